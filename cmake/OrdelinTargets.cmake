@@ -1,0 +1,28 @@
+# ordelin_library(NAME DEPS ...)
+#   The static library of one subsystem, built from every .cc file in the
+#   calling folder except the *_test.cc files. Headers are included as
+#   "NAME/header.h" from src/. Each *_test.cc file becomes a GoogleTest
+#   executable registered with ctest and linked against the library.
+function(ordelin_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
+  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
+  set(lib_sources ${all_sources})
+  if(test_sources)
+    list(REMOVE_ITEM lib_sources ${test_sources})
+  endif()
+  add_library(ordelin_${name} STATIC ${lib_sources})
+  add_library(ordelin::${name} ALIAS ordelin_${name})
+  target_include_directories(ordelin_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(ordelin_${name} PUBLIC ${ARG_DEPS})
+  if(ORDELIN_TESTS)
+    foreach(test_source IN LISTS test_sources)
+      get_filename_component(test_name ${test_source} NAME_WE)
+      set(test_target ${name}_${test_name})
+      add_executable(${test_target} ${test_source})
+      target_link_libraries(${test_target} PRIVATE ordelin::${name} ${ARG_TEST_DEPS}
+                            GTest::gtest GTest::gtest_main GTest::gmock)
+      gtest_discover_tests(${test_target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900)
+    endforeach()
+  endif()
+endfunction()

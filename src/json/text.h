@@ -1,0 +1,2 @@
+#pragma once
+// Placeholder; the text helpers land here.

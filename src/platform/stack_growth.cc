@@ -1,0 +1,1 @@
+#include "platform/stack_growth.h"

@@ -1,0 +1,2 @@
+#pragma once
+// Placeholder; the stack-growth interface lands here.
