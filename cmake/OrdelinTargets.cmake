@@ -1,12 +1,12 @@
 # ordelin_library(NAME DEPS ...)
 #   The static library of one subsystem, built from every .cc file in the
-#   calling folder except the *_test.cc files. Headers are included as
+#   calling folder (and its subfolders) except the *_test.cc files. Headers are included as
 #   "NAME/header.h" from src/. Each *_test.cc file becomes a GoogleTest
 #   executable registered with ctest and linked against the library.
 function(ordelin_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
-  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
+  file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
+  file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
   set(lib_sources ${all_sources})
   if(test_sources)
     list(REMOVE_ITEM lib_sources ${test_sources})
