@@ -1,0 +1,335 @@
+#include "store/fs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+
+#include "json/path.h"
+
+namespace store::fs {
+namespace {
+
+class WriteZeroCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "store.write"; }
+  std::string message(int) const override { return "failed to write whole buffer"; }
+};
+
+std::error_code last_error() {
+  return {errno, std::generic_category()};
+}
+
+std::error_code invalid_path() {
+  return std::make_error_code(std::errc::invalid_argument);
+}
+
+// A path for the system calls, or nothing when it holds a NUL byte: such a
+// path would silently name a shorter one.
+std::optional<std::string> c_path(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos)
+    return std::nullopt;
+  return std::string(path);
+}
+
+// Closes on every path out of a scope.
+class FileHandle {
+ public:
+  explicit FileHandle(int fd) : fd_(fd) {}
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() {
+    if (fd_ >= 0)
+      ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now and reports the result; a close interrupted on Linux has
+  // released the descriptor all the same.
+  std::error_code close() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR)
+      return last_error();
+    return {};
+  }
+
+ private:
+  int fd_;
+};
+
+int open_retrying(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path, flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+std::error_code write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return last_error();
+    }
+    if (n == 0)
+      return write_zero_error();
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+// The folder that holds `path`, as the system resolves it.
+std::string parent_folder(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos)
+    return ".";
+  if (slash == 0)
+    return "/";
+  return std::string(path.substr(0, slash));
+}
+
+// Makes a rename inside `folder` durable. File systems that cannot flush a
+// folder (some network and user-space ones answer EINVAL) keep their own
+// ordering; there is nothing more to do there.
+std::error_code sync_folder(const std::string& folder) {
+  FileHandle dir(open_retrying(folder.c_str(), O_RDONLY | O_DIRECTORY));
+  if (dir.get() < 0)
+    return last_error();
+  if (::fsync(dir.get()) != 0 && errno != EINVAL)
+    return last_error();
+  return {};
+}
+
+bool is_folder_entry(const std::string& folder, const dirent& entry) {
+  if (entry.d_type == DT_DIR)
+    return true;
+  if (entry.d_type != DT_UNKNOWN)
+    return false;
+  // Some file systems do not report the type in the listing.
+  struct stat st;
+  const std::string path = join_native(folder, entry.d_name);
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ends_with_json(std::string_view name) {
+  return name.size() >= 5 && name.substr(name.size() - 5) == ".json";
+}
+
+}  // namespace
+
+std::error_code write_zero_error() {
+  static const WriteZeroCategory category;
+  return {1, category};
+}
+
+bool is_not_found(std::error_code error) {
+  return error == std::errc::no_such_file_or_directory;
+}
+
+std::string join_native(std::string_view folder, std::string_view name) {
+  std::string out(folder);
+  if (!out.empty() && out.back() != '/')
+    out += '/';
+  out += name;
+  return out;
+}
+
+std::expected<void, AtomicWriteError> write_atomic(std::string_view target,
+                                                   std::string_view bytes) {
+  std::string temp = std::string(target) + ".tmp";
+  const auto target_path = c_path(target);
+  if (!target_path)
+    return std::unexpected(AtomicWriteError{std::move(temp), invalid_path()});
+
+  FileHandle file(open_retrying(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
+  if (file.get() < 0)
+    return std::unexpected(AtomicWriteError{std::move(temp), last_error()});
+  if (auto e = write_all(file.get(), bytes)) {
+    return std::unexpected(AtomicWriteError{std::move(temp), e});
+  }
+  if (::fsync(file.get()) != 0) {
+    return std::unexpected(AtomicWriteError{std::move(temp), last_error()});
+  }
+  if (auto e = file.close())
+    return std::unexpected(AtomicWriteError{std::move(temp), e});
+
+  if (::rename(temp.c_str(), target_path->c_str()) != 0) {
+    return std::unexpected(AtomicWriteError{*target_path, last_error()});
+  }
+  // Without this a crash soon after could bring back the old directory entry.
+  std::string folder = parent_folder(*target_path);
+  if (auto e = sync_folder(folder)) {
+    return std::unexpected(AtomicWriteError{std::move(folder), e});
+  }
+  return {};
+}
+
+std::expected<std::vector<FolderEntry>, std::error_code> read_dir_sorted(std::string_view folder) {
+  const auto path = c_path(folder);
+  if (!path)
+    return std::unexpected(invalid_path());
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path->c_str()), ::closedir);
+  if (!dir)
+    return std::unexpected(last_error());
+
+  std::vector<FolderEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir.get());
+    if (entry == nullptr) {
+      if (errno != 0)
+        return std::unexpected(last_error());
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..")
+      continue;
+    entries.push_back(FolderEntry{std::string(name), is_folder_entry(*path, *entry)});
+  }
+  // std::string compares its chars as unsigned bytes, which is the order we need.
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+std::vector<std::string> keep_json_names(std::string_view folder,
+                                         std::span<const FolderEntry> listing) {
+  std::vector<std::string> paths;
+  for (const FolderEntry& entry : listing) {
+    if (entry.is_folder || entry.name.empty() || entry.name.front() == '.')
+      continue;
+    if (!ends_with_json(entry.name))
+      continue;
+    paths.push_back(join_native(folder, entry.name));
+  }
+  return paths;
+}
+
+std::expected<std::optional<std::vector<std::string>>, std::error_code> list_json_names(
+    std::string_view folder) {
+  auto listing = read_dir_sorted(folder);
+  if (!listing) {
+    if (is_not_found(listing.error()))
+      return std::optional<std::vector<std::string>>();
+    return std::unexpected(listing.error());
+  }
+  return std::optional(keep_json_names(folder, *listing));
+}
+
+bool project_json_exists(std::string_view folder) {
+  return exists(gocompat::filepath::join_slash({folder, "project.json"}));
+}
+
+std::expected<void, std::error_code> create_dir_all(std::string_view folder) {
+  const auto path = c_path(folder);
+  if (!path)
+    return std::unexpected(invalid_path());
+  if (path->empty())
+    return std::unexpected(std::make_error_code(std::errc::no_such_file_or_directory));
+  if (::mkdir(path->c_str(), 0777) == 0)
+    return {};
+  const int first = errno;
+  if (first == ENOENT) {
+    // A folder above is missing: make the parents, then this one.
+    const std::string parent = parent_folder(*path);
+    if (parent != *path && parent != ".") {
+      if (auto made = create_dir_all(parent); !made)
+        return made;
+    }
+    if (::mkdir(path->c_str(), 0777) == 0)
+      return {};
+  }
+  // Already there (perhaps made by someone else meanwhile) is fine when it is a folder.
+  const int err = errno;
+  struct stat st;
+  if (::stat(path->c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    return {};
+  return std::unexpected(std::error_code(err, std::generic_category()));
+}
+
+StoreResult<void> remove_all_files(std::string_view folder) {
+  auto listing = read_dir_sorted(folder);
+  if (!listing) {
+    if (is_not_found(listing.error()))
+      return {};
+    return io_error(std::string(folder), listing.error());
+  }
+  for (const FolderEntry& entry : *listing) {
+    if (entry.is_folder || entry.name.front() == '.')
+      continue;
+    std::string path = join_native(folder, entry.name);
+    if (auto removed = remove_file(path); !removed)
+      return io_error(std::move(path), removed.error());
+  }
+  return {};
+}
+
+StoreError io_error_at(AtomicWriteError error) {
+  return StoreError::Io{std::move(error.path), error.error};
+}
+
+StoreError io_error_at(std::string path, std::error_code error) {
+  return StoreError::Io{std::move(path), error};
+}
+
+std::expected<std::string, std::error_code> read_file(std::string_view path) {
+  const auto p = c_path(path);
+  if (!p)
+    return std::unexpected(invalid_path());
+  FileHandle file(open_retrying(p->c_str(), O_RDONLY));
+  if (file.get() < 0)
+    return std::unexpected(last_error());
+  std::string contents;
+  struct stat st;
+  if (::fstat(file.get(), &st) == 0 && st.st_size > 0) {
+    contents.reserve(static_cast<std::size_t>(st.st_size));
+  }
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return std::unexpected(last_error());
+    }
+    if (n == 0)
+      break;
+    contents.append(buffer, static_cast<std::size_t>(n));
+  }
+  return contents;
+}
+
+std::expected<void, std::error_code> remove_file(std::string_view path) {
+  const auto p = c_path(path);
+  if (!p)
+    return std::unexpected(invalid_path());
+  if (::unlink(p->c_str()) != 0)
+    return std::unexpected(last_error());
+  return {};
+}
+
+std::expected<void, std::error_code> remove_tree(std::string_view folder) {
+  const auto p = c_path(folder);
+  if (!p)
+    return std::unexpected(invalid_path());
+  std::error_code error;
+  std::filesystem::remove_all(*p, error);
+  if (error)
+    return std::unexpected(error);
+  return {};
+}
+
+bool exists(std::string_view path) {
+  const auto p = c_path(path);
+  struct stat st;
+  return p && ::stat(p->c_str(), &st) == 0;
+}
+
+}  // namespace store::fs

@@ -1,0 +1,113 @@
+#pragma once
+// The record store's whole-file and folder operations: the only places where
+// the store touches the file system. The attachment store, the backups, the
+// migration steps and the task-checklist writer use them too.
+//
+// Paths are byte texts. Paths of listed entries are the folder joined with the
+// entry's name by `join_native`. An I/O error is the system's error code; tell
+// kinds apart with `is_not_found` and `std::errc` (interrupted is never seen by
+// callers: it is retried). A path holding a NUL byte names nothing: every
+// operation refuses it with `std::errc::invalid_argument` before any call.
+// None of these operations takes a lock; callers serialise writers of the
+// same file (the kind's write lock, the attachment store's mutex).
+
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "store/store_error.h"
+
+namespace store::fs {
+
+// One entry of a folder listing.
+struct FolderEntry {
+  std::string name;  // the file name, without the folder part
+  // A directory, and not a symbolic link to one.
+  bool is_folder = false;
+
+  friend bool operator==(const FolderEntry&, const FolderEntry&) = default;
+};
+
+// The failure of `write_atomic`: the path whose step failed, and the error.
+struct AtomicWriteError {
+  std::string path;
+  std::error_code error;
+};
+
+// The error of a write that the system accepted no byte of; its text is
+// "failed to write whole buffer".
+std::error_code write_zero_error();
+
+// True when `error` says that the file, or a folder on its path, does not exist.
+bool is_not_found(std::error_code error);
+
+// `folder` and `name` joined with one slash, unless `folder` is empty or
+// already ends in one.
+std::string join_native(std::string_view folder, std::string_view name);
+
+// Replaces `target` with `bytes` so that a reader, or the file after a crash
+// at any moment, holds either the old contents whole or the new ones whole:
+// writes `target` + ".tmp" (created or truncated), flushes it to the storage
+// device, renames it over `target` and flushes the folder that holds both.
+// Fails with the temporary path when the temporary file cannot be opened,
+// written, flushed or closed (the target is untouched); with the target path
+// when the rename fails (the temporary file stays, complete); with the folder
+// path when the folder cannot be flushed (the target already holds the new
+// bytes, but they may not survive a power loss). A leftover temporary file is
+// never cleaned up here: listings skip it and the next write reuses it.
+std::expected<void, AtomicWriteError> write_atomic(std::string_view target, std::string_view bytes);
+
+// Every entry of `folder` except "." and "..", sorted stably by the bytes of
+// the name (a name before every longer name it begins). Fails with the system
+// error, unchanged and without a path (a missing folder is the not-found
+// kind); a failure while reading any entry fails the whole listing.
+std::expected<std::vector<FolderEntry>, std::error_code> read_dir_sorted(std::string_view folder);
+
+// The paths of the record files of `listing` (a listing of `folder`), in its
+// order: entries that are not folders, whose name does not begin with "." and
+// ends in exactly ".json" (letter case counts).
+std::vector<std::string> keep_json_names(std::string_view folder,
+                                         std::span<const FolderEntry> listing);
+
+// The record-file paths of `folder` (`keep_json_names` of its listing); absent
+// (nullopt) when the folder does not exist; any other listing failure as the
+// system error.
+std::expected<std::optional<std::vector<std::string>>, std::error_code> list_json_names(
+    std::string_view folder);
+
+// True when "project.json" in `folder` can be queried (links followed; a
+// folder of that name counts); false on any failure.
+bool project_json_exists(std::string_view folder);
+
+// Creates `folder` and every missing folder above it. An existing folder
+// (or a link to one) is success; anything else at that path is an error.
+std::expected<void, std::error_code> create_dir_all(std::string_view folder);
+
+// Removes every entry of `folder` that is not a folder and whose name does not
+// begin with ".", in name order. A missing folder is success. Fails with
+// StoreError::Io carrying the folder path when it cannot be listed, or the
+// first file that cannot be removed (later files are not attempted).
+StoreResult<void> remove_all_files(std::string_view folder);
+
+// The failure of an atomic write as StoreError::Io with the same path and error.
+StoreError io_error_at(AtomicWriteError error);
+StoreError io_error_at(std::string path, std::error_code error);
+
+// The whole contents of the file at `path`.
+std::expected<std::string, std::error_code> read_file(std::string_view path);
+
+// Removes the file (or link) at `path`; never a folder.
+std::expected<void, std::error_code> remove_file(std::string_view path);
+
+// Removes `folder` with everything in it, links not followed. What a failure
+// leaves behind is whatever was not yet removed.
+std::expected<void, std::error_code> remove_tree(std::string_view folder);
+
+// True when a metadata query on `path` succeeds (links followed).
+bool exists(std::string_view path);
+
+}  // namespace store::fs

@@ -1,0 +1,328 @@
+#include "store/fs.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "store/test_support.h"
+
+namespace store::fs {
+namespace {
+
+using ::store::testing::file_text;
+using ::store::testing::path_exists;
+using ::store::testing::put_file;
+using ::store::testing::put_folder;
+using ::store::testing::TempFolder;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+std::vector<std::string> names_of(const std::vector<FolderEntry>& entries) {
+  std::vector<std::string> names;
+  for (const auto& e : entries)
+    names.push_back(e.name);
+  return names;
+}
+
+TEST(ListJsonNames, KeepsOnlyVisibleLowerCaseJsonFilesInByteOrder) {
+  TempFolder dir;
+  for (const char* name : {"b.json", "a.json", ".c.json", "d.JSON", "e.json.tmp", "f.txt", ".json",
+                           "json", "x.jsonx"}) {
+    put_file(dir / name, "{}");
+  }
+  put_folder(dir / "g.json");
+  auto listed = list_json_names(dir.path());
+  ASSERT_TRUE(listed.has_value());
+  ASSERT_TRUE(listed->has_value());
+  EXPECT_THAT(**listed, ElementsAre(dir / "a.json", dir / "b.json"));
+}
+
+TEST(ListJsonNames, TellsMissingFolderFromEmptyFolderFromFailure) {
+  TempFolder dir;
+  put_folder(dir / "empty");
+  put_file(dir / "file", "x");
+
+  auto missing = list_json_names(dir / "missing");
+  ASSERT_TRUE(missing.has_value());
+  EXPECT_FALSE(missing->has_value());
+
+  auto empty = list_json_names(dir / "empty");
+  ASSERT_TRUE(empty.has_value());
+  ASSERT_TRUE(empty->has_value());
+  EXPECT_THAT(**empty, IsEmpty());
+
+  auto not_a_folder = list_json_names(dir / "file");
+  ASSERT_FALSE(not_a_folder.has_value());
+  EXPECT_FALSE(is_not_found(not_a_folder.error()));
+}
+
+TEST(KeepJsonNames, JoinsWithoutDoublingATrailingSlash) {
+  const std::vector<FolderEntry> listing = {{"a.json", false}, {"b.json", true}};
+  EXPECT_THAT(keep_json_names("/d/", listing), ElementsAre("/d/a.json"));
+  EXPECT_THAT(keep_json_names("/d", listing), ElementsAre("/d/a.json"));
+}
+
+TEST(ReadDirSorted, OrdersNamesByUnsignedBytes) {
+  TempFolder dir;
+  // 0xC3 (the first byte of a non-ASCII letter) must sort after every ASCII
+  // byte, which a signed char comparison would get wrong.
+  for (const char* name : {"\xc3\xa9.json", "a1.json", "ab", "abc", "a.json", "B.json", "z"}) {
+    put_file(dir / name, "");
+  }
+  auto entries = read_dir_sorted(dir.path());
+  ASSERT_TRUE(entries.has_value());
+  EXPECT_THAT(names_of(*entries),
+              ElementsAre("B.json", "a.json", "a1.json", "ab", "abc", "z", "\xc3\xa9.json"));
+}
+
+TEST(ReadDirSorted, CountsOnlyRealDirectoriesAsFolders) {
+  TempFolder dir;
+  put_folder(dir / "sub");
+  put_file(dir / "file", "x");
+  ASSERT_EQ(::symlink((dir / "sub").c_str(), (dir / "link-to-sub").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "file").c_str(), (dir / "link-to-file").c_str()), 0);
+  auto entries = read_dir_sorted(dir.path());
+  ASSERT_TRUE(entries.has_value());
+  EXPECT_THAT(*entries, ElementsAre(FolderEntry{"file", false}, FolderEntry{"link-to-file", false},
+                                    FolderEntry{"link-to-sub", false}, FolderEntry{"sub", true}));
+}
+
+TEST(ReadDirSorted, MissingFolderIsNotFoundKind) {
+  TempFolder dir;
+  auto entries = read_dir_sorted(dir / "missing");
+  ASSERT_FALSE(entries.has_value());
+  EXPECT_TRUE(is_not_found(entries.error()));
+}
+
+TEST(PathsWithNul, AreRefusedBeforeAnySystemCall) {
+  TempFolder dir;
+  // The system would see only the part before the NUL: "<dir>/a".
+  const std::string cut = dir / std::string("a\0b", 3);
+  put_file(dir / "a", "old");
+
+  auto write = write_atomic(cut, "new");
+  ASSERT_FALSE(write.has_value());
+  EXPECT_EQ(write.error().error, std::errc::invalid_argument);
+  EXPECT_FALSE(read_file(cut).has_value());
+  EXPECT_FALSE(remove_file(cut).has_value());
+  EXPECT_FALSE(exists(cut));
+  EXPECT_FALSE(create_dir_all(cut).has_value());
+  EXPECT_EQ(file_text(dir / "a"), "old");
+  EXPECT_FALSE(path_exists(dir / "a.tmp"));
+}
+
+TEST(WriteAtomic, WritesAndReplacesLeavingNoTemporaryFile) {
+  TempFolder dir;
+  const std::string target = dir / "r.json";
+  struct Case {
+    std::string bytes;
+  };
+  for (const Case& c : {Case{"first"}, Case{""}, Case{std::string(300000, 'x')}, Case{"last"}}) {
+    ASSERT_TRUE(write_atomic(target, c.bytes).has_value());
+    EXPECT_EQ(file_text(target), c.bytes);
+    EXPECT_FALSE(path_exists(target + ".tmp"));
+  }
+}
+
+TEST(WriteAtomic, MissingFolderFailsWithTheTemporaryPath) {
+  TempFolder dir;
+  const std::string target = dir / "missing/r.json";
+  auto result = write_atomic(target, "x");
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().path, target + ".tmp");
+  EXPECT_TRUE(is_not_found(result.error().error));
+  EXPECT_EQ(
+      io_error_at(result.error()).display(),
+      target + ".tmp: " + std::make_error_code(std::errc::no_such_file_or_directory).message());
+}
+
+TEST(WriteAtomic, FailedRenameKeepsTargetAndLeavesCompleteTemporaryFile) {
+  TempFolder dir;
+  const std::string target = dir / "r.json";
+  put_file(dir / "r.json/inside", "keep");  // a non-empty folder cannot be renamed over
+
+  auto result = write_atomic(target, "new bytes");
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().path, target);
+  EXPECT_EQ(file_text(target + ".tmp"), "new bytes");
+  EXPECT_EQ(file_text(dir / "r.json/inside"), "keep");
+
+  std::filesystem::remove_all(target);
+  ASSERT_TRUE(write_atomic(target, "again").has_value());
+  EXPECT_EQ(file_text(target), "again");
+  EXPECT_FALSE(path_exists(target + ".tmp"));
+}
+
+// A write that the system cuts short (here by a file-size limit, the same
+// path a full disk takes) must leave the old file whole.
+TEST(WriteAtomic, FailedWriteLeavesOldFileWhole) {
+  TempFolder dir;
+  const std::string target = dir / "r.json";
+  const std::string old_contents = "old contents";
+  put_file(target, old_contents);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    auto result = write_atomic(target, std::string(100000, 'n'));
+    const bool reported = !result.has_value() && result.error().path == target + ".tmp" &&
+                          result.error().error == std::errc::file_too_large;
+    ::_exit(reported ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the cut-short write was not reported with the .tmp path";
+  EXPECT_EQ(file_text(target), old_contents);
+  EXPECT_EQ(file_text(target + ".tmp")->size(), 4096u);
+}
+
+// The contents of version `v` of file `f`: long enough to take several write
+// calls and disk blocks, and checkable as a whole.
+std::string version_text(int f, int v) {
+  std::string text = std::to_string(f) + ":" + std::to_string(v) + ":";
+  const std::size_t length = 20000 + static_cast<std::size_t>((v * 7919 + f * 104729) % 50000);
+  while (text.size() < length)
+    text += static_cast<char>('a' + (v + f + text.size()) % 26);
+  return text;
+}
+
+// The version that `text` is a whole copy of, or -1.
+int whole_version(int f, const std::string& text) {
+  const std::size_t first = text.find(':');
+  const std::size_t second = text.find(':', first + 1);
+  if (first == std::string::npos || second == std::string::npos)
+    return -1;
+  const int v = std::atoi(text.substr(first + 1, second - first - 1).c_str());
+  return text == version_text(f, v) ? v : -1;
+}
+
+TEST(WriteAtomic, KilledWriterLeavesEveryFileWholeOldOrNew) {
+  TempFolder dir;
+  constexpr int kFiles = 6;
+  std::vector<int> version(kFiles, 0);
+  auto path_of = [&](int f) { return dir / ("r" + std::to_string(f) + ".json"); };
+  for (int f = 0; f < kFiles; ++f)
+    ASSERT_TRUE(write_atomic(path_of(f), version_text(f, 0)));
+
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<int> pause_us(0, 15000);
+  int rewrites_seen = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  int rounds = 0;
+  while (std::chrono::steady_clock::now() < deadline || rounds < 20) {
+    ++rounds;
+    const std::vector<int> start = version;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int v = 1;; ++v) {
+        for (int f = 0; f < kFiles; ++f) {
+          if (!write_atomic(path_of(f), version_text(f, start[f] + v)))
+            ::_exit(3);
+        }
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(pause_us(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own: a write failed";
+
+    for (int f = 0; f < kFiles; ++f) {
+      auto text = file_text(path_of(f));
+      ASSERT_TRUE(text.has_value()) << "file " << f << " lost in round " << rounds;
+      const int v = whole_version(f, *text);
+      ASSERT_GE(v, version[f]) << "file " << f << " torn or older in round " << rounds;
+      rewrites_seen += v - version[f];
+      version[f] = v;
+    }
+  }
+  EXPECT_GT(rewrites_seen, 0) << "the writer never got to replace a file";
+}
+
+TEST(CreateDirAll, MakesMissingParentsAndAcceptsExistingFolders) {
+  TempFolder dir;
+  ASSERT_TRUE(create_dir_all(dir / "a/b/c").has_value());
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "a/b/c"));
+  EXPECT_TRUE(create_dir_all(dir / "a/b/c").has_value());
+  EXPECT_TRUE(create_dir_all(dir / "a/b/").has_value());
+}
+
+TEST(CreateDirAll, FailsWhereAFileStands) {
+  TempFolder dir;
+  put_file(dir / "file", "x");
+  for (const std::string& path : {dir / "file", dir / "file/below"}) {
+    auto made = create_dir_all(path);
+    ASSERT_FALSE(made.has_value()) << path;
+  }
+  EXPECT_EQ(file_text(dir / "file"), "x");
+}
+
+TEST(RemoveAllFiles, RemovesVisibleFilesOnlyAndNeverFolders) {
+  TempFolder dir;
+  for (const char* name : {".keep", "x.json", "x.json.tmp", "notes.txt"})
+    put_file(dir / name, "");
+  put_file(dir / "sub/inner.json", "");
+  ASSERT_TRUE(remove_all_files(dir.path()).has_value());
+  auto left = read_dir_sorted(dir.path());
+  ASSERT_TRUE(left.has_value());
+  EXPECT_THAT(names_of(*left), ElementsAre(".keep", "sub"));
+  EXPECT_TRUE(path_exists(dir / "sub/inner.json"));
+}
+
+TEST(RemoveAllFiles, MissingFolderIsSuccessAndUnlistableIsIoWithFolderPath) {
+  TempFolder dir;
+  EXPECT_TRUE(remove_all_files(dir / "missing").has_value());
+  put_file(dir / "file", "x");
+  auto result = remove_all_files(dir / "file");
+  ASSERT_FALSE(result.has_value());
+  const auto* io = result.error().get_if<StoreError::Io>();
+  ASSERT_NE(io, nullptr);
+  EXPECT_EQ(io->path, dir / "file");
+}
+
+TEST(ProjectJsonExists, AnyQueryableEntryCounts) {
+  TempFolder dir;
+  put_file(dir / "file/project.json", "{}");
+  put_folder(dir / "folder/project.json");
+  put_folder(dir / "none");
+  put_folder(dir / "dangling");
+  ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "dangling/project.json").c_str()), 0);
+  EXPECT_TRUE(project_json_exists(dir / "file"));
+  EXPECT_TRUE(project_json_exists(dir / "folder"));
+  EXPECT_FALSE(project_json_exists(dir / "none"));
+  EXPECT_FALSE(project_json_exists(dir / "dangling"));
+  EXPECT_FALSE(project_json_exists(dir / "missing"));
+}
+
+TEST(ReadFile, ReadsWholeFileAndReportsMissingAsNotFound) {
+  TempFolder dir;
+  const std::string big(200000, 'q');
+  put_file(dir / "big", big);
+  EXPECT_EQ(read_file(dir / "big"), big);
+  auto missing = read_file(dir / "missing/x.json");
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_TRUE(is_not_found(missing.error()));
+}
+
+TEST(WriteZeroError, HasTheFixedText) {
+  EXPECT_EQ(write_zero_error().message(), "failed to write whole buffer");
+  EXPECT_FALSE(is_not_found(write_zero_error()));
+}
+
+}  // namespace
+}  // namespace store::fs
