@@ -38,6 +38,16 @@ struct ScannedValue {
   std::vector<ScannedMember> members;  // Object: members in input order, repeats kept
 
   bool is_null() const { return kind == JsonKind::Null; }
+
+  ScannedValue() = default;
+  ScannedValue(ScannedValue&&) noexcept = default;
+  ScannedValue& operator=(ScannedValue&&) noexcept = default;
+  // Copies recurse with the depth of the tree; deep trees are better moved.
+  ScannedValue(const ScannedValue&) = default;
+  ScannedValue& operator=(const ScannedValue&) = default;
+  // Releases the tree without recursion, so any depth the scanner admits is
+  // dropped safely on a small stack.
+  ~ScannedValue();
 };
 
 // An object member; `key` is always of kind String.

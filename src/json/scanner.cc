@@ -1,0 +1,384 @@
+#include "json/scanner.h"
+
+#include <iterator>
+#include <utility>
+
+namespace gocompat::json {
+
+std::string_view kind_name(JsonKind kind) {
+  switch (kind) {
+    case JsonKind::Null:
+      return "null";
+    case JsonKind::Bool:
+      return "bool";
+    case JsonKind::Number:
+      return "number";
+    case JsonKind::String:
+      return "string";
+    case JsonKind::Array:
+      return "array";
+    case JsonKind::Object:
+      return "object";
+  }
+  return "null";
+}
+
+namespace {
+
+bool has_children(const ScannedValue& v) {
+  return !v.elements.empty() || !v.members.empty();
+}
+
+// Moves the grandchildren-bearing children of `v` onto `pending` and clears
+// v's lists, so that v's own destruction recurses at most one level.
+void detach_children(ScannedValue& v, std::vector<ScannedValue>& pending) {
+  for (ScannedValue& e : v.elements) {
+    if (has_children(e))
+      pending.push_back(std::move(e));
+  }
+  for (ScannedMember& m : v.members) {
+    if (has_children(m.value))
+      pending.push_back(std::move(m.value));
+  }
+  v.elements.clear();
+  v.members.clear();
+}
+
+}  // namespace
+
+ScannedValue::~ScannedValue() {
+  bool deep = false;
+  for (const ScannedValue& e : elements)
+    deep = deep || has_children(e);
+  for (const ScannedMember& m : members)
+    deep = deep || has_children(m.value);
+  if (!deep)
+    return;
+  std::vector<ScannedValue> pending;
+  detach_children(*this, pending);
+  while (!pending.empty()) {
+    ScannedValue v = std::move(pending.back());
+    pending.pop_back();
+    detach_children(v, pending);
+  }
+}
+
+namespace scan {
+namespace {
+
+// Bytes that end the plain run of a string: the quote, the backslash and the
+// control characters.
+constexpr auto kStringStop = [] {
+  struct Table {
+    bool stop[256];
+  } t{};
+  for (int c = 0; c < 0x20; ++c)
+    t.stop[c] = true;
+  t.stop[static_cast<unsigned char>('"')] = true;
+  t.stop[static_cast<unsigned char>('\\')] = true;
+  return t;
+}();
+
+constexpr bool is_hex(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+constexpr bool is_digit(unsigned char c) {
+  return c >= '0' && c <= '9';
+}
+
+struct Frame {
+  bool object;
+  std::size_t start;        // offset of the opening bracket
+  std::size_t child_begin;  // first pending child in values_ or members_
+};
+
+class Scanner {
+ public:
+  explicit Scanner(std::string_view input) : in_(input), n_(input.size()) {}
+
+  std::expected<ScannedValue, JsonError> run();
+
+ private:
+  using Failure = std::unexpected<JsonError>;
+
+  static Failure fail(std::size_t offset, std::string_view reason) {
+    return Failure(JsonError::syntax(offset, reason));
+  }
+
+  unsigned char at(std::size_t i) const { return static_cast<unsigned char>(in_[i]); }
+
+  void skip_ws() {
+    while (pos_ < n_) {
+      const unsigned char c = at(pos_);
+      if (c != ' ' && c != '\n' && c != '\r' && c != '\t')
+        return;
+      ++pos_;
+    }
+  }
+
+  std::string_view span_from(std::size_t start) const { return in_.substr(start, pos_ - start); }
+
+  std::expected<void, JsonError> scan_string(ScannedValue& out);
+  std::expected<void, JsonError> scan_key(ScannedValue& key);
+  std::expected<void, JsonError> scan_number(ScannedValue& out);
+  std::expected<void, JsonError> scan_literal(ScannedValue& out);
+
+  std::string_view in_;
+  std::size_t n_;
+  std::size_t pos_ = 0;
+  std::vector<Frame> frames_;
+  std::vector<ScannedValue> values_;    // pending elements of the open arrays
+  std::vector<ScannedMember> members_;  // pending members of the open objects
+};
+
+std::expected<void, JsonError> Scanner::scan_string(ScannedValue& out) {
+  const std::size_t q = pos_;
+  std::size_t i = q + 1;
+  if (i >= n_)
+    return fail(n_, "unterminated string");
+  for (;;) {
+    while (i < n_ && !kStringStop.stop[at(i)])
+      ++i;
+    if (i >= n_)
+      return fail(n_, "unterminated string");
+    const unsigned char c = at(i);
+    if (c == '"')
+      break;
+    if (c < 0x20)
+      return fail(i + 1, "control character in string");
+    // A backslash.
+    if (i + 1 >= n_)
+      return fail(n_, "invalid escape");
+    const unsigned char e = at(i + 1);
+    switch (e) {
+      case '"':
+      case '/':
+      case '\\':
+      case 'b':
+      case 'f':
+      case 'n':
+      case 'r':
+      case 't':
+        i += 2;
+        break;
+      case 'u':
+        for (std::size_t k = i + 2; k < i + 6; ++k) {
+          if (k >= n_)
+            return fail(n_, "invalid \\u escape");
+          if (!is_hex(at(k)))
+            return fail(k + 1, "invalid \\u escape");
+        }
+        i += 6;
+        break;
+      default:
+        return fail(i + 2, "invalid escape");
+    }
+  }
+  pos_ = i + 1;
+  out.kind = JsonKind::String;
+  out.span = span_from(q);
+  return {};
+}
+
+std::expected<void, JsonError> Scanner::scan_key(ScannedValue& key) {
+  skip_ws();
+  if (pos_ >= n_ || at(pos_) != '"')
+    return fail(pos_, "expected a string key");
+  if (auto r = scan_string(key); !r)
+    return r;
+  skip_ws();
+  if (pos_ >= n_)
+    return fail(n_, "expected : after a key");
+  if (at(pos_) != ':')
+    return fail(pos_ + 1, "expected : after a key");
+  ++pos_;
+  return {};
+}
+
+std::expected<void, JsonError> Scanner::scan_number(ScannedValue& out) {
+  const std::size_t start = pos_;
+  if (at(pos_) == '-')
+    ++pos_;
+  if (pos_ >= n_ || !is_digit(at(pos_)))
+    return fail(pos_, "expected a digit");
+  if (at(pos_) == '0') {
+    ++pos_;
+  } else {
+    while (pos_ < n_ && is_digit(at(pos_)))
+      ++pos_;
+  }
+  if (pos_ < n_ && at(pos_) == '.') {
+    ++pos_;
+    if (pos_ >= n_ || !is_digit(at(pos_)))
+      return fail(pos_, "expected a digit");
+    while (pos_ < n_ && is_digit(at(pos_)))
+      ++pos_;
+  }
+  if (pos_ < n_ && (at(pos_) == 'e' || at(pos_) == 'E')) {
+    ++pos_;
+    if (pos_ < n_ && (at(pos_) == '+' || at(pos_) == '-'))
+      ++pos_;
+    if (pos_ >= n_ || !is_digit(at(pos_)))
+      return fail(pos_, "expected a digit");
+    while (pos_ < n_ && is_digit(at(pos_)))
+      ++pos_;
+  }
+  out.kind = JsonKind::Number;
+  out.span = span_from(start);
+  return {};
+}
+
+std::expected<void, JsonError> Scanner::scan_literal(ScannedValue& out) {
+  std::string_view word;
+  switch (at(pos_)) {
+    case 't':
+      word = "true";
+      out.kind = JsonKind::Bool;
+      out.flag = true;
+      break;
+    case 'f':
+      word = "false";
+      out.kind = JsonKind::Bool;
+      break;
+    default:
+      word = "null";
+      out.kind = JsonKind::Null;
+      break;
+  }
+  if (in_.substr(pos_, word.size()) != word)
+    return fail(pos_, "invalid literal");
+  out.span = in_.substr(pos_, word.size());
+  pos_ += word.size();
+  return {};
+}
+
+std::expected<ScannedValue, JsonError> Scanner::run() {
+  ScannedValue current;
+  for (;;) {
+    // Scan one value at the position; containers that are not empty push a
+    // frame and continue with their first child.
+    skip_ws();
+    if (pos_ >= n_)
+      return fail(n_, "expected a value");
+    const unsigned char c = at(pos_);
+    bool complete = true;
+    switch (c) {
+      case '{':
+      case '[': {
+        if (frames_.size() >= kMaxNesting)
+          return Failure(JsonError::too_deep());
+        const std::size_t start = pos_;
+        const bool object = c == '{';
+        ++pos_;
+        skip_ws();
+        if (pos_ < n_ && at(pos_) == (object ? '}' : ']')) {
+          ++pos_;
+          current = ScannedValue();
+          current.kind = object ? JsonKind::Object : JsonKind::Array;
+          current.span = span_from(start);
+          break;
+        }
+        if (object) {
+          frames_.push_back(Frame{true, start, members_.size()});
+          ScannedMember& m = members_.emplace_back();
+          if (auto r = scan_key(m.key); !r)
+            return Failure(std::move(r.error()));
+        } else {
+          frames_.push_back(Frame{false, start, values_.size()});
+        }
+        complete = false;
+        break;
+      }
+      case '"':
+        current = ScannedValue();
+        if (auto r = scan_string(current); !r)
+          return Failure(std::move(r.error()));
+        break;
+      case 't':
+      case 'f':
+      case 'n':
+        current = ScannedValue();
+        if (auto r = scan_literal(current); !r)
+          return Failure(std::move(r.error()));
+        break;
+      default:
+        if (c == '-' || is_digit(c)) {
+          current = ScannedValue();
+          if (auto r = scan_number(current); !r)
+            return Failure(std::move(r.error()));
+          break;
+        }
+        return fail(pos_, "expected a value");
+    }
+    if (!complete)
+      continue;
+
+    // A value is complete: hand it to the innermost frame, closing frames
+    // for as long as their closers follow.
+    for (;;) {
+      if (frames_.empty()) {
+        skip_ws();
+        if (pos_ < n_)
+          return fail(pos_, "text after the top-level value");
+        return current;
+      }
+      Frame& f = frames_.back();
+      skip_ws();
+      if (!f.object) {
+        values_.push_back(std::move(current));
+        if (pos_ >= n_)
+          return fail(n_, "expected , or ] in array");
+        const unsigned char d = at(pos_);
+        if (d == ',') {
+          ++pos_;
+          break;
+        }
+        if (d != ']')
+          return fail(pos_ + 1, "expected , or ] in array");
+        ++pos_;
+        current = ScannedValue();
+        current.kind = JsonKind::Array;
+        current.span = span_from(f.start);
+        const auto first = values_.begin() + static_cast<std::ptrdiff_t>(f.child_begin);
+        current.elements.assign(std::make_move_iterator(first),
+                                std::make_move_iterator(values_.end()));
+        values_.erase(first, values_.end());
+        frames_.pop_back();
+      } else {
+        members_.back().value = std::move(current);
+        if (pos_ >= n_)
+          return fail(n_, "expected , or } in object");
+        const unsigned char d = at(pos_);
+        if (d == ',') {
+          ++pos_;
+          ScannedMember& m = members_.emplace_back();
+          if (auto r = scan_key(m.key); !r)
+            return Failure(std::move(r.error()));
+          break;
+        }
+        if (d != '}')
+          return fail(pos_ + 1, "expected , or } in object");
+        ++pos_;
+        current = ScannedValue();
+        current.kind = JsonKind::Object;
+        current.span = span_from(f.start);
+        const auto first = members_.begin() + static_cast<std::ptrdiff_t>(f.child_begin);
+        current.members.assign(std::make_move_iterator(first),
+                               std::make_move_iterator(members_.end()));
+        members_.erase(first, members_.end());
+        frames_.pop_back();
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::expected<ScannedValue, JsonError> scan(std::string_view input) {
+  Scanner scanner(input);
+  return scanner.run();
+}
+
+}  // namespace scan
+}  // namespace gocompat::json
