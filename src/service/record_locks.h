@@ -1,0 +1,71 @@
+#pragma once
+// Locks that make one record's read-change-write a single step among the services' own callers.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace service {
+
+// The kinds whose records the services change by reading the whole record, changing fields
+// and writing it back. Each kind has its own key space, so a project and a task with the same
+// id do not share a lock.
+enum class RecordKind : std::uint8_t { Task, Project, Deadline };
+
+// One mutual-exclusion lock per (kind, record id), made when first asked for and dropped when
+// its last holder or waiter lets go, so the table holds only records being changed right now.
+//
+// Lock order, which keeps the services free of deadlocks: a caller holds at most ONE record lock
+// at a time, and takes it before any lock of the store (repository calls take and release the
+// store's kind locks inside them, so calling repositories while holding a record lock is fine).
+// The services' move lock is never taken while a record lock is held, nor the other way round.
+// Thread-safe.
+class RecordLocks {
+ private:
+  struct Entry {
+    std::mutex mutex;
+    std::size_t users = 0;  // holders and waiters; guarded by the table's mutex
+  };
+
+ public:
+  // Holds one record's lock until destroyed.
+  class Guard {
+   public:
+    Guard(Guard&& other) noexcept;
+    Guard& operator=(Guard&&) = delete;
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+    ~Guard();
+
+   private:
+    friend class RecordLocks;
+    Guard(RecordLocks* owner, Entry* entry, std::string key) noexcept;
+
+    RecordLocks* owner_;
+    Entry* entry_;
+    std::string key_;
+  };
+
+  RecordLocks() = default;
+  RecordLocks(const RecordLocks&) = delete;
+  RecordLocks& operator=(const RecordLocks&) = delete;
+
+  // Blocks until the lock of (kind, id) is free and returns it held.
+  // REQUIRES: the calling thread holds no other record lock of this table.
+  [[nodiscard]] Guard lock(RecordKind kind, std::string_view id);
+
+  // The number of records whose lock is held or waited for (for tests).
+  std::size_t active_count() const;
+
+ private:
+  void release(Entry* entry, const std::string& key) noexcept;
+
+  mutable std::mutex table_mutex_;
+  std::unordered_map<std::string, std::unique_ptr<Entry>> entries_;
+};
+
+}  // namespace service

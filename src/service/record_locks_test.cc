@@ -1,0 +1,71 @@
+#include "service/record_locks.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace service {
+namespace {
+
+TEST(RecordLocks, OneRecordIsChangedByOneHolderAtATime) {
+  RecordLocks locks;
+  int counter = 0;  // deliberately unsynchronised: only the record lock protects it
+  std::atomic<int> inside{0};
+  std::atomic<bool> overlapped{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 200; ++i) {
+        RecordLocks::Guard guard = locks.lock(RecordKind::Task, "t1");
+        if (inside.fetch_add(1) != 0)
+          overlapped = true;
+        int read = counter;
+        std::this_thread::yield();
+        counter = read + 1;
+        inside.fetch_sub(1);
+      }
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_FALSE(overlapped);
+  EXPECT_EQ(counter, 8 * 200);
+  EXPECT_EQ(locks.active_count(), 0u);
+}
+
+TEST(RecordLocks, OtherRecordsAndOtherKindsDoNotWait) {
+  RecordLocks locks;
+  RecordLocks::Guard held = locks.lock(RecordKind::Task, "x");
+  std::atomic<int> done{0};
+  std::thread other([&] {
+    { RecordLocks::Guard other_record = locks.lock(RecordKind::Task, "y"); }
+    { RecordLocks::Guard other_kind = locks.lock(RecordKind::Project, "x"); }
+    done = 1;
+  });
+  other.join();  // would hang if either shared the held lock
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(locks.active_count(), 1u);
+}
+
+TEST(RecordLocks, AWaiterGetsTheLockWhenTheHolderLetsGo) {
+  RecordLocks locks;
+  std::atomic<bool> acquired{false};
+  std::optional<RecordLocks::Guard> held(locks.lock(RecordKind::Deadline, "d"));
+  std::thread waiter([&] {
+    RecordLocks::Guard guard = locks.lock(RecordKind::Deadline, "d");
+    acquired = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(acquired);
+  held.reset();
+  waiter.join();
+  EXPECT_TRUE(acquired);
+  EXPECT_EQ(locks.active_count(), 0u);
+}
+
+}  // namespace
+}  // namespace service
