@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "json/decode.h"
 #include "json/error.h"
 #include "json/scanner.h"
 
@@ -50,7 +51,8 @@ struct GoAny {
   GoAny(const GoAny& other);
   GoAny& operator=(const GoAny& other);
   GoAny(GoAny&&) noexcept = default;
-  GoAny& operator=(GoAny&&) noexcept = default;
+  // Safe when `other` lives inside this tree.
+  GoAny& operator=(GoAny&& other) noexcept;
   // Takes the tree apart with a work list instead of recursing once per level.
   ~GoAny();
 
@@ -92,6 +94,9 @@ std::expected<GoAnyArray, JsonError> go_any_array_from_tree(const ScannedValue& 
 std::expected<GoAny, JsonError> read_go_any_occurrences(
     std::span<const ScannedValue* const> occurrences, bool checking_pass);
 
+// read_go_any_occurrences over a field's history, checking in the history's pass.
+std::expected<GoAny, JsonError> decode_go_any(const de::History& history);
+
 // --- Writing ---------------------------------------------------------------------------------
 
 // Appends the compact JSON of `value` in the dialect: literals, the number text of the dialect,
@@ -99,6 +104,11 @@ std::expected<GoAny, JsonError> read_go_any_occurrences(
 // with JsonError::Unsupported for a NaN or infinite number; `out` then holds a partial text that
 // the caller discards.
 std::expected<void, JsonError> append_go_any(std::string& out, const GoAny& value);
+
+// append_go_any under the name of the record-field step.
+inline std::expected<void, JsonError> encode_go_any(std::string& out, const GoAny& value) {
+  return append_go_any(out, value);
+}
 
 // Appends a map of free values as one JSON object, entries in key byte order ({} when empty).
 // Fails as append_go_any.

@@ -7,7 +7,8 @@
 #include "json/decode.h"
 #include "json/text.h"
 
-namespace gocompat::json::time {
+namespace gocompat::json {
+namespace time {
 namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
@@ -494,4 +495,11 @@ std::expected<GoTime, JsonError> read_go_time_occurrences(
   return kZeroInstant;
 }
 
-}  // namespace gocompat::json::time
+}  // namespace time
+
+std::expected<GoTime, JsonError> decode_go_time(const de::History& history) {
+  return time::read_go_time_occurrences(history.occurrences,
+                                        history.pass == de::DecodePass::Checking);
+}
+
+}  // namespace gocompat::json

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "json/decode.h"
 #include "json/error.h"
 #include "json/scanner.h"
 
@@ -118,4 +119,12 @@ std::expected<GoTime, JsonError> read_go_time_occurrences(
     std::span<const ScannedValue* const> occurrences, bool checking_pass);
 
 }  // namespace time
+
+// The record-field steps under their own names: time::append_go_time_field, and
+// time::read_go_time_occurrences over a field's history in the history's pass.
+inline std::expected<void, JsonError> encode_go_time(std::string& out, const GoTime& instant) {
+  return time::append_go_time_field(out, instant);
+}
+std::expected<GoTime, JsonError> decode_go_time(const de::History& history);
+
 }  // namespace gocompat::json

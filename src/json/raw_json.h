@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "json/decode.h"
 #include "json/error.h"
 #include "json/scanner.h"
 
@@ -33,5 +34,12 @@ std::expected<void, JsonError> append_raw_json(std::string& out,
 // no pointer is null.
 std::expected<RawJson, JsonError> read_raw_json_occurrences(
     std::span<const ScannedValue* const> occurrences);
+
+// The record-field steps under their own names.
+inline std::expected<void, JsonError> encode_raw_json(std::string& out,
+                                                      const std::optional<RawJson>& value) {
+  return append_raw_json(out, value);
+}
+std::expected<RawJson, JsonError> decode_raw_json(const de::History& history);
 
 }  // namespace gocompat::json
