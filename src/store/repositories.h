@@ -1,0 +1,43 @@
+#pragma once
+// The record store as the domain services see it: one accessor per record
+// kind, each giving that kind's repository.
+
+#include "store/actor_repository.h"
+#include "store/deadline_repository.h"
+#include "store/meeting_repository.h"
+#include "store/message_repository.h"
+#include "store/project_repository.h"
+#include "store/reminder_repository.h"
+#include "store/standup_repository.h"
+#include "store/status_repository.h"
+#include "store/task_group_repository.h"
+#include "store/task_repository.h"
+#include "store/thread_repository.h"
+#include "store/topic_repository.h"
+#include "store/wiki_repository.h"
+
+namespace store {
+
+// Each accessor returns the kind's repository, borrowed from the object that
+// implements this interface and valid as long as it. Never fails; safe from
+// any thread.
+class Repositories {
+ public:
+  virtual ~Repositories() = default;
+
+  virtual const ProjectRepository& projects() const = 0;
+  virtual const WikiRepository& wiki() const = 0;
+  virtual const MeetingRepository& meetings() const = 0;
+  virtual const ActorRepository& actors() const = 0;
+  virtual const TaskRepository& tasks() const = 0;
+  virtual const TopicRepository& topics() const = 0;
+  virtual const StandupRepository& standups() const = 0;
+  virtual const TaskGroupRepository& task_groups() const = 0;
+  virtual const StatusRepository& statuses() const = 0;
+  virtual const DeadlineRepository& deadlines() const = 0;
+  virtual const ReminderRepository& reminders() const = 0;
+  virtual const ThreadRepository& threads() const = 0;
+  virtual const MessageRepository& messages() const = 0;
+};
+
+}  // namespace store

@@ -1,0 +1,201 @@
+#include "store/store.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "store/test_support.h"
+
+namespace store {
+namespace {
+
+using ::store::testing::file_text;
+using ::store::testing::path_exists;
+using ::store::testing::put_file;
+using ::store::testing::put_folder;
+using ::store::testing::TempFolder;
+
+class FixedClock final : public Clock {
+ public:
+  gocompat::json::GoTime now() const override { return {1, 0, 0}; }
+};
+
+class FixedIds final : public IdGenerator {
+ public:
+  StoreResult<std::string> new_id() const override { return "id"; }
+};
+
+StoreResult<std::shared_ptr<Store>> open_at(const std::string& data) {
+  return Store::open(data, std::make_shared<FixedClock>(), std::make_shared<FixedIds>());
+}
+
+// Every path below `root` with its kind, size, contents and change time.
+std::map<std::string, std::string> snapshot(const std::string& root) {
+  std::map<std::string, std::string> seen;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    struct stat st;
+    ::lstat(entry.path().c_str(), &st);
+    std::string line = std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
+                       std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    if (entry.is_regular_file())
+      line += " " + file_text(entry.path().string()).value_or("?");
+    seen[entry.path().string()] = line;
+  }
+  return seen;
+}
+
+TEST(StoreOpen, MakesTheDataFolderAndTheFourTopLevelFolders) {
+  TempFolder dir;
+  const std::string data = dir / "a/b/data";
+  auto store = open_at(data);
+  ASSERT_TRUE(store.has_value()) << store.error().display();
+  for (const char* name : {"tasks", "reminders", "statuses", "task_groups"}) {
+    EXPECT_TRUE(std::filesystem::is_directory(data + "/" + name)) << name;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data), {}), 4);
+
+  const Store& s = **store;
+  EXPECT_EQ(s.data_folder(), data);
+  struct Case {
+    Kind kind;
+    std::string folder;
+    bool has_clock;
+  };
+  const Case cases[] = {
+      {Kind::projects, data, true},
+      {Kind::wiki, data, true},
+      {Kind::meetings, data, true},
+      {Kind::actors, data, true},
+      {Kind::tasks, data + "/tasks", true},
+      {Kind::topics, data, true},
+      {Kind::standups, data, true},
+      {Kind::task_groups, data + "/task_groups", false},
+      {Kind::statuses, data + "/statuses", false},
+      {Kind::deadlines, data, true},
+      {Kind::reminders, data + "/reminders", true},
+      {Kind::threads, data, true},
+      {Kind::messages, data, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(s.kind(c.kind).folder(), c.folder) << static_cast<int>(c.kind);
+    EXPECT_EQ(s.kind(c.kind).clock() != nullptr, c.has_clock) << static_cast<int>(c.kind);
+    EXPECT_EQ(s.kind(c.kind).ids().new_id(), "id");
+  }
+}
+
+TEST(StoreOpen, LeavesAnExistingDataFolderExactlyAsItWas) {
+  TempFolder dir;
+  const std::string data = dir / "data";
+  put_file(data + "/tasks/t1.json", "{\"id\":\"t1\"}");
+  put_file(data + "/p1/project.json", "not even json");
+  put_file(data + "/p1/wiki/w.json", "{}");
+  put_folder(data + "/reminders");
+  put_folder(data + "/statuses");
+  put_folder(data + "/task_groups");
+  const auto before = snapshot(data);
+  ASSERT_TRUE(open_at(data).has_value());
+  EXPECT_EQ(snapshot(data), before);
+}
+
+TEST(StoreOpen, FailsWithTheFolderThatCannotBeMade) {
+  TempFolder dir;
+  put_file(dir / "file", "x");
+  auto on_file = open_at(dir / "file");
+  ASSERT_FALSE(on_file.has_value());
+  ASSERT_TRUE(on_file.error().is<StoreError::Io>());
+  EXPECT_EQ(on_file.error().get_if<StoreError::Io>()->path, dir / "file");
+
+  const std::string data = dir / "data";
+  put_file(data + "/tasks", "a file where the tasks folder belongs");
+  auto blocked = open_at(data);
+  ASSERT_FALSE(blocked.has_value());
+  ASSERT_TRUE(blocked.error().is<StoreError::Io>());
+  EXPECT_EQ(blocked.error().get_if<StoreError::Io>()->path, data + "/tasks");
+  for (const char* later : {"reminders", "statuses", "task_groups"}) {
+    EXPECT_FALSE(path_exists(data + "/" + later)) << later;
+  }
+}
+
+TEST(StorePurge, RemovesTaskFilesAndProjectFoldersOnly) {
+  TempFolder dir;
+  const std::string data = dir / "data";
+  auto store = open_at(data);
+  ASSERT_TRUE(store.has_value());
+  put_file(data + "/tasks/a.json", "{}");
+  put_file(data + "/tasks/b.json.tmp", "");
+  put_file(data + "/tasks/.keep", "");
+  put_file(data + "/tasks/sub/c.json", "{}");
+  put_file(data + "/p1/project.json", "{}");
+  put_file(data + "/p1/wiki/w.json", "{}");
+  put_folder(data + "/p2/project.json");  // a folder of that name counts
+  put_file(data + "/_backup/wiki/w.json", "{}");
+  put_file(data + "/loose.json", "{}");
+  put_file(data + "/reminders/r.json", "{}");
+  put_file(data + "/statuses/s.json", "{}");
+  put_file(data + "/task_groups/g.json", "{}");
+
+  ASSERT_TRUE((*store)->purge_projects_and_tasks().has_value());
+
+  for (const char* gone : {"tasks/a.json", "tasks/b.json.tmp", "p1", "p2"}) {
+    EXPECT_FALSE(path_exists(data + "/" + gone)) << gone;
+  }
+  for (const char* kept : {"tasks/.keep", "tasks/sub/c.json", "_backup/wiki/w.json", "loose.json",
+                           "reminders/r.json", "statuses/s.json", "task_groups/g.json"}) {
+    EXPECT_TRUE(path_exists(data + "/" + kept)) << kept;
+  }
+}
+
+TEST(StorePurge, TaskFailureComesFirstAndSparesTheProjects) {
+  TempFolder dir;
+  const std::string data = dir / "data";
+  auto store = open_at(data);
+  ASSERT_TRUE(store.has_value());
+  put_file(data + "/p1/project.json", "{}");
+  std::filesystem::remove(data + "/tasks");
+  put_file(data + "/tasks", "the tasks folder is now a file");
+
+  auto purged = (*store)->purge_projects_and_tasks();
+  ASSERT_FALSE(purged.has_value());
+  ASSERT_TRUE(purged.error().is<StoreError::Io>());
+  EXPECT_EQ(purged.error().get_if<StoreError::Io>()->path, data + "/tasks");
+  EXPECT_TRUE(path_exists(data + "/p1/project.json"));
+}
+
+TEST(KindLocks, ReadsShareWritesExcludeAndKindsAreIndependent) {
+  TempFolder dir;
+  auto store = open_at(dir / "data");
+  ASSERT_TRUE(store.has_value());
+  const KindStore& tasks = (*store)->kind(Kind::tasks);
+  const KindStore& reminders = (*store)->kind(Kind::reminders);
+  {
+    auto reading = lock::read(tasks);
+    EXPECT_TRUE(tasks.lock().try_lock_shared());
+    tasks.lock().unlock_shared();
+    EXPECT_FALSE(tasks.lock().try_lock());
+  }
+  {
+    auto writing = lock::write(tasks);
+    EXPECT_FALSE(tasks.lock().try_lock_shared());
+    EXPECT_TRUE(reminders.lock().try_lock());
+    reminders.lock().unlock();
+  }
+  EXPECT_TRUE(tasks.lock().try_lock());
+  tasks.lock().unlock();
+}
+
+TEST(KindFolderNames, AreTheFixedNames) {
+  std::vector<std::string> names;
+  for (Kind kind : kAllKinds)
+    names.emplace_back(kind_folder_name(kind));
+  EXPECT_THAT(names, ::testing::ElementsAre("", "wiki", "meetings", "actors", "tasks", "topics",
+                                            "standups", "task_groups", "statuses", "deadlines",
+                                            "reminders", "threads", "messages"));
+}
+
+}  // namespace
+}  // namespace store

@@ -1,0 +1,97 @@
+#pragma once
+// Tasks in the store: one file per task in the top-level tasks folder, every
+// task of every project (and those of none) side by side.
+//
+// The store alone decides a task's creation and change times, its first place
+// at the end of the manual order and the stored word of its priority; update
+// never changes `position`, `checklist` or `createdAt`. Lists hold the kind's
+// lock shared, changes hold it exclusively for their whole run. Every
+// operation may be called from any number of threads at once.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/kind_store.h"
+#include "store/records.h"
+#include "store/store_error.h"
+
+namespace store {
+
+// One task's new place in the manual order.
+struct TaskPosition {
+  std::string id;
+  double position = 0.0;
+};
+
+// The tasks kind over its KindStore, whose folder is <data>/tasks.
+class TaskStore {
+ public:
+  // REQUIRES: `kind` has a clock and outlives this object.
+  explicit TaskStore(const KindStore& kind) : kind_(kind) {}
+  TaskStore(const TaskStore&) = delete;
+  TaskStore& operator=(const TaskStore&) = delete;
+
+  // The tasks whose projectId equals `project_id` bytewise (empty: the tasks
+  // of no project), in task order. A missing or unlistable tasks folder fails
+  // with Io for the folder; the first task file that cannot be read or
+  // decoded fails the list with its error.
+  StoreResult<std::vector<domain::Task>> list_for_project(std::string_view project_id) const;
+
+  // Every task in task order; failures as list_for_project.
+  StoreResult<std::vector<domain::Task>> list_all() const;
+
+  // The task of `id` as stored: NotFound (also for an id that is not a plain
+  // path element), Io or Decode with the file's path.
+  StoreResult<domain::Task> get(std::string_view id) const;
+
+  // Writes a new task and returns it as written: an empty id is drawn from
+  // the id generator, the priority becomes its stored word ("none" for any
+  // unknown text), createdAt = updatedAt = one clock reading, the checklist is
+  // emptied and the position is 1024 after the last of all tasks (1024 for
+  // the first). An existing file of the same id is replaced. Fails with the
+  // listing's error (nothing written), NotFound for an id that is not plain,
+  // or the write's Encode / Io.
+  StoreResult<domain::Task> create(domain::Task task) const;
+
+  // Rewrites the stored task of `task.id` with the caller's fields but the
+  // stored createdAt, position and checklist, the priority's stored word and
+  // updatedAt from the clock. The read's error (NotFound for a missing task)
+  // is returned and nothing is written.
+  StoreResult<domain::Task> update(domain::Task task) const;
+
+  // Gives each named task its new position and one shared updatedAt. Every
+  // task is read and every new file text encoded before the first file is
+  // written, so a missing task, an id that is not plain, an unreadable file or
+  // a position that cannot be written fails the call with nothing changed. A
+  // write failure after that ends the call; earlier files stay written. An
+  // id named twice takes the later position.
+  StoreResult<void> set_positions(std::span<const TaskPosition> positions) const;
+
+  // Removes the task's file: NotFound when there is none (or the id is not
+  // plain), Io with the path for any other failure. Nothing else changes.
+  StoreResult<void> remove(std::string_view id) const;
+
+  // The path of the task's file (tasks folder joined with "{id}.json"), or
+  // NotFound for an id that is not plain. Takes no lock.
+  StoreResult<std::string> file_path(std::string_view id) const;
+
+  // Removes every entry of the tasks folder that is not a folder and whose
+  // name does not begin with ".", under the write lock. A missing folder is
+  // success. Every file is attempted; the first that cannot be removed is
+  // answered as Io with its path once all were tried. An unlistable folder is
+  // Io with the folder's path.
+  StoreResult<void> remove_all_tasks() const;
+
+  // The KindStore, for the checklist update of the services (its lock, clock
+  // and folder).
+  const KindStore& kind() const { return kind_; }
+
+ private:
+  StoreResult<std::vector<domain::Task>> load_sorted() const;
+
+  const KindStore& kind_;
+};
+
+}  // namespace store
