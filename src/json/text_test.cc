@@ -73,10 +73,15 @@ TEST(ToValidUtf8, ReplacesEveryByteOfAnIllFormedSequence) {
 
 TEST(ToLower, TakesTheFirstCharacterOfTheMapping) {
   const Case cases[] = {
-      {"ABC xyz .PNG", "abc xyz .png"}, {"\u0130", "i"},      {"\u212A", "k"}, {"\u1E9E", "\u00DF"},
-      {"ÀÉÎÕÜ ΣΑΣ ЖЯ", "àéîõü σασ жя"}, {"\u1F88", "\u1F80"},  // a title-case letter keeps its
-                                                               // single lower case
-      {"\U00010400", "\U00010428"},     {"ß 中", "ß 中"},
+      {"ABC xyz .PNG", "abc xyz .png"},
+      {"\u0130", "i"},
+      {"\u212A", "k"},
+      {"\u1E9E", "\u00DF"},
+      {"ÀÉÎÕÜ ΣΑΣ ЖЯ", "àéîõü σασ жя"},
+      {"\u1F88", "\u1F80"},  // a title-case letter keeps its
+                             // single lower case
+      {"\U00010400", "\U00010428"},
+      {"ß 中", "ß 中"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(to_lower(c.in), c.want) << c.in;
@@ -84,12 +89,16 @@ TEST(ToLower, TakesTheFirstCharacterOfTheMapping) {
 
 TEST(CaseMapping, UpperKeepsCharactersWithSeveralUpperCases) {
   const Case cases[] = {
-      {"abc", "ABC"},       {"\u00DF", "\u00DF"},           // SS is two characters
-      {"\u1F80", "\u1F80"},                                 // its full upper case is two characters
-      {"\uFB01", "\uFB01"},                                 // the fi ligature
-      {"\u0149", "\u0149"}, {"éſ\u0131", "É\u0053\u0049"},  // long s and dotless i have single
-                                                            // upper cases
-      {"\u01C5", "\u01C4"}, {"\U00010428", "\U00010400"},  {"C:\\Users\\ä", "C:\\USERS\\Ä"},
+      {"abc", "ABC"},
+      {"\u00DF", "\u00DF"},  // SS is two characters
+      {"\u1F80", "\u1F80"},  // its full upper case is two characters
+      {"\uFB01", "\uFB01"},  // the fi ligature
+      {"\u0149", "\u0149"},
+      {"éſ\u0131", "É\u0053\u0049"},  // long s and dotless i have single
+                                      // upper cases
+      {"\u01C5", "\u01C4"},
+      {"\U00010428", "\U00010400"},
+      {"C:\\Users\\ä", "C:\\USERS\\Ä"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(map_upper(c.in), c.want) << c.in;
