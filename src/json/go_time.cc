@@ -91,8 +91,10 @@ struct TextFacts {
 
 TextFacts format_text(std::string& out, const GoTime& t, bool with_fraction) {
   TextFacts facts;
-  const CivilDate date = civil_date(t);
-  const ClockTime time_of_day = clock(t);
+  std::int64_t days = 0, time_of_day = 0;
+  local_day_and_time(t, days, time_of_day);
+  const CivilDate date = civil_from_days(days);
+  out.reserve(out.size() + 36);
   const std::size_t year_start = out.size();
   if (date.year < 0) {
     out.push_back('-');
@@ -101,24 +103,27 @@ TextFacts format_text(std::string& out, const GoTime& t, bool with_fraction) {
     append_padded(out, static_cast<std::uint64_t>(date.year), 4);
   }
   facts.four_digit_year = out.size() - year_start == 4;
-  out.push_back('-');
-  append_padded(out, static_cast<std::uint64_t>(date.month), 2);
-  out.push_back('-');
-  append_padded(out, static_cast<std::uint64_t>(date.day), 2);
-  out.push_back('T');
-  append_padded(out, static_cast<std::uint64_t>(time_of_day.hour), 2);
-  out.push_back(':');
-  append_padded(out, static_cast<std::uint64_t>(time_of_day.minute), 2);
-  out.push_back(':');
-  append_padded(out, static_cast<std::uint64_t>(time_of_day.second), 2);
+  const auto two = [&out](std::int64_t v, char before) {
+    out.push_back(before);
+    out.push_back(static_cast<char>('0' + v / 10));
+    out.push_back(static_cast<char>('0' + v % 10));
+  };
+  two(date.month, '-');
+  two(date.day, '-');
+  two(time_of_day / 3600, 'T');
+  two(time_of_day % 3600 / 60, ':');
+  two(time_of_day % 60, ':');
 
   if (with_fraction && t.nanoseconds != 0) {
-    std::string nine;
-    append_padded(nine, t.nanoseconds, 9);
-    while (nine.back() == '0')
-      nine.pop_back();
+    // Nine digits with the trailing zeros cut.
+    std::uint32_t nanos = t.nanoseconds;
+    int width = 9;
+    while (nanos % 10 == 0) {
+      nanos /= 10;
+      --width;
+    }
     out.push_back('.');
-    out += nine;
+    append_padded(out, nanos, width);
   }
 
   if (t.offset == 0) {
