@@ -15,36 +15,32 @@
 
 #include "store/kind_store.h"
 #include "store/records.h"
+#include "store/repositories.h"
 #include "store/store_error.h"
 
 namespace store {
 
-// One task's new place in the manual order.
-struct TaskPosition {
-  std::string id;
-  double position = 0.0;
-};
-
 // The tasks kind over its KindStore, whose folder is <data>/tasks.
-class TaskStore {
+class TaskFileRepository final : public TaskRepository {
  public:
   // REQUIRES: `kind` has a clock and outlives this object.
-  explicit TaskStore(const KindStore& kind) : kind_(kind) {}
-  TaskStore(const TaskStore&) = delete;
-  TaskStore& operator=(const TaskStore&) = delete;
+  explicit TaskFileRepository(const KindStore& kind) : kind_(kind) {}
+  TaskFileRepository(const TaskFileRepository&) = delete;
+  TaskFileRepository& operator=(const TaskFileRepository&) = delete;
 
   // The tasks whose projectId equals `project_id` bytewise (empty: the tasks
   // of no project), in task order. A missing or unlistable tasks folder fails
   // with Io for the folder; the first task file that cannot be read or
   // decoded fails the list with its error.
-  StoreResult<std::vector<domain::Task>> list_for_project(std::string_view project_id) const;
+  StoreResult<std::vector<domain::Task>> list_for_project(
+      std::string_view project_id) const override;
 
   // Every task in task order; failures as list_for_project.
-  StoreResult<std::vector<domain::Task>> list_all() const;
+  StoreResult<std::vector<domain::Task>> list_all() const override;
 
   // The task of `id` as stored: NotFound (also for an id that is not a plain
   // path element), Io or Decode with the file's path.
-  StoreResult<domain::Task> get(std::string_view id) const;
+  StoreResult<domain::Task> get(std::string_view id) const override;
 
   // Writes a new task and returns it as written: an empty id is drawn from
   // the id generator, the priority becomes its stored word ("none" for any
@@ -53,13 +49,20 @@ class TaskStore {
   // the first). An existing file of the same id is replaced. Fails with the
   // listing's error (nothing written), NotFound for an id that is not plain,
   // or the write's Encode / Io.
-  StoreResult<domain::Task> create(domain::Task task) const;
+  StoreResult<domain::Task> create(domain::Task task) const override;
 
   // Rewrites the stored task of `task.id` with the caller's fields but the
   // stored createdAt, position and checklist, the priority's stored word and
   // updatedAt from the clock. The read's error (NotFound for a missing task)
   // is returned and nothing is written.
-  StoreResult<domain::Task> update(domain::Task task) const;
+  StoreResult<domain::Task> update(domain::Task task) const override;
+
+  // Under the write lock reads the task (its error returned), lets `change`
+  // turn the stored checklist into the new one (its error returned, nothing
+  // written), stamps updatedAt and writes the task back. No other field
+  // changes.
+  StoreResult<void> update_checklist(std::string_view id,
+                                     const ChecklistChange& change) const override;
 
   // Gives each named task its new position and one shared updatedAt. Every
   // task is read and every new file text encoded before the first file is
@@ -67,11 +70,11 @@ class TaskStore {
   // a position that cannot be written fails the call with nothing changed. A
   // write failure after that ends the call; earlier files stay written. An
   // id named twice takes the later position.
-  StoreResult<void> set_positions(std::span<const TaskPosition> positions) const;
+  StoreResult<void> set_positions(std::span<const TaskPosition> positions) const override;
 
   // Removes the task's file: NotFound when there is none (or the id is not
   // plain), Io with the path for any other failure. Nothing else changes.
-  StoreResult<void> remove(std::string_view id) const;
+  StoreResult<void> remove(std::string_view id) const override;
 
   // The path of the task's file (tasks folder joined with "{id}.json"), or
   // NotFound for an id that is not plain. Takes no lock.

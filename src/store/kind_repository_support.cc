@@ -1,0 +1,206 @@
+#include "store/kind_repository_support.h"
+
+#include <cerrno>
+
+#include "json/path.h"
+#include "store/codec/record_reader.h"
+#include "store/codec/record_writer.h"
+#include "store/fs.h"
+#include "store/records.h"
+
+namespace store::kinds {
+
+using gocompat::filepath::Flavour;
+using gocompat::filepath::is_plain_element;
+using gocompat::filepath::join_slash;
+
+namespace {
+
+// The read entry of each record's file.
+template <class Record>
+struct Codec;
+#define ORDELIN_CODEC(Record, space)                                                 \
+  template <>                                                                        \
+  struct Codec<Record> {                                                             \
+    static auto parse(std::string_view bytes) { return codec::space::parse(bytes); } \
+  };
+ORDELIN_CODEC(domain::Project, project)
+ORDELIN_CODEC(domain::Actor, actor)
+ORDELIN_CODEC(domain::WikiPage, wiki_page)
+ORDELIN_CODEC(domain::MeetingNote, meeting_note)
+ORDELIN_CODEC(domain::Standup, standup)
+ORDELIN_CODEC(domain::Topic, topic)
+ORDELIN_CODEC(domain::Thread, thread)
+ORDELIN_CODEC(domain::Message, message)
+ORDELIN_CODEC(domain::Deadline, deadline)
+ORDELIN_CODEC(domain::Reminder, reminder)
+ORDELIN_CODEC(domain::Task, task)
+ORDELIN_CODEC(domain::Status, status)
+ORDELIN_CODEC(domain::TaskGroup, task_group)
+#undef ORDELIN_CODEC
+
+}  // namespace
+
+bool is_plain_id(std::string_view id) {
+  return is_plain_element(Flavour::Windows, id);
+}
+
+std::optional<std::string> record_file_path(std::string_view folder, std::string_view id) {
+  if (!is_plain_id(id))
+    return std::nullopt;
+  std::string name(id);
+  name += ".json";
+  return join_slash({folder, name});
+}
+
+std::optional<std::string> project_kind_folder(std::string_view data, std::string_view project_id,
+                                               std::string_view kind) {
+  if (!is_plain_id(project_id))
+    return std::nullopt;
+  return join_slash({data, project_id, kind});
+}
+
+template <class Record>
+StoreResult<Record> read_record(const std::string& path) {
+  auto bytes = fs::read_file(path);
+  if (!bytes) {
+    if (fs::is_not_found(bytes.error()))
+      return not_found();
+    return io_error(path, bytes.error());
+  }
+  auto record = Codec<Record>::parse(*bytes);
+  if (!record)
+    return std::unexpected(StoreError::Decode{path, std::move(record.error())});
+  return std::move(*record);
+}
+
+template <class Record>
+StoreResult<std::string> encode_record(const std::string& path, const Record& record) {
+  auto bytes = codec::to_indented_json(record);
+  if (!bytes)
+    return std::unexpected(StoreError::Encode{path, std::move(bytes.error())});
+  return std::move(*bytes);
+}
+
+template <class Record>
+StoreResult<void> write_record(const std::string& path, const Record& record) {
+  auto bytes = encode_record(path, record);
+  if (!bytes)
+    return std::unexpected(std::move(bytes.error()));
+  if (auto written = fs::write_atomic(path, *bytes); !written)
+    return std::unexpected(fs::io_error_at(std::move(written.error())));
+  return {};
+}
+
+template <class Record>
+StoreResult<void> create_in_folder(const std::string& folder, std::string_view id,
+                                   const Record& record) {
+  auto path = record_file_path(folder, id);
+  if (!path)
+    return not_found();
+  if (auto made = fs::create_dir_all(folder); !made)
+    return io_error(folder, made.error());
+  return write_record(*path, record);
+}
+
+template <class Record>
+StoreResult<std::vector<LoadedRecord<Record>>> load_folder_with_paths(const std::string& folder,
+                                                                      LoadPolicy policy) {
+  auto names = fs::list_json_names(folder);
+  if (!names)
+    return io_error(folder, names.error());
+  std::vector<LoadedRecord<Record>> loaded;
+  if (!names->has_value()) {
+    if (policy == LoadPolicy::kFolderRequired)
+      return io_error(folder, std::make_error_code(std::errc::no_such_file_or_directory));
+    return loaded;
+  }
+  loaded.reserve((*names)->size());
+  for (std::string& path : **names) {
+    auto record = read_record<Record>(path);
+    if (!record) {
+      if (policy == LoadPolicy::kSkipUnreadable)
+        continue;
+      return std::unexpected(std::move(record.error()));
+    }
+    loaded.push_back({std::move(path), std::move(*record)});
+  }
+  return loaded;
+}
+
+StoreResult<std::vector<std::string>> project_folder_names(const std::string& data) {
+  auto entries = fs::read_dir_sorted(data);
+  if (!entries)
+    return io_error(data, entries.error());
+  std::vector<std::string> names;
+  for (const fs::FolderEntry& entry : *entries) {
+    if (entry.is_folder && fs::project_json_exists(join_slash({data, entry.name})))
+      names.push_back(entry.name);
+  }
+  return names;
+}
+
+StoreResult<std::optional<std::string>> find_project_of(const std::string& data,
+                                                        std::string_view kind,
+                                                        std::string_view id) {
+  if (!is_plain_id(id))
+    return std::optional<std::string>();
+  auto projects = project_folder_names(data);
+  if (!projects)
+    return std::unexpected(std::move(projects.error()));
+  std::string name(id);
+  name += ".json";
+  for (std::string& project : *projects) {
+    if (fs::exists(join_slash({data, project, kind, name})))
+      return std::optional<std::string>(std::move(project));
+  }
+  return std::optional<std::string>();
+}
+
+StoreResult<std::string> find_record_path(const std::string& data, std::string_view kind,
+                                          std::string_view id) {
+  auto project = find_project_of(data, kind, id);
+  if (!project)
+    return std::unexpected(std::move(project.error()));
+  if (!project->has_value())
+    return not_found();
+  std::string name(id);
+  name += ".json";
+  return join_slash({data, **project, kind, name});
+}
+
+StoreResult<void> remove_record_file(const std::string& path) {
+  auto removed = fs::remove_file(path);
+  if (removed)
+    return {};
+  if (fs::is_not_found(removed.error()))
+    return not_found();
+  return io_error(path, removed.error());
+}
+
+#define ORDELIN_RECORD_FILES(Record)                                                          \
+  template StoreResult<Record> read_record<Record>(const std::string&);                       \
+  template StoreResult<void> write_record<Record>(const std::string&, const Record&);         \
+  template StoreResult<std::string> encode_record<Record>(const std::string&, const Record&); \
+  template StoreResult<void> create_in_folder<Record>(const std::string&, std::string_view,   \
+                                                      const Record&);                         \
+  template StoreResult<std::vector<LoadedRecord<Record>>> load_folder_with_paths<Record>(     \
+      const std::string&, LoadPolicy);
+
+ORDELIN_RECORD_FILES(domain::Project)
+ORDELIN_RECORD_FILES(domain::Actor)
+ORDELIN_RECORD_FILES(domain::WikiPage)
+ORDELIN_RECORD_FILES(domain::MeetingNote)
+ORDELIN_RECORD_FILES(domain::Standup)
+ORDELIN_RECORD_FILES(domain::Topic)
+ORDELIN_RECORD_FILES(domain::Thread)
+ORDELIN_RECORD_FILES(domain::Message)
+ORDELIN_RECORD_FILES(domain::Deadline)
+ORDELIN_RECORD_FILES(domain::Reminder)
+ORDELIN_RECORD_FILES(domain::Task)
+ORDELIN_RECORD_FILES(domain::Status)
+ORDELIN_RECORD_FILES(domain::TaskGroup)
+
+#undef ORDELIN_RECORD_FILES
+
+}  // namespace store::kinds

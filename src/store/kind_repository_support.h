@@ -1,0 +1,115 @@
+#pragma once
+// The steps that the per-kind repositories share: checking ids before they
+// become path elements, reading and writing one record file, loading a kind
+// folder under one of three policies, finding the project that holds a
+// per-project record, and removing one record file so that every failure is
+// reported. None of them takes a lock: the repository that calls them holds
+// its kind's lock. All are safe to call from any thread.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "store/store_error.h"
+
+namespace store::kinds {
+
+// True when `id` may become one path element: not empty, not "." or "..",
+// no slash, backslash, colon or control character (NUL included). Every id
+// and project id is checked with it before any path is built from it.
+bool is_plain_id(std::string_view id);
+
+// `folder` joined with "{id}.json", or nothing when `id` is not plain.
+std::optional<std::string> record_file_path(std::string_view folder, std::string_view id);
+
+// The kind folder `kind` of the project `project_id` inside `data`, or
+// nothing when the project id is not plain.
+std::optional<std::string> project_kind_folder(std::string_view data, std::string_view project_id,
+                                               std::string_view kind);
+
+// Reads and decodes the record file at `path`: NotFound when it or a folder
+// above it is missing, Io with the path for another read failure, Decode with
+// the path when the text is not a valid record.
+template <class Record>
+StoreResult<Record> read_record(const std::string& path);
+
+// Encodes `record` and replaces the file at `path` atomically: Encode with
+// the path when it cannot be encoded (nothing written), Io with the failing
+// path when the replacement fails (the old file stays whole).
+template <class Record>
+StoreResult<void> write_record(const std::string& path, const Record& record);
+
+// The bytes `write_record` would write, or Encode with `path`.
+template <class Record>
+StoreResult<std::string> encode_record(const std::string& path, const Record& record);
+
+// Creates `folder` with its parents (Io with the folder path on failure, and
+// nothing written), then `write_record` of "{id}.json" in it. REQUIRES: `id`
+// is plain.
+template <class Record>
+StoreResult<void> create_in_folder(const std::string& folder, std::string_view id,
+                                   const Record& record);
+
+// What a kind folder's loading does with a missing folder and with a record
+// file that cannot be read or decoded. A folder that exists but cannot be
+// listed fails every policy with Io carrying the folder path.
+enum class LoadPolicy {
+  // Missing folder: Io (not found) with the folder path; a bad file fails the
+  // load with its error. Tasks, statuses and task groups.
+  kFolderRequired,
+  // Missing folder: empty; a bad file fails the load. Per-project kinds.
+  kFolderOptional,
+  // Missing folder: empty; a bad file is left out. Reminders, threads and
+  // messages.
+  kSkipUnreadable,
+};
+
+// One loaded record and the file it was read from.
+template <class Record>
+struct LoadedRecord {
+  std::string path;
+  Record record;
+};
+
+// Every record file of `folder` (names not beginning with "." and ending in
+// ".json"), read in byte order of their names, under `policy`.
+template <class Record>
+StoreResult<std::vector<LoadedRecord<Record>>> load_folder_with_paths(const std::string& folder,
+                                                                      LoadPolicy policy);
+
+// As `load_folder_with_paths`, the records alone.
+template <class Record>
+StoreResult<std::vector<Record>> load_folder(const std::string& folder, LoadPolicy policy) {
+  auto loaded = load_folder_with_paths<Record>(folder, policy);
+  if (!loaded)
+    return std::unexpected(std::move(loaded.error()));
+  std::vector<Record> records;
+  records.reserve(loaded->size());
+  for (auto& one : *loaded)
+    records.push_back(std::move(one.record));
+  return records;
+}
+
+// The names of the project folders of `data` in byte order: sub-folders that
+// hold "project.json". A leftover folder without one (a backup copy, a half
+// removed project) is no project. Io with the data folder's path when it
+// cannot be listed.
+StoreResult<std::vector<std::string>> project_folder_names(const std::string& data);
+
+// The name of the first project folder (byte order) whose `kind` folder holds
+// "{id}.json"; nothing when none does or the id is not plain (no file-system
+// call then). Io with the data folder's path when it cannot be listed.
+StoreResult<std::optional<std::string>> find_project_of(const std::string& data,
+                                                        std::string_view kind, std::string_view id);
+
+// The path of that record file; NotFound when no project holds it.
+StoreResult<std::string> find_record_path(const std::string& data, std::string_view kind,
+                                          std::string_view id);
+
+// Removes the record file at `path`: NotFound when it does not exist, Io with
+// the path for any other failure. Never reports success unless it is gone.
+StoreResult<void> remove_record_file(const std::string& path);
+
+}  // namespace store::kinds

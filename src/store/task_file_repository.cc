@@ -1,0 +1,197 @@
+#include "store/task_file_repository.h"
+
+#include <optional>
+#include <utility>
+
+#include "store/fs.h"
+#include "store/kind_repository_support.h"
+#include "store/list_order.h"
+#include "store/priority.h"
+
+namespace store {
+namespace {
+
+// The stored word of a task's priority: one of the five words, anything else "none".
+std::string canonical_priority(const domain::Task& task) {
+  return std::string(domain::priority::word(domain::priority::of_task_or_none(task)));
+}
+
+constexpr double kPositionStep = 1024.0;
+
+}  // namespace
+
+StoreResult<std::vector<domain::Task>> TaskFileRepository::load_sorted() const {
+  auto tasks = kinds::load_folder<domain::Task>(kind_.folder(), kinds::LoadPolicy::kFolderRequired);
+  if (tasks)
+    sort_in_list_order(std::span<domain::Task>(*tasks));
+  return tasks;
+}
+
+StoreResult<std::vector<domain::Task>> TaskFileRepository::list_for_project(
+    std::string_view project_id) const {
+  auto guard = lock::read(kind_);
+  auto tasks = kinds::load_folder<domain::Task>(kind_.folder(), kinds::LoadPolicy::kFolderRequired);
+  if (!tasks)
+    return tasks;
+  std::erase_if(*tasks, [&](const domain::Task& task) { return task.project_id != project_id; });
+  sort_in_list_order(std::span<domain::Task>(*tasks));
+  return tasks;
+}
+
+StoreResult<std::vector<domain::Task>> TaskFileRepository::list_all() const {
+  auto guard = lock::read(kind_);
+  return load_sorted();
+}
+
+StoreResult<std::string> TaskFileRepository::file_path(std::string_view id) const {
+  auto path = kinds::record_file_path(kind_.folder(), id);
+  if (!path)
+    return not_found();
+  return std::move(*path);
+}
+
+StoreResult<domain::Task> TaskFileRepository::get(std::string_view id) const {
+  auto path = file_path(id);
+  if (!path)
+    return std::unexpected(std::move(path.error()));
+  auto guard = lock::read(kind_);
+  return kinds::read_record<domain::Task>(*path);
+}
+
+StoreResult<domain::Task> TaskFileRepository::create(domain::Task task) const {
+  if (task.id.empty()) {
+    auto id = kind_.ids().new_id();
+    if (!id)
+      return std::unexpected(std::move(id.error()));
+    task.id = std::move(*id);
+  }
+  auto path = file_path(task.id);
+  if (!path)
+    return std::unexpected(std::move(path.error()));
+  task.priority = canonical_priority(task);
+  task.created_at = kind_.clock()->now();
+  task.updated_at = task.created_at;
+
+  auto guard = lock::write(kind_);
+  task.checklist.clear();
+  auto tasks = load_sorted();
+  if (!tasks)
+    return std::unexpected(std::move(tasks.error()));
+  task.position = tasks->empty() ? kPositionStep : tasks->back().position + kPositionStep;
+  if (auto written = kinds::write_record(*path, task); !written)
+    return std::unexpected(std::move(written.error()));
+  return task;
+}
+
+StoreResult<domain::Task> TaskFileRepository::update(domain::Task task) const {
+  auto path = file_path(task.id);
+  if (!path)
+    return std::unexpected(std::move(path.error()));
+  auto guard = lock::write(kind_);
+  auto stored = kinds::read_record<domain::Task>(*path);
+  if (!stored)
+    return std::unexpected(std::move(stored.error()));
+  task.priority = canonical_priority(task);
+  task.created_at = stored->created_at;
+  task.position = stored->position;
+  task.checklist = std::move(stored->checklist);
+  task.updated_at = kind_.clock()->now();
+  if (auto written = kinds::write_record(*path, task); !written)
+    return std::unexpected(std::move(written.error()));
+  return task;
+}
+
+StoreResult<void> TaskFileRepository::update_checklist(std::string_view id,
+                                                       const ChecklistChange& change) const {
+  auto path = file_path(id);
+  if (!path)
+    return std::unexpected(std::move(path.error()));
+  auto guard = lock::write(kind_);
+  auto task = kinds::read_record<domain::Task>(*path);
+  if (!task)
+    return std::unexpected(std::move(task.error()));
+  auto items = change(std::move(task->checklist));
+  if (!items)
+    return std::unexpected(std::move(items.error()));
+  task->checklist = std::move(*items);
+  task->updated_at = kind_.clock()->now();
+  return kinds::write_record(*path, *task);
+}
+
+StoreResult<void> TaskFileRepository::set_positions(std::span<const TaskPosition> positions) const {
+  struct Change {
+    std::string path;
+    domain::Task task;
+    std::string bytes;
+  };
+  auto guard = lock::write(kind_);
+  const auto now = kind_.clock()->now();
+
+  // Reading and encoding everything first keeps a reorder from being half
+  // applied when one of its tasks is missing or cannot be written.
+  std::vector<Change> changes;
+  changes.reserve(positions.size());
+  for (const TaskPosition& pair : positions) {
+    auto path = file_path(pair.id);
+    if (!path)
+      return std::unexpected(std::move(path.error()));
+    Change* change = nullptr;
+    for (Change& earlier : changes) {
+      if (earlier.path == *path)
+        change = &earlier;
+    }
+    if (change == nullptr) {
+      auto stored = kinds::read_record<domain::Task>(*path);
+      if (!stored)
+        return std::unexpected(std::move(stored.error()));
+      changes.push_back({std::move(*path), std::move(*stored), {}});
+      change = &changes.back();
+    }
+    change->task.position = pair.position;
+    change->task.updated_at = now;
+  }
+  for (Change& change : changes) {
+    auto bytes = kinds::encode_record(change.path, change.task);
+    if (!bytes)
+      return std::unexpected(std::move(bytes.error()));
+    change.bytes = std::move(*bytes);
+  }
+  for (const Change& change : changes) {
+    if (auto written = fs::write_atomic(change.path, change.bytes); !written)
+      return std::unexpected(fs::io_error_at(std::move(written.error())));
+  }
+  return {};
+}
+
+StoreResult<void> TaskFileRepository::remove(std::string_view id) const {
+  auto path = file_path(id);
+  if (!path)
+    return std::unexpected(std::move(path.error()));
+  auto guard = lock::write(kind_);
+  return kinds::remove_record_file(*path);
+}
+
+StoreResult<void> TaskFileRepository::remove_all_tasks() const {
+  auto guard = lock::write(kind_);
+  const std::string& folder = kind_.folder();
+  auto entries = fs::read_dir_sorted(folder);
+  if (!entries) {
+    if (fs::is_not_found(entries.error()))
+      return {};
+    return io_error(folder, entries.error());
+  }
+  std::optional<StoreError> first_failure;
+  for (const fs::FolderEntry& entry : *entries) {
+    if (entry.is_folder || entry.name.empty() || entry.name.front() == '.')
+      continue;
+    std::string path = fs::join_native(folder, entry.name);
+    auto removed = fs::remove_file(path);
+    if (!removed && !fs::is_not_found(removed.error()) && !first_failure)
+      first_failure = StoreError::Io{std::move(path), removed.error()};
+  }
+  if (first_failure)
+    return std::unexpected(std::move(*first_failure));
+  return {};
+}
+
+}  // namespace store
