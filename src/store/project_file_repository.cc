@@ -1,0 +1,149 @@
+#include "store/project_file_repository.h"
+
+#include <utility>
+
+#include "json/path.h"
+#include "store/fs.h"
+#include "store/kind_repository_support.h"
+#include "store/list_order.h"
+
+namespace store {
+
+using gocompat::filepath::join_slash;
+
+std::optional<std::string> ProjectFileRepository::project_folder(std::string_view id) const {
+  if (!kinds::is_plain_id(id))
+    return std::nullopt;
+  std::string folder = kind_.folder();
+  folder += '/';
+  folder += id;
+  return folder;
+}
+
+std::optional<std::string> ProjectFileRepository::project_file(std::string_view id) const {
+  auto folder = project_folder(id);
+  if (!folder)
+    return std::nullopt;
+  return join_slash({*folder, kProjectFileName});
+}
+
+StoreResult<std::vector<domain::Project>> ProjectFileRepository::list() const {
+  auto guard = lock::read(kind_);
+  auto names = kinds::project_folder_names(kind_.folder());
+  if (!names)
+    return std::unexpected(std::move(names.error()));
+  std::vector<domain::Project> projects;
+  projects.reserve(names->size());
+  for (const std::string& name : *names) {
+    auto project =
+        kinds::read_record<domain::Project>(join_slash({kind_.folder(), name, kProjectFileName}));
+    if (!project)
+      return std::unexpected(std::move(project.error()));
+    project->nodes.clear();
+    projects.push_back(std::move(*project));
+  }
+  sort_in_list_order(std::span<domain::Project>(projects));
+  return projects;
+}
+
+StoreResult<domain::Project> ProjectFileRepository::get(std::string_view id) const {
+  auto path = project_file(id);
+  if (!path)
+    return not_found();
+  auto guard = lock::read(kind_);
+  return kinds::read_record<domain::Project>(*path);
+}
+
+StoreResult<domain::Project> ProjectFileRepository::create(domain::Project project) const {
+  if (project.id.empty()) {
+    auto id = kind_.ids().new_id();
+    if (!id)
+      return std::unexpected(std::move(id.error()));
+    project.id = std::move(*id);
+  }
+  auto folder = project_folder(project.id);
+  if (!folder)
+    return not_found();
+  project.created_at = kind_.clock()->now();
+  project.updated_at = project.created_at;
+
+  auto guard = lock::write(kind_);
+  if (auto made = fs::create_dir_all(*folder); !made)
+    return io_error(*folder, made.error());
+  if (auto written = kinds::write_record(join_slash({*folder, kProjectFileName}), project);
+      !written)
+    return std::unexpected(std::move(written.error()));
+  return project;
+}
+
+StoreResult<domain::Project> ProjectFileRepository::update(domain::Project project) const {
+  auto path = project_file(project.id);
+  if (!path)
+    return not_found();
+  auto guard = lock::write(kind_);
+  auto stored = kinds::read_record<domain::Project>(*path);
+  if (!stored)
+    return std::unexpected(std::move(stored.error()));
+  project.created_at = stored->created_at;
+  project.nodes = std::move(stored->nodes);
+  project.updated_at = kind_.clock()->now();
+  if (auto written = kinds::write_record(*path, project); !written)
+    return std::unexpected(std::move(written.error()));
+  return project;
+}
+
+StoreResult<domain::NodeList> ProjectFileRepository::set_nodes(
+    std::string_view id, domain::NodeList nodes,
+    std::optional<gocompat::json::GoTime> updated_at) const {
+  auto path = project_file(id);
+  if (!path)
+    return not_found();
+  auto guard = lock::write(kind_);
+  auto project = kinds::read_record<domain::Project>(*path);
+  if (!project)
+    return std::unexpected(std::move(project.error()));
+  project->nodes = std::move(nodes);
+  if (updated_at)
+    project->updated_at = *updated_at;
+  if (auto written = kinds::write_record(*path, *project); !written)
+    return std::unexpected(std::move(written.error()));
+  return std::move(project->nodes);
+}
+
+StoreResult<void> ProjectFileRepository::remove(std::string_view id) const {
+  auto folder = project_folder(id);
+  if (!folder)
+    return not_found();
+  auto guard = lock::write(kind_);
+  if (!fs::project_json_exists(*folder))
+    return not_found();
+  if (auto removed = fs::remove_tree(*folder); !removed)
+    return io_error(*folder, removed.error());
+  return {};
+}
+
+StoreResult<void> ProjectFileRepository::remove_all_projects() const {
+  auto guard = lock::write(kind_);
+  const std::string& data = kind_.folder();
+  auto entries = fs::read_dir_sorted(data);
+  if (!entries) {
+    if (fs::is_not_found(entries.error()))
+      return {};
+    return io_error(data, entries.error());
+  }
+  std::optional<StoreError> first_failure;
+  for (const fs::FolderEntry& entry : *entries) {
+    if (!entry.is_folder)
+      continue;
+    std::string folder = join_slash({data, entry.name});
+    if (!fs::project_json_exists(folder))
+      continue;
+    if (auto removed = fs::remove_tree(folder); !removed && !first_failure)
+      first_failure = StoreError::Io{std::move(folder), removed.error()};
+  }
+  if (first_failure)
+    return std::unexpected(std::move(*first_failure));
+  return {};
+}
+
+}  // namespace store
