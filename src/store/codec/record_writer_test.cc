@@ -15,6 +15,7 @@
 #include "platform/stack_growth.h"
 #include "store/codec/field_writer.h"
 #include "store/codec/record_encoder.h"
+#include "store/codec/record_reader.h"
 
 namespace store::codec {
 namespace {
@@ -25,6 +26,7 @@ using gocompat::json::GoAnyMap;
 using gocompat::json::GoTime;
 using gocompat::json::JsonError;
 using gocompat::json::RawJson;
+using value::Decoded;
 namespace ser = gocompat::json::ser;
 
 constexpr const char* kZero = R"("0001-01-01T00:00:00Z")";
@@ -699,6 +701,82 @@ TEST(RecordWriterTest, TopicWrittenOnAFreshSegmentKeepsTheWritingScope) {
   EXPECT_LT(*left_at_call, gocompat::json::STACK_RED_ZONE);
   ASSERT_TRUE(low.has_value()) << gocompat::json::to_string(low.error());
   EXPECT_EQ(*low, *direct);
+}
+
+// Every field set to a value other than its zero value, so that a key the reader does not
+// know, or a value it reads differently, shows as a difference.
+domain::Node full_node(std::string id) {
+  domain::Node n = plain_node(std::move(id));
+  n.parent_id = "";
+  n.content = GoAnyMap{{"k", GoAny(GoAnyArray{GoAny(1.25), GoAny(), GoAny(false)})}};
+  n.position = -4;
+  n.actor_id = "a1";
+  n.created_at = kNewYear;
+  n.updated_at = kMarch;
+  n.children.push_back(std::nullopt);
+  n.children.push_back(plain_node("c1"));
+  return n;
+}
+
+template <class Record>
+void expect_round_trip(const Record& record, Decoded<Record> (*parse)(std::string_view),
+                       const char* name) {
+  FileText text = to_indented_json(record);
+  ASSERT_TRUE(text.has_value()) << name;
+  auto back = parse(*text);
+  ASSERT_TRUE(back.has_value()) << name << ": " << gocompat::json::to_string(back.error());
+  EXPECT_TRUE(*back == record) << name << "\n" << *text;
+  EXPECT_EQ(to_indented_json(*back), text) << name;
+}
+
+TEST(RecordWriterTest, EveryFileReadsBackAsTheRecordWritten) {
+  // Raw JSON reads back as the span of the file, indentation included, so the topic's holds a
+  // text that indentation leaves as it is.
+  expect_round_trip(domain::Project{"p1", "P", "data:,x", "", std::vector<std::string>{"wiki"},
+                                    domain::NodeList{full_node("n1")}, kNewYear, kMarch},
+                    &project::parse, "project");
+  expect_round_trip(domain::Actor{"a1", "p1", "Ada", "L", GoAnyMap{}, kNewYear, kMarch},
+                    &actor::parse, "actor");
+  expect_round_trip(domain::WikiPage{"w1", "p1", "w0", "T", 5, kNewYear, kMarch, {full_node("n1")}},
+                    &wiki_page::parse, "wiki page");
+  expect_round_trip(
+      domain::MeetingNote{"m1", "p1", "T", kMarch, kNewYear, kMarch, {full_node("n1")}},
+      &meeting_note::parse, "meeting note");
+  expect_round_trip(domain::Standup{"s1", "p1", "2024-01-02", {full_node("n1")}, kNewYear, kMarch},
+                    &standup::parse, "standup");
+  expect_round_trip(domain::Topic{"t1", "p1", "N", "D", RawJson{"[]"}, "open", "R",
+                                  domain::NodeList{full_node("n1")}, kNewYear, kMarch,
+                                  std::vector<domain::TopicLink>{{"l1", "t1", "r", "task", "X"}}},
+                    &topic::parse, "topic");
+  expect_round_trip(domain::Thread{"h1", "t1", "N", kMarch}, &thread::parse, "thread");
+  expect_round_trip(domain::Message{"m1", "h1", "B", "", kMarch}, &message::parse, "message");
+  expect_round_trip(domain::Deadline{"d1", "p1", "N", kMarch, "D", true, kNewYear},
+                    &deadline::parse, "deadline");
+  expect_round_trip(domain::Reminder{"r1", "p1", "n1", "w1", "wiki", "M", kMarch, true, kNewYear},
+                    &reminder::parse, "reminder");
+  domain::Task t;
+  t.id = "k1";
+  t.project_id = "p1";
+  t.deadline_id = "d1";
+  t.node_id = "n1";
+  t.context_id = "w1";
+  t.context_type = "wiki";
+  t.group_id = "";
+  t.status_id = "s1";
+  t.priority = "high";
+  t.depends_on = {"k2", ""};
+  t.title = "T";
+  t.position = 1536.5;
+  t.checklist = {{"c1", "x", true}, {}};
+  t.started_at = kNewYear;
+  t.done_at = kMarch;
+  t.attributes = GoAnyMap{{"z", GoAny("w")}, {"a", GoAny(GoAnyMap{})}};
+  t.nodes = {full_node("n1"), std::nullopt};
+  t.created_at = kNewYear;
+  t.updated_at = kMarch;
+  expect_round_trip(t, &task::parse, "task");
+  expect_round_trip(domain::Status{"s1", "N"}, &status::parse, "status");
+  expect_round_trip(domain::TaskGroup{"g1", "p1", "N"}, &task_group::parse, "task group");
 }
 
 }  // namespace
