@@ -476,6 +476,16 @@ std::expected<void, JsonError> append_go_time_field(std::string& out, const GoTi
   return {};
 }
 
+std::expected<void, JsonError> write_json(std::string& out, const GoTime& instant) {
+  auto text = marshal(instant);
+  if (!text)
+    return std::unexpected(std::move(text.error()));
+  out.push_back('"');
+  out += *text;
+  out.push_back('"');
+  return {};
+}
+
 std::expected<GoTime, JsonError> read_go_time_occurrences(
     std::span<const ScannedValue* const> occurrences, bool checking_pass) {
   if (occurrences.empty())

@@ -3,6 +3,7 @@
 // offset in which it is shown), and its RFC 3339 text in both directions. Everything here is a
 // pure function of its inputs and safe to call from any thread.
 
+#include <compare>
 #include <cstdint>
 #include <expected>
 #include <span>
@@ -42,6 +43,13 @@ inline constexpr GoTime kZeroInstant{};
 // when |offset| > 359999, the carry overflows, or the seconds fall outside [-2^62, 2^62).
 std::expected<GoTime, JsonError> from_parts(std::int64_t seconds, std::int64_t nanoseconds,
                                             std::int32_t offset);
+
+// Orders two instants by the instant itself (seconds, then nanoseconds), whatever their offsets.
+inline std::strong_ordering compare_instants(const GoTime& a, const GoTime& b) noexcept {
+  if (auto c = a.seconds <=> b.seconds; c != 0)
+    return c;
+  return a.nanoseconds <=> b.nanoseconds;
+}
 
 // The proleptic Gregorian date of the instant's local wall time (seconds + offset).
 struct CivilDate {
@@ -107,6 +115,11 @@ inline constexpr std::string_view kDateOnlyLayout = "2006-01-02";
 // returned as JsonError::Custom carrying that failure's display text ("time: year outside of
 // range [0,9999]"); nothing is appended then.
 std::expected<void, JsonError> append_go_time_field(std::string& out, const GoTime& instant);
+
+// Appends marshal(instant) as a JSON string for writers other than the record writer (command
+// replies). A marshal failure is passed on unchanged (JsonError::Time, same text); nothing is
+// appended then.
+std::expected<void, JsonError> write_json(std::string& out, const GoTime& instant);
 
 // The effective instant of a field from all its occurrences, in document order.
 // Checking pass: every non-null occurrence is unmarshalled; the first failure is returned

@@ -355,6 +355,30 @@ TEST(GoTimeField, AppendField) {
   EXPECT_EQ(out, "");
 }
 
+TEST(GoTimeField, WriteJsonPassesTheTimeErrorOn) {
+  std::string out;
+  ASSERT_TRUE(write_json(out, at(0, 0, -19800)).has_value());
+  EXPECT_EQ(out, "\"1969-12-31T18:30:00-05:30\"");
+  out.clear();
+  auto failed = write_json(out, at(0, 0, 86400));
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().kind, JsonErrorKind::Time);
+  EXPECT_EQ(to_string(failed.error()), "time: timezone hour outside of range [0,23]");
+  EXPECT_EQ(out, "");
+}
+
+TEST(GoTimeParts, InstantsOrderWhateverTheirOffset) {
+  // 10:00+02:00 is 08:00Z: after 07:00Z, before 09:00Z.
+  const GoTime ten_at_plus_two = at(k2024_01_01 + 8 * 3600, 0, 7200);
+  using std::strong_ordering;
+  EXPECT_EQ(compare_instants(ten_at_plus_two, at(k2024_01_01 + 7 * 3600)),
+            strong_ordering::greater);
+  EXPECT_EQ(compare_instants(ten_at_plus_two, at(k2024_01_01 + 9 * 3600)), strong_ordering::less);
+  EXPECT_EQ(compare_instants(ten_at_plus_two, at(k2024_01_01 + 8 * 3600)), strong_ordering::equal);
+  EXPECT_EQ(compare_instants(at(-1, 999999999), at(0, 0)), strong_ordering::less);
+  EXPECT_EQ(compare_instants(at(5, 1), at(5, 2)), strong_ordering::less);
+}
+
 // Reads the field "t" from every member of the object text with that key.
 std::expected<GoTime, JsonError> read_field(const std::string& object, bool checking) {
   auto root = scan::scan(object);
