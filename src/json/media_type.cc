@@ -205,7 +205,9 @@ void load_mime_types_line(MediaTypeTable& table, std::string_view line) {
     if (fields[i].front() == '#') {
       break;
     }
-    set_extension_type(table, "." + std::string(fields[i]), fields[0]);
+    std::string extension(1, '.');
+    extension.append(fields[i]);
+    set_extension_type(table, extension, fields[0]);
   }
 }
 

@@ -113,7 +113,7 @@ std::string clean_slash(std::string_view path) {
     out.append(kept[i]);
   }
   if (out.empty()) {
-    out = ".";
+    out.push_back('.');
   }
   return out;
 }
