@@ -1,5 +1,7 @@
 #include "json/scanner.h"
 
+#include <bit>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -46,16 +48,28 @@ void detach_children(ScannedValue& v, std::vector<ScannedValue>& pending) {
 
 }  // namespace
 
+// Trees nest deeper than a small stack allows plain recursive destruction, so
+// below a modest recursion depth children are released recursively (no
+// allocation, the common case) and beyond it by an explicit worklist.
+namespace {
+constexpr int kRecursiveReleaseDepth = 64;
+thread_local int t_release_depth = 0;
+}  // namespace
+
 ScannedValue::~ScannedValue() {
-  bool deep = false;
-  for (const ScannedValue& e : elements)
-    deep = deep || has_children(e);
-  for (const ScannedMember& m : members)
-    deep = deep || has_children(m.value);
-  if (!deep)
+  if (elements.empty() && members.empty())
     return;
+  if (t_release_depth < kRecursiveReleaseDepth) {
+    ++t_release_depth;
+    elements.clear();
+    members.clear();
+    --t_release_depth;
+    return;
+  }
   std::vector<ScannedValue> pending;
   detach_children(*this, pending);
+  // Each node hands its children with children to the list before it is
+  // dropped, so no destructor below recurses.
   while (!pending.empty()) {
     ScannedValue v = std::move(pending.back());
     pending.pop_back();
@@ -117,6 +131,31 @@ class Scanner {
     }
   }
 
+  // Returns the offset of the first byte at or after `i` that ends a plain
+  // run of string content (quote, backslash, control character), or n_.
+  // Eight bytes at a time while they last.
+  std::size_t skip_plain_string_bytes(std::size_t i) const {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    while (i + 8 <= n_) {
+      std::uint64_t w;
+      std::memcpy(&w, in_.data() + i, 8);
+      const std::uint64_t quote = w ^ (kOnes * '"');
+      const std::uint64_t backslash = w ^ (kOnes * '\\');
+      // Flags bytes that are a quote, a backslash or below 0x20; bytes of
+      // 0x80 and above never flag. Borrows can flag bytes above a true match
+      // but never below one, so the lowest flag is exact.
+      const std::uint64_t found =
+          ((quote - kOnes) | (backslash - kOnes) | (w - kOnes * 0x20)) & ~w & kHigh;
+      if (found != 0)
+        return i + static_cast<std::size_t>(std::countr_zero(found) / 8);
+      i += 8;
+    }
+    while (i < n_ && !kStringStop.stop[at(i)])
+      ++i;
+    return i;
+  }
+
   std::string_view span_from(std::size_t start) const { return in_.substr(start, pos_ - start); }
 
   std::expected<void, JsonError> scan_string(ScannedValue& out);
@@ -138,8 +177,7 @@ std::expected<void, JsonError> Scanner::scan_string(ScannedValue& out) {
   if (i >= n_)
     return fail(n_, "unterminated string");
   for (;;) {
-    while (i < n_ && !kStringStop.stop[at(i)])
-      ++i;
+    i = skip_plain_string_bytes(i);
     if (i >= n_)
       return fail(n_, "unterminated string");
     const unsigned char c = at(i);
