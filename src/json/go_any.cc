@@ -274,6 +274,8 @@ std::expected<GoAny, JsonError> go_any_from_tree(const ScannedValue& value) {
 }
 
 std::expected<GoAnyMap, JsonError> go_any_object_from_tree(const ScannedValue& value) {
+  if (value.kind != JsonKind::Object)
+    return std::unexpected(JsonError::type("map", kind_name(value.kind)));
   auto converted = go_any_from_tree(value);
   if (!converted)
     return std::unexpected(std::move(converted.error()));
@@ -281,6 +283,8 @@ std::expected<GoAnyMap, JsonError> go_any_object_from_tree(const ScannedValue& v
 }
 
 std::expected<GoAnyArray, JsonError> go_any_array_from_tree(const ScannedValue& value) {
+  if (value.kind != JsonKind::Array)
+    return std::unexpected(JsonError::type("slice", kind_name(value.kind)));
   auto converted = go_any_from_tree(value);
   if (!converted)
     return std::unexpected(std::move(converted.error()));

@@ -80,8 +80,8 @@ struct GoAny {
 // order ends the conversion.
 std::expected<GoAny, JsonError> go_any_from_tree(const ScannedValue& value);
 
-// The object and array steps of go_any_from_tree.
-// REQUIRES: value.kind is Object, respectively Array.
+// The object and array steps of go_any_from_tree. Another kind fails with JsonError::Type
+// ("map", respectively "slice").
 std::expected<GoAnyMap, JsonError> go_any_object_from_tree(const ScannedValue& value);
 std::expected<GoAnyArray, JsonError> go_any_array_from_tree(const ScannedValue& value);
 

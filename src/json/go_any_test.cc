@@ -141,6 +141,25 @@ TEST(GoAnyText, MapWriter) {
   EXPECT_FALSE(absent.has_value());
 }
 
+TEST(GoAnyText, ObjectAndArraySteps) {
+  auto object = scan::scan(R"({"b":[1],"a":null})");
+  auto map = go_any_object_from_tree(*object);
+  ASSERT_TRUE(map.has_value());
+  EXPECT_EQ(map->size(), 2u);
+  EXPECT_TRUE(map->at("a").is_null());
+  auto array = scan::scan(R"([{"x":"y"},2])");
+  auto list = go_any_array_from_tree(*array);
+  ASSERT_TRUE(list.has_value());
+  EXPECT_EQ(list->size(), 2u);
+
+  auto wrong = go_any_object_from_tree(*array);
+  ASSERT_FALSE(wrong.has_value());
+  EXPECT_EQ(to_string(wrong.error()), "cannot read array into map");
+  auto wrong_list = go_any_array_from_tree(*object);
+  ASSERT_FALSE(wrong_list.has_value());
+  EXPECT_EQ(to_string(wrong_list.error()), "cannot read object into slice");
+}
+
 // Gathers every member value of the object `text` as one field's history.
 struct Field {
   ScannedValue root;
