@@ -286,14 +286,20 @@ std::expected<std::string, std::error_code> read_file(std::string_view path) {
   FileHandle file(open_retrying(p->c_str(), O_RDONLY));
   if (file.get() < 0)
     return std::unexpected(last_error());
-  std::string contents;
+  // Read straight into the result, sized one past the file so that the
+  // end shows as a read of nothing without growing the text; a file that
+  // grows meanwhile still reads whole.
   struct stat st;
+  std::size_t capacity = 4096;
   if (::fstat(file.get(), &st) == 0 && st.st_size > 0) {
-    contents.reserve(static_cast<std::size_t>(st.st_size));
+    capacity = static_cast<std::size_t>(st.st_size) + 1;
   }
-  char buffer[64 * 1024];
+  std::string contents(capacity, '\0');
+  std::size_t length = 0;
   for (;;) {
-    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+    if (length == contents.size())
+      contents.resize(contents.size() * 2);
+    const ssize_t n = ::read(file.get(), contents.data() + length, contents.size() - length);
     if (n < 0) {
       if (errno == EINTR)
         continue;
@@ -301,8 +307,9 @@ std::expected<std::string, std::error_code> read_file(std::string_view path) {
     }
     if (n == 0)
       break;
-    contents.append(buffer, static_cast<std::size_t>(n));
+    length += static_cast<std::size_t>(n);
   }
+  contents.resize(length);
   return contents;
 }
 
