@@ -42,10 +42,24 @@ void check_parse(std::string_view text) {
     check(!url.error().text.empty());
     return;
   }
-  // What the opener hands to the system is the rebuilt text: it must parse
-  // again and rebuild to itself.
+  for (char c : url->scheme) {
+    check(!(c >= 'A' && c <= 'Z'));
+  }
+  if (auto pairs = gocompat::url::parse_query(url->raw_query)) {
+    for (const auto& [key, value] : *pairs) {
+      check(gocompat::strings::is_valid_utf8(key) && gocompat::strings::is_valid_utf8(value));
+    }
+  }
+  // What the opener hands to the system is the rebuilt text: a link with a
+  // scheme or a host must read back with the same scheme and host, and
+  // rebuild to itself. Without either (a bare path, which the opener refuses)
+  // a path beginning with "//" is written back as an authority, so no trip is
+  // promised.
   const std::string rebuilt = gocompat::url::to_string(*url);
   auto again = gocompat::url::parse(rebuilt);
+  if (url->scheme.empty() && url->host.empty()) {
+    return;
+  }
   if (!again && is_zone_with_raw_non_ascii(url->host)) {
     // A zone may be written with raw non-ASCII bytes but not with their
     // escapes, which is how the host is written back: such a link does not
@@ -56,14 +70,6 @@ void check_parse(std::string_view text) {
   check(gocompat::url::to_string(*again) == rebuilt);
   check(again->scheme == url->scheme);
   check(again->host == url->host);
-  for (char c : url->scheme) {
-    check(!(c >= 'A' && c <= 'Z'));
-  }
-  if (auto pairs = gocompat::url::parse_query(url->raw_query)) {
-    for (const auto& [key, value] : *pairs) {
-      check(gocompat::strings::is_valid_utf8(key) && gocompat::strings::is_valid_utf8(value));
-    }
-  }
 }
 
 void check_escaping(std::string_view bytes, EscapeMode mode) {
