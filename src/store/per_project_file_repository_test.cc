@@ -1,0 +1,268 @@
+// The common pattern of the per-project kinds, shown on wiki pages, meeting
+// notes and actors, with each kind's list order.
+
+#include "store/per_project_file_repository.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "store/actor_file_repository.h"
+#include "store/kind_repository_test_support.h"
+#include "store/meeting_file_repository.h"
+#include "store/wiki_file_repository.h"
+
+namespace store {
+namespace {
+
+using testing::at_seconds;
+using testing::DataFolder;
+using testing::file_text;
+using testing::path_exists;
+using testing::put_file;
+using testing::put_folder;
+using testing::TickingClock;
+
+domain::Node node(std::string id) {
+  domain::Node n;
+  n.id = std::move(id);
+  n.type = "urn:qd:node:paragraph";
+  return n;
+}
+
+domain::WikiPage page(std::string id, std::string project, std::int64_t position) {
+  domain::WikiPage p;
+  p.id = std::move(id);
+  p.project_id = std::move(project);
+  p.title = "T " + p.id;
+  p.position = position;
+  p.created_at = at_seconds(100);
+  p.updated_at = at_seconds(100);
+  p.nodes.push_back(node("n-" + p.id));
+  return p;
+}
+
+template <class Record>
+std::vector<std::string> ids_of(const std::vector<Record>& records) {
+  std::vector<std::string> ids;
+  for (const auto& r : records)
+    ids.push_back(r.id);
+  return ids;
+}
+
+class PerProjectTest : public ::testing::Test {
+ protected:
+  DataFolder folder;
+  std::unique_ptr<KindStore> wiki_kind = folder.kind("");
+  std::unique_ptr<KindStore> meetings_kind = folder.kind("");
+  std::unique_ptr<KindStore> actors_kind = folder.kind("");
+  WikiFileRepository wiki{*wiki_kind};
+  MeetingFileRepository meetings{*meetings_kind};
+  ActorFileRepository actors{*actors_kind};
+
+  void SetUp() override {
+    for (const char* p : {"A", "B"})
+      put_file(folder.at(std::string(p) + "/project.json"), "{\"id\":\"" + std::string(p) + "\"}");
+  }
+  void put(const domain::WikiPage& p) { folder.put(p.project_id + "/wiki/" + p.id + ".json", p); }
+};
+
+TEST_F(PerProjectTest, ListOrdersAndEmptiesNodes) {
+  put(page("c", "A", 2));
+  put(page("b", "A", 1));
+  put(page("a", "A", 1));
+  put(page("neg", "A", -1));
+  put(page("other", "B", 0));
+  auto pages = wiki.list("A");
+  ASSERT_TRUE(pages.has_value()) << pages.error().display();
+  EXPECT_EQ(ids_of(*pages), (std::vector<std::string>{"neg", "a", "b", "c"}));
+  for (const auto& p : *pages)
+    EXPECT_TRUE(p.nodes.empty());
+  EXPECT_TRUE(wiki.list("B").has_value());
+  auto none = wiki.list("nowiki");
+  ASSERT_TRUE(none.has_value());
+  EXPECT_TRUE(none->empty());
+
+  auto note = [&](std::string id, std::int64_t day) {
+    domain::MeetingNote n;
+    n.id = std::move(id);
+    n.project_id = "A";
+    n.date = at_seconds(day * 86400);
+    folder.put("A/meetings/" + n.id + ".json", n);
+  };
+  note("a", 1);
+  note("x", 3);
+  note("c", 3);
+  EXPECT_EQ(ids_of(*meetings.list("A")), (std::vector<std::string>{"c", "x", "a"}));
+
+  auto actor = [&](std::string id, std::string name) {
+    domain::Actor a;
+    a.id = std::move(id);
+    a.project_id = "A";
+    a.name = std::move(name);
+    a.last_name = "Zed";
+    folder.put("A/actors/" + a.id + ".json", a);
+  };
+  actor("2", "anna");
+  actor("3", "Bert");
+  actor("1", "anna");
+  EXPECT_EQ(ids_of(*actors.list("A")), (std::vector<std::string>{"3", "1", "2"}));
+}
+
+TEST_F(PerProjectTest, BrokenFileFailsTheProjectsListButNotOthers) {
+  put(page("good", "A", 1));
+  put(page("good", "B", 1));
+  put_file(folder.at("A/wiki/bad.json"), "nope");
+  auto pages = wiki.list("A");
+  ASSERT_FALSE(pages.has_value());
+  const auto* decode = pages.error().get_if<StoreError::Decode>();
+  ASSERT_NE(decode, nullptr);
+  EXPECT_EQ(decode->path, folder.at("A/wiki/bad.json"));
+  EXPECT_TRUE(wiki.list("B").has_value());
+  EXPECT_TRUE(wiki.get("bad").error().is<StoreError::Decode>());
+}
+
+TEST_F(PerProjectTest, GetFindsTheFirstProjectFolderHoldingTheId) {
+  domain::WikiPage in_a = page("same", "A", 1), in_b = page("same", "B", 1);
+  in_a.title = "from A";
+  in_b.title = "from B";
+  put(in_b);
+  put(in_a);
+  EXPECT_EQ(wiki.get("same")->title, "from A");
+  EXPECT_EQ(wiki.get("same")->nodes.size(), 1u);
+  ASSERT_TRUE(wiki.set_nodes("same", {}, std::nullopt).has_value());
+  EXPECT_TRUE(wiki.get("same")->nodes.empty());
+  ASSERT_TRUE(wiki.remove("same").has_value());
+  EXPECT_EQ(wiki.get("same")->title, "from B");
+}
+
+TEST_F(PerProjectTest, LeftoverFolderWithoutProjectJsonIsNeverActedOn) {
+  domain::WikiPage stray = page("w", "_backup", 1);
+  put(stray);
+  const std::string before = *file_text(folder.at("_backup/wiki/w.json"));
+  EXPECT_TRUE(wiki.get("w").error().is<StoreError::NotFound>());
+  EXPECT_TRUE(wiki.set_nodes("w", {}, at_seconds(1)).error().is<StoreError::NotFound>());
+  EXPECT_TRUE(wiki.remove("w").error().is<StoreError::NotFound>());
+  EXPECT_EQ(*file_text(folder.at("_backup/wiki/w.json")), before);
+}
+
+TEST_F(PerProjectTest, CreateStampsTimesAndReplacesAnExistingId) {
+  domain::WikiPage fresh = page("", "A", 3);
+  auto made = wiki.create(fresh);
+  ASSERT_TRUE(made.has_value());
+  EXPECT_EQ(made->id, "id-1");
+  EXPECT_EQ(made->created_at, TickingClock::reading(0));
+  EXPECT_EQ(made->updated_at, made->created_at);
+  EXPECT_TRUE(path_exists(folder.at("A/wiki/id-1.json")));
+
+  domain::WikiPage again = page("id-1", "A", 9);
+  again.title = "again";
+  ASSERT_TRUE(wiki.create(again).has_value());
+  EXPECT_EQ(wiki.get("id-1")->title, "again");
+  EXPECT_EQ(wiki.list("A")->size(), 1u);
+
+  // The kind folder is made with its parents; no project is needed.
+  ASSERT_TRUE(wiki.create(page("w", "newproject", 1)).has_value());
+  EXPECT_TRUE(path_exists(folder.at("newproject/wiki/w.json")));
+}
+
+TEST_F(PerProjectTest, UpdateKeepsStoredFieldsAndLooksOnlyInTheNamedProject) {
+  put(page("p", "A", 1));
+  domain::WikiPage change = page("p", "A", 7);
+  change.title = "renamed";
+  change.nodes.clear();
+  change.created_at = at_seconds(5);
+  auto written = wiki.update(change);
+  ASSERT_TRUE(written.has_value());
+  auto now = wiki.get("p");
+  EXPECT_EQ(now->title, "renamed");
+  EXPECT_EQ(now->position, 7);
+  EXPECT_EQ(now->created_at, at_seconds(100));
+  ASSERT_EQ(now->nodes.size(), 1u);
+  EXPECT_EQ(now->updated_at, TickingClock::reading(0));
+
+  change.project_id = "B";
+  EXPECT_TRUE(wiki.update(change).error().is<StoreError::NotFound>());
+  EXPECT_FALSE(path_exists(folder.at("B/wiki/p.json")));
+
+  domain::Actor actor;
+  actor.id = "x";
+  actor.project_id = "A";
+  actor.attributes = gocompat::json::GoAnyMap{};
+  auto made = actors.create(actor);
+  ASSERT_TRUE(made.has_value());
+  actor.attributes = std::nullopt;
+  actor.name = "new";
+  ASSERT_TRUE(actors.update(actor).has_value());
+  EXPECT_FALSE(actors.get("x")->attributes.has_value());
+  EXPECT_EQ(actors.get("x")->created_at, made->created_at);
+  EXPECT_EQ(actors.get("x")->name, "new");
+}
+
+TEST_F(PerProjectTest, SetNodesTakesTheGivenInstantOrKeepsTheStoredOne) {
+  put(page("p", "A", 1));
+  domain::NodeList nodes{node("x"), std::nullopt, node("y")};
+  auto kept = wiki.set_nodes("p", nodes, std::nullopt);
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->size(), 3u);
+  EXPECT_EQ(wiki.get("p")->updated_at, at_seconds(100));
+  ASSERT_TRUE(wiki.set_nodes("p", nodes, at_seconds(1, 5, 3600)).has_value());
+  EXPECT_EQ(wiki.get("p")->updated_at, at_seconds(1, 5, 3600));
+  EXPECT_EQ(wiki.get("p")->nodes.size(), 3u);
+  EXPECT_TRUE(wiki.set_nodes("ghost", nodes, std::nullopt).error().is<StoreError::NotFound>());
+}
+
+TEST_F(PerProjectTest, RemoveReportsEveryFailure) {
+  put(page("p", "A", 1));
+  ASSERT_TRUE(wiki.remove("p").has_value());
+  EXPECT_TRUE(wiki.remove("p").error().is<StoreError::NotFound>());
+
+  put(page("q", "A", 1));
+  testing::ImmutableFile stuck(folder.at("A/wiki/q.json"));
+  if (!stuck.active())
+    GTEST_SKIP() << "files cannot be made immutable here";
+  auto result = wiki.remove("q");
+  ASSERT_FALSE(result.has_value());
+  const auto* io = result.error().get_if<StoreError::Io>();
+  ASSERT_NE(io, nullptr);
+  EXPECT_EQ(io->path, folder.at("A/wiki/q.json"));
+  EXPECT_TRUE(wiki.get("q").has_value());
+}
+
+TEST_F(PerProjectTest, UnlistableDataFolderIsAnIoErrorNotAMissingRecord) {
+  std::filesystem::remove_all(folder.data);
+  put_file(folder.data, "a file where the data folder should be");
+  for (auto error : {wiki.get("p").error(), wiki.remove("p").error(),
+                     wiki.set_nodes("p", {}, std::nullopt).error()}) {
+    const auto* io = error.get_if<StoreError::Io>();
+    ASSERT_NE(io, nullptr) << error.display();
+    EXPECT_EQ(io->path, folder.data);
+  }
+}
+
+TEST_F(PerProjectTest, IdsThatAreNotPlainElementsNameNothing) {
+  put_file(folder.temp / "wiki/w.json", "{}");
+  put_file(folder.at("A/wiki/a/b.json"), "{}");
+  const std::string bad[] = {"..", ".", "a/b", "a\\b", "a:b", std::string("a\0", 2), ""};
+  for (const std::string& id : bad) {
+    SCOPED_TRACE(::testing::PrintToString(id));
+    EXPECT_TRUE(wiki.get(id).error().is<StoreError::NotFound>());
+    EXPECT_TRUE(wiki.remove(id).error().is<StoreError::NotFound>());
+    EXPECT_TRUE(wiki.set_nodes(id, {}, std::nullopt).error().is<StoreError::NotFound>());
+    EXPECT_TRUE(wiki.list(id).error().is<StoreError::NotFound>());
+    EXPECT_TRUE(wiki.update(page(id, "A", 1)).error().is<StoreError::NotFound>());
+    EXPECT_TRUE(wiki.update(page("w", id, 1)).error().is<StoreError::NotFound>());
+    EXPECT_TRUE(wiki.create(page("w", id, 1)).error().is<StoreError::NotFound>());
+    if (!id.empty()) {
+      EXPECT_TRUE(wiki.create(page(id, "A", 1)).error().is<StoreError::NotFound>());
+    }
+  }
+  EXPECT_EQ(*file_text(folder.temp / "wiki/w.json"), "{}");
+  EXPECT_FALSE(path_exists(folder.at("wiki")));
+  EXPECT_FALSE(path_exists(folder.at("A/wiki/w.json")));
+}
+
+}  // namespace
+}  // namespace store
