@@ -38,6 +38,7 @@ void run_on_segment(std::size_t size, void (*entry)(void*) noexcept, void* arg) 
 template <class Work>
 std::invoke_result_t<Work&> run_on_new_stack(std::size_t size, Work&& work) noexcept {
   using Result = std::invoke_result_t<Work&>;
+  static_assert(!std::is_reference_v<Result>, "the result is handed back by value");
   if constexpr (std::is_void_v<Result>) {
     detail::run_on_segment(
         size, [](void* p) noexcept { (*static_cast<std::remove_reference_t<Work>*>(p))(); },
