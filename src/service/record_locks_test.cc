@@ -54,9 +54,9 @@ TEST(RecordLocks, OtherRecordsAndOtherKindsDoNotWait) {
 TEST(RecordLocks, AWaiterGetsTheLockWhenTheHolderLetsGo) {
   RecordLocks locks;
   std::atomic<bool> acquired{false};
-  std::optional<RecordLocks::Guard> held(locks.lock(RecordKind::Deadline, "d"));
+  std::optional<RecordLocks::Guard> held(locks.lock(RecordKind::Project, "d"));
   std::thread waiter([&] {
-    RecordLocks::Guard guard = locks.lock(RecordKind::Deadline, "d");
+    RecordLocks::Guard guard = locks.lock(RecordKind::Project, "d");
     acquired = true;
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(20));

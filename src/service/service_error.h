@@ -84,4 +84,15 @@ inline std::unexpected<ServiceError> not_found() {
   return store_failure(store::StoreError::NotFound{});
 }
 
+// A repository's result as a service result, its error passed on unchanged.
+template <class T>
+ServiceResult<T> from_store(store::StoreResult<T> result) {
+  if (!result)
+    return store_failure(std::move(result.error()));
+  if constexpr (std::is_void_v<T>)
+    return {};
+  else
+    return std::move(*result);
+}
+
 }  // namespace service
