@@ -92,6 +92,8 @@ int time_command(std::span<const std::string> args, std::istream& in, std::ostre
                  std::ostream& err);
 int any_command(std::span<const std::string> args, std::istream& in, std::ostream& out,
                 std::ostream& err);
+int record_command(std::span<const std::string> args, std::istream& in, std::ostream& out,
+                   std::ostream& err);
 
 namespace {
 
@@ -106,6 +108,7 @@ constexpr CommandRow kCommands[] = {
     {"indent", indent_command, "indent < JSON         prints the stored file form"},
     {"time", time_command, "time TEXT             reads an RFC 3339 instant"},
     {"any", any_command, "any < JSON            reads and rewrites a map of free values"},
+    {"record", record_command, "record KIND < FILE     reads a stored record, prints it back"},
 };
 
 int usage(std::ostream& err) {
