@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <random>
 #include <string>
@@ -226,18 +227,34 @@ TEST(WriteAtomic, KilledWriterLeavesEveryFileWholeOldOrNew) {
   while (std::chrono::steady_clock::now() < deadline || rounds < 20) {
     ++rounds;
     const std::vector<int> start = version;
+    int progress[2];
+    ASSERT_EQ(::pipe(progress), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      ::close(progress[0]);
       for (int v = 1;; ++v) {
         for (int f = 0; f < kFiles; ++f) {
           if (!write_atomic(path_of(f), version_text(f, start[f] + v)))
             ::_exit(3);
+          if (v == 1 && f == 0) {
+            ssize_t ignored = ::write(progress[1], "w", 1);
+            (void)ignored;
+          }
         }
       }
     }
+    ::close(progress[1]);
+    // Every other round kills only after a first replacement, so that a slow
+    // machine still sees rewrites; the others may kill during the first one.
+    if (rounds % 2 == 0) {
+      char byte;
+      ssize_t ignored = ::read(progress[0], &byte, 1);
+      (void)ignored;
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(pause_us(random)));
     ::kill(child, SIGKILL);
+    ::close(progress[0]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own: a write failed";
@@ -252,6 +269,35 @@ TEST(WriteAtomic, KilledWriterLeavesEveryFileWholeOldOrNew) {
     }
   }
   EXPECT_GT(rewrites_seen, 0) << "the writer never got to replace a file";
+}
+
+TEST(WriteAtomic, ReaderAtAnyMomentSeesOneWholeVersion) {
+  TempFolder dir;
+  const std::string target = dir / "r.json";
+  ASSERT_TRUE(write_atomic(target, version_text(0, 0)));
+  std::atomic<bool> done = false;
+  std::atomic<int> last = 0;
+  std::thread writer([&] {
+    const auto stop = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    for (int v = 1; v < 300 && std::chrono::steady_clock::now() < stop; ++v) {
+      if (!write_atomic(target, version_text(0, v)))
+        break;
+      last = v;
+    }
+    done = true;
+  });
+  int reads = 0;
+  int torn = 0;
+  while (!done) {
+    auto text = read_file(target);
+    ++reads;
+    if (!text || whole_version(0, *text) < 0)
+      ++torn;
+  }
+  writer.join();
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  EXPECT_GT(last, 0);
+  EXPECT_EQ(whole_version(0, *read_file(target)), last);
 }
 
 TEST(CreateDirAll, MakesMissingParentsAndAcceptsExistingFolders) {
