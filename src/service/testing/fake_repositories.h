@@ -76,6 +76,8 @@ class FakeTasks final : public store::TaskRepository {
   }
 
   StoreResultTasks list_all() const override {
+    if (on_list)
+      on_list();
     std::lock_guard lock(mutex);
     if (fail_listing)
       return std::unexpected(io_failure("tasks"));
@@ -209,6 +211,7 @@ class FakeTasks final : public store::TaskRepository {
   bool fail_listing = false;
   mutable int position_writes_left = -1;  // -1: unlimited; 0: the next pair fails
   std::function<void()> after_get;        // runs after get has copied the task
+  std::function<void()> on_list;          // runs as list_all begins
 
  private:
   const store::Clock& clock_;
