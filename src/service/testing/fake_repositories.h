@@ -694,7 +694,9 @@ class FakeRepositories final : public store::Repositories {
   const store::WikiRepository& wiki() const override { return wiki_; }
   const store::MeetingRepository& meetings() const override { return meetings_; }
   const store::ActorRepository& actors() const override { return actors_; }
-  const store::TaskRepository& tasks() const override { return tasks_; }
+  const store::TaskRepository& tasks() const override {
+    return real_tasks != nullptr ? *real_tasks : tasks_;
+  }
   const store::TopicRepository& topics() const override { return topics_; }
   const store::StandupRepository& standups() const override { return standups_; }
   const store::TaskGroupRepository& task_groups() const override { return task_groups_; }
@@ -705,6 +707,8 @@ class FakeRepositories final : public store::Repositories {
   const store::MessageRepository& messages() const override { return messages_; }
 
   FakeTasks tasks_;
+  // When set, tasks() hands out this repository (the store's own) instead of tasks_.
+  const store::TaskRepository* real_tasks = nullptr;
   FakeTaskGroups task_groups_;
   FakeStatuses statuses_;
   FakeDeadlines deadlines_;
