@@ -3,9 +3,81 @@
 #include <utility>
 
 #include "json/path.h"
+#include "store/actor_file_repository.h"
+#include "store/deadline_file_repository.h"
 #include "store/fs.h"
+#include "store/meeting_file_repository.h"
+#include "store/message_file_repository.h"
+#include "store/project_file_repository.h"
+#include "store/reminder_file_repository.h"
+#include "store/standup_file_repository.h"
+#include "store/status_file_repository.h"
+#include "store/task_file_repository.h"
+#include "store/task_group_file_repository.h"
+#include "store/thread_file_repository.h"
+#include "store/topic_file_repository.h"
+#include "store/wiki_file_repository.h"
 
 namespace store {
+
+Store::Store(std::string data_folder, Kinds kinds)
+    : data_folder_(std::move(data_folder)),
+      kinds_(std::move(kinds)),
+      projects_(std::make_unique<const ProjectFileRepository>(at(Kind::projects))),
+      wiki_(std::make_unique<const WikiFileRepository>(at(Kind::wiki))),
+      meetings_(std::make_unique<const MeetingFileRepository>(at(Kind::meetings))),
+      actors_(std::make_unique<const ActorFileRepository>(at(Kind::actors))),
+      tasks_(std::make_unique<const TaskFileRepository>(at(Kind::tasks))),
+      topics_(std::make_unique<const TopicFileRepository>(at(Kind::topics))),
+      standups_(std::make_unique<const StandupFileRepository>(at(Kind::standups))),
+      task_groups_(std::make_unique<const TaskGroupFileRepository>(at(Kind::task_groups))),
+      statuses_(std::make_unique<const StatusFileRepository>(at(Kind::statuses))),
+      deadlines_(std::make_unique<const DeadlineFileRepository>(at(Kind::deadlines))),
+      reminders_(std::make_unique<const ReminderFileRepository>(at(Kind::reminders))),
+      threads_(std::make_unique<const ThreadFileRepository>(at(Kind::threads))),
+      messages_(std::make_unique<const MessageFileRepository>(at(Kind::messages))) {}
+
+Store::~Store() = default;
+
+const ProjectRepository& Store::projects() const {
+  return *projects_;
+}
+const WikiRepository& Store::wiki() const {
+  return *wiki_;
+}
+const MeetingRepository& Store::meetings() const {
+  return *meetings_;
+}
+const ActorRepository& Store::actors() const {
+  return *actors_;
+}
+const TaskRepository& Store::tasks() const {
+  return *tasks_;
+}
+const TopicRepository& Store::topics() const {
+  return *topics_;
+}
+const StandupRepository& Store::standups() const {
+  return *standups_;
+}
+const TaskGroupRepository& Store::task_groups() const {
+  return *task_groups_;
+}
+const StatusRepository& Store::statuses() const {
+  return *statuses_;
+}
+const DeadlineRepository& Store::deadlines() const {
+  return *deadlines_;
+}
+const ReminderRepository& Store::reminders() const {
+  return *reminders_;
+}
+const ThreadRepository& Store::threads() const {
+  return *threads_;
+}
+const MessageRepository& Store::messages() const {
+  return *messages_;
+}
 
 StoreResult<std::shared_ptr<Store>> Store::open(std::string_view data_folder,
                                                 std::shared_ptr<const Clock> clock,
@@ -14,58 +86,26 @@ StoreResult<std::shared_ptr<Store>> Store::open(std::string_view data_folder,
   if (auto made = fs::create_dir_all(data); !made)
     return io_error(data, made.error());
 
-  std::shared_ptr<Store> store(new Store());
-  store->data_folder_ = data;
+  Kinds kinds;
   for (Kind kind : kAllKinds) {
-    if (is_top_level_kind(kind))
-      continue;
-    store->kinds_[static_cast<std::size_t>(kind)] = std::make_unique<KindStore>(data, clock, ids);
+    if (!is_top_level_kind(kind))
+      kinds[static_cast<std::size_t>(kind)] = std::make_unique<KindStore>(data, clock, ids);
   }
   for (Kind kind : {Kind::tasks, Kind::reminders, Kind::statuses, Kind::task_groups}) {
     std::string folder = gocompat::filepath::join_slash({data, kind_folder_name(kind)});
     if (auto made = fs::create_dir_all(folder); !made)
       return io_error(folder, made.error());
     const bool has_times = kind == Kind::tasks || kind == Kind::reminders;
-    store->kinds_[static_cast<std::size_t>(kind)] =
+    kinds[static_cast<std::size_t>(kind)] =
         std::make_unique<KindStore>(std::move(folder), has_times ? clock : nullptr, ids);
   }
-  return store;
+  return std::shared_ptr<Store>(new Store(std::move(data), std::move(kinds)));
 }
 
 StoreResult<void> Store::purge_projects_and_tasks() const {
-  if (auto removed = tasks::remove_all_files(kind(Kind::tasks)); !removed)
+  if (auto removed = tasks_->remove_all_tasks(); !removed)
     return removed;
-  projects::remove_all(kind(Kind::projects));
-  return {};
+  return projects_->remove_all_projects();
 }
-
-namespace tasks {
-
-StoreResult<void> remove_all_files(const KindStore& tasks) {
-  auto guard = lock::write(tasks);
-  return fs::remove_all_files(tasks.folder());
-}
-
-}  // namespace tasks
-
-namespace projects {
-
-void remove_all(const KindStore& projects) {
-  auto guard = lock::write(projects);
-  auto listing = fs::read_dir_sorted(projects.folder());
-  if (!listing)
-    return;
-  for (const fs::FolderEntry& entry : *listing) {
-    if (!entry.is_folder)
-      continue;
-    const std::string folder = fs::join_native(projects.folder(), entry.name);
-    if (!fs::project_json_exists(folder))
-      continue;
-    // A folder that cannot be removed is passed over; the reset goes on.
-    (void)fs::remove_tree(folder);
-  }
-}
-
-}  // namespace projects
 
 }  // namespace store

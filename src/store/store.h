@@ -16,13 +16,29 @@
 #include "store/clock.h"
 #include "store/ids.h"
 #include "store/kind_store.h"
+#include "store/repositories.h"
 #include "store/store_error.h"
 
 namespace store {
 
-// Owns the thirteen kind stores; held in shared ownership for the whole run.
-// All kinds share one clock and one id generator. Thread-safe.
-class Store {
+class ProjectFileRepository;
+class WikiFileRepository;
+class MeetingFileRepository;
+class ActorFileRepository;
+class TaskFileRepository;
+class TopicFileRepository;
+class StandupFileRepository;
+class TaskGroupFileRepository;
+class StatusFileRepository;
+class DeadlineFileRepository;
+class ReminderFileRepository;
+class ThreadFileRepository;
+class MessageFileRepository;
+
+// Owns the thirteen kind stores and the repositories over them; held in
+// shared ownership for the whole run. All kinds share one clock and one id
+// generator. Thread-safe.
+class Store final : public Repositories {
  public:
   // Creates the data folder (with missing parents) and then, in this order,
   // its tasks, reminders, statuses and task_groups folders. Fails with
@@ -35,41 +51,64 @@ class Store {
 
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
+  ~Store() override;
 
   const std::string& data_folder() const { return data_folder_; }
 
   // The kind's store: folder, clock, ids and lock.
-  const KindStore& kind(Kind kind) const { return *kinds_[static_cast<std::size_t>(kind)]; }
+  const KindStore& kind(Kind kind) const { return at(kind); }
 
   // The data reset: empties the tasks folder (every file not beginning with
-  // "."; sub-folders stay) under the tasks lock, and only when that succeeded
+  // ".", sub-folders stay) under the tasks lock, and only when that succeeded
   // removes every project folder (a sub-folder holding project.json) under
   // the projects lock. Reminders, statuses, task groups and other folders
-  // stay. Fails only with the tasks folder's StoreError::Io.
+  // stay. A file or folder that cannot be removed is reported as Io with its
+  // path (TaskFileRepository::remove_all_tasks,
+  // ProjectFileRepository::remove_all_projects).
   StoreResult<void> purge_projects_and_tasks() const;
 
+  const ProjectRepository& projects() const override;
+  const WikiRepository& wiki() const override;
+  const MeetingRepository& meetings() const override;
+  const ActorRepository& actors() const override;
+  const TaskRepository& tasks() const override;
+  const TopicRepository& topics() const override;
+  const StandupRepository& standups() const override;
+  const TaskGroupRepository& task_groups() const override;
+  const StatusRepository& statuses() const override;
+  const DeadlineRepository& deadlines() const override;
+  const ReminderRepository& reminders() const override;
+  const ThreadRepository& threads() const override;
+  const MessageRepository& messages() const override;
+
+  // The same objects with the operations outside the interfaces (the task
+  // file path and kind for the checklist update, the purge steps).
+  const TaskFileRepository& task_files() const { return *tasks_; }
+  const ProjectFileRepository& project_files() const { return *projects_; }
+
  private:
-  Store() = default;
+  using Kinds = std::array<std::unique_ptr<KindStore>, kAllKinds.size()>;
+  Store(std::string data_folder, Kinds kinds);
+
+  const KindStore& at(Kind k) const { return *kinds_[static_cast<std::size_t>(k)]; }
 
   std::string data_folder_;
-  std::array<std::unique_ptr<KindStore>, kAllKinds.size()> kinds_;
+  Kinds kinds_;
+  // Built over kinds_, so declared after it. Held by pointer so that users of
+  // this header need not see every repository's header.
+  std::unique_ptr<const ProjectFileRepository> projects_;
+  std::unique_ptr<const WikiFileRepository> wiki_;
+  std::unique_ptr<const MeetingFileRepository> meetings_;
+  std::unique_ptr<const ActorFileRepository> actors_;
+  std::unique_ptr<const TaskFileRepository> tasks_;
+  std::unique_ptr<const TopicFileRepository> topics_;
+  std::unique_ptr<const StandupFileRepository> standups_;
+  std::unique_ptr<const TaskGroupFileRepository> task_groups_;
+  std::unique_ptr<const StatusFileRepository> statuses_;
+  std::unique_ptr<const DeadlineFileRepository> deadlines_;
+  std::unique_ptr<const ReminderFileRepository> reminders_;
+  std::unique_ptr<const ThreadFileRepository> threads_;
+  std::unique_ptr<const MessageFileRepository> messages_;
 };
-
-namespace tasks {
-
-// Under the tasks write lock, removes every file of the tasks folder whose
-// name does not begin with "." (fs::remove_all_files).
-StoreResult<void> remove_all_files(const KindStore& tasks);
-
-}  // namespace tasks
-
-namespace projects {
-
-// Under the projects write lock, removes every sub-folder of the data folder
-// that holds project.json, with everything in it. Listing and removal
-// failures are passed over; it never fails.
-void remove_all(const KindStore& projects);
-
-}  // namespace projects
 
 }  // namespace store
