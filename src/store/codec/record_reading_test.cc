@@ -8,7 +8,9 @@
 #include <string_view>
 
 #include "json/error.h"
+#include "json/go_any.h"
 #include "store/codec/record_echo.h"
+#include "store/codec/record_reader.h"
 
 namespace store::codec {
 namespace {
@@ -394,6 +396,30 @@ TEST(RecordReading, RawJsonKeepsTheTextOfItsLastOccurrence) {
        topic(R"("descriptionNodes":{"b":"\u0041","a":1.50},)")},
       {"topic", R"({"descriptionNodes": 1e999})", topic(R"("descriptionNodes":1e999,)")},
   });
+}
+
+TEST(RecordReading, FreeValueTextsReadAnyKindAtTheTop) {
+  const std::string_view cases[][2] = {
+      {R"({"a": 1, "a": 2})", R"({"a":2})"},
+      {R"({"b": {"x": 1}, "a": [1.0, "\u00e9"], "b": {"y": null}})",
+       "{\"a\":[1,\"\xC3\xA9\"],\"b\":{\"y\":null}}"},
+      {"null", "null"},
+      {" -0.5e1 ", "-5"},
+      {R"("x")", R"("x")"},
+      {"[1e999, 2e999]", "error: cannot read number 2e999 into float64"},
+      {R"({"a": 1e999, "a": 1})", "error: cannot read number 1e999 into float64"},
+      {"1 2", "error: invalid JSON at byte 2: text after the top-level value"},
+  };
+  for (const auto& c : cases) {
+    auto value = value::parse_go_any(c[0]);
+    std::string shown;
+    if (!value) {
+      shown = "error: " + gocompat::json::to_string(value.error());
+    } else if (auto written = gocompat::json::append_go_any(shown, *value); !written) {
+      shown = "write error";
+    }
+    EXPECT_EQ(shown, c[1]) << c[0];
+  }
 }
 
 }  // namespace
