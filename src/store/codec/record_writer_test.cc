@@ -668,6 +668,29 @@ TEST(RecordWriterTest, DeepNodeTreeFileWritesOnASmallStack) {
   EXPECT_TRUE(*text == ser::indent(wiki_page_text(nodes_text)));
 }
 
+TEST(RecordEncoderTest, DeepFreeValueEncodesOnASmallStack) {
+  // An actor file holds its object and the attributes object, then arrays to the scanner's limit.
+  constexpr int kDepth = 9998;
+  GoAny value(GoAnyArray{});
+  for (int level = 1; level < kDepth; ++level) {
+    GoAnyArray wrapper;
+    wrapper.push_back(std::move(value));
+    value = GoAny(std::move(wrapper));
+  }
+  domain::Actor a;
+  a.attributes = GoAnyMap{};
+  a.attributes->emplace("deep", std::move(value));
+  // Compact: the indented text of such a value is quadratic in its depth.
+  std::string out;
+  gocompat::json::ser::WriteResult written;
+  run_on_small_thread(256 * 1024, [&] { written = actor::encode(a, out); });
+  ASSERT_TRUE(written.has_value()) << gocompat::json::to_string(written.error());
+  const std::string brackets = std::string(kDepth, '[') + std::string(kDepth, ']');
+  EXPECT_TRUE(out == R"({"id":"","projectId":"","name":"","lastName":"","attributes":{"deep":)" +
+                         brackets + "}" + zero_times("createdAt", "updatedAt") + "}")
+      << out.size();
+}
+
 // Calls `work` once less than the stack guard's red zone is left on the calling thread's stack.
 void call_with_little_stack(const std::function<void()>& work) {
   volatile char burn[2048];
