@@ -166,6 +166,40 @@ TEST(StorePurge, TaskFailureComesFirstAndSparesTheProjects) {
   EXPECT_TRUE(path_exists(data + "/p1/project.json"));
 }
 
+TEST(StoreRepositories, EachAccessorWorksInItsKindsFolder) {
+  TempFolder dir;
+  const std::string data = dir / "data";
+  auto opened = open_at(data);
+  ASSERT_TRUE(opened.has_value());
+  const Repositories& repos = **opened;
+
+  domain::Project project;
+  project.id = "p1";
+  ASSERT_TRUE(repos.projects().create(project).has_value());
+  domain::WikiPage page;
+  page.project_id = "p1";
+  auto created_page = repos.wiki().create(page);
+  ASSERT_TRUE(created_page.has_value()) << created_page.error().display();
+  auto created_status = repos.statuses().create(domain::Status{"", "Open"});
+  ASSERT_TRUE(created_status.has_value()) << created_status.error().display();
+  auto created_task = repos.tasks().create(domain::Task{});
+  ASSERT_TRUE(created_task.has_value()) << created_task.error().display();
+
+  EXPECT_TRUE(path_exists(data + "/p1/project.json"));
+  EXPECT_TRUE(path_exists(data + "/p1/wiki/id.json"));
+  EXPECT_TRUE(path_exists(data + "/statuses/id.json"));
+  EXPECT_TRUE(path_exists(data + "/tasks/id.json"));
+  EXPECT_EQ(repos.statuses().list()->size(), 1u);
+  EXPECT_EQ(repos.tasks().list_all()->size(), 1u);
+  EXPECT_EQ(repos.wiki().list("p1")->size(), 1u);
+  EXPECT_EQ(repos.projects().list()->size(), 1u);
+
+  ASSERT_TRUE((*opened)->purge_projects_and_tasks().has_value());
+  EXPECT_TRUE(repos.tasks().list_all()->empty());
+  EXPECT_TRUE(repos.projects().list()->empty());
+  EXPECT_EQ(repos.statuses().list()->size(), 1u);
+}
+
 TEST(KindLocks, ReadsShareWritesExcludeAndKindsAreIndependent) {
   TempFolder dir;
   auto store = open_at(dir / "data");
