@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "json/error.h"
 #include "store/codec/record_echo.h"
@@ -115,6 +116,40 @@ TEST(DeepRecordReading, DeepFreeValuesInsideContentReadOnASmallStack) {
   std::string echoed;
   run_on_thread(kSmallStack, [&] { echoed = echo_compact("actor", actor); });
   EXPECT_TRUE(echoed == actor) << echoed.substr(0, 200);
+}
+
+TEST(DeepRecordReading, SeveralSmallThreadsReadDeepPagesAtOnce) {
+  // Each thread keeps its own chain of segments; none may see another's.
+  const std::string page = deep_page(3000);
+  constexpr int kThreads = 4;
+  std::string echoed[kThreads];
+  std::vector<pthread_t> threads(kThreads);
+  struct Job {
+    const std::string* page;
+    std::string* out;
+  } jobs[kThreads];
+  for (int i = 0; i < kThreads; ++i) {
+    jobs[i] = {&page, &echoed[i]};
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, kSmallStack), 0);
+    ASSERT_EQ(pthread_create(
+                  &threads[i], &attr,
+                  [](void* arg) -> void* {
+                    auto* job = static_cast<Job*>(arg);
+                    *job->out = echo_compact("wiki", *job->page);
+                    return nullptr;
+                  },
+                  &jobs[i]),
+              0);
+    pthread_attr_destroy(&attr);
+  }
+  for (auto& thread : threads) {
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+  }
+  for (const auto& out : echoed) {
+    EXPECT_TRUE(out == page) << out.substr(0, 200);
+  }
 }
 
 TEST(DeepRecordReading, StarvedThreadGivesTheSameResultsAsAnAmpleOne) {
