@@ -3,7 +3,10 @@
 #include <bit>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <utility>
+#include <vector>
 
 namespace gocompat::json {
 
@@ -25,57 +28,64 @@ std::string_view kind_name(JsonKind kind) {
   return "null";
 }
 
-namespace {
+namespace detail {
 
-bool has_children(const ScannedValue& v) {
-  return !v.elements.empty() || !v.members.empty();
+// A chain of blocks handed out front to back. Nodes placed here are never
+// destroyed one by one: they own nothing (only a root owns storage, and a
+// root is never placed here), so releasing the blocks releases the tree.
+class TreeStorage {
+ public:
+  TreeStorage() = default;
+  TreeStorage(const TreeStorage&) = delete;
+  TreeStorage& operator=(const TreeStorage&) = delete;
+  ~TreeStorage() {
+    while (head_ != nullptr) {
+      Block* next = head_->next;
+      ::operator delete(head_);
+      head_ = next;
+    }
+  }
+
+  // Room for `bytes` bytes aligned for any node. REQUIRES: bytes > 0.
+  char* allocate(std::size_t bytes) {
+    constexpr std::size_t kAlign = alignof(std::max_align_t);
+    bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
+    if (head_ == nullptr || used_ + bytes > head_->capacity)
+      grow(bytes);
+    char* at = head_->data() + used_;
+    used_ += bytes;
+    return at;
+  }
+
+ private:
+  struct Block {
+    Block* next;
+    std::size_t capacity;
+    char* data() { return reinterpret_cast<char*>(this) + kHeader; }
+  };
+  static constexpr std::size_t kHeader =
+      (sizeof(Block) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+
+  void grow(std::size_t at_least) {
+    next_capacity_ = next_capacity_ < kMaxBlock ? next_capacity_ * 2 : kMaxBlock;
+    const std::size_t capacity = at_least > next_capacity_ ? at_least : next_capacity_;
+    void* raw = ::operator new(kHeader + capacity);
+    Block* block = new (raw) Block{head_, capacity};
+    head_ = block;
+    used_ = 0;
+  }
+
+  static constexpr std::size_t kMaxBlock = std::size_t{1} << 20;
+  Block* head_ = nullptr;
+  std::size_t used_ = 0;
+  std::size_t next_capacity_ = 2048;
+};
+
+void release_tree_storage(TreeStorage* storage) noexcept {
+  delete storage;
 }
 
-// Moves the grandchildren-bearing children of `v` onto `pending` and clears
-// v's lists, so that v's own destruction recurses at most one level.
-void detach_children(ScannedValue& v, std::vector<ScannedValue>& pending) {
-  for (ScannedValue& e : v.elements) {
-    if (has_children(e))
-      pending.push_back(std::move(e));
-  }
-  for (ScannedMember& m : v.members) {
-    if (has_children(m.value))
-      pending.push_back(std::move(m.value));
-  }
-  v.elements.clear();
-  v.members.clear();
-}
-
-}  // namespace
-
-// Trees nest deeper than a small stack allows plain recursive destruction, so
-// below a modest recursion depth children are released recursively (no
-// allocation, the common case) and beyond it by an explicit worklist.
-namespace {
-constexpr int kRecursiveReleaseDepth = 64;
-thread_local int t_release_depth = 0;
-}  // namespace
-
-ScannedValue::~ScannedValue() {
-  if (elements.empty() && members.empty())
-    return;
-  if (t_release_depth < kRecursiveReleaseDepth) {
-    ++t_release_depth;
-    elements.clear();
-    members.clear();
-    --t_release_depth;
-    return;
-  }
-  std::vector<ScannedValue> pending;
-  detach_children(*this, pending);
-  // Each node hands its children with children to the list before it is
-  // dropped, so no destructor below recurses.
-  while (!pending.empty()) {
-    ScannedValue v = std::move(pending.back());
-    pending.pop_back();
-    detach_children(v, pending);
-  }
-}
+}  // namespace detail
 
 namespace scan {
 namespace {
@@ -159,19 +169,37 @@ class Scanner {
   std::string_view span_from(std::size_t start) const { return in_.substr(start, pos_ - start); }
 
   std::expected<void, JsonError> scan_string(ScannedValue& out);
-  std::expected<void, JsonError> scan_key(ScannedValue& key);
+  std::expected<std::string_view, JsonError> scan_string_span();
+  std::expected<void, JsonError> scan_key(ScannedKey& key);
   std::expected<void, JsonError> scan_number(ScannedValue& out);
   std::expected<void, JsonError> scan_literal(ScannedValue& out);
 
+  // Moves the pending children [first, last) into the tree's storage.
+  template <class It>
+  auto place(It first, It last) {
+    using T = typename std::iterator_traits<It>::value_type;
+    static_assert(sizeof(detail::NodeListHeader) % alignof(T) == 0);
+    if (!storage_)
+      storage_ = std::make_unique<detail::TreeStorage>();
+    const auto count = static_cast<std::size_t>(last - first);
+    char* raw = storage_->allocate(sizeof(detail::NodeListHeader) + count * sizeof(T));
+    new (raw) detail::NodeListHeader{count, storage_.get()};
+    T* nodes = reinterpret_cast<T*>(raw + sizeof(detail::NodeListHeader));
+    for (std::size_t i = 0; i < count; ++i)
+      new (nodes + i) T(std::move(first[i]));
+    return NodeList<T>(nodes);
+  }
+
   std::string_view in_;
   std::size_t n_;
+  std::unique_ptr<detail::TreeStorage> storage_;
   std::size_t pos_ = 0;
   std::vector<Frame> frames_;
   std::vector<ScannedValue> values_;    // pending elements of the open arrays
   std::vector<ScannedMember> members_;  // pending members of the open objects
 };
 
-std::expected<void, JsonError> Scanner::scan_string(ScannedValue& out) {
+std::expected<std::string_view, JsonError> Scanner::scan_string_span() {
   const std::size_t q = pos_;
   std::size_t i = q + 1;
   if (i >= n_)
@@ -214,17 +242,26 @@ std::expected<void, JsonError> Scanner::scan_string(ScannedValue& out) {
     }
   }
   pos_ = i + 1;
+  return span_from(q);
+}
+
+std::expected<void, JsonError> Scanner::scan_string(ScannedValue& out) {
+  auto span = scan_string_span();
+  if (!span)
+    return std::unexpected(std::move(span.error()));
   out.kind = JsonKind::String;
-  out.span = span_from(q);
+  out.span = *span;
   return {};
 }
 
-std::expected<void, JsonError> Scanner::scan_key(ScannedValue& key) {
+std::expected<void, JsonError> Scanner::scan_key(ScannedKey& key) {
   skip_ws();
   if (pos_ >= n_ || at(pos_) != '"')
     return fail(pos_, "expected a string key");
-  if (auto r = scan_string(key); !r)
-    return r;
+  auto span = scan_string_span();
+  if (!span)
+    return std::unexpected(std::move(span.error()));
+  key.span = *span;
   skip_ws();
   if (pos_ >= n_)
     return fail(n_, "expected : after a key");
@@ -359,6 +396,10 @@ std::expected<ScannedValue, JsonError> Scanner::run() {
         skip_ws();
         if (pos_ < n_)
           return fail(pos_, "text after the top-level value");
+        if (storage_) {
+          current.adopt_tree();
+          static_cast<void>(storage_.release());
+        }
         return current;
       }
       Frame& f = frames_.back();
@@ -379,8 +420,7 @@ std::expected<ScannedValue, JsonError> Scanner::run() {
         current.kind = JsonKind::Array;
         current.span = span_from(f.start);
         const auto first = values_.begin() + static_cast<std::ptrdiff_t>(f.child_begin);
-        current.elements.assign(std::make_move_iterator(first),
-                                std::make_move_iterator(values_.end()));
+        current.elements = place(first, values_.end());
         values_.erase(first, values_.end());
         frames_.pop_back();
       } else {
@@ -402,8 +442,7 @@ std::expected<ScannedValue, JsonError> Scanner::run() {
         current.kind = JsonKind::Object;
         current.span = span_from(f.start);
         const auto first = members_.begin() + static_cast<std::ptrdiff_t>(f.child_begin);
-        current.members.assign(std::make_move_iterator(first),
-                               std::make_move_iterator(members_.end()));
+        current.members = place(first, members_.end());
         members_.erase(first, members_.end());
         frames_.pop_back();
       }

@@ -26,33 +26,136 @@ inline constexpr std::size_t kMaxNesting = 10000;
 
 struct ScannedMember;
 
-// One node of a scanned tree. The root owns the whole tree. `span` views the
-// input: a string's span includes both quotes, a container's runs from its
-// opening bracket to just past its closer, a number's is exactly its text.
-// REQUIRES: the input outlives every node scanned from it.
+namespace detail {
+// The storage of one scanned tree: the child lists of all its containers,
+// held in a few large blocks and released at once.
+class TreeStorage;
+void release_tree_storage(TreeStorage* storage) noexcept;
+
+// Every child list in a tree's storage is preceded by this header.
+struct NodeListHeader {
+  std::size_t size;
+  TreeStorage* storage;  // the storage the list lives in
+};
+}  // namespace detail
+
+// A view of the children of a scanned container, in input order. The nodes
+// live in the storage of the tree's root. One pointer wide: the count sits in
+// a header before the nodes.
+template <class T>
+class NodeList {
+ public:
+  NodeList() = default;
+  // REQUIRES: `data` is preceded by a detail::NodeListHeader.
+  explicit NodeList(T* data) : data_(data) {}
+
+  std::size_t size() const { return data_ == nullptr ? 0 : header()->size; }
+  bool empty() const { return data_ == nullptr; }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  T& front() { return data_[0]; }
+  const T& front() const { return data_[0]; }
+  T& back() { return data_[size() - 1]; }
+  const T& back() const { return data_[size() - 1]; }
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size(); }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size(); }
+
+  // The storage this list lives in, or nullptr for an empty list.
+  detail::TreeStorage* storage() const { return data_ == nullptr ? nullptr : header()->storage; }
+
+ private:
+  const detail::NodeListHeader* header() const {
+    return reinterpret_cast<const detail::NodeListHeader*>(reinterpret_cast<const char*>(data_) -
+                                                           sizeof(detail::NodeListHeader));
+  }
+  T* data_ = nullptr;
+};
+
+// One node of a scanned tree. `span` views the input: a string's span
+// includes both quotes, a container's runs from its opening bracket to just
+// past its closer, a number's is exactly its text.
+//
+// The root returned by scan() owns the whole tree (all child lists sit in one
+// storage that it releases at once, without recursion, so any depth is
+// dropped safely); every other node is a view into that storage.
+// Move-only: moving the root moves the ownership; copying is not offered.
+// REQUIRES: the input outlives every node scanned from it, and the root
+// outlives every node (and pointer to a node) taken from its tree.
 struct ScannedValue {
+ private:
+  bool owns_tree_ = false;  // first, to share the kind's padding
+
+ public:
   JsonKind kind = JsonKind::Null;
-  bool flag = false;                   // Bool: its value
-  std::string_view span;               // the value's exact input text
-  std::vector<ScannedValue> elements;  // Array: elements in input order
-  std::vector<ScannedMember> members;  // Object: members in input order, repeats kept
+  bool flag = false;                // Bool: its value
+  std::string_view span;            // the value's exact input text
+  NodeList<ScannedValue> elements;  // Array: elements in input order
+  NodeList<ScannedMember> members;  // Object: members in input order, repeats kept
 
   bool is_null() const { return kind == JsonKind::Null; }
 
   ScannedValue() = default;
-  ScannedValue(ScannedValue&&) noexcept = default;
-  ScannedValue& operator=(ScannedValue&&) noexcept = default;
-  // Copies recurse with the depth of the tree; deep trees are better moved.
-  ScannedValue(const ScannedValue&) = default;
-  ScannedValue& operator=(const ScannedValue&) = default;
-  // Releases the tree without recursion, so any depth the scanner admits is
-  // dropped safely on a small stack.
-  ~ScannedValue();
+  ScannedValue(ScannedValue&& other) noexcept
+      : owns_tree_(other.owns_tree_),
+        kind(other.kind),
+        flag(other.flag),
+        span(other.span),
+        elements(other.elements),
+        members(other.members) {
+    other.elements = {};
+    other.members = {};
+    other.owns_tree_ = false;
+  }
+  ScannedValue& operator=(ScannedValue&& other) noexcept {
+    if (this != &other) {
+      release();
+      kind = other.kind;
+      flag = other.flag;
+      span = other.span;
+      elements = other.elements;
+      members = other.members;
+      owns_tree_ = other.owns_tree_;
+      other.elements = {};
+      other.members = {};
+      other.owns_tree_ = false;
+    }
+    return *this;
+  }
+  ScannedValue(const ScannedValue&) = delete;
+  ScannedValue& operator=(const ScannedValue&) = delete;
+  ~ScannedValue() { release(); }
+
+  // Used by the scanner: this node, the root, now owns its child lists'
+  // storage. REQUIRES: elements or members is not empty.
+  void adopt_tree() noexcept { owns_tree_ = true; }
+
+ private:
+  void release() noexcept {
+    if (!owns_tree_)
+      return;
+    owns_tree_ = false;
+    detail::TreeStorage* storage = elements.empty() ? members.storage() : elements.storage();
+    if (storage != nullptr)
+      detail::release_tree_storage(storage);
+  }
 };
 
-// An object member; `key` is always of kind String.
+static_assert(sizeof(ScannedValue) <= 40, "scanned nodes stay small: trees are large");
+
+// An object member's key: always a string, so only its span is kept (both
+// quotes included, still escaped).
+struct ScannedKey {
+  static constexpr JsonKind kind = JsonKind::String;
+  std::string_view span;
+};
+
+// An object member.
 struct ScannedMember {
-  ScannedValue key;
+  ScannedKey key;
   ScannedValue value;
 };
 
@@ -75,6 +178,9 @@ std::expected<ScannedValue, JsonError> scan(std::string_view input);
 // REQUIRES: value.kind == JsonKind::String.
 inline std::string_view string_body(const ScannedValue& value) {
   return value.span.substr(1, value.span.size() - 2);
+}
+inline std::string_view string_body(const ScannedKey& key) {
+  return key.span.substr(1, key.span.size() - 2);
 }
 
 }  // namespace scan

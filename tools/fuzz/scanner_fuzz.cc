@@ -47,8 +47,9 @@ void check_tree(std::string_view input, const json::ScannedValue& root) {
         break;
       case json::JsonKind::Object:
         for (const auto& m : v->members) {
-          require(m.key.kind == json::JsonKind::String);
-          pending.push_back(&m.key);
+          require(m.key.span.size() >= 2 && m.key.span.front() == '"' && m.key.span.back() == '"');
+          require(gocompat::strings::is_valid_utf8(
+              json::unquote::unquote(json::scan::string_body(m.key))));
           pending.push_back(&m.value);
         }
         break;
