@@ -542,7 +542,7 @@ class Threads final : public store::ThreadRepository, public Base, public Kind<d
 
  private:
   static std::unexpected<store::StoreError> missing(std::string_view topic) {
-    return std::unexpected(store::StoreError::Other{
+    return std::unexpected<store::StoreError>(store::StoreError::Other{
         {"topic \"" + std::string(topic) + "\" not found in any project"}});
   }
   const Topics& topics_;
@@ -576,7 +576,7 @@ class Messages final : public store::MessageRepository, public Base, public Kind
 
  private:
   static std::unexpected<store::StoreError> missing(std::string_view thread) {
-    return std::unexpected(store::StoreError::Other{
+    return std::unexpected<store::StoreError>(store::StoreError::Other{
         {"thread \"" + std::string(thread) + "\" not found in any project"}});
   }
   const Threads& threads_;

@@ -1,0 +1,330 @@
+#include "service/node_tree.h"
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "service/attachment_refs_of_content.h"
+#include "service/context_nodes.h"
+#include "service/node_types.h"
+
+namespace service::nodes {
+namespace {
+
+using gocompat::json::ContentMap;
+
+std::string word_of(ContextType type) {
+  return std::string(context_type::word(type));
+}
+
+ServiceError root_refused(std::string_view type, ContextType context) {
+  return ServiceError::Invalid{"node type " + std::string(type) +
+                               " is not allowed as root in context " + word_of(context)};
+}
+
+std::vector<domain::Node>::iterator find_node(std::vector<domain::Node>& nodes,
+                                              std::string_view id) {
+  return std::ranges::find_if(nodes, [&](const domain::Node& n) { return n.id == id; });
+}
+
+ServiceResult<domain::Node> place_new_node(const Service& service, std::string_view type,
+                                           std::optional<std::string> parent_id,
+                                           std::string_view context_id, ContextType context_type,
+                                           ContentMap content, std::int64_t position) {
+  auto id = service.ids().new_id();
+  if (!id)
+    return store_failure(std::move(id.error()));
+  domain::Node node;
+  node.id = std::move(*id);
+  node.type = std::string(type);
+  node.parent_id = std::move(parent_id);
+  node.context_id = std::string(context_id);
+  node.context_type = word_of(context_type);
+  node.content = std::move(content);
+  node.position = position;
+  node.created_at = service.clock().now();
+  node.updated_at = service.clock().now();
+  return node;
+}
+
+ServiceResult<domain::Node> insert_node(const Service& service, std::string_view context_id,
+                                        ContextType context_type, std::vector<domain::Node> list) {
+  std::string new_id = list.back().id;
+  gocompat::json::GoTime at = list.back().updated_at;
+  auto written =
+      save_context_nodes(service.repositories(), context_id, context_type, std::move(list), at);
+  if (!written)
+    return std::unexpected(std::move(written.error()));
+  // The store gives back what it wrote; answer the new node from it, never another one.
+  for (auto entry = written->rbegin(); entry != written->rend(); ++entry) {
+    if (entry->has_value() && (*entry)->id == new_id)
+      return std::move(**entry);
+  }
+  return not_found();
+}
+
+bool child_allowed(std::string_view parent_type, std::string_view type) {
+  return std::ranges::any_of(allowed_children_of(parent_type),
+                             [&](const std::string& child) { return child == type; });
+}
+
+}  // namespace
+
+ServiceResult<domain::Node> create(const Service& service, const CreateNodeRequest& request) {
+  const NodeDefinition* definition = find_definition(request.type);
+  if (definition == nullptr)
+    return invalid("unknown node type: " + request.type);
+  if (!request.parent_id && !allowed_in_context(*definition, request.context_type))
+    return std::unexpected(root_refused(request.type, request.context_type));
+
+  RecordLocks::Guard guard = lock_owner(service, request.context_type, request.context_id);
+  auto list = load_context_nodes(service.repositories(), request.context_id, request.context_type);
+  if (!list)
+    return std::unexpected(std::move(list.error()));
+
+  if (request.parent_id) {
+    auto parent = find_node(*list, *request.parent_id);
+    if (parent == list->end())
+      return invalid("parent node not found: " + *request.parent_id);
+    if (!child_allowed(parent->type, request.type))
+      return invalid("node type " + request.type + " is not allowed as child of " + parent->type);
+  }
+
+  ContentMap content = request.content ? request.content : ContentMap(definition->default_content);
+  std::int64_t position = request.position;
+  if (position < 0) {
+    std::int64_t greatest = -1;
+    for (const domain::Node& node : *list) {
+      if (node.parent_id == request.parent_id)
+        greatest = std::max(greatest, node.position);
+    }
+    position = greatest == std::numeric_limits<std::int64_t>::max() ? greatest : greatest + 1;
+  }
+
+  auto node = place_new_node(service, request.type, request.parent_id, request.context_id,
+                             request.context_type, std::move(content), position);
+  if (!node)
+    return std::unexpected(std::move(node.error()));
+  list->push_back(std::move(*node));
+  return insert_node(service, request.context_id, request.context_type, std::move(*list));
+}
+
+ServiceResult<domain::Node> create_after(const Service& service, std::string_view context_id,
+                                         ContextType context_type, std::string_view after_id,
+                                         std::string_view node_type) {
+  const NodeDefinition* definition = find_definition(node_type);
+  if (definition == nullptr)
+    return invalid("unknown node type: " + std::string(node_type));
+
+  RecordLocks::Guard guard = lock_owner(service, context_type, context_id);
+  auto list = load_context_nodes(service.repositories(), context_id, context_type);
+  if (!list)
+    return std::unexpected(std::move(list.error()));
+  auto anchor = find_node(*list, after_id);
+  if (anchor == list->end())
+    return invalid("node not found: " + std::string(after_id));
+
+  std::optional<std::string> parent = anchor->parent_id;
+  std::int64_t place = anchor->position + 1;
+  if (!parent && !allowed_in_context(*definition, context_type))
+    return std::unexpected(root_refused(node_type, context_type));
+  for (domain::Node& node : *list) {
+    if (node.parent_id == parent && node.position >= place)
+      ++node.position;
+  }
+
+  auto node = place_new_node(service, node_type, std::move(parent), context_id, context_type,
+                             ContentMap(definition->default_content), place);
+  if (!node)
+    return std::unexpected(std::move(node.error()));
+  list->push_back(std::move(*node));
+  return insert_node(service, context_id, context_type, std::move(*list));
+}
+
+ServiceResult<void> update_content(const Service& service, std::string_view context_id,
+                                   ContextType context_type, std::string_view node_id,
+                                   ContentMap content) {
+  RecordLocks::Guard guard = lock_owner(service, context_type, context_id);
+  auto list = load_context_nodes(service.repositories(), context_id, context_type);
+  if (!list)
+    return std::unexpected(std::move(list.error()));
+  auto node = find_node(*list, node_id);
+  if (node == list->end())
+    return not_found();
+
+  std::size_t index = static_cast<std::size_t>(node - list->begin());
+  AttachmentReferences* references = service.attachment_references();
+  bool tracks_embeds = references != nullptr && is_content_group(node->type);
+  ContentMap old_content;
+  std::set<std::string, std::less<>> other_embeds;
+  if (tracks_embeds) {
+    old_content = node->content;
+    other_embeds = embeds_of_other_blocks(*list, index);
+  }
+
+  gocompat::json::GoTime now = service.clock().now();
+  node->content = std::move(content);
+  node->updated_at = now;
+  ContentMap new_content = tracks_embeds ? node->content : ContentMap();
+
+  auto written =
+      save_context_nodes(service.repositories(), context_id, context_type, std::move(*list), now);
+  if (!written)
+    return std::unexpected(std::move(written.error()));
+  // Only now that the content is stored may references (and files whose last reference goes)
+  // follow it.
+  if (tracks_embeds)
+    sync_embed_refs(*references, old_content, new_content, context_type, context_id, other_embeds);
+  return {};
+}
+
+ServiceResult<void> move_node(const Service& service, std::string_view context_id,
+                              ContextType context_type, std::string_view node_id,
+                              std::optional<std::string> new_parent_id, std::int64_t position) {
+  RecordLocks::Guard guard = lock_owner(service, context_type, context_id);
+  auto list = load_context_nodes(service.repositories(), context_id, context_type);
+  if (!list)
+    return std::unexpected(std::move(list.error()));
+  auto node = find_node(*list, node_id);
+  if (node == list->end())
+    return not_found();
+
+  if (new_parent_id) {
+    // A parent inside the node's own subtree would cut the subtree off every root.
+    std::unordered_multimap<std::string_view, std::string_view> children;
+    for (const domain::Node& n : *list) {
+      if (n.parent_id)
+        children.emplace(*n.parent_id, n.id);
+    }
+    std::unordered_set<std::string_view> below{node->id};
+    std::vector<std::string_view> pending{node->id};
+    while (!pending.empty()) {
+      std::string_view id = pending.back();
+      pending.pop_back();
+      auto [first, last] = children.equal_range(id);
+      for (auto it = first; it != last; ++it) {
+        if (below.insert(it->second).second)
+          pending.push_back(it->second);
+      }
+    }
+    if (below.contains(*new_parent_id))
+      return invalid("a node cannot be moved under itself or its descendants");
+  }
+
+  gocompat::json::GoTime now = service.clock().now();
+  node->parent_id = std::move(new_parent_id);
+  node->position = position;
+  node->updated_at = now;
+  auto written =
+      save_context_nodes(service.repositories(), context_id, context_type, std::move(*list), now);
+  if (!written)
+    return std::unexpected(std::move(written.error()));
+  return {};
+}
+
+std::vector<std::string> subtree_ids(std::string_view node_id,
+                                     const std::vector<domain::Node>& nodes) {
+  std::vector<std::string> out{std::string(node_id)};
+  std::unordered_set<std::string> collected{out.front()};
+  bool added = true;
+  while (added) {
+    added = false;
+    for (const domain::Node& node : nodes) {
+      if (node.parent_id && collected.contains(*node.parent_id) && !collected.contains(node.id)) {
+        collected.insert(node.id);
+        out.push_back(node.id);
+        added = true;
+      }
+    }
+  }
+  return out;
+}
+
+ServiceResult<void> remove(const Service& service, std::string_view context_id,
+                           ContextType context_type, std::string_view node_id) {
+  RecordLocks::Guard guard = lock_owner(service, context_type, context_id);
+  auto list = load_context_nodes(service.repositories(), context_id, context_type);
+  if (!list)
+    return std::unexpected(std::move(list.error()));
+  std::vector<std::string> ids = subtree_ids(node_id, *list);
+  std::unordered_set<std::string_view> gone(ids.begin(), ids.end());
+  std::erase_if(*list, [&](const domain::Node& n) { return gone.contains(n.id); });
+  auto written = save_context_nodes(service.repositories(), context_id, context_type,
+                                    std::move(*list), std::nullopt);
+  if (!written)
+    return std::unexpected(std::move(written.error()));
+  return {};
+}
+
+ServiceResult<std::vector<domain::Node>> get_tree(const Service& service,
+                                                  std::string_view context_id,
+                                                  ContextType context_type) {
+  auto loaded = load_context_nodes(service.repositories(), context_id, context_type);
+  if (!loaded)
+    return std::unexpected(std::move(loaded.error()));
+  std::vector<domain::Node>& list = *loaded;
+  const std::size_t n = list.size();
+
+  std::unordered_map<std::string_view, std::size_t> index;
+  index.reserve(n);
+  for (std::size_t i = 0; i < n; ++i)
+    index.insert_or_assign(std::string_view(list[i].id), i);
+
+  std::vector<std::size_t> roots;
+  std::vector<std::vector<std::size_t>> children(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!list[i].parent_id) {
+      roots.push_back(i);
+      continue;
+    }
+    auto parent = index.find(*list[i].parent_id);
+    if (parent != index.end())
+      children[parent->second].push_back(i);
+  }
+  auto by_position = [&](std::vector<std::size_t>& v) {
+    std::ranges::stable_sort(
+        v, [&](std::size_t a, std::size_t b) { return list[a].position < list[b].position; });
+  };
+
+  // Depth-first from the roots: only what is reached is answered, so orphans and parent loops
+  // drop out. Pre-order puts every parent before its children.
+  std::vector<std::size_t> order;
+  std::vector<bool> reached(n, false);
+  std::vector<std::size_t> pending(roots.rbegin(), roots.rend());
+  while (!pending.empty()) {
+    std::size_t i = pending.back();
+    pending.pop_back();
+    if (reached[i])
+      continue;
+    reached[i] = true;
+    order.push_back(i);
+    by_position(children[i]);
+    for (auto it = children[i].rbegin(); it != children[i].rend(); ++it)
+      pending.push_back(*it);
+  }
+
+  // Children are finished before their parents when walking the pre-order backwards.
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    domain::Node& parent = list[*it];
+    parent.children.reserve(children[*it].size());
+    for (std::size_t child : children[*it])
+      parent.children.emplace_back(std::move(list[child]));
+  }
+  by_position(roots);
+  std::vector<domain::Node> out;
+  out.reserve(roots.size());
+  for (std::size_t i : roots)
+    out.push_back(std::move(list[i]));
+  return out;
+}
+
+ServiceResult<void> ensure_context(const Service& service, std::string_view context_id,
+                                   ContextType context_type, std::string_view project_id) {
+  RecordLocks::Guard guard = lock_owner(service, context_type, context_id);
+  return ensure_context_record(service.repositories(), context_id, context_type, project_id);
+}
+
+}  // namespace service::nodes
