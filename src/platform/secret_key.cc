@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "platform/private_folders.h"
 #include "platform/random.h"
 
 namespace platform {
@@ -23,26 +24,6 @@ class DamagedKeyCategory final : public std::error_category {
 
 std::error_code last_error() {
   return std::error_code(errno, std::generic_category());
-}
-
-// Creates every missing folder of `folder` with mode 0700.
-std::expected<void, std::error_code> make_folders(const std::string& folder) {
-  if (folder.empty())
-    return {};
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode))
-      return {};
-    return std::unexpected(std::make_error_code(std::errc::not_a_directory));
-  }
-  const auto slash = folder.find_last_of('/');
-  if (slash != std::string::npos && slash > 0) {
-    if (auto made = make_folders(folder.substr(0, slash)); !made)
-      return made;
-  }
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    return std::unexpected(last_error());
-  return {};
 }
 
 std::expected<void, std::error_code> write_all(int fd, std::span<const std::byte> bytes) {
@@ -113,7 +94,7 @@ std::expected<SecretKey, std::error_code> load_or_create_secret_key(std::string_
   const std::string file(path);
   const auto slash = file.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "" : file.substr(0, slash);
-  if (auto made = make_folders(folder); !made)
+  if (auto made = create_private_folders(folder); !made)
     return std::unexpected(made.error());
 
   SecretKey key{};
