@@ -10,6 +10,7 @@ namespace settings {
 namespace {
 
 constexpr std::string_view kFolderName = "brindlecastward";
+constexpr std::string_view kKeyFolderName = "brindlecastward-key";
 
 // A separator only when the left part is not empty and does not end in one.
 std::string join(std::string left, std::string_view right) {
@@ -30,8 +31,14 @@ SettingsLocation settings_path() {
   SettingsLocation location;
   location.folder = join(std::move(base), kFolderName);
   location.file = join(location.folder, "settings.json");
-  if (auto data = platform::user_data_folder())
-    location.token_key_file = join(join(std::move(*data), kFolderName), "token.key");
+  if (auto data = platform::user_data_folder()) {
+    location.token_key_file = join(join(*data, kFolderName), "token.key");
+    // When the settings folder is the local data folder too (APPDATA pointing
+    // there), the key would sit beside the tokens it protects, and in every
+    // backup of the default data folder: it moves to a sibling folder.
+    if (location.token_key_file.starts_with(join(location.folder, "")))
+      location.token_key_file = join(join(std::move(*data), kKeyFolderName), "token.key");
+  }
   return location;
 }
 

@@ -23,8 +23,9 @@ struct SettingsLocation {
 // not empty, else under the user's configuration folder ($XDG_CONFIG_HOME,
 // else ~/.config), else the relative path "brindlecastward" in the current
 // folder. The token key is "brindlecastward/token.key" under the user's local
-// data folder ($XDG_DATA_HOME, else ~/.local/share). Never fails; reads the
-// environment on every call.
+// data folder ($XDG_DATA_HOME, else ~/.local/share), or
+// "brindlecastward-key/token.key" there when the first would lie inside the
+// settings folder. Never fails; reads the environment on every call.
 SettingsLocation settings_path();
 
 // The settings folder as text (invalid UTF-8 as U+FFFD): the default data folder.

@@ -541,6 +541,13 @@ TEST_F(EnvironmentTest, SettingsLocationFollowsTheEnvironment) {
       {{{"XDG_CONFIG_HOME", "relative"}, {"XDG_DATA_HOME", "rel"}, {"HOME", "/h/"}},
        "/h/.config/brindlecastward",
        "/h/.local/share/brindlecastward/token.key"},
+      // The key never lies in the settings folder, which is the default data folder.
+      {{{"APPDATA", "/h/.local/share"}, {"HOME", "/h"}},
+       "/h/.local/share/brindlecastward",
+       "/h/.local/share/brindlecastward-key/token.key"},
+      {{{"APPDATA", "/d/"}, {"XDG_DATA_HOME", "/d"}},
+       "/d/brindlecastward",
+       "/d/brindlecastward-key/token.key"},
       {{{"APPDATA", "relative-roam"}, {"HOME", "/h"}},
        "relative-roam/brindlecastward",
        "/h/.local/share/brindlecastward/token.key"},
