@@ -1,0 +1,190 @@
+#include "service/backlinks.h"
+
+#include <unordered_map>
+
+#include "service/codec/task.h"
+
+namespace service::nodes {
+
+using gocompat::json::GoAny;
+using gocompat::json::GoAnyArray;
+using gocompat::json::GoAnyMap;
+
+bool is_mention_of(const GoAnyMap& object, std::string_view node_type, std::string_view id) {
+  auto type = object.find("type");
+  if (type == object.end())
+    return false;
+  const std::string* word = type->second.as_string();
+  if (word == nullptr || *word != node_type)
+    return false;
+  auto attrs = object.find("attrs");
+  if (attrs == object.end())
+    return false;
+  const GoAnyMap* members = attrs->second.as_object();
+  if (members == nullptr)
+    return false;
+  auto found = members->find("id");
+  if (found == members->end())
+    return false;
+  const std::string* text = found->second.as_string();
+  return text != nullptr && *text == id;
+}
+
+bool content_mentions(const GoAny* value, std::string_view child_key, std::string_view node_type,
+                      std::string_view id) {
+  if (value == nullptr)
+    return false;
+  const GoAnyArray* array = value->as_array();
+  if (array == nullptr)
+    return false;
+  std::vector<const GoAny*> stack;
+  for (auto it = array->rbegin(); it != array->rend(); ++it)
+    stack.push_back(&*it);
+  while (!stack.empty()) {
+    const GoAny* element = stack.back();
+    stack.pop_back();
+    const GoAnyMap* object = element->as_object();
+    if (object == nullptr)
+      continue;
+    auto children = object->find(child_key);
+    if (children != object->end()) {
+      if (const GoAnyArray* more = children->second.as_array()) {
+        for (auto it = more->rbegin(); it != more->rend(); ++it)
+          stack.push_back(&*it);
+      }
+    }
+    if (is_mention_of(*object, node_type, id))
+      return true;
+  }
+  return false;
+}
+
+bool nodes_mention(const domain::NodeList& nodes, std::string_view node_type, std::string_view id) {
+  std::vector<const domain::NodeList*> lists{&nodes};
+  while (!lists.empty()) {
+    const domain::NodeList* list = lists.back();
+    lists.pop_back();
+    for (const auto& entry : *list) {
+      if (!entry)
+        continue;
+      if (entry->content) {
+        auto inner = entry->content->find("nodes");
+        if (inner != entry->content->end() &&
+            content_mentions(&inner->second, "children", node_type, id))
+          return true;
+      }
+      if (!entry->children.empty())
+        lists.push_back(&entry->children);
+    }
+  }
+  return false;
+}
+
+bool text_mentions(std::string_view json, bool is_message_body, std::string_view id) {
+  auto value = service::codec::go_any::decode(json);
+  if (!value)
+    return false;
+  if (!is_message_body)
+    return content_mentions(&*value, "children", "urn:qd:node:rtt:wiki-mention", id);
+  const GoAnyMap* object = value->as_object();
+  if (object == nullptr)
+    return false;
+  auto content = object->find("content");
+  if (content == object->end())
+    return false;
+  return content_mentions(&content->second, "content", "wikiMention", id);
+}
+
+}  // namespace service::nodes
+
+namespace service::wiki {
+namespace {
+
+constexpr std::string_view kWikiMention = "urn:qd:node:rtt:wiki-mention";
+
+template <class T>
+std::vector<T> or_empty(store::StoreResult<std::vector<T>> listed) {
+  return listed ? std::move(*listed) : std::vector<T>{};
+}
+
+template <class Repository>
+bool record_mentions(const Repository& repository, std::string_view id, std::string_view page_id) {
+  auto full = repository.get(id);
+  return full && nodes::nodes_mention(full->nodes, kWikiMention, page_id);
+}
+
+}  // namespace
+
+ServiceResult<std::vector<Backlink>> find_backlinks(const Service& service,
+                                                    std::string_view page_id) {
+  return backlink_search(service.repositories(), page_id);
+}
+
+ServiceResult<std::vector<Backlink>> backlink_search(const store::Repositories& repositories,
+                                                     std::string_view page_id) {
+  auto projects = repositories.projects().list();
+  if (!projects)
+    return store_failure(std::move(projects.error()));
+
+  std::vector<Backlink> out;
+  for (const domain::Project& project : *projects) {
+    SourceProject source{project.id, project.name};
+
+    for (const domain::WikiPage& page : or_empty(repositories.wiki().list(project.id))) {
+      if (page.id == page_id)
+        continue;
+      if (record_mentions(repositories.wiki(), page.id, page_id))
+        out.push_back(PageBacklink{page.id, page.title, source});
+    }
+
+    for (const domain::MeetingNote& note : or_empty(repositories.meetings().list(project.id))) {
+      if (record_mentions(repositories.meetings(), note.id, page_id))
+        out.push_back(MeetingBacklink{note.id, note.title, source});
+    }
+
+    for (const domain::Topic& topic : or_empty(repositories.topics().list(project.id))) {
+      std::string_view description =
+          topic.description_nodes ? std::string_view(topic.description_nodes->text) : "";
+      if (nodes::text_mentions(description, false, page_id) ||
+          record_mentions(repositories.topics(), topic.id, page_id))
+        out.push_back(TopicBacklink{topic.id, topic.name, source});
+
+      for (const domain::Thread& thread : or_empty(repositories.threads().list(topic.id))) {
+        for (const domain::Message& message : or_empty(repositories.messages().list(thread.id))) {
+          if (nodes::text_mentions(message.body, true, page_id)) {
+            out.push_back(ThreadBacklink{thread.id, thread.name, topic.id, topic.name, source});
+            break;
+          }
+        }
+      }
+    }
+
+    for (const domain::Standup& standup : or_empty(repositories.standups().list(project.id))) {
+      if (record_mentions(repositories.standups(), standup.id, page_id))
+        out.push_back(StandupBacklink{standup.day, source});
+    }
+
+    if (record_mentions(repositories.projects(), project.id, page_id))
+      out.push_back(HomeBacklink{source});
+  }
+
+  std::unordered_map<std::string_view, const domain::Project*> by_id;
+  for (const domain::Project& project : *projects)
+    by_id.insert_or_assign(project.id, &project);
+  for (const domain::Task& task : or_empty(repositories.tasks().list_all())) {
+    if (!nodes::nodes_mention(task.nodes, kWikiMention, page_id))
+      continue;
+    TaskProject owner;
+    if (!task.project_id.empty()) {
+      auto found = by_id.find(task.project_id);
+      if (found == by_id.end())
+        owner = {TaskProject::State::Unknown, task.project_id, ""};
+      else
+        owner = {TaskProject::State::Known, found->second->id, found->second->name};
+    }
+    out.push_back(TaskBacklink{task.id, task.title, std::move(owner)});
+  }
+  return out;
+}
+
+}  // namespace service::wiki
