@@ -205,6 +205,27 @@ TEST(Scan, NestingLimitOnASmallStack) {
   }
 }
 
+TEST(Scan, TheRootOwnsTheTreeAcrossMoves) {
+  const std::string input = R"({"a":[1,{"b":[true]}],"c":"x"})";
+  auto r = scan(input);
+  ASSERT_TRUE(r);
+  const ScannedValue* inner = &r->members[0].value.elements[1].members[0].value.elements[0];
+  ScannedValue root = std::move(*r);
+  EXPECT_TRUE(r->members.empty());  // the moved-from node is empty
+  EXPECT_EQ(root.members.size(), 2u);
+  EXPECT_EQ(inner->span, "true");  // nodes stay where they were
+  EXPECT_EQ(&root.members[0].value.elements[1].members[0].value.elements[0], inner);
+  EXPECT_EQ(scan::string_body(root.members[1].key), "c");
+  // Assigning over a root releases its old tree (leak detection would tell).
+  auto other = scan("[[1],[2]]");
+  ASSERT_TRUE(other);
+  root = std::move(*other);
+  EXPECT_EQ(root.elements.size(), 2u);
+  EXPECT_EQ(root.elements.back().elements.front().span, "2");
+  root = ScannedValue();
+  EXPECT_TRUE(root.elements.empty());
+}
+
 TEST(Scan, RepeatedKeysAreKeptInInputOrder) {
   auto r = scan(R"({"a":1,"a":2})");
   ASSERT_TRUE(r);
