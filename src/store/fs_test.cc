@@ -1,6 +1,9 @@
 #include "store/fs.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -339,6 +342,39 @@ TEST(RemoveAllFiles, MissingFolderIsSuccessAndUnlistableIsIoWithFolderPath) {
   const auto* io = result.error().get_if<StoreError::Io>();
   ASSERT_NE(io, nullptr);
   EXPECT_EQ(io->path, dir / "file");
+}
+
+// Marks a file immutable, which stops even a privileged process from removing
+// it; false where the file system or the process cannot do that.
+bool set_immutable(const std::string& path, bool on) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return done;
+}
+
+TEST(RemoveAllFiles, StopsAtTheFirstFileThatCannotBeRemoved) {
+  TempFolder dir;
+  for (const char* name : {"a.json", "b.json", "c.json"})
+    put_file(dir / name, "");
+  if (!set_immutable(dir / "b.json", true))
+    GTEST_SKIP() << "cannot make a file unremovable here";
+  auto result = remove_all_files(dir.path());
+  set_immutable(dir / "b.json", false);
+  ASSERT_FALSE(result.has_value());
+  const auto* io = result.error().get_if<StoreError::Io>();
+  ASSERT_NE(io, nullptr);
+  EXPECT_EQ(io->path, dir / "b.json");
+  EXPECT_FALSE(path_exists(dir / "a.json"));
+  EXPECT_TRUE(path_exists(dir / "b.json"));
+  EXPECT_TRUE(path_exists(dir / "c.json"));
 }
 
 TEST(ProjectJsonExists, AnyQueryableEntryCounts) {
