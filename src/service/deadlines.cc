@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "service/projects.h"
 #include "service/tasks/tasks.h"
 
 namespace service::deadlines {
@@ -74,29 +75,7 @@ ServiceResult<void> remove(const Service& service, std::string_view id) {
   ServiceResult<void> tasks_cleared = tasks::clear_deadline_refs(service, id);
   if (!tasks_cleared)
     return tasks_cleared;
-  // A project may show any deadline as its headline, its own or not, so all are looked at.
-  const store::ProjectRepository& projects = service.repositories().projects();
-  store::StoreResult<std::vector<domain::Project>> listed = projects.list();
-  if (!listed)
-    return store_failure(std::move(listed.error()));
-  for (const domain::Project& project : *listed) {
-    if (project.deadline_id != id)
-      continue;
-    RecordLocks::Guard guard = service.record_locks().lock(RecordKind::Project, project.id);
-    store::StoreResult<domain::Project> stored = projects.get(project.id);
-    if (!stored) {
-      if (stored.error().is<store::StoreError::NotFound>())
-        continue;  // deleted meanwhile
-      return store_failure(std::move(stored.error()));
-    }
-    if (stored->deadline_id != id)
-      continue;
-    stored->deadline_id.reset();
-    store::StoreResult<domain::Project> written = projects.update(std::move(*stored));
-    if (!written)
-      return store_failure(std::move(written.error()));
-  }
-  return {};
+  return projects::clear_deadline_refs(service, id);
 }
 
 }  // namespace service::deadlines

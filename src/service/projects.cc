@@ -17,6 +17,13 @@ namespace {
 constexpr std::string_view kNameEmpty = "project name cannot be empty";
 
 // Reads project `id`, lets `edit` change it and writes it back under the project's record lock.
+// `edit` (domain::Project&) returns false to leave the stored project alone; the result is then
+// the project as read.
+// GCC 12 at -O2 and above takes the optional texts of a Project held in a StoreResult for maybe
+// uninitialised once the project is moved out (a false positive: they are read only after the
+// result was tested); the warning is silenced for this one helper.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 template <class EditFn>
 ServiceResult<domain::Project> change_project(const Service& service, std::string_view id,
                                               EditFn&& edit) {
@@ -25,8 +32,14 @@ ServiceResult<domain::Project> change_project(const Service& service, std::strin
   store::StoreResult<domain::Project> project = repository.get(id);
   if (!project)
     return store_failure(std::move(project.error()));
-  edit(*project);
+  if (!edit(*project))
+    return std::move(*project);
   return from_store(repository.update(std::move(*project)));
+}
+#pragma GCC diagnostic pop
+
+bool names(const std::optional<std::string>& reference, std::string_view id) {
+  return reference.has_value() && *reference == id;
 }
 
 ServiceResult<void> drop(ServiceResult<domain::Project> result) {
@@ -76,8 +89,10 @@ ServiceResult<void> rename(const Service& service, std::string_view id, std::str
   std::string_view trimmed = trim_white_space(name);
   if (trimmed.empty())
     return invalid(std::string(kNameEmpty));
-  return drop(change_project(
-      service, id, [&](domain::Project& project) { project.name = std::string(trimmed); }));
+  return drop(change_project(service, id, [&](domain::Project& project) {
+    project.name = std::string(trimmed);
+    return true;
+  }));
 }
 
 ServiceResult<void> remove(const Service& service, std::string_view id) {
@@ -98,14 +113,17 @@ ServiceResult<void> remove(const Service& service, std::string_view id) {
 }
 
 ServiceResult<void> clear_image(const Service& service, std::string_view id) {
-  return drop(change_project(service, id,
-                             [](domain::Project& project) { project.image_data_url.clear(); }));
+  return drop(change_project(service, id, [](domain::Project& project) {
+    project.image_data_url.clear();
+    return true;
+  }));
 }
 
 ServiceResult<void> set_deadline(const Service& service, std::string_view id,
                                  std::optional<std::string> deadline_id) {
   return drop(change_project(service, id, [&](domain::Project& project) {
     project.deadline_id = std::move(deadline_id);
+    return true;
   }));
 }
 
@@ -114,8 +132,10 @@ ServiceResult<domain::Project> set_sections(const Service& service, std::string_
   std::vector<std::string> words;
   for (domain::ProjectSection section : domain::section::normalize_list(sections))
     words.emplace_back(domain::section::word(section));
-  return change_project(service, id,
-                        [&](domain::Project& project) { project.sections = std::move(words); });
+  return change_project(service, id, [&](domain::Project& project) {
+    project.sections = std::move(words);
+    return true;
+  });
 }
 
 ServiceResult<domain::Project> set_image_from_file(const Service& service, std::string_view id,
@@ -127,8 +147,31 @@ ServiceResult<domain::Project> set_image_from_file(const Service& service, std::
   std::string url = gocompat::strings::data_url(media_type, *bytes);
   bytes->clear();
   bytes->shrink_to_fit();
-  return change_project(service, id,
-                        [&](domain::Project& project) { project.image_data_url = std::move(url); });
+  return change_project(service, id, [&](domain::Project& project) {
+    project.image_data_url = std::move(url);
+    return true;
+  });
+}
+
+ServiceResult<void> clear_deadline_refs(const Service& service, std::string_view deadline_id) {
+  store::StoreResult<std::vector<domain::Project>> listed =
+      service.repositories().projects().list();
+  if (!listed)
+    return store_failure(std::move(listed.error()));
+  for (const domain::Project& project : *listed) {
+    if (!names(project.deadline_id, deadline_id))
+      continue;
+    ServiceResult<domain::Project> cleared =
+        change_project(service, project.id, [&](domain::Project& current) {
+          if (!names(current.deadline_id, deadline_id))
+            return false;
+          current.deadline_id.reset();
+          return true;
+        });
+    if (!cleared && !cleared.error().is_not_found())  // a project deleted meanwhile is skipped
+      return std::unexpected(std::move(cleared.error()));
+  }
+  return {};
 }
 
 }  // namespace service::projects

@@ -50,4 +50,8 @@ ServiceResult<domain::Project> set_sections(const Service& service, std::string_
 ServiceResult<domain::Project> set_image_from_file(const Service& service, std::string_view id,
                                                    const std::string& path);
 
+// Clears the headline deadline of every project that shows `deadline_id` (any project may show
+// any deadline); only those projects are written.
+ServiceResult<void> clear_deadline_refs(const Service& service, std::string_view deadline_id);
+
 }  // namespace service::projects
