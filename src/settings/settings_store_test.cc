@@ -1,6 +1,7 @@
 #include "settings/settings_store.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -499,6 +500,11 @@ TEST(SettingsWordsTest, WordsAreRecognisedByTheirExactBytes) {
   }
 }
 
+std::string passwd_home() {
+  const passwd* entry = ::getpwuid(::getuid());
+  return entry == nullptr ? std::string() : std::string(entry->pw_dir);
+}
+
 // Runs with a scratch environment and puts the old one back.
 class EnvironmentTest : public ::testing::Test {
  protected:
@@ -548,6 +554,10 @@ TEST_F(EnvironmentTest, SettingsLocationFollowsTheEnvironment) {
       {{{"APPDATA", "/d/"}, {"XDG_DATA_HOME", "/d"}},
        "/d/brindlecastward",
        "/d/brindlecastward-key/token.key"},
+      // Without HOME the password database names the home folder.
+      {{},
+       passwd_home() + "/.config/brindlecastward",
+       passwd_home() + "/.local/share/brindlecastward/token.key"},
       {{{"APPDATA", "relative-roam"}, {"HOME", "/h"}},
        "relative-roam/brindlecastward",
        "/h/.local/share/brindlecastward/token.key"},
