@@ -1,0 +1,286 @@
+#include "dto/command_argument.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "json/number.h"
+#include "json/unquote.h"
+
+namespace dto {
+namespace {
+
+namespace json = gocompat::json;
+
+// Every number of the text must be one a double holds, as the window's reader demands.
+std::expected<void, json::JsonError> check_numbers(const json::ScannedValue& root) {
+  std::vector<const json::ScannedValue*> pending{&root};
+  while (!pending.empty()) {
+    const json::ScannedValue* value = pending.back();
+    pending.pop_back();
+    switch (value->kind) {
+      case json::JsonKind::Number:
+        if (auto number = json::number::parse_f64(value->span, "float64"); !number)
+          return std::unexpected(std::move(number.error()));
+        break;
+      case json::JsonKind::Array:
+        for (const json::ScannedValue& element : value->elements)
+          pending.push_back(&element);
+        break;
+      case json::JsonKind::Object:
+        for (const json::ScannedMember& member : value->members)
+          pending.push_back(&member.value);
+        break;
+      default:
+        break;
+    }
+  }
+  return {};
+}
+
+bool key_equals(const json::ScannedKey& key, std::string_view wanted) {
+  const std::string_view body = json::scan::string_body(key);
+  if (body.find('\\') == std::string_view::npos)
+    return body == wanted;
+  return json::unquote::unquote(body) == wanted;
+}
+
+// The shortest digits of a finite, positive double, laid out without an exponent.
+void append_positional(std::string& out, double value) {
+  char buffer[32];
+  const auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  (void)ec;
+  const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+  const std::size_t e_at = text.find('e');
+  std::string digits;
+  for (std::size_t i = 0; i < e_at; ++i) {
+    if (text[i] != '.')
+      digits.push_back(text[i]);
+  }
+  int exponent = 0;
+  std::from_chars(text.data() + e_at + (text[e_at + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                  exponent);
+  if (exponent >= 0) {
+    const auto whole = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= whole) {
+      out.append(digits);
+      out.append(whole - digits.size(), '0');
+    } else {
+      out.append(digits, 0, whole);
+      out.push_back('.');
+      out.append(digits, whole);
+    }
+  } else {
+    out.append("0.");
+    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out.append(digits);
+  }
+}
+
+// A double as the readers' messages show it: positional digits, ".0" for a whole number.
+std::string float_text(double value) {
+  std::string out;
+  if (std::signbit(value))
+    out.push_back('-');
+  const double magnitude = std::fabs(value);
+  if (magnitude == 0.0) {
+    out.append("0");
+  } else {
+    append_positional(out, magnitude);
+  }
+  if (out.find('.') == std::string::npos)
+    out.append(".0");
+  return out;
+}
+
+// A text in double quotes with the escapes of the readers' messages.
+std::string debug_quoted(std::string_view text) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    switch (c) {
+      case '"':
+        out.append("\\\"");
+        continue;
+      case '\\':
+        out.append("\\\\");
+        continue;
+      case '\n':
+        out.append("\\n");
+        continue;
+      case '\r':
+        out.append("\\r");
+        continue;
+      case '\t':
+        out.append("\\t");
+        continue;
+      case '\0':
+        out.append("\\0");
+        continue;
+      default:
+        break;
+    }
+    if (c < 0x20 || c == 0x7F) {
+      constexpr char kHex[] = "0123456789abcdef";
+      out.append("\\u{");
+      if (c >= 0x10)
+        out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 0xF]);
+      out.push_back('}');
+      continue;
+    }
+    out.push_back(static_cast<char>(c));
+  }
+  out.push_back('"');
+  return out;
+}
+
+}  // namespace
+
+std::expected<Payload, json::JsonError> Payload::parse(std::string text) {
+  Payload payload;
+  payload.text_ = std::make_unique<const std::string>(std::move(text));
+  auto root = json::scan::scan(*payload.text_);
+  if (!root)
+    return std::unexpected(std::move(root.error()));
+  if (auto numbers = check_numbers(*root); !numbers)
+    return std::unexpected(std::move(numbers.error()));
+  payload.root_ = std::move(*root);
+  return payload;
+}
+
+Payload Payload::bytes(std::vector<std::uint8_t> data) {
+  Payload payload;
+  payload.bytes_ = std::move(data);
+  return payload;
+}
+
+const json::ScannedValue* Payload::find(std::string_view key) const {
+  if (is_bytes() || root_.kind != json::JsonKind::Object)
+    return nullptr;
+  const json::ScannedValue* found = nullptr;
+  for (const json::ScannedMember& member : root_.members) {
+    if (key_equals(member.key, key))
+      found = &member.value;
+  }
+  return found;
+}
+
+std::string invalid_args_text(std::string_view key, std::string_view command,
+                              std::string_view cause) {
+  std::string out = "invalid args `";
+  out.append(key);
+  out.append("` for command `");
+  out.append(command);
+  out.append("`: ");
+  out.append(cause);
+  return out;
+}
+
+std::string missing_key_text(std::string_view command, std::string_view key) {
+  std::string out = "command ";
+  out.append(command);
+  out.append(" missing required key ");
+  out.append(key);
+  return out;
+}
+
+std::string bytes_payload_text(std::string_view command, std::string_view key) {
+  std::string out = "command ";
+  out.append(command);
+  out.append(" expected a value for key ");
+  out.append(key);
+  out.append(" but the IPC call used a bytes payload");
+  return out;
+}
+
+std::string string_value(const json::ScannedValue& value) {
+  return json::unquote::unquote(json::scan::string_body(value));
+}
+
+PayloadNumber payload_number(const json::ScannedValue& value) {
+  const std::string_view text = value.span;
+  PayloadNumber number{.kind = PayloadNumber::Kind::Float};
+  const bool integral = text.find_first_of(".eE") == std::string_view::npos;
+  if (integral && !text.empty() && text.front() == '-') {
+    std::int64_t parsed = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (ec == std::errc() && end == text.data() + text.size() && parsed != 0) {
+      number.kind = PayloadNumber::Kind::Signed;
+      number.signed_value = parsed;
+      return number;
+    }
+  } else if (integral) {
+    std::uint64_t parsed = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (ec == std::errc() && end == text.data() + text.size()) {
+      number.kind = PayloadNumber::Kind::Unsigned;
+      number.unsigned_value = parsed;
+      return number;
+    }
+  }
+  // A parsed payload holds only numbers that a double holds.
+  number.float_value = json::number::parse_f64(text, "float64").value_or(0.0);
+  return number;
+}
+
+std::string describe_value(const json::ScannedValue& value) {
+  switch (value.kind) {
+    case json::JsonKind::Null:
+      return "null";
+    case json::JsonKind::Bool:
+      return value.flag ? "boolean `true`" : "boolean `false`";
+    case json::JsonKind::Number: {
+      const PayloadNumber number = payload_number(value);
+      switch (number.kind) {
+        case PayloadNumber::Kind::Unsigned:
+          return "integer `" + std::to_string(number.unsigned_value) + "`";
+        case PayloadNumber::Kind::Signed:
+          return "integer `" + std::to_string(number.signed_value) + "`";
+        case PayloadNumber::Kind::Float:
+          return "floating point `" + float_text(number.float_value) + "`";
+      }
+      return {};
+    }
+    case json::JsonKind::String:
+      return "string " + debug_quoted(string_value(value));
+    case json::JsonKind::Array:
+      return "sequence";
+    case json::JsonKind::Object:
+      return "map";
+  }
+  return {};
+}
+
+std::string invalid_type_text(const json::ScannedValue& value, std::string_view expected) {
+  std::string out = "invalid type: ";
+  out.append(describe_value(value));
+  out.append(", expected ");
+  out.append(expected);
+  return out;
+}
+
+std::string invalid_value_text(std::string_view found, std::string_view expected) {
+  std::string out = "invalid value: ";
+  out.append(found);
+  out.append(", expected ");
+  out.append(expected);
+  return out;
+}
+
+std::string invalid_length_text(std::size_t count, std::string_view expected) {
+  std::string out = "invalid length ";
+  out.append(std::to_string(count));
+  out.append(", expected ");
+  out.append(expected);
+  return out;
+}
+
+std::string missing_field_text(std::string_view field) {
+  std::string out = "missing field `";
+  out.append(field);
+  out.push_back('`');
+  return out;
+}
+
+}  // namespace dto
