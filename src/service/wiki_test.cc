@@ -97,10 +97,12 @@ TEST_F(Wiki, RemoveSkipsPagesAlreadyGoneAndStopsAtOtherFailures) {
   add("A", "P", 1);
   add("B", "P", 2);
   add("C", "P", 3);
+  f.store->wiki_.vanished.insert("A");
   f.store->wiki_.fail_remove.insert("B");
   auto failed = remove(f.service, "P");
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error().display(), "B.json: Input/output error");
+  EXPECT_EQ(f.store->wiki_.removed, (Strings{"P", "A", "B"}));
   EXPECT_FALSE(f.store->wiki_.records.contains("A"));
   EXPECT_TRUE(f.store->wiki_.records.contains("C"));
 

@@ -253,10 +253,16 @@ class Wiki final : public store::WikiRepository, public Base, public Kind<domain
     {
       std::lock_guard lock(mutex);
       removed.push_back(std::string(id));
+      if (vanished.contains(id)) {
+        records.erase(std::string(id));
+        return store::not_found();
+      }
     }
     return erase(id);
   }
   mutable std::vector<std::string> removed;  // every id asked for, in order
+  // Ids that another caller removes just before this one's removal: it answers "not found".
+  std::set<std::string, std::less<>> vanished;
 };
 
 class Meetings final : public store::MeetingRepository,
