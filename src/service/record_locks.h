@@ -20,9 +20,11 @@ enum class RecordKind : std::uint8_t { Task, Project };
 // its last holder or waiter lets go, so the table holds only records being changed right now.
 //
 // Lock order, which keeps the services free of deadlocks: a caller holds at most ONE record lock
-// at a time, and takes it before any lock of the store (repository calls take and release the
-// store's kind locks inside them, so calling repositories while holding a record lock is fine).
-// The services' move lock is never taken while a record lock is held, nor the other way round.
+// at a time, and takes it before any lock of the store. Repository calls take and release the
+// store's kind locks inside them and never wait for a record lock, so a rule may read other
+// records (a group's or a deadline's project) while it holds one; it releases the lock before it
+// changes records of another kind. The services' move lock is never taken while a record lock
+// is held, nor the other way round.
 // Thread-safe.
 class RecordLocks {
  private:
