@@ -48,7 +48,7 @@ TEST(DescriptionRegistry, SelfReferenceRegistersOnceAndRefersToItself) {
       entry_text(entry->description),
       std::string(R"({"identity":"test::a::Tree","name":"Tree","module":"test::a",)") +
           R"("doc":" A tree.","source":"src/test/a:3:1","definition":{"record":[)" +
-          R"([["id",{"type":)" + kText + R"(}],)" +
+          R"(["id",{"type":)" + kText + R"(}],)" +
           R"(["children",{"type":{"inline":"std::vector","as":{"list":{"ref":"test::a::Tree"}}},)" +
           R"("optional":true,"attrs":{"skip_when":"empty_list","type_override":true}}]]}})");
 
