@@ -250,6 +250,24 @@ TEST_F(Tree, GetTreeOrdersAndLeavesOutWhatNoRootReaches) {
   EXPECT_EQ(tree(), "dup a(a1 a2 a3) b dup(dc)");
 }
 
+TEST_F(Tree, DeepChainsNestWithoutRecursion) {
+  constexpr int kDepth = 10000;
+  std::vector<domain::Node> chain;
+  chain.push_back(node("d0"));
+  for (int i = 1; i < kDepth; ++i)
+    chain.push_back(node("d" + std::to_string(i), "t", "d" + std::to_string(i - 1)));
+  page(chain);
+  auto roots = get_tree(f.service, "p1", kWiki);
+  ASSERT_TRUE(roots.has_value());
+  ASSERT_EQ(roots->size(), 1u);
+  int depth = 1;
+  for (const domain::Node* n = &roots->front(); !n->children.empty(); n = &*n->children.front())
+    ++depth;
+  EXPECT_EQ(depth, kDepth);
+  ASSERT_TRUE(remove(f.service, "p1", kWiki, "d1"));
+  EXPECT_EQ(stored().size(), 1u);
+}
+
 TEST_F(Tree, ConcurrentEditsOfOnePageAllSurvive) {
   std::vector<domain::Node> nodes;
   for (int i = 0; i < 20; ++i)
