@@ -1,0 +1,39 @@
+#include "dto/attachment_records.h"
+
+namespace dto::attachments {
+namespace {
+
+void write_text(wire::ObjectWriter& object, std::string_view key, std::string_view text) {
+  object.key(key);
+  wire::write_string(object.out(), text);
+}
+
+}  // namespace
+
+wire::WriteResult AttachmentDto::serialize(std::string& out) const {
+  wire::Rollback rollback(out);
+  wire::ObjectWriter object(out);
+  write_text(object, "id", id);
+  write_text(object, "projectId", project_id);
+  write_text(object, "filename", filename);
+  write_text(object, "mimeType", mime_type);
+  object.key("size");
+  wire::write_i64(out, size);
+  write_text(object, "sha256", sha256);
+  object.key("createdAt");
+  if (auto written = wire::write_time(out, created_at); !written)
+    return written;
+  object.end();
+  return rollback.commit();
+}
+
+wire::WriteResult AttachmentReferenceDto::serialize(std::string& out) const {
+  wire::ObjectWriter object(out);
+  write_text(object, "attachmentId", attachment_id);
+  write_text(object, "contextType", context_type);
+  write_text(object, "contextId", context_id);
+  object.end();
+  return {};
+}
+
+}  // namespace dto::attachments
