@@ -1,0 +1,143 @@
+#include "commands/attachments.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "attachments/testing_support.h"
+#include "store/test_support.h"
+
+namespace commands::attachments {
+namespace {
+
+using store::testing::path_exists;
+using store::testing::put_file;
+using store::testing::TempFolder;
+
+// Answers one open-file dialog with what it was given and remembers the title.
+class OneDialog final : public commands::files::DialogHost {
+ public:
+  explicit OneDialog(std::expected<std::optional<std::string>, std::string> answer)
+      : answer_(std::move(answer)) {}
+  std::expected<std::optional<std::string>, std::string> open_file(
+      std::string_view title, const std::optional<commands::files::FileFilter>& filter) override {
+    titles.emplace_back(title);
+    had_filter = filter.has_value();
+    return answer_;
+  }
+  std::expected<std::optional<std::string>, std::string> choose_folder(std::string_view) override {
+    return std::unexpected(std::string("not this one"));
+  }
+
+  std::vector<std::string> titles;
+  bool had_filter = false;
+
+ private:
+  std::expected<std::optional<std::string>, std::string> answer_;
+};
+
+class AttachmentCommandsTest : public ::testing::Test {
+ protected:
+  AttachmentCommandsTest() {
+    auto made = AttachmentStore::create(data.path(),
+                                        std::make_shared<::attachments::testing::FixedClock>(
+                                            ::attachments::testing::local_upload_instant()),
+                                        std::make_shared<::attachments::testing::ListedIds>());
+    if (!made)
+      std::abort();
+    store = *made;
+  }
+
+  TempFolder data;
+  TempFolder picked;
+  std::shared_ptr<AttachmentStore> store;
+};
+
+TEST_F(AttachmentCommandsTest, PickingUploadsTheChosenFile) {
+  struct Case {
+    std::string folder;  // inside the picked folder; may hold bytes that are not UTF-8
+    std::string file;
+    std::string stored_name;  // as the record keeps it
+    std::string media_type;
+  };
+  const Case cases[] = {
+      {"plain", "Photo.PNG", "Photo.PNG", "image/png"},
+      {"odd\xff-folder", "notes", "notes", "application/octet-stream"},
+      {"x", "ph\xfeto.png", "ph\xef\xbf\xbdto.png", "image/png"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored_name);
+    const std::string path = picked / (c.folder + "/" + c.file);
+    put_file(path, "content " + std::to_string(n++));
+    OneDialog dialog{std::optional<std::string>(path)};
+    auto answer = pick_and_upload_attachment(dialog, *store, "p1");
+    ASSERT_TRUE(answer) << answer.error();
+    ASSERT_TRUE(answer->has_value());
+    EXPECT_EQ((*answer)->filename, c.stored_name);
+    EXPECT_EQ((*answer)->mime_type, c.media_type);
+    EXPECT_EQ(dialog.titles, std::vector<std::string>{"Choose file to attach"});
+    EXPECT_FALSE(dialog.had_filter);
+  }
+}
+
+TEST_F(AttachmentCommandsTest, PickingThatCancelsFailsOrCannotReadWritesNothing) {
+  OneDialog cancelled{std::optional<std::string>()};
+  auto none = pick_and_upload_attachment(cancelled, *store, "p1");
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(none->has_value());
+
+  OneDialog broken{std::unexpected(std::string("the dialog broke"))};
+  EXPECT_EQ(pick_and_upload_attachment(broken, *store, "p1").error(), "the dialog broke");
+
+  const std::string missing = picked / "gone\xff.txt";
+  OneDialog gone{std::optional<std::string>(missing)};
+  EXPECT_EQ(pick_and_upload_attachment(gone, *store, "p1").error(),
+            "open " + picked.path() + "/gone\xef\xbf\xbd.txt: No such file or directory");
+  EXPECT_FALSE(path_exists(data / "p1"));
+}
+
+TEST_F(AttachmentCommandsTest, SameContentTwiceAnswersTheFirstAttachment) {
+  const std::vector<std::uint8_t> bytes = {'a', 'b', 'c'};
+  auto first = upload_attachment(*store, "p1", "Photo.JPG", "image/jpeg", bytes);
+  ASSERT_TRUE(first);
+  const std::string path = picked / "again.gif";
+  put_file(path, "abc");
+  OneDialog dialog{std::optional<std::string>(path)};
+  auto second = pick_and_upload_attachment(dialog, *store, "p1");
+  ASSERT_TRUE(second && second->has_value());
+  EXPECT_EQ((*second)->id, first->id);
+  EXPECT_EQ((*second)->filename, "Photo.JPG");
+  EXPECT_EQ(get_attachment_data_url(*store, first->id, "p1"), "data:image/jpeg;base64,YWJj");
+  EXPECT_EQ(get_attachment_path(*store, first->id, "p1"), data.path() + "/p1/attachments/id-1.jpg");
+  auto listed = list_attachments(*store, "p1");
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->size(), 1u);
+  EXPECT_EQ((*listed)[0].sha256, first->sha256);
+}
+
+TEST_F(AttachmentCommandsTest, ReferencesAndTheirCounts) {
+  auto record =
+      upload_attachment(*store, "p1", "a.txt", "text/plain", std::vector<std::uint8_t>{1});
+  ASSERT_TRUE(record);
+  EXPECT_EQ(count_attachment_references(*store, record->id), 0);
+  ASSERT_TRUE(add_attachment_reference(*store, record->id, "anything", "c1"));
+  auto listed = list_attachment_references(*store, record->id);
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->size(), 1u);
+  EXPECT_EQ((*listed)[0].context_type, "anything");
+  EXPECT_EQ(remove_attachment_reference(*store, record->id, "anything", "c1"), 0);
+  EXPECT_EQ(count_attachment_references(*store, record->id).error(),
+            "attachment \"id-1\" not found in any project");
+  EXPECT_TRUE(delete_attachment(*store, "never-was", "p1"));
+}
+
+TEST(ReferenceCountTest, NarrowsToThirtyTwoBits) {
+  EXPECT_EQ(narrow_reference_count(2147483647u), 2147483647);
+  EXPECT_EQ(narrow_reference_count(2147483648u).error(), "reference count 2147483648 is too large");
+}
+
+}  // namespace
+}  // namespace commands::attachments
