@@ -5,6 +5,7 @@
 #include "dto/data_records.h"
 #include "dto/link_preview_record.h"
 #include "dto/settings_records.h"
+#include "dto/wire_writer.h"
 
 namespace dto {
 namespace {
@@ -41,12 +42,9 @@ TEST(BackupAnswers, SizeIsABareIntegerWithAllDigits) {
       {.filename = "backup-20240101-120000.zip", .size = 0, .created_at = "2024-01-01T12:00:00Z"},
       {.filename = "b.zip", .size = 9007199254740993ULL, .created_at = ""},
   };
-  std::string out;
-  for (const auto& b : backups)
-    b.serialize(out);
   EXPECT_EQ(
-      out,
-      R"({"filename":"backup-20240101-120000.zip","size":0,"createdAt":"2024-01-01T12:00:00Z"}{"filename":"b.zip","size":9007199254740993,"createdAt":""})");
+      *wire::list_to_json(std::span<const data::BackupInfoDto>(backups)),
+      R"([{"filename":"backup-20240101-120000.zip","size":0,"createdAt":"2024-01-01T12:00:00Z"},{"filename":"b.zip","size":9007199254740993,"createdAt":""}])");
 }
 
 TEST(MigrationEvents, NameThenPayload) {

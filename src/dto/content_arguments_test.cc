@@ -138,7 +138,10 @@ TEST(CreateNodeRequest, MissingKeyNonObjectPayloadAndBytes) {
             std::string(kPrefix) + "command create_node missing required key req");
   EXPECT_EQ(read_req("[1]").error(),
             std::string(kPrefix) + "command create_node missing required key req");
-  // Keys match exactly, case included.
+  // Keys match exactly after unescaping, case included.
+  EXPECT_EQ(read_req(R"({"re\u0071":[]})").error(),
+            std::string(kPrefix) +
+                "invalid length 0, expected struct CreateNodeRequestDto with 6 elements");
   EXPECT_EQ(read_req(R"({"Req":{}})").error(),
             std::string(kPrefix) + "command create_node missing required key req");
   Payload bytes = Payload::bytes({1, 2});

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "json/content_map.h"
 #include "json/error.h"
@@ -110,7 +111,7 @@ class Rollback {
 };
 
 // Appends `[`, each record by its `serialize(out)` with `,` between, `]`. The first failure ends
-// the list and nothing of it stays in `out`.
+// the list and nothing of it stays in `out`. Records whose writer cannot fail return nothing.
 template <class Record>
 WriteResult write_list(std::string& out, std::span<const Record> records) {
   Rollback rollback(out);
@@ -120,8 +121,11 @@ WriteResult write_list(std::string& out, std::span<const Record> records) {
     if (!first)
       out.push_back(',');
     first = false;
-    if (WriteResult written = record.serialize(out); !written)
+    if constexpr (std::is_void_v<decltype(record.serialize(out))>) {
+      record.serialize(out);
+    } else if (WriteResult written = record.serialize(out); !written) {
       return written;
+    }
   }
   out.push_back(']');
   return rollback.commit();
