@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dto/command_descriptions.h"
 #include "dto/description_attachments.h"
 #include "dto/description_content.h"
 #include "dto/description_data.h"
@@ -417,6 +418,49 @@ TEST(RecordDescriptions, FixedDocComments) {
             " A task's project: none, known, or one that no longer exists.");
   EXPECT_EQ(registry.find("ordelin::dto::data::ProgressDto")->description.doc,
             " One step of a run, reported before it runs.");
+}
+
+// Across every record the catalogue reaches: a field carries its rename pair exactly when its
+// wire name is not its source name, and that wire name is the camelCase form, except for the
+// two fields whose wire name is "type"; no union field or plain-record field carries a doc.
+TEST(RecordDescriptions, RenamesFollowTheCamelCaseRule) {
+  DescriptionRegistry registry;
+  collect_command_types(registry);
+  int checked = 0;
+  auto check = [&checked](const std::string& record, const std::string& name,
+                          const FieldDescription& f, bool in_union) {
+    SCOPED_TRACE(record + "." + name);
+    ++checked;
+    auto it = f.attributes.find(kRenameForWriting);
+    std::string wire = it == f.attributes.end() ? name : std::get<std::string>(it->second);
+    if (in_union) {
+      EXPECT_EQ(it, f.attributes.end());
+      return;
+    }
+    if (name == "node_type" || name == "kind") {
+      EXPECT_EQ(wire, "type");
+    } else {
+      EXPECT_EQ(wire, argument_key(name));
+    }
+    EXPECT_EQ(it != f.attributes.end(), wire != name);
+    EXPECT_TRUE(f.doc.empty());
+  };
+  for (const auto& [identity, entry] : registry.entries()) {
+    const auto& definition = entry.description.definition;
+    if (!definition)
+      continue;
+    if (const auto* record = std::get_if<RecordDefinition>(&definition->kind)) {
+      if (const auto* named = std::get_if<NamedFields>(&record->fields))
+        for (const auto& [name, f] : *named)
+          check(identity, name, f, false);
+    } else if (const auto* u = std::get_if<UnionDefinition>(&definition->kind)) {
+      for (const auto& [variant_name, v] : u->variants)
+        if (const auto* named = std::get_if<NamedFields>(&v.fields))
+          for (const auto& [name, f] : *named)
+            check(identity, name, f, true);
+    }
+  }
+  EXPECT_GT(checked, 150);
 }
 
 }  // namespace
