@@ -128,11 +128,14 @@ ServiceResult<domain::Node> create_after(const Service& service, std::string_vie
     return invalid("node not found: " + std::string(after_id));
 
   std::optional<std::string> parent = anchor->parent_id;
-  std::int64_t place = anchor->position + 1;
+  // Positions come from files and may sit at the top of the range; the steps
+  // stop there instead of overflowing.
+  constexpr std::int64_t kTop = std::numeric_limits<std::int64_t>::max();
+  std::int64_t place = anchor->position == kTop ? kTop : anchor->position + 1;
   if (!parent && !allowed_in_context(*definition, context_type))
     return std::unexpected(root_refused(node_type, context_type));
   for (domain::Node& node : *list) {
-    if (node.parent_id == parent && node.position >= place)
+    if (node.parent_id == parent && node.position >= place && node.position < kTop)
       ++node.position;
   }
 

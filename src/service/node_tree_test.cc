@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 #include "service/testing/content_builders.h"
@@ -178,6 +179,17 @@ TEST_F(Tree, CreateAfterRaisesLaterSiblingsOnly) {
     EXPECT_EQ(refused.error().display(), c.message);
   }
   EXPECT_EQ(f.store->wiki_.writes["p1"], writes);
+}
+
+TEST_F(Tree, CreateAfterAtTheTopOfTheRangeDoesNotOverflow) {
+  constexpr std::int64_t kTop = std::numeric_limits<std::int64_t>::max();
+  page({node("top", "urn:qd:node:text", std::nullopt, kTop),
+        node("low", "urn:qd:node:text", std::nullopt, 1)});
+  auto made = create_after(f.service, "p1", kWiki, "top", "urn:qd:node:text");
+  ASSERT_TRUE(made.has_value()) << made.error().display();
+  EXPECT_EQ(made->position, kTop);
+  EXPECT_EQ(stored_node("top").position, kTop);
+  EXPECT_EQ(stored_node("low").position, 1);
 }
 
 TEST_F(Tree, UpdateAndMoveOfAnUnknownNodeWriteNothing) {

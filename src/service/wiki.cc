@@ -1,5 +1,6 @@
 #include "service/wiki.h"
 
+#include <limits>
 #include <unordered_set>
 
 #include "service/white_space.h"
@@ -43,7 +44,8 @@ ServiceResult<domain::WikiPage> create(const Service& service, std::string_view 
   std::int64_t position = 0;
   for (const domain::WikiPage& page : *listed) {
     if (page.parent_page_id == parent_page_id && page.position >= position)
-      position = page.position + 1;
+      position = page.position == std::numeric_limits<std::int64_t>::max() ? page.position
+                                                                           : page.position + 1;
   }
   auto id = service.ids().new_id();
   if (!id)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "service/testing/content_builders.h"
 #include "service/testing/content_fakes.h"
 
@@ -36,7 +38,14 @@ TEST_F(Wiki, CreateGoesAfterItsSiblings) {
   add("c1", "top0", 1);
   add("neg", "top7", -5);
   add("elsewhere", std::nullopt, 50, "other");
-  const Case cases[] = {{std::nullopt, 8}, {"top0", 2}, {"top7", 0}, {"TOP0", 0}, {"ghost", 0}};
+  // A position at the top of the range, as a hand-edited file may hold, is
+  // shared rather than overflowed.
+  add("c-top", "top7", std::numeric_limits<std::int64_t>::max());
+  const Case cases[] = {{std::nullopt, 8},
+                        {"top0", 2},
+                        {"top7", std::numeric_limits<std::int64_t>::max()},
+                        {"TOP0", 0},
+                        {"ghost", 0}};
   for (const Case& c : cases) {
     auto page = create(f.service, "p", c.parent, "  New page \t");
     ASSERT_TRUE(page.has_value());
