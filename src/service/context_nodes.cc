@@ -168,9 +168,18 @@ RecordLocks::Guard lock_owner(const Service& service, ContextType context_type,
     case ContextType::Project:
       kind = RecordKind::Project;
       break;
+    case ContextType::Wiki:
+      kind = RecordKind::WikiPage;
+      break;
+    case ContextType::Meeting:
+      kind = RecordKind::MeetingNote;
+      break;
+    case ContextType::Topic:
+      kind = RecordKind::Topic;
+      break;
+    case ContextType::Standup:
     default:
-      // The owner kinds after Task and Project, each its own key space.
-      kind = static_cast<RecordKind>(2 + static_cast<int>(context_type));
+      kind = RecordKind::Standup;
       break;
   }
   return service.record_locks().lock(kind, context_id);

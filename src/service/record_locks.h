@@ -14,7 +14,7 @@ namespace service {
 // The kinds whose records the services change by reading the whole record, changing fields
 // and writing it back. Each kind has its own key space, so a project and a task with the same
 // id do not share a lock.
-enum class RecordKind : std::uint8_t { Task, Project };
+enum class RecordKind : std::uint8_t { Task, Project, WikiPage, MeetingNote, Topic, Standup };
 
 // One mutual-exclusion lock per (kind, record id), made when first asked for and dropped when
 // its last holder or waiter lets go, so the table holds only records being changed right now.
