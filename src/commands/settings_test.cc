@@ -292,6 +292,19 @@ TEST_F(SettingsCommandsTest, AnUnusableSettingsFileFailsEveryCommandAndStaysAsIt
   }
 }
 
+TEST_F(SettingsCommandsTest, PathsThatAreNotUtf8AreShownWithReplacementCharacters) {
+  ASSERT_EQ(::setenv("APPDATA", (root / "app\xff").c_str(), 1), 0);
+  location = ::settings::settings_path();
+  ASSERT_EQ(answer_of(save_config(location, "/d")), "null");
+  const std::string shown = temp.path() + "/app\xEF\xBF\xBD/brindlecastward";
+  const CommandResult<SettingsInfoDto> info = get_info(location, "/data/in/use");
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->default_json_dir, shown);
+  EXPECT_EQ(info->config_path, shown + "/settings.json");
+  EXPECT_EQ(info->config.backups_dir, shown + "-backups");
+  EXPECT_EQ(info->config.json_data_dir, "/d");
+}
+
 // Answers every folder dialog with the answer given and remembers the titles it showed.
 class FolderDialog final : public commands::files::DialogHost {
  public:
