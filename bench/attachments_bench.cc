@@ -57,11 +57,14 @@ void BM_Upload100MB(benchmark::State& state) {
   auto attachments = open_store(folder.path());
   int project = 0;
   for (auto _ : state) {
-    auto record = attachments->upload("p" + std::to_string(project++), "big.bin", "", bytes);
+    // Built by appending: g++ 12 at -O3 warns falsely on "p" + std::string.
+    std::string project_id = "p";
+    project_id.append(std::to_string(project++));
+    auto record = attachments->upload(project_id, "big.bin", "", bytes);
     if (!record)
       state.SkipWithError(record.error().display().c_str());
     state.PauseTiming();
-    std::filesystem::remove_all(folder / ("p" + std::to_string(project - 1)));
+    std::filesystem::remove_all(folder / project_id);
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLargeFile));
