@@ -254,23 +254,6 @@ std::expected<void, std::error_code> create_dir_all(std::string_view folder) {
   return std::unexpected(std::error_code(err, std::generic_category()));
 }
 
-StoreResult<void> remove_all_files(std::string_view folder) {
-  auto listing = read_dir_sorted(folder);
-  if (!listing) {
-    if (is_not_found(listing.error()))
-      return {};
-    return io_error(std::string(folder), listing.error());
-  }
-  for (const FolderEntry& entry : *listing) {
-    if (entry.is_folder || entry.name.front() == '.')
-      continue;
-    std::string path = join_native(folder, entry.name);
-    if (auto removed = remove_file(path); !removed)
-      return io_error(std::move(path), removed.error());
-  }
-  return {};
-}
-
 StoreError io_error_at(AtomicWriteError error) {
   return StoreError::Io{std::move(error.path), error.error};
 }

@@ -87,12 +87,6 @@ bool project_json_exists(std::string_view folder);
 // (or a link to one) is success; anything else at that path is an error.
 std::expected<void, std::error_code> create_dir_all(std::string_view folder);
 
-// Removes every entry of `folder` that is not a folder and whose name does not
-// begin with ".", in name order. A missing folder is success. Fails with
-// StoreError::Io carrying the folder path when it cannot be listed, or the
-// first file that cannot be removed (later files are not attempted).
-StoreResult<void> remove_all_files(std::string_view folder);
-
 // The failure of an atomic write as StoreError::Io with the same path and error.
 StoreError io_error_at(AtomicWriteError error);
 StoreError io_error_at(std::string path, std::error_code error);

@@ -1,9 +1,7 @@
 #include "store/fs.h"
 
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -319,62 +317,6 @@ TEST(CreateDirAll, FailsWhereAFileStands) {
     ASSERT_FALSE(made.has_value()) << path;
   }
   EXPECT_EQ(file_text(dir / "file"), "x");
-}
-
-TEST(RemoveAllFiles, RemovesVisibleFilesOnlyAndNeverFolders) {
-  TempFolder dir;
-  for (const char* name : {".keep", "x.json", "x.json.tmp", "notes.txt"})
-    put_file(dir / name, "");
-  put_file(dir / "sub/inner.json", "");
-  ASSERT_TRUE(remove_all_files(dir.path()).has_value());
-  auto left = read_dir_sorted(dir.path());
-  ASSERT_TRUE(left.has_value());
-  EXPECT_THAT(names_of(*left), ElementsAre(".keep", "sub"));
-  EXPECT_TRUE(path_exists(dir / "sub/inner.json"));
-}
-
-TEST(RemoveAllFiles, MissingFolderIsSuccessAndUnlistableIsIoWithFolderPath) {
-  TempFolder dir;
-  EXPECT_TRUE(remove_all_files(dir / "missing").has_value());
-  put_file(dir / "file", "x");
-  auto result = remove_all_files(dir / "file");
-  ASSERT_FALSE(result.has_value());
-  const auto* io = result.error().get_if<StoreError::Io>();
-  ASSERT_NE(io, nullptr);
-  EXPECT_EQ(io->path, dir / "file");
-}
-
-// Marks a file immutable, which stops even a privileged process from removing
-// it; false where the file system or the process cannot do that.
-bool set_immutable(const std::string& path, bool on) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return false;
-  int flags = 0;
-  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  if (done) {
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  }
-  ::close(fd);
-  return done;
-}
-
-TEST(RemoveAllFiles, StopsAtTheFirstFileThatCannotBeRemoved) {
-  TempFolder dir;
-  for (const char* name : {"a.json", "b.json", "c.json"})
-    put_file(dir / name, "");
-  if (!set_immutable(dir / "b.json", true))
-    GTEST_SKIP() << "cannot make a file unremovable here";
-  auto result = remove_all_files(dir.path());
-  set_immutable(dir / "b.json", false);
-  ASSERT_FALSE(result.has_value());
-  const auto* io = result.error().get_if<StoreError::Io>();
-  ASSERT_NE(io, nullptr);
-  EXPECT_EQ(io->path, dir / "b.json");
-  EXPECT_FALSE(path_exists(dir / "a.json"));
-  EXPECT_TRUE(path_exists(dir / "b.json"));
-  EXPECT_TRUE(path_exists(dir / "c.json"));
 }
 
 TEST(ProjectJsonExists, AnyQueryableEntryCounts) {
