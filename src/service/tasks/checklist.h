@@ -48,25 +48,3 @@ ServiceResult<void> delete_item(const Service& service, std::string_view task_id
                                 std::string_view item_id);
 
 }  // namespace service::tasks::checklist
-
-namespace service::tasks {
-
-// The checklist update over the tasks' kind store: under its write lock, reads the task file of
-// `id`, applies `change` to its checklist and, when that succeeds, writes the task back with
-// the new checklist and updatedAt from the kind's clock; every other field is written as read.
-// An id that is not one plain path element is NotFound and touches no file; a read failure or a
-// failing change writes nothing. REQUIRES: `tasks` is the tasks kind (it has a clock); `change`
-// does not call back into the task repository.
-store::StoreResult<void> update_checklist_in_store(const store::KindStore& tasks,
-                                                   std::string_view id,
-                                                   const store::ChecklistChange& change);
-
-// The task in the file at `path`: NotFound when the file does not exist, Io with the path for
-// another read failure, Decode with the path when it does not decode.
-store::StoreResult<domain::Task> read_task_file(const std::string& path);
-
-// Replaces the file at `path` with the task's file text: Encode with the path when the task
-// cannot be encoded (nothing written), Io with the failing path when the replacement fails.
-store::StoreResult<void> write_task_file(const std::string& path, const domain::Task& task);
-
-}  // namespace service::tasks

@@ -8,6 +8,7 @@
 
 #include "service/codec/task.h"
 #include "service/testing/fake_repositories.h"
+#include "store/task_file_repository.h"
 #include "store/test_support.h"
 
 namespace service::tasks::checklist {
@@ -106,7 +107,7 @@ TEST(ChecklistItems, AddTrimsAndAppendsAFreshItem) {
   EXPECT_EQ(stored[1].text, "Buy milk");
 }
 
-// The checklist update over a real tasks folder.
+// The checklist update the running program uses, over a real tasks folder.
 class ChecklistInStore : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -149,7 +150,7 @@ domain::Task full_task() {
 TEST_F(ChecklistInStore, ChangesOnlyTheChecklistAndUpdatedAt) {
   put(full_task());
   clock->set({1800000000, 0, 0});
-  ASSERT_TRUE(tasks::update_checklist_in_store(*kind, "t1", apply_done("b", true)));
+  ASSERT_TRUE(store::TaskFileRepository(*kind).update_checklist("t1", apply_done("b", true)));
   domain::Task expected = full_task();
   expected.checklist[1].done = true;
   expected.updated_at = {1800000000, 0, 0};
@@ -162,13 +163,14 @@ TEST_F(ChecklistInStore, AFailedChangeOrMissingTaskLeavesTheFilesAsTheyWere) {
   clock->set({1800000000, 0, 0});
   for (const store::ChecklistChange& change : {apply_rename("nope", "t"), apply_done("nope", true),
                                                apply_move("nope", 1), apply_delete("nope")}) {
-    store::StoreResult<void> result = tasks::update_checklist_in_store(*kind, "t1", change);
+    store::StoreResult<void> result =
+        store::TaskFileRepository(*kind).update_checklist("t1", change);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().display(), "not found");
     EXPECT_EQ(text("t1"), before);
   }
   store::StoreResult<void> missing =
-      tasks::update_checklist_in_store(*kind, "t2", apply_add({"i", "x", false}));
+      store::TaskFileRepository(*kind).update_checklist("t2", apply_add({"i", "x", false}));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().display(), "not found");
   EXPECT_FALSE(store::testing::path_exists(folder / "tasks/t2.json"));
@@ -180,7 +182,7 @@ TEST_F(ChecklistInStore, IdsThatAreNotPlainPathElementsTouchNothing) {
   const char* ids_tried[] = {"../outside", "..", ".", "", "sub/x", "sub\\x", "c:x", "a\nb"};
   for (const char* id : ids_tried) {
     store::StoreResult<void> result =
-        tasks::update_checklist_in_store(*kind, id, apply_add({"i", "x", false}));
+        store::TaskFileRepository(*kind).update_checklist(id, apply_add({"i", "x", false}));
     ASSERT_FALSE(result) << id;
     EXPECT_EQ(result.error().display(), "not found") << id;
   }
@@ -191,7 +193,7 @@ TEST_F(ChecklistInStore, IdsThatAreNotPlainPathElementsTouchNothing) {
 TEST_F(ChecklistInStore, UnreadableFilesAreReportedWithTheirPath) {
   store::testing::put_file(folder / "tasks/bad.json", "{\"title\": 5}");
   store::StoreResult<void> result =
-      tasks::update_checklist_in_store(*kind, "bad", apply_add({"i", "x", false}));
+      store::TaskFileRepository(*kind).update_checklist("bad", apply_add({"i", "x", false}));
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().display(),
             folder / "tasks/bad.json" + ": cannot read number into string");
@@ -206,12 +208,12 @@ TEST_F(ChecklistInStore, HundredConcurrentAdditionsKeepEveryItem) {
   for (int i = 0; i < 100; ++i) {
     threads.emplace_back([&, i] {
       domain::ChecklistItem item{"item-" + std::to_string(i), "x", false};
-      EXPECT_TRUE(tasks::update_checklist_in_store(*kind, "t1", apply_add(item)));
+      EXPECT_TRUE(store::TaskFileRepository(*kind).update_checklist("t1", apply_add(item)));
     });
   }
   for (std::thread& thread : threads)
     thread.join();
-  store::StoreResult<domain::Task> after = tasks::read_task_file(folder / "tasks/t1.json");
+  auto after = codec::task::decode(*store::testing::file_text(folder / "tasks/t1.json"));
   ASSERT_TRUE(after);
   std::set<std::string> seen;
   for (const domain::ChecklistItem& item : after->checklist)
