@@ -1,0 +1,250 @@
+// ordelin-harness: the program's commands without its window, for tests from outside.
+//
+// Opens the data exactly as the program's start-up does (the same settings, found through the
+// same environment), then reads one JSON object per line on standard input and runs it through the
+// real dispatcher, printing one line per call:
+//   {"cmd": NAME, "args": {...}}        -> {"ok": ANSWER} or {"err": TEXT}
+//   {"parallel": [{"cmd":..}, ...]}     -> all started at once; one answer line each, in the
+//                                          order given
+// A call may carry "pick": PATH (or null) and "pick_hex": HEX BYTES: what every dialog of that call
+// answers (default: cancelled). Nothing outside is ever opened: each open is printed as
+// {"opened": TARGET}. Channel messages are printed as they are sent, {"channel": N, "message": M},
+// and a channel's end as {"channel": N, "end": COUNT}.
+#include <cstdio>
+#include <future>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "commands/dispatcher.h"
+#include "commands/startup_state.h"
+#include "dto/wire_writer.h"
+#include "json/scanner.h"
+#include "json/unquote.h"
+
+namespace {
+
+namespace json = gocompat::json;
+
+// Every line of output goes through here, whole.
+class Output {
+ public:
+  void line(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+
+ private:
+  std::mutex mutex_;
+};
+
+std::string json_string(std::string_view text) {
+  std::string out;
+  dto::wire::write_string(out, text);
+  return out;
+}
+
+// The dialogs of the calls being run answer this.
+class ScriptedDialogs final : public commands::files::DialogHost {
+ public:
+  void set(std::optional<std::string> answer) {
+    std::lock_guard lock(mutex_);
+    answer_ = std::move(answer);
+  }
+  std::expected<std::optional<std::string>, std::string> open_file(
+      std::string_view, const std::optional<commands::files::FileFilter>&) override {
+    return current();
+  }
+  std::expected<std::optional<std::string>, std::string> choose_folder(std::string_view) override {
+    return current();
+  }
+
+ private:
+  std::optional<std::string> current() {
+    std::lock_guard lock(mutex_);
+    return answer_;
+  }
+  std::mutex mutex_;
+  std::optional<std::string> answer_;
+};
+
+class PrintingLauncher final : public opener::Launcher {
+ public:
+  explicit PrintingLauncher(Output& output) : output_(output) {}
+  opener::OpenResult open(std::string_view target) override {
+    output_.line("{\"opened\":" + json_string(target) + "}");
+    return {};
+  }
+
+ private:
+  Output& output_;
+};
+
+class PrintingChannel final : public commands::Channel {
+ public:
+  PrintingChannel(Output& output, std::uint64_t id) : output_(output), id_(id) {}
+  void send(std::string message_json) override {
+    std::lock_guard lock(mutex_);
+    ++sent_;
+    output_.line("{\"channel\":" + std::to_string(id_) + ",\"message\":" + message_json + "}");
+  }
+  void end() override {
+    std::lock_guard lock(mutex_);
+    output_.line("{\"channel\":" + std::to_string(id_) + ",\"end\":" + std::to_string(sent_) + "}");
+  }
+
+ private:
+  Output& output_;
+  std::uint64_t id_;
+  std::mutex mutex_;
+  std::uint64_t sent_ = 0;
+};
+
+class PrintingChannels final : public commands::ChannelOpener {
+ public:
+  explicit PrintingChannels(Output& output) : output_(output) {}
+  std::shared_ptr<commands::Channel> open(std::uint64_t channel_id) override {
+    return std::make_shared<PrintingChannel>(output_, channel_id);
+  }
+
+ private:
+  Output& output_;
+};
+
+const json::ScannedValue* member(const json::ScannedValue& object, std::string_view key) {
+  if (object.kind != json::JsonKind::Object)
+    return nullptr;
+  const json::ScannedValue* found = nullptr;
+  for (const json::ScannedMember& m : object.members) {
+    if (json::unquote::unquote(json::scan::string_body(m.key)) == key)
+      found = &m.value;
+  }
+  return found;
+}
+
+std::string text_of(const json::ScannedValue& value) {
+  return json::unquote::unquote(json::scan::string_body(value));
+}
+
+std::optional<std::string> from_hex(std::string_view hex) {
+  if (hex.size() % 2 != 0)
+    return std::nullopt;
+  std::string bytes;
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    const std::string pair(hex.substr(i, 2));
+    char* end = nullptr;
+    const long value = std::strtol(pair.c_str(), &end, 16);
+    if (end != pair.c_str() + 2)
+      return std::nullopt;
+    bytes.push_back(static_cast<char>(value));
+  }
+  return bytes;
+}
+
+// The answer line of one answered call.
+std::string answer_line(const commands::Answer& answer) {
+  if (answer)
+    return "{\"ok\":" + *answer + "}";
+  return "{\"err\":" + json_string(answer.error()) + "}";
+}
+
+class Harness {
+ public:
+  Harness(std::shared_ptr<const commands::AppState> state, Output& output)
+      : output_(output),
+        dialogs_(std::make_shared<ScriptedDialogs>()),
+        dispatcher_(std::move(state),
+                    commands::Hosts{dialogs_, std::make_shared<PrintingLauncher>(output),
+                                    std::make_shared<PrintingChannels>(output)}) {}
+
+  // Starts one call; the future gives its answer line.
+  std::future<std::string> start(const json::ScannedValue& call) {
+    std::promise<std::string> promise;
+    std::future<std::string> line = promise.get_future();
+    const json::ScannedValue* cmd = member(call, "cmd");
+    if (cmd == nullptr || cmd->kind != json::JsonKind::String) {
+      promise.set_value("{\"err\":\"harness: a call needs \\\"cmd\\\" as a string\"}");
+      return line;
+    }
+    if (!set_dialog_answer(call)) {
+      promise.set_value("{\"err\":\"harness: \\\"pick_hex\\\" is no hex text\"}");
+      return line;
+    }
+    const std::string name = text_of(*cmd);
+    const json::ScannedValue* args = member(call, "args");
+    auto payload = dto::Payload::parse(args == nullptr ? "{}" : std::string(args->span));
+    if (!payload) {
+      promise.set_value("{\"err\":" + json_string("harness: " + json::to_string(payload.error())) +
+                        "}");
+      return line;
+    }
+    auto shared = std::make_shared<std::promise<std::string>>(std::move(promise));
+    if (!dispatcher_.dispatch(name, std::move(*payload), [shared](commands::Answer answer) {
+          shared->set_value(answer_line(answer));
+        })) {
+      shared->set_value(answer_line(std::unexpected(commands::command_not_found_text(name))));
+    }
+    return line;
+  }
+
+  void run_line(std::string_view text) {
+    auto parsed = json::scan::scan(text);
+    if (!parsed) {
+      output_.line("{\"err\":" + json_string("harness: " + json::to_string(parsed.error())) + "}");
+      return;
+    }
+    if (const json::ScannedValue* parallel = member(*parsed, "parallel")) {
+      std::vector<std::future<std::string>> answers;
+      for (const json::ScannedValue& call : parallel->elements)
+        answers.push_back(start(call));
+      for (auto& answer : answers)
+        output_.line(answer.get());
+      return;
+    }
+    output_.line(start(*parsed).get());
+  }
+
+ private:
+  bool set_dialog_answer(const json::ScannedValue& call) {
+    std::optional<std::string> answer;
+    if (const json::ScannedValue* hex = member(call, "pick_hex")) {
+      answer = from_hex(text_of(*hex));
+      if (!answer)
+        return false;
+    } else if (const json::ScannedValue* pick = member(call, "pick");
+               pick != nullptr && pick->kind == json::JsonKind::String) {
+      answer = text_of(*pick);
+    }
+    dialogs_->set(std::move(answer));
+    return true;
+  }
+
+  Output& output_;
+  std::shared_ptr<ScriptedDialogs> dialogs_;
+  commands::Dispatcher dispatcher_;
+};
+
+}  // namespace
+
+int main() {
+  auto opened = commands::open_startup_state();
+  if (!opened) {
+    std::fprintf(stderr, "Ordelin could not start: %s\n", opened.error().c_str());
+    return 1;
+  }
+  Output output;
+  Harness harness(std::shared_ptr<const commands::AppState>(std::move(opened->state)), output);
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos)
+      continue;
+    harness.run_line(line);
+  }
+  return 0;
+}
