@@ -1,0 +1,84 @@
+// Helpers for tests that drive the commands through ordelin-harness.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, relative, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+
+// The harness binary: $ORDELIN_HARNESS, else the sanitizer build's.
+export function harnessPath() {
+  return process.env.ORDELIN_HARNESS ?? join(root, 'build/asan/tools/ordelin-harness/ordelin-harness');
+}
+
+// A fresh temporary HOME with XDG_CONFIG_HOME and XDG_DATA_HOME inside it. The settings folder is
+// configDir and, at a first start, also the data folder (dataDir).
+export function makeHome() {
+  const home = mkdtempSync(join(tmpdir(), 'ordelin-harness-'));
+  const env = {
+    PATH: process.env.PATH,
+    HOME: home,
+    XDG_CONFIG_HOME: join(home, 'config'),
+    XDG_DATA_HOME: join(home, 'data'),
+    ASAN_OPTIONS: process.env.ASAN_OPTIONS ?? 'detect_leaks=1:abort_on_error=1',
+    UBSAN_OPTIONS: process.env.UBSAN_OPTIONS ?? 'print_stacktrace=1:halt_on_error=1',
+    TZ: process.env.TZ ?? 'UTC',
+  };
+  const configDir = join(env.XDG_CONFIG_HOME, 'brindlecastward');
+  return { home, env, configDir, dataDir: configDir };
+}
+
+// Runs the calls, one line each, and resolves with every output line parsed, in order. A call
+// is {cmd, args} or any object the harness takes ({parallel: [...]}, with "pick").
+// Rejects when the harness exits with a status other than 0 (its standard error in the message).
+export function runHarness(home, calls, { env: extraEnv = {} } = {}) {
+  return new Promise((resolvePromise, reject) => {
+    const child = spawn(harnessPath(), [], { env: { ...home.env, ...extraEnv } });
+    let stdout = '';
+    let stderr = '';
+    child.stdout.on('data', (chunk) => (stdout += chunk));
+    child.stderr.on('data', (chunk) => (stderr += chunk));
+    child.on('error', reject);
+    child.on('close', (status) => {
+      if (status !== 0) {
+        reject(new Error(`harness exited with ${status}: ${stderr}`));
+        return;
+      }
+      const lines = stdout.split('\n').filter((line) => line.length > 0);
+      const parsed = lines.map((line) => JSON.parse(line));
+      Object.defineProperty(parsed, 'stderr', { value: stderr, enumerable: false });
+      resolvePromise(parsed);
+    });
+    for (const call of calls) child.stdin.write(`${JSON.stringify(call)}\n`);
+    child.stdin.end();
+  });
+}
+
+// Every file under `folder` as {relative path: text}, in sorted order; folders end in "/".
+export function snapshot(folder) {
+  const out = {};
+  const walk = (dir) => {
+    for (const name of readdirSync(dir).sort()) {
+      const path = join(dir, name);
+      const rel = relative(folder, path);
+      if (statSync(path).isDirectory()) {
+        out[`${rel}/`] = '';
+        walk(path);
+      } else {
+        out[rel] = readFileSync(path, 'utf8');
+      }
+    }
+  };
+  walk(folder);
+  return out;
+}
+
+// Writes {relative path: text} under `folder`, making folders as needed.
+export function writeFiles(folder, files) {
+  for (const [rel, text] of Object.entries(files)) {
+    const path = join(folder, rel);
+    mkdirSync(dirname(path), { recursive: true });
+    writeFileSync(path, text);
+  }
+}
