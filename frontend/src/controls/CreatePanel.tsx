@@ -1,0 +1,37 @@
+import type { ReactNode } from "react";
+import { createPortal } from "react-dom";
+import { motion } from "framer-motion";
+import { useOverlayClaim } from "../frame/main/overlayCounter";
+import { railWidth, useRailExpanded } from "../frame/main/geometry";
+
+// Rises from the bottom of the window, centred in the area right of the rail.
+// Screens wrap it in AnimatePresence so that it also leaves animated.
+export function CreatePanel({ onClose, children }: { onClose: () => void; children: ReactNode }) {
+  useOverlayClaim(true);
+  const left = railWidth(useRailExpanded());
+  return createPortal(
+    <>
+      <motion.div
+        className="fixed inset-0 z-40"
+        initial={{ opacity: 0 }}
+        animate={{ opacity: 1 }}
+        exit={{ opacity: 0 }}
+        transition={{ duration: 0.15 }}
+        onClick={onClose}
+      />
+      <div className="pointer-events-none fixed bottom-8 right-0 z-50 flex justify-center px-4" style={{ left }}>
+        <motion.div
+          data-testid="create-panel"
+          className="pointer-events-auto w-full max-w-lg rounded-2xl border border-neutral-700 bg-raised shadow-lg"
+          initial={{ opacity: 0, y: 10 }}
+          animate={{ opacity: 1, y: 0 }}
+          exit={{ opacity: 0, y: 10 }}
+          transition={{ duration: 0.18, ease: "easeOut" }}
+        >
+          {children}
+        </motion.div>
+      </div>
+    </>,
+    document.body,
+  );
+}

@@ -1,0 +1,53 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { errorText } from "../frame/data";
+import { useNavigation } from "../frame/navigation";
+import { useHeaderSearch } from "../frame/main/headerSlots";
+import type { SectionId } from "../frame/navigation";
+
+export interface RefusalHandlers {
+  onError: (error: unknown) => void;
+  onSuccess: () => void;
+}
+
+// A screen hands `handlers` to a mutation call and shows `refusal` under the
+// control that made it.
+export function useRefusal(): { refusal: string | null; handlers: RefusalHandlers } {
+  const [refusal, setRefusal] = useState<string | null>(null);
+  const handlers = useMemo<RefusalHandlers>(
+    () => ({
+      onError: (error) => setRefusal(errorText(error)),
+      onSuccess: () => setRefusal(null),
+    }),
+    [],
+  );
+  return { refusal, handlers };
+}
+
+export function useScrollIntoViewWhen<E extends HTMLElement = HTMLElement>(flag: boolean) {
+  const ref = useRef<E | null>(null);
+  useEffect(() => {
+    if (flag) ref.current?.scrollIntoView?.({ block: "nearest" });
+  }, [flag]);
+  return ref;
+}
+
+export function useCreateRequest(section: SectionId) {
+  const open = useNavigation((s) => s.createRequest === section);
+  const startCreate = useNavigation((s) => s.startCreate);
+  const endCreate = useNavigation((s) => s.endCreate);
+  const start = useCallback(() => startCreate(section), [startCreate, section]);
+  const end = useCallback(() => endCreate(), [endCreate]);
+  return { open, start, end };
+}
+
+export function useSectionSearch(placeholder = "Search…", enabled = true): string {
+  const enable = useHeaderSearch((s) => s.enable);
+  const disable = useHeaderSearch((s) => s.disable);
+  const query = useHeaderSearch((s) => s.query);
+  useEffect(() => {
+    if (!enabled) return;
+    enable(placeholder);
+    return () => disable();
+  }, [enable, disable, placeholder, enabled]);
+  return enabled ? query : "";
+}

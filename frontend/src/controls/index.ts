@@ -1,0 +1,4 @@
+export * from "./Controls";
+export * from "./CreatePanel";
+export * from "./hooks";
+export * from "./text";

@@ -1,0 +1,113 @@
+// What the tasks section derives from the task list: status sections, the
+// neighbours of a drop, how many rows a section shows and its empty message.
+
+import {
+  builtinStatusLabels,
+  resolveTaskStatus,
+  statusTone,
+  viewLabels,
+  type StatusModel,
+  type StatusTone,
+  type TaskModel,
+  type TaskView,
+} from "./model";
+
+export interface StatusSectionData {
+  key: string;
+  label: string;
+  tasks: TaskModel[];
+}
+
+// Built-in sections first ("doing", "todo"), the custom statuses in their own
+// order, "done" last; the done section lists the latest finished first.
+export function statusSections(
+  tasks: readonly TaskModel[],
+  statuses: readonly StatusModel[],
+  keyOf: (task: TaskModel) => string,
+): StatusSectionData[] {
+  const byKey = new Map<string, TaskModel[]>();
+  for (const task of tasks) {
+    const key = keyOf(task);
+    const list = byKey.get(key);
+    if (list) list.push(task);
+    else byKey.set(key, [task]);
+  }
+  const sections: StatusSectionData[] = [
+    { key: "doing", label: builtinStatusLabels.doing, tasks: byKey.get("doing") ?? [] },
+    { key: "todo", label: builtinStatusLabels.todo, tasks: byKey.get("todo") ?? [] },
+    ...statuses.map((s) => ({ key: s.id, label: s.name, tasks: byKey.get(s.id) ?? [] })),
+    { key: "done", label: builtinStatusLabels.done, tasks: sortByDoneAtLatestFirst(byKey.get("done") ?? []) },
+  ];
+  return sections.filter((s) => s.tasks.length > 0);
+}
+
+function instant(value: string | null): number {
+  if (!value) return -Infinity;
+  const time = Date.parse(value);
+  return Number.isNaN(time) ? -Infinity : time;
+}
+
+export function sortByDoneAtLatestFirst(tasks: readonly TaskModel[]): TaskModel[] {
+  // A stable sort keeps the manual order among equal instants.
+  return [...tasks].sort((a, b) => {
+    const x = instant(a.doneAt);
+    const y = instant(b.doneAt);
+    return x === y ? 0 : x > y ? -1 : 1;
+  });
+}
+
+export interface DropNeighbours {
+  afterId: string;
+  beforeId: string;
+}
+
+// Moving a row down puts it just after the row it was dropped on; moving it up
+// just before.
+export function neighboursAfterMove(ids: readonly string[], draggedId: string, targetId: string): DropNeighbours | null {
+  if (draggedId === targetId) return null;
+  const from = ids.indexOf(draggedId);
+  const to = ids.indexOf(targetId);
+  if (from < 0 || to < 0) return null;
+  const moved = [...ids];
+  moved.splice(from, 1);
+  moved.splice(to, 0, draggedId);
+  return {
+    afterId: to > 0 ? moved[to - 1] : "",
+    beforeId: to < moved.length - 1 ? moved[to + 1] : "",
+  };
+}
+
+export const SECTION_PAGE = 10;
+
+export function visibleCount(total: number, showAll: boolean, openedIndex: number): number {
+  if (showAll) return total;
+  return Math.min(total, Math.max(SECTION_PAGE, openedIndex + 1));
+}
+
+export function emptyMessage(scopeCount: number, searchedCount: number, view: TaskView): string {
+  if (scopeCount === 0) return "No tasks yet";
+  if (searchedCount === 0) return "No task matches your search";
+  return `Nothing ${viewLabels[view].toLowerCase()}`;
+}
+
+export function searchTasks(tasks: readonly TaskModel[], search: string): TaskModel[] {
+  const needle = search.toLowerCase();
+  if (needle === "") return [...tasks];
+  return tasks.filter((t) => t.title.toLowerCase().includes(needle));
+}
+
+export function scopeTasks(tasks: readonly TaskModel[], projectId: string | null): TaskModel[] {
+  return projectId === null ? [...tasks] : tasks.filter((t) => t.projectId === projectId);
+}
+
+export function toneOf(task: TaskModel, statuses: readonly StatusModel[]): StatusTone {
+  return statusTone(resolveTaskStatus(task, statuses), task.doneAt !== null);
+}
+
+export const TASK_PANEL_MIN = 260;
+export const DETAIL_PANEL_MIN = 360;
+
+export function clampTaskPanelWidth(pointerFromLeft: number, containerWidth: number): number {
+  const max = Math.max(TASK_PANEL_MIN, containerWidth - DETAIL_PANEL_MIN);
+  return Math.min(Math.max(pointerFromLeft, TASK_PANEL_MIN), max);
+}
