@@ -62,9 +62,9 @@ export async function waitForFonts(fontSet: FontFaceSet | undefined = globalThis
   const loading = Promise.resolve()
     .then(() => Promise.all(BOOT_FONT_FACES.map((face) => fontSet.load(face))))
     .then(
-    () => undefined,
-    () => undefined,
-  );
+      () => undefined,
+      () => undefined,
+    );
   try {
     await Promise.race([loading, timeout]);
   } finally {
