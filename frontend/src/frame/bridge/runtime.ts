@@ -1,3 +1,4 @@
+import { backendCommands } from './commands';
 import { requireShell, shellObject, type Rgba } from './shell';
 
 export type RuntimeKind = 'shell' | 'none';
@@ -56,10 +57,8 @@ function deferStop(stop: () => void): void {
 
 const shellRuntime: RuntimeImplementation = {
   openUrl(url) {
-    // Imported lazily: the command object depends on nothing here, and this keeps it that way.
-    void requireShell()
-      .invoke('open_url', { url })
-      .catch(() => undefined);
+    // A link the core refuses simply does not open.
+    void backendCommands.openUrl(url).catch(() => undefined);
   },
   onBackendEvent(event, handler) {
     register(event, handler);
