@@ -1,0 +1,3 @@
+export * from './sections';
+export * from './store';
+export { buildNavigationTarget } from './targets';
