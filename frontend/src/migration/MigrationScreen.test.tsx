@@ -5,11 +5,11 @@ import { installFakeShell, type FakeShell } from '../frame/shared/testing/fakeSh
 import { MigrationScreen } from './MigrationScreen';
 
 let shell: FakeShell;
-let finishRun: () => void;
 
 beforeEach(() => {
   shell = installFakeShell();
-  shell.answer('run_migration', () => new Promise<null>((resolve) => (finishRun = () => resolve(null))));
+  // The run stays open: what the screen shows comes from the channel alone.
+  shell.answer('run_migration', () => new Promise<null>(() => {}));
 });
 
 afterEach(() => {
