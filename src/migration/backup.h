@@ -1,0 +1,61 @@
+#pragma once
+// Backup archives of the data folder: one ZIP file holding every data file and, last, a
+// manifest saying when it was taken and which data version it holds. Creation here; reading
+// and restoring in migration/restore.h.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "json/go_time.h"
+#include "migration/codec.h"
+#include "migration/data_paths.h"
+#include "migration/migration_error.h"
+#include "store/clock.h"
+
+namespace migration::backup {
+
+// The entry "manifest.json": exactly {createdAt: RFC 3339 text without a fraction, dataVersion:
+// a number}.
+using BackupManifest = JsonObject;
+
+// The name of the archive entry that holds the manifest.
+inline constexpr std::string_view MANIFEST_ENTRY = "manifest.json";
+// The folder directly in the data folder that holds the migration's safety backups.
+inline constexpr std::string_view SAFETY_BACKUP_FOLDER = "_backup";
+
+// The manifest of a backup taken at `created_at` holding data of `data_version`. Pure.
+BackupManifest new_manifest(const gocompat::json::GoTime& created_at, std::int64_t data_version);
+
+// `data_dir` joined with "_backup". Pure.
+std::string safety_backup_dir(std::string_view data_dir);
+
+// "backup-YYYYMMDD-hhmmss.zip" from the wall-clock time of `now` in its own UTC offset. Pure.
+std::string archive_file_name(const gocompat::json::GoTime& now);
+
+// The worst-case deflated size of an entry of `size` bytes; an entry is written in the large-file
+// (ZIP64) form when this reaches 2^32 - 1. Pure.
+std::uint64_t deflate_bound(std::uint64_t size);
+bool needs_large_file(std::uint64_t size);
+
+// Writes a new archive of the data folder into `target_dir` (created with its parents when
+// missing) and gives the archive's path: `target_dir` joined with archive_file_name(clock.now()).
+// The archive holds one Deflate entry per data file, named by its path below the data folder
+// with "/" separators, in depth-first order with each folder's entries in byte order of their
+// names, then `manifest`; every entry is dated 1980-01-01 00:00:00 and carries mode 0644. Left
+// out: the top-level "_backup" folder, `backups_dir` and the settings file and its temporaries
+// wherever they lie below the data folder, and the archive itself. A missing data folder gives an
+// archive holding the manifest alone.
+//
+// The archive is written to a hidden temporary file in `target_dir`, flushed, and renamed over
+// the final name only when complete (replacing an archive of the same name). On failure only the
+// temporary is removed: an earlier archive of that name stays as it was. Takes no lock; other
+// writers may change the data folder meanwhile (a file removed after its folder was listed fails
+// the creation with that file's path).
+std::expected<std::string, MigrationError> create_backup(
+    const DataPaths& paths, std::string_view target_dir, const BackupManifest& manifest,
+    const store::Clock& clock, const std::optional<std::string>& backups_dir = std::nullopt);
+
+}  // namespace migration::backup
