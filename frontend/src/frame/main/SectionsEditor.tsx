@@ -1,0 +1,116 @@
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { createPortal } from 'react-dom';
+import { useQueryClient } from '@tanstack/react-query';
+import type { ProjectModel } from '../../projects';
+import { queryKeys } from '../bridge';
+import { PROJECT_SECTIONS, SECTION_REGISTRY, countPhrase, type ProjectSectionId } from '../navigation';
+import { POPOVER_MARGIN, POPOVER_WIDTH } from './geometry';
+import { NamedIcon } from './icons';
+import { useOverlayClaim } from './overlayCounter';
+import { useSetProjectSections } from './setSections';
+
+const ROW_HEIGHT = 56;
+const CHROME_HEIGHT = 76;
+
+export interface AnchorRect {
+  left: number;
+  top: number;
+  bottom: number;
+}
+
+/** Where the editor opens: below its anchor when it fits, else above; always inside the window. */
+export function sectionsEditorPlace(anchor: AnchorRect, window: { width: number; height: number }) {
+  const height = PROJECT_SECTIONS.length * ROW_HEIGHT + CHROME_HEIGHT;
+  const below = anchor.bottom + POPOVER_MARGIN;
+  const top =
+    below + height <= window.height - POPOVER_MARGIN
+      ? below
+      : Math.max(POPOVER_MARGIN, anchor.top - POPOVER_MARGIN - height);
+  const left = Math.max(POPOVER_MARGIN, Math.min(anchor.left, window.width - POPOVER_WIDTH - POPOVER_MARGIN));
+  return { top, left };
+}
+
+/** The line under a section's label: what it is for, or what switching it off keeps. */
+export function sectionNote(section: ProjectSectionId, enabled: boolean, count: number | undefined): string {
+  const entry = SECTION_REGISTRY[section];
+  if (enabled) return entry.description;
+  if (!count) return 'Nothing in it yet';
+  return `${countPhrase(count, entry.noun)} — kept, just hidden`;
+}
+
+export function SectionsEditor({
+  project,
+  anchor,
+  counts,
+  onClose,
+}: {
+  project: { id: string; name: string; sections: readonly string[] };
+  anchor: HTMLElement;
+  counts: Partial<Record<ProjectSectionId, number>>;
+  onClose: () => void;
+}) {
+  useOverlayClaim();
+  const queryClient = useQueryClient();
+  const setSections = useSetProjectSections();
+  const panel = useRef<HTMLDivElement>(null);
+  const [place, setPlace] = useState<{ top: number; left: number } | undefined>();
+
+  useLayoutEffect(() => {
+    setPlace(sectionsEditorPlace(anchor.getBoundingClientRect(), { width: window.innerWidth, height: window.innerHeight }));
+  }, [anchor]);
+
+  useEffect(() => {
+    const onPointer = (event: MouseEvent) => {
+      const target = event.target as Node;
+      if (panel.current?.contains(target) || anchor.contains(target)) return;
+      onClose();
+    };
+    document.addEventListener('mousedown', onPointer);
+    return () => document.removeEventListener('mousedown', onPointer);
+  }, [anchor, onClose]);
+
+  const toggle = (section: ProjectSectionId) => {
+    // Read afresh: two quick switches must build on each other, not on the list of the last render.
+    const current =
+      queryClient.getQueryData<ProjectModel[]>(queryKeys.projects())?.find((entry) => entry.id === project.id)
+        ?.sections ?? project.sections;
+    const next = current.includes(section)
+      ? current.filter((entry) => entry !== section)
+      : [...current, section];
+    setSections.mutate({ projectId: project.id, sections: next });
+  };
+
+  return createPortal(
+    <div
+      ref={panel}
+      role="dialog"
+      aria-label={`Sections in ${project.name}`}
+      className="fixed z-[150] rounded-xl border border-neutral-800 bg-raised p-3 shadow-lg"
+      style={{ width: POPOVER_WIDTH, top: place?.top ?? 0, left: place?.left ?? 0, visibility: place ? 'visible' : 'hidden' }}
+    >
+      <p className="px-1 pb-2 text-sm font-medium text-neutral-100">Sections in {project.name}</p>
+      <ul className="flex flex-col">
+        {PROJECT_SECTIONS.map((section) => {
+          const enabled = project.sections.includes(section);
+          const entry = SECTION_REGISTRY[section];
+          return (
+            <li key={section}>
+              <label className="flex cursor-pointer items-start gap-2 rounded-md px-1 py-1.5 hover:bg-neutral-800">
+                <input type="checkbox" className="mt-1" checked={enabled} onChange={() => toggle(section)} />
+                <NamedIcon name={entry.icon} className="mt-0.5 h-4 w-4 shrink-0 text-neutral-400" />
+                <span className="flex min-w-0 flex-col">
+                  <span className="text-sm text-neutral-200">{entry.label}</span>
+                  <span className="text-xs text-neutral-500">{sectionNote(section, enabled, counts[section])}</span>
+                </span>
+              </label>
+            </li>
+          );
+        })}
+      </ul>
+      <p className="px-1 pt-2 text-xs text-neutral-500">
+        Hiding a section keeps everything in it — turn it back on any time.
+      </p>
+    </div>,
+    document.body,
+  );
+}

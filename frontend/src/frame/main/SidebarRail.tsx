@@ -1,0 +1,281 @@
+import { useState, type ReactNode } from 'react';
+import { ChevronDown, PanelLeftClose, PanelLeftOpen, Plus, Search } from 'lucide-react';
+import { useQuery } from '@tanstack/react-query';
+import { NewProjectPopover, ProjectAvatar, type ProjectModel } from '../../projects';
+import { useDueWindows } from '../../settings/dueWindows';
+import { useAllTasks } from '../../tasks/queries';
+import { useNavigation, type ProjectSectionId, type SectionId } from '../navigation';
+import { joinClasses } from '../shared/classes';
+import { allRemindersQuery, useSectionLists } from './frameQueries';
+import { railWidth } from './geometry';
+import { NamedIcon } from './icons';
+import { dueReminderCount, openTaskCount, shownCount } from './railCounts';
+import { buildRailModel, railRowTitle, type RailRow } from './railModel';
+import { useRailStore } from './railStore';
+import { SectionsEditor } from './SectionsEditor';
+
+const PRODUCT_NAME = 'Ordelin';
+
+type Counts = Partial<Record<SectionId, number>>;
+
+function usePersonalCounts(): Counts {
+  const tasks = useAllTasks();
+  const reminders = useQuery(allRemindersQuery());
+  const windows = useDueWindows();
+  return {
+    tasks: tasks.data ? openTaskCount(tasks.data) : undefined,
+    reminders:
+      reminders.data && windows.data
+        ? dueReminderCount(reminders.data, windows.data.reminderDays, Date.now())
+        : undefined,
+  };
+}
+
+function useProjectCounts(projectId: string | null): Counts {
+  const tasks = useAllTasks();
+  const lists = useSectionLists(projectId);
+  const length = (list: { data?: readonly unknown[] }) => list.data?.length;
+  return {
+    tasks: tasks.data && projectId !== null ? openTaskCount(tasks.data, projectId) : undefined,
+    wiki: length(lists.wiki),
+    meetings: length(lists.meetings),
+    topics: length(lists.topics),
+    actors: length(lists.actors),
+    deadlines: length(lists.deadlines),
+    standups: length(lists.standups),
+  };
+}
+
+export function SidebarRail({
+  projects,
+  onSearch,
+}: {
+  projects: readonly ProjectModel[];
+  onSearch: () => void;
+}) {
+  const expanded = useRailStore((state) => state.expanded);
+  const toggleExpanded = useRailStore((state) => state.toggleExpanded);
+  const { selectedProjectId, selectedSection, visitingSection, openProject, showPersonal, selectSection } =
+    useNavigation();
+  const model = buildRailModel(projects, { selectedProjectId, selectedSection, visitingSection });
+  const personalCounts = usePersonalCounts();
+  const projectCounts = useProjectCounts(selectedProjectId);
+  const [newProjectAnchor, setNewProjectAnchor] = useState<DOMRect | undefined>();
+  const [editorAnchor, setEditorAnchor] = useState<HTMLElement | undefined>();
+  const openEntry = model.projects.find((entry) => entry.open);
+
+  const newProjectButton = (
+    <button
+      type="button"
+      title="New project"
+      aria-label="New project"
+      className="rounded-md p-1 text-neutral-500 hover:bg-neutral-800 hover:text-neutral-200"
+      onClick={(event) => setNewProjectAnchor(event.currentTarget.getBoundingClientRect())}
+    >
+      <Plus className="h-3.5 w-3.5" />
+    </button>
+  );
+
+  return (
+    <nav
+      aria-label="Main"
+      className="flex h-full shrink-0 flex-col overflow-hidden border-r border-neutral-800 bg-shell"
+      style={{ width: railWidth(expanded) }}
+    >
+      {expanded ? (
+        <>
+          <div className="flex items-center gap-2 px-3 pb-2 pt-3">
+            <span className="flex h-6 w-6 items-center justify-center rounded-md bg-brand text-xs font-bold text-primary-foreground">
+              {PRODUCT_NAME[0]}
+            </span>
+            <span className="flex-1 text-sm font-semibold text-neutral-100">{PRODUCT_NAME}</span>
+            <RailIconButton title="Collapse sidebar" onClick={toggleExpanded}>
+              <PanelLeftClose className="h-4 w-4" />
+            </RailIconButton>
+          </div>
+          <div className="px-2">
+            <button
+              type="button"
+              title={railRowTitle('Search everything', { hint: '⌘K' })}
+              aria-label={railRowTitle('Search everything', { hint: '⌘K' })}
+              className="flex w-full items-center gap-2 rounded-md border border-neutral-800 px-2 py-1.5 text-sm text-neutral-400 hover:text-neutral-200"
+              onClick={onSearch}
+            >
+              <Search className="h-4 w-4 shrink-0" aria-hidden="true" />
+              <span className="flex-1 text-left">Search everything</span>
+              <kbd className="font-mono text-2xs text-neutral-500">⌘K</kbd>
+            </button>
+          </div>
+          <div className="min-h-0 flex-1 overflow-y-auto px-2 py-2">
+            <section role="group" aria-label="Personal" className="mb-3">
+              <p className="px-2 py-1 text-2xs font-semibold uppercase tracking-wider text-neutral-500">Personal</p>
+              {model.personal.map((row) => (
+                <RailRowButton
+                  key={row.section}
+                  row={row}
+                  count={personalCounts[row.section]}
+                  onClick={() => showPersonal(row.section)}
+                />
+              ))}
+            </section>
+            <section role="group" aria-label="Projects">
+              <div className="flex items-center justify-between px-2 py-1">
+                <p className="text-2xs font-semibold uppercase tracking-wider text-neutral-500">Projects</p>
+                {newProjectButton}
+              </div>
+              {model.projects.map((entry) => (
+                <div key={entry.project.id}>
+                  <button
+                    type="button"
+                    title={railRowTitle(entry.project.name, { hint: entry.shortcut })}
+                    aria-label={railRowTitle(entry.project.name, { hint: entry.shortcut })}
+                    className={joinClasses(
+                      'flex w-full items-start gap-2 rounded-md px-2 py-1.5 text-left text-sm text-neutral-300 hover:bg-neutral-800/60 hover:text-neutral-100',
+                      entry.open && 'font-medium text-neutral-100',
+                    )}
+                    onClick={() => openProject(entry.project.id)}
+                  >
+                    <ProjectAvatar project={entry.project} size="sm" />
+                    <span className="min-w-0 flex-1 break-words">{entry.project.name}</span>
+                    {entry.shortcut && <kbd className="font-mono text-2xs text-neutral-600">{entry.shortcut}</kbd>}
+                    {entry.open && <ChevronDown className="mt-0.5 h-3.5 w-3.5 shrink-0 text-neutral-500" />}
+                  </button>
+                  {entry.sections && (
+                    <div role="group" aria-label={`${entry.project.name} sections`} className="mb-1 ml-4 border-l border-neutral-800 pl-1">
+                      {entry.sections.map((row) => (
+                        <RailRowButton
+                          key={row.section}
+                          row={row}
+                          count={row.section === 'home' ? undefined : projectCounts[row.section]}
+                          onClick={() => selectSection(row.section)}
+                        />
+                      ))}
+                      <button
+                        type="button"
+                        title="Add section"
+                        className="flex w-full items-center gap-2 rounded-md px-2 py-1 text-left text-xs text-neutral-500 hover:text-neutral-200"
+                        onClick={(event) => setEditorAnchor(event.currentTarget)}
+                      >
+                        <Plus className="h-3.5 w-3.5" aria-hidden="true" />
+                        Add section
+                      </button>
+                    </div>
+                  )}
+                </div>
+              ))}
+            </section>
+          </div>
+          <div className="border-t border-neutral-800 px-2 py-2">
+            <RailRowButton row={model.settings} onClick={() => selectSection('settings')} />
+          </div>
+        </>
+      ) : (
+        <>
+          <div className="flex flex-col items-center gap-1 py-3">
+            <RailIconButton title={railRowTitle('Search everything', { hint: '⌘K' })} onClick={onSearch}>
+              <Search className="h-4 w-4" />
+            </RailIconButton>
+            {model.personal.map((row) => (
+              <RailIconRow key={row.section} row={row} onClick={() => showPersonal(row.section)} />
+            ))}
+          </div>
+          <div className="mx-3 border-t border-neutral-800" />
+          <div className="flex min-h-0 flex-1 flex-col items-center gap-1 overflow-y-auto py-2">
+            {model.projects.map((entry) => (
+              <div key={entry.project.id} className="flex flex-col items-center gap-1">
+                <button
+                  type="button"
+                  title={railRowTitle(entry.project.name, { hint: entry.shortcut })}
+                  aria-label={railRowTitle(entry.project.name, { hint: entry.shortcut })}
+                  className={joinClasses('rounded-md p-1', entry.open && 'ring-1 ring-edge')}
+                  onClick={() => openProject(entry.project.id)}
+                >
+                  <ProjectAvatar project={entry.project} size="sm" />
+                </button>
+                {entry.sections?.map((row) => (
+                  <RailIconRow key={row.section} row={row} onClick={() => selectSection(row.section)} />
+                ))}
+              </div>
+            ))}
+          </div>
+          <div className="flex flex-col items-center gap-1 border-t border-neutral-800 py-2">
+            {newProjectButton}
+            <RailIconRow row={model.settings} onClick={() => selectSection('settings')} />
+            <RailIconButton title="Expand sidebar" onClick={toggleExpanded}>
+              <PanelLeftOpen className="h-4 w-4" />
+            </RailIconButton>
+          </div>
+        </>
+      )}
+      {newProjectAnchor && <NewProjectPopover anchor={newProjectAnchor} onClose={() => setNewProjectAnchor(undefined)} />}
+      {editorAnchor && openEntry && (
+        <SectionsEditor
+          project={openEntry.project}
+          anchor={editorAnchor}
+          counts={projectCounts as Partial<Record<ProjectSectionId, number>>}
+          onClose={() => setEditorAnchor(undefined)}
+        />
+      )}
+    </nav>
+  );
+}
+
+function RailIconButton({ title, onClick, children }: { title: string; onClick: () => void; children: ReactNode }) {
+  return (
+    <button
+      type="button"
+      title={title}
+      aria-label={title}
+      className="rounded-md p-1.5 text-neutral-400 hover:bg-neutral-800 hover:text-neutral-200"
+      onClick={onClick}
+    >
+      {children}
+    </button>
+  );
+}
+
+function RailRowButton({ row, count, onClick }: { row: RailRow; count?: number; onClick: () => void }) {
+  const title = railRowTitle(row.label, { visiting: row.visiting });
+  const shown = shownCount(count);
+  return (
+    <button
+      type="button"
+      title={title}
+      aria-label={title}
+      aria-current={row.current ? 'page' : undefined}
+      className={joinClasses(
+        'flex w-full items-center gap-2 rounded-md px-2 py-1 text-left text-sm text-neutral-400 hover:bg-neutral-800/60 hover:text-neutral-100',
+        row.current && 'bg-neutral-800 text-neutral-100',
+        row.visiting && 'italic',
+      )}
+      onClick={onClick}
+    >
+      <NamedIcon name={row.icon} className={joinClasses('h-4 w-4 shrink-0', row.current && 'text-brand')} />
+      <span className="min-w-0 flex-1 truncate">{row.label}</span>
+      {shown !== undefined && (
+        <span aria-hidden="true" data-testid={`count-${row.section}`} className="text-2xs tabular-nums text-neutral-500">
+          {shown}
+        </span>
+      )}
+    </button>
+  );
+}
+
+function RailIconRow({ row, onClick }: { row: RailRow; onClick: () => void }) {
+  const title = railRowTitle(row.label, { visiting: row.visiting });
+  return (
+    <button
+      type="button"
+      title={title}
+      aria-label={title}
+      aria-current={row.current ? 'page' : undefined}
+      className={joinClasses(
+        'rounded-md p-1.5 text-neutral-400 hover:bg-neutral-800 hover:text-neutral-200',
+        row.current && 'bg-neutral-800 text-brand',
+      )}
+      onClick={onClick}
+    >
+      <NamedIcon name={row.icon} />
+    </button>
+  );
+}

@@ -1,0 +1,112 @@
+import { SECTION_LABELS, type NavigationTarget, type SectionId } from '../navigation';
+import { shortcutHint } from '../main/railModel';
+
+export interface PaletteProject {
+  id: string;
+  name: string;
+}
+
+export interface PaletteRecord {
+  id: string;
+  projectId: string;
+}
+
+export type PaletteChoice =
+  | { kind: 'project'; projectId: string }
+  | { kind: 'navigate'; target: NavigationTarget }
+  | { kind: 'section'; section: SectionId };
+
+export interface PaletteItem {
+  key: string;
+  match: string;
+  icon: string;
+  text: string;
+  aside?: string;
+  hint?: string;
+  choice: PaletteChoice;
+}
+
+export interface PaletteGroup {
+  heading: 'Projects' | 'Wiki Pages' | 'Meetings' | 'Deadlines' | 'Actions';
+  items: PaletteItem[];
+}
+
+export const PALETTE_ACTIONS = ['overview', 'tasks', 'reminders', 'settings'] as const satisfies readonly SectionId[];
+
+function open(record: PaletteRecord, section: SectionId): PaletteChoice {
+  return {
+    kind: 'navigate',
+    target: { project: 'open', id: record.projectId, section, open: 'page', targetId: record.id },
+  };
+}
+
+/** The palette's groups in their fixed order; every group but "Actions" only when it has items. */
+export function buildPaletteGroups(input: {
+  projects: readonly PaletteProject[];
+  wikiPages: readonly (PaletteRecord & { title: string })[];
+  meetings: readonly (PaletteRecord & { title: string; date?: string | null })[];
+  deadlines: readonly (PaletteRecord & { name: string })[];
+}): PaletteGroup[] {
+  const names = new Map(input.projects.map((project) => [project.id, project.name]));
+  const projectName = (id: string) => names.get(id) ?? '';
+  const groups: PaletteGroup[] = [
+    {
+      heading: 'Projects',
+      items: input.projects.map((project, position) => ({
+        key: `project:${project.id}`,
+        match: `project ${project.name}`,
+        icon: 'folder',
+        text: project.name,
+        hint: shortcutHint(position),
+        choice: { kind: 'project', projectId: project.id },
+      })),
+    },
+    {
+      heading: 'Wiki Pages',
+      items: input.wikiPages.map((page) => ({
+        key: `wiki:${page.id}`,
+        match: `wiki ${page.title} ${projectName(page.projectId)}`,
+        icon: 'file-text',
+        text: page.title,
+        aside: projectName(page.projectId),
+        choice: open(page, 'wiki'),
+      })),
+    },
+    {
+      heading: 'Meetings',
+      items: input.meetings.map((meeting) => {
+        const day = (meeting.date ?? '').slice(0, 10);
+        return {
+          key: `meeting:${meeting.id}`,
+          match: `meeting ${meeting.title} ${day} ${projectName(meeting.projectId)}`,
+          icon: 'calendar',
+          text: meeting.title,
+          aside: day,
+          choice: open(meeting, 'meetings'),
+        };
+      }),
+    },
+    {
+      heading: 'Deadlines',
+      items: input.deadlines.map((deadline) => ({
+        key: `deadline:${deadline.id}`,
+        match: `deadline ${deadline.name} ${projectName(deadline.projectId)}`,
+        icon: 'calendar-days',
+        text: deadline.name,
+        aside: projectName(deadline.projectId),
+        choice: open(deadline, 'deadlines'),
+      })),
+    },
+    {
+      heading: 'Actions',
+      items: PALETTE_ACTIONS.map((section) => ({
+        key: `action:${section}`,
+        match: `action go to ${SECTION_LABELS[section].label}`,
+        icon: SECTION_LABELS[section].icon,
+        text: `Go to ${SECTION_LABELS[section].label}`,
+        choice: { kind: 'section', section },
+      })),
+    },
+  ];
+  return groups.filter((group) => group.heading === 'Actions' || group.items.length > 0);
+}
