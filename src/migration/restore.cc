@@ -1,0 +1,638 @@
+#include "migration/restore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <set>
+#include <unordered_set>
+
+#include "json/go_any.h"
+#include "json/path.h"
+#include "json/text.h"
+#include "migration/archive.h"
+#include "migration/zip_handle.h"
+#include "store/fs.h"
+
+namespace migration::backup {
+
+namespace json = gocompat::json;
+namespace filepath = gocompat::filepath;
+using detail::zip_failure;
+using detail::ZipHandle;
+
+namespace {
+
+constexpr std::size_t kCopyChunk = 64 * 1024;
+
+MigrationError system_error_at(std::string path, int error) {
+  return MigrationError::io(std::move(path), std::error_code(error, std::system_category()));
+}
+
+// Characters a message must not show as themselves: controls, invisible format characters and
+// separators, private-use and non-characters.
+bool needs_escape(char32_t c) {
+  struct Range {
+    char32_t first, last;
+  };
+  static constexpr Range kEscaped[] = {
+      {0x0000, 0x001F},   {0x007F, 0x00A0},   {0x00AD, 0x00AD},   {0x0600, 0x0605},
+      {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},
+      {0x08E2, 0x08E2},   {0x1680, 0x1680},   {0x180E, 0x180E},   {0x2000, 0x200F},
+      {0x2028, 0x202F},   {0x205F, 0x2064},   {0x2066, 0x206F},   {0x3000, 0x3000},
+      {0xE000, 0xF8FF},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0xFFFE, 0xFFFF},
+      {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
+      {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F}, {0xF0000, 0x10FFFF},
+  };
+  for (const Range& r : kEscaped) {
+    if (c < r.first)
+      return false;
+    if (c <= r.last)
+      return true;
+  }
+  return false;
+}
+
+std::vector<std::string_view> split_parts(std::string_view name) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t slash = name.find('/', start);
+    if (slash == std::string_view::npos) {
+      parts.push_back(name.substr(start));
+      return parts;
+    }
+    parts.push_back(name.substr(start, slash - start));
+    start = slash + 1;
+  }
+}
+
+std::string fold(std::string_view text) {
+  return filepath::fold_case(filepath::Flavour::Windows, text);
+}
+
+std::string join(const std::vector<std::string>& parts, std::size_t count) {
+  std::string joined;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i != 0)
+      joined.push_back('/');
+    joined += parts[i];
+  }
+  return joined;
+}
+
+// The parts of `path` below `data_dir` when it lies strictly inside it, both taken with their
+// links resolved as far as they exist.
+std::optional<std::vector<std::string>> parts_inside(const std::string& data_dir,
+                                                     const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path root = std::filesystem::weakly_canonical(data_dir, error);
+  if (error)
+    return std::nullopt;
+  const std::filesystem::path inner = std::filesystem::weakly_canonical(path, error);
+  if (error)
+    return std::nullopt;
+  auto r = root.begin();
+  auto i = inner.begin();
+  for (; r != root.end(); ++r, ++i) {
+    if (r->empty())
+      continue;  // a trailing separator
+    if (i == inner.end() || *r != *i)
+      return std::nullopt;
+  }
+  std::vector<std::string> parts;
+  for (; i != inner.end(); ++i)
+    if (!i->empty() && *i != ".")
+      parts.push_back(i->string());
+  if (parts.empty())
+    return std::nullopt;
+  return parts;
+}
+
+bool starts_with_parts(const std::vector<std::string>& folded_name,
+                       const std::vector<std::string>& folded_prefix) {
+  if (folded_prefix.empty() || folded_name.size() < folded_prefix.size())
+    return false;
+  for (std::size_t i = 0; i < folded_prefix.size(); ++i)
+    if (folded_name[i] != folded_prefix[i])
+      return false;
+  return true;
+}
+
+struct NameRules {
+  const DataPaths& paths;
+  // Folded parts of the backups folder when it lies inside the data folder; empty otherwise.
+  std::vector<std::string> backups_folded;
+  // Parts of the settings file when it lies deeper inside the data folder; empty otherwise.
+  std::vector<std::string> settings_parts;
+  // Folded whole names of all entries.
+  std::unordered_set<std::string> folded_names;
+};
+
+bool is_settings_path(const NameRules& rules, const std::string& joined,
+                      const std::vector<std::string>& parts, std::size_t count) {
+  if (count == 1 && is_settings_file(rules.paths, joined))
+    return true;
+  if (rules.settings_parts.size() != count)
+    return false;
+  for (std::size_t i = 0; i < count; ++i)
+    if (parts[i] != rules.settings_parts[i])
+      return false;
+  return true;
+}
+
+// The reason the entry may not be restored, or nullopt; `shown` is set to the name the refusal
+// names (the entry, or one of its folder prefixes).
+std::optional<std::string_view> refusal_reason(const NameRules& rules,
+                                               const archive::CentralEntry& entry,
+                                               std::string& shown) {
+  const std::string& name = entry.name;
+  shown = name;
+  if (name.find('\0') != std::string::npos)
+    return "its name holds a NUL";
+  const std::vector<std::string_view> views = split_parts(name);
+  for (std::string_view part : views)
+    if (part.empty())
+      return "it is absolute, a folder, or has an empty part";
+  for (std::string_view part : views)
+    if (part == "." || part == "..")
+      return "it has a . or .. part";
+  if (!gocompat::strings::is_valid_utf8(name))
+    return "its name is not UTF-8";
+  for (std::string_view part : views)
+    if (!filepath::is_valid_file_name(filepath::Flavour::Windows, part))
+      return "a name in it is not allowed here";
+  if (name == SAFETY_BACKUP_FOLDER)
+    return "it would replace the folder a restore keeps";
+  if (views.size() > 1 && fold(views.front()) == fold(SAFETY_BACKUP_FOLDER))
+    return "it would reach the folder a restore keeps";
+  if (views.size() == 1 && fold(name) == fold(SAFETY_BACKUP_FOLDER))
+    return "it would reach the folder a restore keeps";
+
+  std::vector<std::string> parts(views.begin(), views.end());
+  std::vector<std::string> folded;
+  for (const std::string& part : parts)
+    folded.push_back(fold(part));
+  if (!rules.backups_folded.empty()) {
+    if (folded == rules.backups_folded)
+      return "it would replace the folder a restore keeps";
+    if (starts_with_parts(folded, rules.backups_folded) ||
+        starts_with_parts(rules.backups_folded, folded))
+      return "it would reach the folder a restore keeps";
+  }
+  for (std::size_t count = 1; count < parts.size(); ++count) {
+    const std::string prefix = join(parts, count);
+    if (is_settings_path(rules, prefix, parts, count)) {
+      shown = prefix;
+      return "it would put a folder where the settings file is";
+    }
+    if (rules.folded_names.contains(fold(prefix))) {
+      shown = prefix;
+      return "it is a file and also a folder of another entry";
+    }
+  }
+  if (entry.is_link)
+    return "it is a link";
+  return std::nullopt;
+}
+
+std::expected<void, MigrationError> check_names(const NameRules& rules,
+                                                const std::vector<archive::CentralEntry>& entries,
+                                                const std::string& archive_path) {
+  auto refuse = [&](std::string_view shown, std::string_view reason) {
+    return MigrationError::text(
+        archive_path,
+        "cannot restore the entry " + quote_entry_name(shown) + ": " + std::string(reason));
+  };
+  std::map<std::string, std::string> first_by_fold;
+  for (const archive::CentralEntry& entry : entries) {
+    auto [at, inserted] = first_by_fold.try_emplace(fold(entry.name), entry.name);
+    if (!inserted && at->second != entry.name)
+      return std::unexpected(refuse(entry.name, "another entry has the same name here"));
+  }
+  for (const archive::CentralEntry& entry : entries) {
+    std::string shown;
+    if (auto reason = refusal_reason(rules, entry, shown))
+      return std::unexpected(refuse(shown, *reason));
+  }
+  return {};
+}
+
+// The ZIP library's view of the archive, accepted only when it lists exactly the scanned names
+// in the scanned order. The library keeps byte-identical duplicates apart; a reader that keys
+// its entries by name would list them once, so they are merged here before comparing, which
+// refuses such an archive.
+std::expected<std::unique_ptr<ZipHandle>, MigrationError> check_entries(
+    const std::string& archive_path, const std::vector<archive::CentralEntry>& scanned) {
+  int open_error = 0;
+  auto archive =
+      std::make_unique<ZipHandle>(zip_open(archive_path.c_str(), ZIP_RDONLY, &open_error));
+  if (archive->get() == nullptr) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, open_error);
+    MigrationError failure = zip_failure(archive_path, &error);
+    zip_error_fini(&error);
+    return std::unexpected(std::move(failure));
+  }
+  const zip_int64_t count = zip_get_num_entries(archive->get(), 0);
+  std::vector<std::string> listed;
+  std::set<std::string> seen;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* name = zip_get_name(archive->get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+    if (name == nullptr)
+      return std::unexpected(zip_failure(archive_path, zip_get_error(archive->get())));
+    zip_stat_t st;
+    zip_stat_init(&st);
+    std::string stored = name;
+    if (zip_stat_index(archive->get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) == 0 &&
+        (st.valid & ZIP_STAT_NAME) != 0)
+      stored = st.name;
+    if (seen.insert(stored).second)
+      listed.push_back(std::move(stored));
+  }
+  bool same = listed.size() == scanned.size();
+  for (std::size_t i = 0; same && i < listed.size(); ++i)
+    same = listed[i] == scanned[i].name;
+  if (!same)
+    return std::unexpected(MigrationError::text(
+        archive_path, "the zip reader lists other entries than the central directory"));
+  return archive;
+}
+
+// Streams entry `index` into `sink` (called with each chunk); the library checks the CRC-32 at
+// the end. Failures carry `error_path`.
+template <class Sink>
+std::expected<void, MigrationError> read_entry(zip_t* archive, zip_uint64_t index,
+                                               const std::string& error_path, Sink&& sink) {
+  zip_file_t* file = zip_fopen_index(archive, index, 0);
+  if (file == nullptr)
+    return std::unexpected(zip_failure(error_path, zip_get_error(archive)));
+  std::vector<char> buffer(kCopyChunk);
+  for (;;) {
+    const zip_int64_t got = zip_fread(file, buffer.data(), buffer.size());
+    if (got < 0) {
+      MigrationError failure = zip_failure(error_path, zip_file_get_error(file));
+      zip_fclose(file);
+      return std::unexpected(std::move(failure));
+    }
+    if (got == 0)
+      break;
+    if (auto taken = sink(std::string_view(buffer.data(), static_cast<std::size_t>(got))); !taken) {
+      zip_fclose(file);
+      return taken;
+    }
+  }
+  if (const int closed = zip_fclose(file); closed != 0) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, closed);
+    MigrationError failure = zip_failure(error_path, &error);
+    zip_error_fini(&error);
+    return std::unexpected(std::move(failure));
+  }
+  return {};
+}
+
+std::expected<std::optional<BackupManifest>, MigrationError> read_manifest(
+    zip_t* archive, const std::string& archive_path) {
+  const zip_int64_t index =
+      zip_name_locate(archive, std::string(MANIFEST_ENTRY).c_str(), ZIP_FL_ENC_RAW);
+  if (index < 0)
+    return std::nullopt;
+  std::string text;
+  auto read = read_entry(archive, static_cast<zip_uint64_t>(index), archive_path,
+                         [&](std::string_view chunk) -> std::expected<void, MigrationError> {
+                           text.append(chunk);
+                           return {};
+                         });
+  if (!read)
+    return std::unexpected(std::move(read.error()));
+  auto manifest = codec::read_object(text);
+  if (!manifest)
+    return std::unexpected(MigrationError::decode(archive_path, manifest.error()));
+  return std::move(*manifest);
+}
+
+// Removes everything in `folder` except the kept paths (given as the parts still to go below
+// it). A kept path's ancestor is emptied rather than removed; links are removed, not followed.
+std::expected<void, MigrationError> empty_folder(const std::string& folder,
+                                                 const std::vector<std::vector<std::string>>& kept,
+                                                 std::size_t depth, bool top,
+                                                 const DataPaths& paths) {
+  auto listing = store::fs::read_dir_sorted(folder);
+  if (!listing) {
+    if (top && store::fs::is_not_found(listing.error()))
+      return {};
+    return std::unexpected(MigrationError::io(folder, listing.error()));
+  }
+  for (const store::fs::FolderEntry& entry : *listing) {
+    const std::string path = store::fs::join_native(folder, entry.name);
+    if (top && is_settings_file(paths, entry.name))
+      continue;
+    bool keep_whole = false;
+    std::vector<std::vector<std::string>> below;
+    for (const std::vector<std::string>& k : kept) {
+      if (k.size() <= depth || k[depth] != entry.name)
+        continue;
+      if (k.size() == depth + 1)
+        keep_whole = true;
+      else
+        below.push_back(k);
+    }
+    if (keep_whole)
+      continue;
+    if (!below.empty() && entry.is_folder) {
+      if (auto emptied = empty_folder(path, below, depth + 1, false, paths); !emptied)
+        return emptied;
+      continue;
+    }
+    auto removed = entry.is_folder ? store::fs::remove_tree(path) : store::fs::remove_file(path);
+    if (!removed)
+      return std::unexpected(MigrationError::io(path, removed.error()));
+  }
+  return {};
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  ~Descriptor() {
+    if (fd_ >= 0)
+      ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The folder of the entry's target, opened part by part from the data folder and created where
+// missing; a link anywhere on the way is refused by the system rather than followed.
+std::expected<Descriptor, MigrationError> open_parent(const std::string& data_dir,
+                                                      const std::vector<std::string>& parts) {
+  Descriptor folder(::open(data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) {
+    if (errno != ENOENT)
+      return std::unexpected(system_error_at(data_dir, errno));
+    if (auto made = store::fs::create_dir_all(data_dir); !made)
+      return std::unexpected(MigrationError::io(data_dir, made.error()));
+    folder = Descriptor(::open(data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+      return std::unexpected(system_error_at(data_dir, errno));
+  }
+  std::string path = data_dir;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    path = store::fs::join_native(path, parts[i]);
+    if (::mkdirat(folder.get(), parts[i].c_str(), 0777) != 0 && errno != EEXIST)
+      return std::unexpected(system_error_at(path, errno));
+    Descriptor next(
+        ::openat(folder.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (next.get() < 0)
+      return std::unexpected(system_error_at(path, errno));
+    folder = std::move(next);
+  }
+  return folder;
+}
+
+std::expected<void, MigrationError> extract_entry(zip_t* archive, zip_uint64_t index,
+                                                  const std::string& data_dir,
+                                                  const std::vector<std::string>& parts) {
+  std::string target = data_dir;
+  for (const std::string& part : parts)
+    target = store::fs::join_native(target, part);
+  auto folder = open_parent(data_dir, parts);
+  if (!folder)
+    return std::unexpected(std::move(folder.error()));
+
+  // A fresh name that no file in the folder has, so that no restored entry is overwritten.
+  std::string temporary;
+  int fd = -1;
+  for (unsigned attempt = 0; fd < 0; ++attempt) {
+    temporary = ".restore-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+    fd = ::openat(folder->get(), temporary.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST)
+      return std::unexpected(system_error_at(target, errno));
+  }
+  Descriptor file(fd);
+  auto fail = [&](MigrationError error) -> std::expected<void, MigrationError> {
+    (void)::unlinkat(folder->get(), temporary.c_str(), 0);
+    return std::unexpected(std::move(error));
+  };
+  auto copied = read_entry(archive, index, target,
+                           [&](std::string_view chunk) -> std::expected<void, MigrationError> {
+                             while (!chunk.empty()) {
+                               const ssize_t put = ::write(file.get(), chunk.data(), chunk.size());
+                               if (put < 0) {
+                                 if (errno == EINTR)
+                                   continue;
+                                 return std::unexpected(system_error_at(target, errno));
+                               }
+                               chunk.remove_prefix(static_cast<std::size_t>(put));
+                             }
+                             return {};
+                           });
+  if (!copied)
+    return fail(std::move(copied.error()));
+  if (::fsync(file.get()) != 0)
+    return fail(system_error_at(target, errno));
+  if (::renameat(folder->get(), temporary.c_str(), folder->get(), parts.back().c_str()) != 0)
+    return fail(system_error_at(target, errno));
+  return {};
+}
+
+}  // namespace
+
+std::string quote_entry_name(std::string_view name) {
+  const std::string text = gocompat::strings::to_valid_utf8(name);
+  std::string out = "\"";
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const gocompat::strings::DecodedRune r = gocompat::strings::decode_rune(rest);
+    const std::string_view raw = rest.substr(0, r.size);
+    rest.remove_prefix(r.size);
+    switch (r.rune) {
+      case '"':
+        out += "\\\"";
+        continue;
+      case '\\':
+        out += "\\\\";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
+      case 0:
+        out += "\\0";
+        continue;
+      default:
+        break;
+    }
+    if (needs_escape(r.rune)) {
+      char digits[8];
+      auto [end, ec] =
+          std::to_chars(digits, digits + sizeof digits, static_cast<std::uint32_t>(r.rune), 16);
+      (void)ec;
+      out += "\\u{";
+      out.append(digits, end);
+      out.push_back('}');
+    } else {
+      out += raw;
+    }
+  }
+  out.push_back('"');
+  return out;
+}
+
+std::expected<std::optional<BackupManifest>, MigrationError> inspect_backup(
+    std::string_view archive_path) {
+  const std::string path(archive_path);
+  auto scanned = archive::read_central_directory(path);
+  if (!scanned)
+    return std::unexpected(std::move(scanned.error()));
+  auto archive = check_entries(path, *scanned);
+  if (!archive)
+    return std::unexpected(std::move(archive.error()));
+  return read_manifest((*archive)->get(), path);
+}
+
+std::optional<std::int64_t> manifest_data_version(const BackupManifest& manifest) {
+  const auto found = manifest.find("dataVersion");
+  if (found == manifest.end())
+    return std::nullopt;
+  const double* number = found->second.as_number();
+  if (number == nullptr || std::isnan(*number))
+    return std::nullopt;
+  constexpr double kHigh = 9223372036854775808.0;  // 2^63
+  if (*number >= kHigh)
+    return std::numeric_limits<std::int64_t>::max();
+  if (*number <= -kHigh)
+    return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(*number);
+}
+
+std::optional<std::string> manifest_created_at(const BackupManifest& manifest) {
+  const auto found = manifest.find("createdAt");
+  if (found == manifest.end())
+    return std::nullopt;
+  const std::string* text = found->second.as_string();
+  if (text == nullptr || text->empty())
+    return std::nullopt;
+  return *text;
+}
+
+PreparedRestore::PreparedRestore() = default;
+PreparedRestore::PreparedRestore(PreparedRestore&&) noexcept = default;
+PreparedRestore& PreparedRestore::operator=(PreparedRestore&&) noexcept = default;
+PreparedRestore::~PreparedRestore() = default;
+
+std::expected<PreparedRestore, MigrationError> prepare_restore(
+    const DataPaths& paths, std::string_view archive_path,
+    const std::optional<std::string>& backups_dir) {
+  PreparedRestore prepared;
+  prepared.paths_ = paths;
+  prepared.archive_path_ = std::string(archive_path);
+  const std::string& path = prepared.archive_path_;
+
+  NameRules rules{paths, {}, {}, {}};
+  prepared.kept_.push_back({std::string(SAFETY_BACKUP_FOLDER)});
+  if (backups_dir && !backups_dir->empty()) {
+    if (auto parts = parts_inside(paths.data_dir, *backups_dir)) {
+      for (const std::string& part : *parts)
+        rules.backups_folded.push_back(fold(part));
+      prepared.kept_.push_back(std::move(*parts));
+    }
+  }
+  if (paths.settings_file) {
+    if (auto parts = parts_inside(paths.data_dir, *paths.settings_file)) {
+      rules.settings_parts = *parts;
+      prepared.settings_parts_ = *parts;
+      prepared.kept_.push_back(std::move(*parts));
+    }
+  }
+
+  auto scanned = archive::read_central_directory(path);
+  if (!scanned)
+    return std::unexpected(std::move(scanned.error()));
+  for (const archive::CentralEntry& entry : *scanned)
+    rules.folded_names.insert(fold(entry.name));
+  if (auto checked = check_names(rules, *scanned, path); !checked)
+    return std::unexpected(std::move(checked.error()));
+  auto archive = check_entries(path, *scanned);
+  if (!archive)
+    return std::unexpected(std::move(archive.error()));
+  prepared.archive_ = std::move(*archive);
+
+  zip_t* zip = prepared.archive_->get();
+  const zip_int64_t count = zip_get_num_entries(zip, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    auto read =
+        read_entry(zip, static_cast<zip_uint64_t>(i), path,
+                   [](std::string_view) -> std::expected<void, MigrationError> { return {}; });
+    if (!read)
+      return std::unexpected(std::move(read.error()));
+  }
+  auto manifest = read_manifest(zip, path);
+  if (!manifest)
+    return std::unexpected(std::move(manifest.error()));
+  prepared.manifest_ = std::move(*manifest);
+  return prepared;
+}
+
+std::expected<std::optional<BackupManifest>, MigrationError> apply_restore(
+    PreparedRestore&& prepared) {
+  const DataPaths& paths = prepared.paths_;
+  if (auto emptied = empty_folder(paths.data_dir, prepared.kept_, 0, true, paths); !emptied)
+    return std::unexpected(std::move(emptied.error()));
+
+  zip_t* zip = prepared.archive_->get();
+  const zip_int64_t count = zip_get_num_entries(zip, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const auto index = static_cast<zip_uint64_t>(i);
+    const char* raw = zip_get_name(zip, index, ZIP_FL_ENC_RAW);
+    if (raw == nullptr)
+      return std::unexpected(zip_failure(prepared.archive_path_, zip_get_error(zip)));
+    const std::string name = raw;
+    if (!gocompat::strings::is_valid_utf8(name))
+      return std::unexpected(
+          MigrationError::text(prepared.archive_path_, "an entry's name is not a path here"));
+    if (name == MANIFEST_ENTRY || is_settings_file(paths, name))
+      continue;
+    std::vector<std::string> parts;
+    for (std::string_view part : split_parts(name))
+      parts.emplace_back(part);
+    if (parts == prepared.settings_parts_)
+      continue;
+    if (auto extracted = extract_entry(zip, index, paths.data_dir, parts); !extracted)
+      return std::unexpected(std::move(extracted.error()));
+  }
+  return std::move(prepared.manifest_);
+}
+
+std::expected<std::optional<BackupManifest>, MigrationError> restore_backup(
+    const DataPaths& paths, std::string_view archive_path,
+    const std::optional<std::string>& backups_dir) {
+  auto prepared = prepare_restore(paths, archive_path, backups_dir);
+  if (!prepared)
+    return std::unexpected(std::move(prepared.error()));
+  return apply_restore(std::move(*prepared));
+}
+
+}  // namespace migration::backup

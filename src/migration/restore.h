@@ -1,0 +1,96 @@
+#pragma once
+// Reading backup archives: inspecting one (a well-formed ZIP file and its manifest) and
+// restoring one into the data folder. A restore examines the whole archive before it changes
+// anything: every entry name against the rules below, the ZIP library's view of the entries
+// against our own reading of the central directory, and every entry's data and checksum. Only
+// then does it empty the data folder and write the entries.
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "migration/backup.h"
+#include "migration/data_paths.h"
+#include "migration/migration_error.h"
+
+namespace migration::backup {
+
+namespace detail {
+class ZipHandle;
+}
+
+// The manifest of the archive at `archive_path` (nullopt when it has no "manifest.json" or that
+// entry holds null), after checking that the archive is a well-formed ZIP file whose entries the
+// ZIP library lists as our own directory reading does. Changes nothing.
+std::expected<std::optional<BackupManifest>, MigrationError> inspect_backup(
+    std::string_view archive_path);
+
+// `dataVersion` when it is a number, truncated toward zero and saturated; else nullopt.
+std::optional<std::int64_t> manifest_data_version(const BackupManifest& manifest);
+// `createdAt` when it is non-empty text (not parsed); else nullopt.
+std::optional<std::string> manifest_created_at(const BackupManifest& manifest);
+
+// An archive that passed every check of a restore and has not changed anything yet. The caller
+// may act on its manifest (record its data version, say) before applying it, so that a failure
+// there leaves the data folder as it was. Not copyable; one thread at a time.
+class PreparedRestore {
+ public:
+  PreparedRestore(PreparedRestore&&) noexcept;
+  PreparedRestore& operator=(PreparedRestore&&) noexcept;
+  PreparedRestore(const PreparedRestore&) = delete;
+  PreparedRestore& operator=(const PreparedRestore&) = delete;
+  ~PreparedRestore();
+
+  const std::optional<BackupManifest>& manifest() const { return manifest_; }
+
+ private:
+  friend std::expected<PreparedRestore, MigrationError> prepare_restore(
+      const DataPaths&, std::string_view, const std::optional<std::string>&);
+  friend std::expected<std::optional<BackupManifest>, MigrationError> apply_restore(
+      PreparedRestore&&);
+  PreparedRestore();
+
+  DataPaths paths_;
+  std::string archive_path_;
+  std::unique_ptr<detail::ZipHandle> archive_;
+  std::optional<BackupManifest> manifest_;
+  // Paths below the data folder (as parts) that a restore keeps: "_backup", the backups folder
+  // and the settings file when they lie inside the data folder.
+  std::vector<std::vector<std::string>> kept_;
+  std::vector<std::string> settings_parts_;
+};
+
+// Every check of a restore, changing nothing: the central directory read; no two names equal
+// but for letter case ("another entry has the same name here"); each name checked in turn (a
+// NUL, an empty part, a . or .. part, not UTF-8, a part that is no portable file name, a name
+// that would replace or reach the kept "_backup" folder or `backups_dir`, a name whose folder
+// part is the settings file or another entry, an entry that is a symbolic link), each refused as
+// "cannot restore the entry {quoted name}: {reason}"; the ZIP library listing the same entries
+// (byte-identical duplicates included, which it would merge); every entry read to its end with
+// its checksum; the manifest read. Every failure carries the archive path.
+std::expected<PreparedRestore, MigrationError> prepare_restore(
+    const DataPaths& paths, std::string_view archive_path,
+    const std::optional<std::string>& backups_dir = std::nullopt);
+
+// Empties the data folder, keeping "_backup", the backups folder and the settings file (links
+// are removed, never followed), then writes every entry but "manifest.json" and the settings
+// file below it, each through a temporary file in its folder that is flushed and renamed; no
+// symbolic link on a target's way is followed. Gives the manifest. A failure here leaves the
+// folder partly emptied or partly restored; the archive is unchanged, so it can be run again.
+std::expected<std::optional<BackupManifest>, MigrationError> apply_restore(
+    PreparedRestore&& prepared);
+
+// prepare_restore, then apply_restore.
+std::expected<std::optional<BackupManifest>, MigrationError> restore_backup(
+    const DataPaths& paths, std::string_view archive_path,
+    const std::optional<std::string>& backups_dir = std::nullopt);
+
+// `name` read as UTF-8 (bad bytes as U+FFFD) in double quotes, with \" \\ \t \r \n \0 and \u{hex}
+// for characters that cannot be shown. Pure.
+std::string quote_entry_name(std::string_view name);
+
+}  // namespace migration::backup
