@@ -1,22 +1,15 @@
-import { useEffect, useState } from 'react';
-import { settingsService } from './frame/bridge/services';
+import { StrictMode } from 'react';
+import { QueryClientProvider } from '@tanstack/react-query';
+import { queryClient } from './frame/data';
+import { MigrationGate } from './frame/boot/MigrationGate';
 
-function describe(reason: unknown): string {
-  return reason instanceof Error ? reason.message : String(reason);
-}
-
-// Until the frame's boot lands: asks the core for the theme and shows what came back.
+/** The whole tree: the one query client around the migration gate, which opens the main frame. */
 export default function App() {
-  const [line, setLine] = useState('…');
-  useEffect(() => {
-    settingsService.getTheme().then(
-      (theme) => setLine(`Theme: ${theme}`),
-      (reason: unknown) => setLine(describe(reason)),
-    );
-  }, []);
   return (
-    <main className="p-6 font-sans text-sm" data-testid="theme-line">
-      {line}
-    </main>
+    <StrictMode>
+      <QueryClientProvider client={queryClient}>
+        <MigrationGate />
+      </QueryClientProvider>
+    </StrictMode>
   );
 }
