@@ -1,0 +1,116 @@
+#include "shell/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "commands/startup_state.h"
+#include "platform/opener.h"
+#include "platform/webview.h"
+#include "settings/gtk_dialog_host.h"
+#include "shell/app_context.h"
+#include "shell/command_set.h"
+#include "shell/embedded_assets.h"
+#include "shell/main_window.h"
+#include "shell/startup_colour.h"
+
+namespace shell {
+
+namespace {
+
+// The native dialogs, made modal to the window once it exists.
+class DialogPlugin final : public platform::webview::Plugin {
+ public:
+  explicit DialogPlugin(std::shared_ptr<commands::files::GtkDialogHost> host)
+      : host_(std::move(host)) {}
+  void window_created(GtkWindow* window) override { host_->set_parent(window); }
+
+ private:
+  std::shared_ptr<commands::files::GtkDialogHost> host_;
+};
+
+[[noreturn]] void end_with(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
+}  // namespace
+
+bool automation_requested(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--automation") == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::expected<void, std::string> run(bool automation) {
+  // Settings, their problems on standard error, the clock, the ids and the state.
+  std::expected<commands::StartupState, std::string> startup = commands::open_startup_state();
+  if (!startup) {
+    return std::unexpected(std::move(startup.error()));
+  }
+  const std::array<std::uint8_t, 3> colour = startup_colour(startup->theme);
+  std::shared_ptr<const commands::AppState> state(std::move(startup->state));
+
+  auto scripts = std::make_shared<platform::webview::PageScripts>();
+  auto dialogs = std::make_shared<commands::files::GtkDialogHost>();
+  commands::Hosts hosts{dialogs, std::make_shared<opener::DesktopLauncher>(),
+                        std::make_shared<PageChannelOpener>(scripts)};
+  CommandSet command_set = build_command_set(state, std::move(hosts));
+
+  platform::webview::Builder builder;
+  builder.plugin(std::make_shared<DialogPlugin>(dialogs))
+      .manage(state)
+      .invoke_handler(dispatch_invoke(command_set.handler))
+      .page_scripts(scripts)
+      .allow_automation(automation)
+      .setup(
+          [hook = SetupHook{std::move(command_set), colour}](platform::webview::App& app) mutable {
+            return setup_main_window(std::move(hook), app);
+          });
+
+  std::optional<platform::webview::Context> context;
+  auto assets = std::make_shared<const EmbeddedAssets>();
+  auto started = platform::webview::run_on_thread("app-context", kContextStackSize, [&] {
+    try {
+      context = build_context(std::move(assets));
+    } catch (...) {
+      std::fputs("building the application context failed unexpectedly\n", stderr);
+      end_with(101);
+    }
+  });
+  if (!started) {
+    std::fprintf(stderr,
+                 "the thread with the 8 MiB stack for the application context cannot be "
+                 "created: %s\n",
+                 started.error().message().c_str());
+    end_with(101);
+  }
+  return builder.run(std::move(*context));
+}
+
+int main_entry(int argc, const char* const* argv) {
+  try {
+    std::expected<void, std::string> result = run(automation_requested(argc, argv));
+    if (!result) {
+      std::fprintf(stderr, "Ordelin could not start: %s\n", result.error().c_str());
+      end_with(1);
+    }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "Ordelin start-up failed unexpectedly: %s\n", error.what());
+    end_with(101);
+  } catch (...) {
+    std::fputs("Ordelin start-up failed unexpectedly\n", stderr);
+    end_with(101);
+  }
+  return 0;
+}
+
+}  // namespace shell

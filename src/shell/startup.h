@@ -1,0 +1,29 @@
+#pragma once
+// The road from the process entry to the window's event loop: settings, the start-up colour,
+// the application state, the command set, the framework's configuration, the application context
+// (built on a thread of its own with an 8 MiB stack) and the loop. Shutdown is the end of the
+// loop: the process ends inside it with status 0 and no state is torn down.
+
+#include <expected>
+#include <string>
+
+namespace shell {
+
+// The stack of the thread that builds the application context.
+inline constexpr std::size_t kContextStackSize = 8 * 1024 * 1024;
+
+// Whether the program was started for a WebDriver session: one of its arguments is exactly
+// "--automation". Any other argument is ignored.
+bool automation_requested(int argc, const char* const* argv);
+
+// The start-up sequence. Returns only with an error: "storage: {}" when the data cannot be
+// opened, or the framework's text when it cannot build the application. Ends the process with
+// status 101 when the context thread cannot be made or its work fails, and when the setup hook
+// fails; with status 0 when the main window closes.
+std::expected<void, std::string> run(bool automation);
+
+// The program's entry: run(), and on its error "Ordelin could not start: {}" on standard error
+// and status 1; status 101 when start-up fails unexpectedly on the main thread.
+int main_entry(int argc, const char* const* argv);
+
+}  // namespace shell
