@@ -77,7 +77,7 @@ export function SectionsEditor({
     const next = current.includes(section)
       ? current.filter((entry) => entry !== section)
       : [...current, section];
-    setSections.mutate({ projectId: project.id, sections: next });
+    setSections(project.id, next);
   };
 
   return createPortal(
