@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { monthYear } from "../frame/dates";
 import { dayOrRaw, firstTextLine, groupByMonth, inlineText } from "./text";
 
 const t = (text: string) => ({ type: "urn:qd:node:rtt:text", text });
@@ -47,16 +48,13 @@ describe("firstTextLine", () => {
 });
 
 describe("standup days", () => {
-  const month = (day: string) => `M${day.slice(0, 7)}`;
-
   it("groups days by month, latest first, unreadable last", () => {
     const groups = groupByMonth(
       [{ day: "2025-03-02" }, { day: "2025-01-15" }, { day: "2025-03-20" }, { day: null, rawDay: "someday" }],
-      month,
     );
     expect(groups.map((g) => [g.key, g.label, g.entries.map((e) => e.day ?? e.rawDay)])).toEqual([
-      ["2025-03", "M2025-03", ["2025-03-20", "2025-03-02"]],
-      ["2025-01", "M2025-01", ["2025-01-15"]],
+      ["2025-03", monthYear("2025-03-01"), ["2025-03-20", "2025-03-02"]],
+      ["2025-01", monthYear("2025-01-01"), ["2025-01-15"]],
       ["unreadable", "Date unreadable", ["someday"]],
     ]);
   });

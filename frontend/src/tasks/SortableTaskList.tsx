@@ -1,0 +1,108 @@
+import type { Ref } from "react";
+import {
+  closestCenter,
+  DndContext,
+  KeyboardSensor,
+  PointerSensor,
+  useSensor,
+  useSensors,
+  type DragEndEvent,
+} from "@dnd-kit/core";
+import {
+  SortableContext,
+  sortableKeyboardCoordinates,
+  useSortable,
+  verticalListSortingStrategy,
+} from "@dnd-kit/sortable";
+import { CSS } from "@dnd-kit/utilities";
+import { GripVertical } from "lucide-react";
+import type { TaskModel } from "./model";
+import { useMoveTask } from "./queries";
+import { neighboursAfterMove } from "./sectionModel";
+import type { TaskFacts } from "./taskMeta";
+import { TaskRow } from "./TaskRow";
+
+export interface TaskListRowsProps {
+  tasks: readonly TaskModel[];
+  facts: ReadonlyMap<string, TaskFacts>;
+  openedId: string | null;
+  titleRef?: (id: string) => Ref<HTMLButtonElement> | undefined;
+}
+
+function SortableRow({ task, facts, opened, titleRef }: { task: TaskModel; facts: TaskFacts; opened: boolean; titleRef?: Ref<HTMLButtonElement> }) {
+  const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging } = useSortable({
+    id: task.id,
+  });
+  const handle = (
+    <button
+      type="button"
+      ref={setActivatorNodeRef}
+      aria-label={`Reorder ${task.title}`}
+      title="Drag to reorder"
+      className="-ml-1 cursor-grab touch-none text-neutral-600 opacity-0 focus:opacity-100 group-hover/row:opacity-100"
+      {...attributes}
+      {...listeners}
+    >
+      <GripVertical className="h-3.5 w-3.5" aria-hidden />
+    </button>
+  );
+  return (
+    <li
+      ref={setNodeRef}
+      style={{
+        transform: CSS.Transform.toString(transform),
+        transition,
+        opacity: isDragging ? 0.8 : undefined,
+        position: "relative",
+        zIndex: isDragging ? 10 : undefined,
+      }}
+    >
+      <TaskRow task={task} facts={facts} opened={opened} handle={handle} titleRef={titleRef} />
+    </li>
+  );
+}
+
+// The rows shown form one sortable list; a drop tells the core the dragged
+// task's new neighbours among those rows.
+export function SortableTaskList({ tasks, facts, openedId, titleRef }: TaskListRowsProps) {
+  const move = useMoveTask();
+  const sensors = useSensors(
+    useSensor(PointerSensor, { activationConstraint: { distance: 4 } }),
+    useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
+  );
+  const ids = tasks.map((t) => t.id);
+  const onDragEnd = (event: DragEndEvent) => {
+    if (!event.over) return;
+    const neighbours = neighboursAfterMove(ids, String(event.active.id), String(event.over.id));
+    if (neighbours) move.mutate({ id: String(event.active.id), ...neighbours });
+  };
+  return (
+    <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={onDragEnd}>
+      <SortableContext items={ids} strategy={verticalListSortingStrategy}>
+        <ul className="divide-y divide-neutral-800">
+          {tasks.map((task) => (
+            <SortableRow
+              key={task.id}
+              task={task}
+              facts={facts.get(task.id)!}
+              opened={task.id === openedId}
+              titleRef={titleRef?.(task.id)}
+            />
+          ))}
+        </ul>
+      </SortableContext>
+    </DndContext>
+  );
+}
+
+export function PlainTaskList({ tasks, facts, openedId, titleRef }: TaskListRowsProps) {
+  return (
+    <ul className="divide-y divide-neutral-800">
+      {tasks.map((task) => (
+        <li key={task.id}>
+          <TaskRow task={task} facts={facts.get(task.id)!} opened={task.id === openedId} titleRef={titleRef?.(task.id)} />
+        </li>
+      ))}
+    </ul>
+  );
+}

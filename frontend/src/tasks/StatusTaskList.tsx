@@ -1,0 +1,115 @@
+import { useEffect, useRef, useState } from "react";
+import { ChevronRight } from "lucide-react";
+import { EmptyState } from "../controls/Controls";
+import { joinClasses } from "../frame/shared/classes";
+import { sectionTone, statusToneStyles } from "./model";
+import { visibleCount, type StatusSectionData } from "./sectionModel";
+import { PlainTaskList, SortableTaskList } from "./SortableTaskList";
+import type { TaskFacts } from "./taskMeta";
+
+export interface StatusSectionProps {
+  section: StatusSectionData;
+  facts: ReadonlyMap<string, TaskFacts>;
+  openedId: string | null;
+  onlySection: boolean;
+}
+
+export function StatusSection({ section, facts, openedId, onlySection }: StatusSectionProps) {
+  const isDone = section.key === "done";
+  const openedIndex = openedId === null ? -1 : section.tasks.findIndex((t) => t.id === openedId);
+  const holdsOpened = openedIndex >= 0;
+  const [override, setOverride] = useState<boolean | null>(null);
+  const [showAll, setShowAll] = useState(false);
+  const focusFrom = useRef<number | null>(null);
+  const titles = useRef(new Map<string, HTMLButtonElement | null>());
+
+  // Opening a task of a section the user has closed opens the section again.
+  const lastOpened = useRef(openedId);
+  useEffect(() => {
+    if (openedId !== lastOpened.current) {
+      lastOpened.current = openedId;
+      if (holdsOpened && override === false) setOverride(null);
+    }
+  }, [openedId, holdsOpened, override]);
+
+  const defaultOpen = isDone ? holdsOpened || onlySection : true;
+  const open = override ?? defaultOpen;
+  const shown = visibleCount(section.tasks.length, showAll, openedIndex);
+  const rows = section.tasks.slice(0, shown);
+  const hidden = section.tasks.length - shown;
+
+  useEffect(() => {
+    if (focusFrom.current === null) return;
+    const first = section.tasks[focusFrom.current];
+    focusFrom.current = null;
+    if (first) titles.current.get(first.id)?.focus();
+  });
+
+  const titleRef = (id: string) => (el: HTMLButtonElement | null) => {
+    titles.current.set(id, el);
+  };
+  const List = isDone ? PlainTaskList : SortableTaskList;
+  const toneStyle = statusToneStyles[sectionTone(section.key)];
+
+  return (
+    <section className="flex flex-col gap-1.5">
+      <button
+        type="button"
+        aria-expanded={open}
+        onClick={() => setOverride(!open)}
+        className="flex items-center gap-2 self-start text-xs font-medium text-neutral-300"
+      >
+        {isDone ? (
+          <ChevronRight className={joinClasses("h-3.5 w-3.5 transition-transform", open && "rotate-90")} aria-hidden />
+        ) : (
+          <span aria-hidden className={joinClasses("h-2 w-2 rounded-full", toneStyle.dot)} />
+        )}
+        <span>{section.label}</span>
+        <span className="text-neutral-500">{section.tasks.length}</span>
+      </button>
+      {open && (
+        <div className="overflow-hidden rounded-xl border border-neutral-800">
+          <List tasks={rows} facts={facts} openedId={openedId} titleRef={titleRef} />
+          {hidden > 0 && (
+            <button
+              type="button"
+              onClick={() => {
+                focusFrom.current = shown;
+                setShowAll(true);
+              }}
+              className="w-full border-t border-neutral-800 px-3 py-2 text-left text-xs text-neutral-400 hover:text-neutral-200"
+            >
+              Show {hidden} more
+            </button>
+          )}
+        </div>
+      )}
+    </section>
+  );
+}
+
+export interface StatusTaskListProps {
+  sections: StatusSectionData[];
+  facts: ReadonlyMap<string, TaskFacts>;
+  openedId: string | null;
+  scopeKey: string;
+  empty: string;
+}
+
+export function StatusTaskList({ sections, facts, openedId, scopeKey, empty }: StatusTaskListProps) {
+  if (sections.length === 0) return <EmptyState message={empty} />;
+  return (
+    <div className="flex flex-col gap-5">
+      {sections.map((section) => (
+        <StatusSection
+          key={`${scopeKey}:${section.key}`}
+          section={section}
+          facts={facts}
+          openedId={openedId}
+          onlySection={sections.length === 1}
+        />
+      ))}
+    </div>
+  );
+}
+

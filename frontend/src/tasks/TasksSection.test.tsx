@@ -1,0 +1,146 @@
+import { act, render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { beforeEach, describe, expect, it } from "vitest";
+import { useHeaderContent, useHeaderSearch } from "../frame/main/headerSlots";
+import { initialNavigationState, useNavigation } from "../frame/navigation";
+import { TasksSection } from "./TasksSection";
+import { installFakeCore, wireTask, type FakeCore, type WireTask } from "./testing/fakeCore";
+import { testClient, withClient } from "./testing/render";
+
+let core: FakeCore;
+
+function HeaderContent() {
+  return <div data-testid="header">{useHeaderContent((s) => s.content)}</div>;
+}
+
+function renderSection(tasks: WireTask[], projectId: string | null = null, statuses: unknown[] = []) {
+  core = installFakeCore(tasks);
+  core.records.list_statuses = statuses;
+  core.records.list_projects = [{ id: "p1", name: "Launch", sections: null, createdAt: "", updatedAt: "" }];
+  useNavigation.setState({ ...initialNavigationState(), selectedSection: "tasks", selectedProjectId: projectId });
+  const Wrapper = withClient(testClient());
+  return render(
+    <Wrapper>
+      <HeaderContent />
+      <TasksSection />
+    </Wrapper>,
+  );
+}
+
+const started = "2024-05-01T09:00:00Z";
+const sectionButtons = () => Array.from(document.querySelectorAll<HTMLButtonElement>("section > button[aria-expanded]"));
+const sectionButton = (label: string) => sectionButtons().find((b) => b.textContent?.replace(/\d+$/, "") === label)!;
+const rowTitles = () => Array.from(document.querySelectorAll("[data-task-id]")).map((row) => row.getAttribute("data-task-id"));
+
+beforeEach(() => {
+  useHeaderSearch.getState().disable();
+});
+
+describe("tasks section, personal scope", () => {
+  it("offers the project select, shows each row's project and adds with no project", async () => {
+    const user = userEvent.setup();
+    renderSection([wireTask("a", { projectId: "p1", title: "Ship it" }), wireTask("b", { projectId: "gone" })]);
+    await screen.findByText("Ship it");
+    const row = document.querySelector('[data-task-id="a"]') as HTMLElement;
+    await waitFor(() => expect(within(row).getByText("Launch")).toBeTruthy());
+    expect(within(document.querySelector('[data-task-id="b"]') as HTMLElement).getByText("Unknown project")).toBeTruthy();
+
+    expect(screen.getByRole("combobox", { name: "Project" })).toBeTruthy();
+    await user.type(screen.getByRole("textbox", { name: "Add a task — Enter to save" }), "  Write notes {Enter}");
+    await waitFor(() => expect(core.sent()).toContain("create_task"));
+    expect(core.shell.calls.find((c) => c.cmd === "create_task")?.args).toEqual({
+      projectId: "",
+      title: "Write notes",
+      startNow: false,
+    });
+    await screen.findByText("Write notes");
+  });
+
+  it("shows the core's refusal under the add box and gives the title back", async () => {
+    const user = userEvent.setup();
+    renderSection([]);
+    core.refuse("create_task", "title cannot be empty");
+    const input = screen.getByRole("textbox", { name: "Add a task — Enter to save" }) as HTMLInputElement;
+    await user.type(input, "Keep me{Enter}");
+    expect((await screen.findByRole("alert")).textContent).toBe("title cannot be empty");
+    await waitFor(() => expect(input.value).toBe("Keep me"));
+    expect(input.getAttribute("aria-describedby")).toBe(screen.getByRole("alert").id);
+  });
+
+  it("turns the header search on and filters by title", async () => {
+    renderSection([wireTask("a", { title: "Alpha" }), wireTask("b", { title: "Beta" })]);
+    await screen.findByText("Alpha");
+    expect(useHeaderSearch.getState()).toMatchObject({ enabled: true, placeholder: "Search tasks…" });
+    act(() => useHeaderSearch.getState().setQuery("ALP"));
+    await waitFor(() => expect(screen.queryByText("Beta")).toBeNull());
+    act(() => useHeaderSearch.getState().setQuery("zzz"));
+    expect(await screen.findByText("No task matches your search")).toBeTruthy();
+  });
+});
+
+describe("status sections", () => {
+  it("lists doing, todo, custom, then done, with the done section closed beside others", async () => {
+    const tasks = [
+      wireTask("t1", { title: "Plain" }),
+      wireTask("t2", { title: "Busy", startedAt: started }),
+      wireTask("t3", { title: "Waiting", statusId: "s1", startedAt: started }),
+      wireTask("t4", { title: "Finished", startedAt: started, doneAt: "2024-05-02T09:00:00Z" }),
+    ];
+    renderSection(tasks, null, [{ id: "s1", name: "Review" }]);
+    await screen.findByText("Plain");
+    // the view starts on open tasks: show all to see the done section
+    const user = userEvent.setup();
+    await user.click(within(screen.getByTestId("header")).getByRole("button", { name: /Filter/ }));
+    await user.click(await screen.findByRole("button", { name: "All 4" }));
+    await waitFor(() => expect(sectionButtons()).toHaveLength(4));
+    const labels = sectionButtons().map((b) => b.textContent);
+    expect(labels).toEqual(["Doing1", "To do1", "Review1", "Done1"]);
+    expect(sectionButton("Done").getAttribute("aria-expanded")).toBe("false");
+    expect(screen.queryByText("Finished")).toBeNull();
+
+    act(() => useNavigation.getState().openTask("t4"));
+    await screen.findByText("Finished");
+    expect(sectionButton("Done").getAttribute("aria-expanded")).toBe("true");
+  });
+
+  it("says Nothing done when the done view is empty", async () => {
+    const user = userEvent.setup();
+    renderSection([wireTask("a")]);
+    await screen.findByText("a");
+    await user.click(within(screen.getByTestId("header")).getByRole("button", { name: /Filter/ }));
+    await user.click(await screen.findByRole("button", { name: "Done 0" }));
+    expect(await screen.findByText("Nothing done")).toBeTruthy();
+    expect(within(screen.getByTestId("header")).getByRole("button", { name: /Filter/ }).textContent).toContain("(changed)");
+  });
+
+  it("shows ten of 25 rows, or up to the opened one, and reveals the rest", async () => {
+    const user = userEvent.setup();
+    const tasks = Array.from({ length: 25 }, (_, i) => wireTask(`t${i + 1}`));
+    renderSection(tasks);
+    await screen.findByText("t1");
+    expect(rowTitles()).toHaveLength(10);
+    expect(screen.getByRole("button", { name: "Show 15 more" })).toBeTruthy();
+
+    act(() => useNavigation.getState().openTask("t14"));
+    await waitFor(() => expect(rowTitles()).toHaveLength(14));
+    await user.click(screen.getByRole("button", { name: "Show 11 more" }));
+    expect(rowTitles()).toHaveLength(25);
+    expect(document.activeElement?.textContent).toBe("t15");
+  });
+
+  it.each([
+    ["a started task is marked done", { startedAt: started }, "Mark Ship done", "done"],
+    ["a done task that was started reopens to doing", { startedAt: started, doneAt: started }, "Reopen Ship", "doing"],
+    ["a done task never started reopens to todo", { doneAt: started }, "Reopen Ship", "todo"],
+  ])("%s", async (_name, dates, label, status) => {
+    const user = userEvent.setup();
+    renderSection([wireTask("a", { title: "Ship", ...dates })]);
+    await user.click(within(screen.getByTestId("header")).getByRole("button", { name: /Filter/ }));
+    await user.click(await screen.findByRole("button", { name: /^All \d$/ }));
+    // a lone done section is open by default
+    const circle = await screen.findByRole("button", { name: label });
+    await user.click(circle);
+    await waitFor(() => expect(core.sent()).toContain("set_task_builtin_status"));
+    expect(core.shell.calls.find((c) => c.cmd === "set_task_builtin_status")?.args).toEqual({ id: "a", status });
+  });
+});

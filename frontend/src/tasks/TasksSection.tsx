@@ -1,0 +1,136 @@
+import { useEffect, useMemo, useRef, useState } from "react";
+import { useHeaderContent } from "../frame/main/headerSlots";
+import { useNavigation } from "../frame/navigation";
+import { readTaskPanelWidth, storeWidth, TASK_PANEL_WIDTH_KEY } from "../frame/shared/storedWidth";
+import { useSectionSearch } from "../controls/hooks";
+import { useProjects } from "../projects/queries";
+import { AddTaskBox } from "./AddTaskBox";
+import { useAllDeadlines } from "./deadlines";
+import { useTasksLayout } from "./layoutStore";
+import { LIST_DEFAULTS, resolveTaskStatus, VIEWS, viewMatches, type TaskView } from "./model";
+import { useAllTasks, useStatuses } from "./queries";
+import { clampTaskPanelWidth, emptyMessage, scopeTasks, searchTasks, statusSections } from "./sectionModel";
+import { StatusTaskList } from "./StatusTaskList";
+import { TaskFilterMenu, TaskLayoutToggle, type TaskScreenSettings } from "./TaskHeaderControls";
+import { taskMetaMap } from "./taskMeta";
+import { ThirtyDayChart } from "./ThirtyDayChart";
+
+export function TasksSection() {
+  const projectId = useNavigation((s) => s.selectedProjectId);
+  const selectedTaskId = useNavigation((s) => s.selectedTaskId);
+  const search = useSectionSearch("Search tasks…");
+  const layout = useTasksLayout((s) => s.layout);
+  const setLayout = useTasksLayout((s) => s.setLayout);
+  const [settings, setSettings] = useState<TaskScreenSettings>(LIST_DEFAULTS);
+
+  const tasks = useAllTasks();
+  const statuses = useStatuses();
+  const deadlines = useAllDeadlines();
+  const projects = useProjects();
+
+  const scopeKey = projectId ?? "personal";
+  const statusList = useMemo(() => statuses.data ?? [], [statuses.data]);
+  const all = useMemo(() => tasks.data ?? [], [tasks.data]);
+  const scoped = useMemo(() => scopeTasks(all, projectId), [all, projectId]);
+  const searched = useMemo(() => searchTasks(scoped, search), [scoped, search]);
+  const shown = useMemo(() => searched.filter((t) => viewMatches(settings.view, t.doneAt !== null)), [searched, settings.view]);
+  const counts = useMemo(() => {
+    const result = {} as Record<TaskView, number>;
+    for (const view of VIEWS) result[view] = searched.filter((t) => viewMatches(view, t.doneAt !== null)).length;
+    return result;
+  }, [searched]);
+  const opened = scoped.find((t) => t.id === selectedTaskId) ?? null;
+
+  const facts = useMemo(
+    () =>
+      taskMetaMap(
+        searched,
+        {
+          statuses: statusList,
+          deadlines: deadlines.data,
+          projects: projects.data,
+          personal: projectId === null,
+          now: new Date(),
+        },
+        all,
+      ),
+    [searched, statusList, deadlines.data, projects.data, projectId, all],
+  );
+
+  const sections = useMemo(
+    () => statusSections(shown, statusList, (t) => resolveTaskStatus(t, statusList).key),
+    [shown, statusList],
+  );
+
+  const setContent = useHeaderContent((s) => s.setContent);
+  const clearContent = useHeaderContent((s) => s.clearContent);
+  useEffect(() => {
+    setContent(
+      <div className="flex items-center gap-2">
+        <TaskLayoutToggle layout={layout} onChange={setLayout} />
+        <TaskFilterMenu layout={layout} settings={settings} counts={counts} onChange={setSettings} />
+      </div>,
+    );
+  }, [setContent, layout, setLayout, settings, counts]);
+  useEffect(() => clearContent, [clearContent]);
+
+  const empty = emptyMessage(scoped.length, searched.length, settings.view);
+
+  return (
+    <TaskSplit opened={opened !== null}>
+      <div className="flex flex-col gap-4">
+        <AddTaskBox key={scopeKey} projectId={projectId ?? undefined} />
+        {settings.chart && <ThirtyDayChart tasks={searched} />}
+        <StatusTaskList
+          sections={sections}
+          facts={facts}
+          openedId={opened?.id ?? null}
+          scopeKey={scopeKey}
+          empty={empty}
+        />
+      </div>
+    </TaskSplit>
+  );
+}
+
+// The list beside an opened task keeps the width the user dragged it to.
+function TaskSplit({ opened, children, detail }: { opened: boolean; children: React.ReactNode; detail?: React.ReactNode }) {
+  const container = useRef<HTMLDivElement>(null);
+  const [width, setWidth] = useState(readTaskPanelWidth);
+  const showDetail = opened && detail !== undefined && detail !== null;
+
+  const startResize = (event: React.MouseEvent) => {
+    event.preventDefault();
+    const box = container.current?.getBoundingClientRect();
+    if (!box) return;
+    const previousCursor = document.body.style.cursor;
+    document.body.style.cursor = "col-resize";
+    let last = width;
+    const onMove = (move: MouseEvent) => {
+      last = clampTaskPanelWidth(move.clientX - box.left, box.width);
+      setWidth(last);
+    };
+    const onUp = () => {
+      document.body.style.cursor = previousCursor;
+      document.removeEventListener("mousemove", onMove);
+      document.removeEventListener("mouseup", onUp);
+      storeWidth(TASK_PANEL_WIDTH_KEY, last);
+    };
+    document.addEventListener("mousemove", onMove);
+    document.addEventListener("mouseup", onUp);
+  };
+
+  return (
+    <div ref={container} className="flex h-full min-h-0">
+      <div className="min-w-0 overflow-y-auto p-6" style={showDetail ? { width, flexShrink: 0 } : { flex: 1 }}>
+        {children}
+      </div>
+      {showDetail && (
+        <>
+          <div role="separator" aria-orientation="vertical" onMouseDown={startResize} className="w-1 shrink-0 cursor-col-resize bg-neutral-800" />
+          <div className="min-w-0 flex-1 overflow-y-auto border-l border-neutral-800">{detail}</div>
+        </>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,101 @@
+// The facts a task row shows beside its title.
+
+import { daysFromToday, shortDate, shortWeekday } from "../frame/dates";
+import { resolveTaskStatus, statusTone, type StatusModel, type StatusTone, type TaskModel } from "./model";
+
+export interface DeadlineLike {
+  id: string;
+  name: string;
+  date: string;
+  done: boolean;
+}
+
+export interface NamedRecord {
+  id: string;
+  name: string;
+}
+
+export function dayLabel(day: string, now: Date = new Date()): string {
+  const days = daysFromToday(day, now);
+  if (days === 0) return "Today";
+  if (days === 1) return "Tomorrow";
+  if (days === -1) return "Yesterday";
+  if (days >= 2 && days <= 6) return shortWeekday(day);
+  return shortDate(day);
+}
+
+export type LookupKind = "project" | "group" | "deadline";
+
+const UNSET: Record<LookupKind, string> = { project: "No project", group: "No group", deadline: "No deadline" };
+const MISSING: Record<LookupKind, string> = {
+  project: "Unknown project",
+  group: "Deleted group",
+  deadline: "Deleted deadline",
+};
+
+// `records` is undefined while its list is still loading.
+export function lookupLabel(id: string | null | undefined, kind: LookupKind, records: readonly NamedRecord[] | undefined): string {
+  if (!id) return UNSET[kind];
+  if (records === undefined) return "\u2026";
+  return records.find((r) => r.id === id)?.name ?? MISSING[kind];
+}
+
+export interface TaskFacts {
+  tone: StatusTone;
+  customLabel?: string;
+  due?: { label: string; overdue: boolean };
+  project?: { name: string; colorKey: string | null; known: boolean };
+  checklist?: { done: number; total: number; complete: boolean };
+  blocked?: number;
+}
+
+export interface MetaInputs {
+  statuses: readonly StatusModel[];
+  deadlines: readonly DeadlineLike[] | undefined;
+  projects: readonly NamedRecord[] | undefined;
+  personal: boolean;
+  byId: ReadonlyMap<string, TaskModel>;
+  now: Date;
+}
+
+export function taskMeta(task: TaskModel, inputs: MetaInputs): TaskFacts {
+  const status = resolveTaskStatus(task, inputs.statuses);
+  const facts: TaskFacts = { tone: statusTone(status, task.doneAt !== null) };
+  if (!status.builtin) facts.customLabel = status.label;
+
+  const deadline = task.deadlineId ? inputs.deadlines?.find((d) => d.id === task.deadlineId) : undefined;
+  if (deadline) {
+    facts.due = {
+      label: dayLabel(deadline.date, inputs.now),
+      overdue: task.doneAt === null && !deadline.done && daysFromToday(deadline.date, inputs.now) < 0,
+    };
+  }
+
+  if (inputs.personal) {
+    const known = task.projectId !== "" && inputs.projects?.some((p) => p.id === task.projectId) === true;
+    facts.project = {
+      name: lookupLabel(task.projectId, "project", inputs.projects),
+      colorKey: known ? task.projectId : null,
+      known,
+    };
+  }
+
+  if (task.checklist.length > 0) {
+    const done = task.checklist.filter((i) => i.done).length;
+    facts.checklist = { done, total: task.checklist.length, complete: done === task.checklist.length };
+  }
+
+  const blocked = task.dependsOn.filter((id) => {
+    const blocker = inputs.byId.get(id);
+    return blocker !== undefined && blocker.doneAt === null;
+  }).length;
+  if (blocked > 0) facts.blocked = blocked;
+  return facts;
+}
+
+export function taskMetaMap(tasks: readonly TaskModel[], inputs: Omit<MetaInputs, "byId">, all: readonly TaskModel[]) {
+  const byId = new Map(all.map((t) => [t.id, t]));
+  const facts = new Map<string, TaskFacts>();
+  for (const task of tasks) facts.set(task.id, taskMeta(task, { ...inputs, byId }));
+  return facts;
+}
