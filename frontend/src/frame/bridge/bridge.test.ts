@@ -377,6 +377,23 @@ describe('runtime bridge in the shell', () => {
     expect(handler).not.toHaveBeenCalled();
   });
 
+  it('keeps a handler reachable and removable when the framework cannot listen', async () => {
+    fake = installFakeShell();
+    window.__ordelin = {
+      ...fake.shell,
+      listen: () => {
+        throw new Error('no events');
+      },
+    };
+    const bridge = await loadBridge();
+    const handler = vi.fn();
+    const unsubscribe = bridge.onBackendEvent('thing', handler);
+    bridge.deliverBackendEvent('thing', 1);
+    unsubscribe();
+    bridge.deliverBackendEvent('thing', 2);
+    expect(handler.mock.calls).toEqual([[1]]);
+  });
+
   it('delivers locally to the handlers registered at the start of delivery, in order', async () => {
     fake = installFakeShell();
     const bridge = await loadBridge();

@@ -64,17 +64,22 @@ const shellRuntime: RuntimeImplementation = {
     register(event, handler);
     let cancelled = false;
     let stop: (() => void) | undefined;
-    requireShell()
-      .listen(event, (payload) => {
+    let listening: Promise<() => void>;
+    try {
+      listening = requireShell().listen(event, (payload) => {
         if (!cancelled) handler(payload);
-      })
-      .then(
-        (stopListening) => {
-          if (cancelled) deferStop(stopListening);
-          else stop = stopListening;
-        },
-        () => undefined,
-      );
+      });
+    } catch {
+      // Local delivery still reaches the handler; its unsubscribe must still work.
+      listening = Promise.reject(new Error('listen failed'));
+    }
+    listening.then(
+      (stopListening) => {
+        if (cancelled) deferStop(stopListening);
+        else stop = stopListening;
+      },
+      () => undefined,
+    );
     return () => {
       unregister(event, handler);
       cancelled = true;
