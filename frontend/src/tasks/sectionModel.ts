@@ -48,12 +48,12 @@ function instant(value: string | null): number {
 }
 
 export function sortByDoneAtLatestFirst(tasks: readonly TaskModel[]): TaskModel[] {
-  // A stable sort keeps the manual order among equal instants.
-  return [...tasks].sort((a, b) => {
-    const x = instant(a.doneAt);
-    const y = instant(b.doneAt);
-    return x === y ? 0 : x > y ? -1 : 1;
-  });
+  // Each instant is read once; the stable sort keeps the manual order among
+  // equal instants.
+  return tasks
+    .map((task) => ({ task, at: instant(task.doneAt) }))
+    .sort((a, b) => (a.at === b.at ? 0 : a.at > b.at ? -1 : 1))
+    .map((entry) => entry.task);
 }
 
 export interface DropNeighbours {

@@ -58,23 +58,47 @@ export interface MetaInputs {
   now: Date;
 }
 
-export function taskMeta(task: TaskModel, inputs: MetaInputs): TaskFacts {
+interface DeadlineFacts {
+  label: string;
+  pastDue: boolean;
+  done: boolean;
+}
+
+// Labels are formatted once per deadline, not once per task: the locale's date
+// formatting is by far the dearest step of a row.
+interface Lookups {
+  deadlines: Map<string, DeadlineFacts>;
+  projects: Map<string, string> | undefined;
+}
+
+function lookupsOf(inputs: MetaInputs): Lookups {
+  const deadlines = new Map<string, DeadlineFacts>();
+  for (const d of inputs.deadlines ?? []) {
+    if (deadlines.has(d.id)) continue;
+    deadlines.set(d.id, { label: dayLabel(d.date, inputs.now), pastDue: daysFromToday(d.date, inputs.now) < 0, done: d.done });
+  }
+  const projects = inputs.projects && new Map(inputs.projects.map((p) => [p.id, p.name] as const));
+  return { deadlines, projects };
+}
+
+function factsOf(task: TaskModel, inputs: MetaInputs, lookups: Lookups): TaskFacts {
   const status = resolveTaskStatus(task, inputs.statuses);
   const facts: TaskFacts = { tone: statusTone(status, task.doneAt !== null) };
   if (!status.builtin) facts.customLabel = status.label;
 
-  const deadline = task.deadlineId ? inputs.deadlines?.find((d) => d.id === task.deadlineId) : undefined;
+  const deadline = task.deadlineId ? lookups.deadlines.get(task.deadlineId) : undefined;
   if (deadline) {
-    facts.due = {
-      label: dayLabel(deadline.date, inputs.now),
-      overdue: task.doneAt === null && !deadline.done && daysFromToday(deadline.date, inputs.now) < 0,
-    };
+    facts.due = { label: deadline.label, overdue: task.doneAt === null && !deadline.done && deadline.pastDue };
   }
 
   if (inputs.personal) {
-    const known = task.projectId !== "" && inputs.projects?.some((p) => p.id === task.projectId) === true;
+    const known = task.projectId !== "" && lookups.projects?.has(task.projectId) === true;
     facts.project = {
-      name: lookupLabel(task.projectId, "project", inputs.projects),
+      name: !task.projectId
+        ? lookupLabel(null, "project", inputs.projects)
+        : lookups.projects === undefined
+          ? "\u2026"
+          : (lookups.projects.get(task.projectId) ?? "Unknown project"),
       colorKey: known ? task.projectId : null,
       known,
     };
@@ -93,9 +117,14 @@ export function taskMeta(task: TaskModel, inputs: MetaInputs): TaskFacts {
   return facts;
 }
 
+export function taskMeta(task: TaskModel, inputs: MetaInputs): TaskFacts {
+  return factsOf(task, inputs, lookupsOf(inputs));
+}
+
 export function taskMetaMap(tasks: readonly TaskModel[], inputs: Omit<MetaInputs, "byId">, all: readonly TaskModel[]) {
-  const byId = new Map(all.map((t) => [t.id, t]));
+  const full: MetaInputs = { ...inputs, byId: new Map(all.map((t) => [t.id, t])) };
+  const lookups = lookupsOf(full);
   const facts = new Map<string, TaskFacts>();
-  for (const task of tasks) facts.set(task.id, taskMeta(task, { ...inputs, byId }));
+  for (const task of tasks) facts.set(task.id, factsOf(task, full, lookups));
   return facts;
 }
