@@ -153,9 +153,9 @@ export function buildBacklinkEntries(records: readonly Backlink[], readingProjec
 
 export type LoadState<T> = { status: "failed" } | { status: "loading" } | { status: "ready"; value: T };
 
-export type BacklinkListState = { state: "failed" } | { state: "list"; entries: BacklinkEntry[] };
+export type BacklinkListState = { state: "failed" } | { state: "list"; entries: readonly BacklinkEntry[] };
 
-export function backlinkListState(load: LoadState<BacklinkEntry[]>): BacklinkListState | undefined {
+export function backlinkListState(load: LoadState<readonly BacklinkEntry[]>): BacklinkListState | undefined {
   if (load.status === "failed") return { state: "failed" };
   if (load.status === "ready" && load.value.length > 0) return { state: "list", entries: load.value };
   return undefined;
@@ -165,7 +165,7 @@ export type BacklinkPanel = { outline: true; links: BacklinkListState | undefine
 
 export function backlinkPanel(
   hasOutline: boolean,
-  load: LoadState<BacklinkEntry[]>,
+  load: LoadState<readonly BacklinkEntry[]>,
   sideColumnShown: boolean,
 ): BacklinkPanel | undefined {
   if (!sideColumnShown) return undefined;

@@ -12,7 +12,10 @@ import {
 // A store shaped like the screens' own: one remembered field and one that never goes to storage.
 function storeFor<V>(choice: StoredChoice<V>, initial: V) {
   return create<Record<string, unknown>>()(
-    persist(() => ({ [choice.field]: initial, transient: 'kept in memory' }), persistChoice(choice)),
+    persist(
+      (): Record<string, unknown> => ({ [choice.field]: initial, transient: 'kept in memory' }),
+      persistChoice<Record<string, unknown>>(choice),
+    ),
   );
 }
 
