@@ -353,13 +353,13 @@ describe('runtime bridge in the shell', () => {
     const handler = vi.fn();
     const unsubscribe = bridge.onBackendEvent('thing', handler);
     await Promise.resolve();
-    fake.listens[0]!.handler({ n: 1 });
+    fake.listens[0]!.deliver({ n: 1 });
     expect(handler).toHaveBeenCalledWith({ n: 1 });
     unsubscribe();
     expect(fake.listens[0]!.stopped).toBe(false); // deferred to a microtask
     await Promise.resolve();
     expect(fake.listens[0]!.stopped).toBe(true);
-    fake.listens[0]!.handler({ n: 2 });
+    fake.listens[0]!.deliver({ n: 2 });
     bridge.deliverBackendEvent('thing', { n: 3 });
     expect(handler).toHaveBeenCalledTimes(1);
   });
@@ -371,7 +371,7 @@ describe('runtime bridge in the shell', () => {
     const handler = vi.fn();
     const unsubscribe = bridge.onBackendEvent('thing', handler);
     unsubscribe();
-    fake.listens[0]!.handler('early');
+    fake.listens[0]!.deliver('early');
     gate.release();
     await vi.waitFor(() => expect(fake!.listens[0]!.stopped).toBe(true));
     expect(handler).not.toHaveBeenCalled();

@@ -66,8 +66,8 @@ const shellRuntime: RuntimeImplementation = {
     let stop: (() => void) | undefined;
     let listening: Promise<() => void>;
     try {
-      listening = requireShell().listen(event, (payload) => {
-        if (!cancelled) handler(payload);
+      listening = requireShell().listen(event, (received) => {
+        if (!cancelled) handler(received.payload);
       });
     } catch {
       // Local delivery still reaches the handler; its unsubscribe must still work.

@@ -8,11 +8,18 @@ export interface ShellChannel {
   onmessage: (message: unknown) => void;
 }
 
+/** What a framework listener receives: the event's name, the listener's id and the payload. */
+export interface ShellEvent {
+  event: string;
+  id: number;
+  payload: unknown;
+}
+
 export interface OrdelinShell {
   invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
   transformCallback(fn: (payload: unknown) => void, once?: boolean): number;
   Channel: new () => ShellChannel;
-  listen(event: string, handler: (payload: unknown) => void): Promise<() => void>;
+  listen(event: string, handler: (event: ShellEvent) => void): Promise<() => void>;
   emit(event: string, payload?: unknown): Promise<void>;
   setBackgroundColor?(color: Rgba): Promise<void>;
 }

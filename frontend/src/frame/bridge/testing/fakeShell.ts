@@ -13,7 +13,7 @@ export interface FakeShell {
   /** Channels created by the page, in order. */
   channels: ShellChannel[];
   /** Listeners asked for through listen(), with what the test can do to them. */
-  listens: { event: string; handler: (payload: unknown) => void; stop: () => void; stopped: boolean }[];
+  listens: { event: string; deliver: (payload: unknown) => void; stopped: boolean }[];
   /** Holds back the answer of every listen() until release() is called. */
   holdListens(): { release(): void };
   remove(): void;
@@ -53,10 +53,11 @@ export function installFakeShell(answer: Answer = () => null): FakeShell {
     transformCallback: () => 0,
     Channel,
     listen(event, handler) {
-      const entry = { event, handler, stopped: false, stop: () => (entry.stopped = true) };
+      const id = listens.length + 1;
+      const entry = { event, stopped: false, deliver: (payload: unknown) => handler({ event, id, payload }) };
       listens.push(entry);
       const stop = () => {
-        entry.stop();
+        entry.stopped = true;
       };
       if (held === undefined) return Promise.resolve(stop);
       return new Promise((resolve) => held!.push(() => resolve(stop)));
