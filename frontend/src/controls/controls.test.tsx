@@ -1,0 +1,87 @@
+import { act, render, renderHook, screen } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { describe, expect, it } from "vitest";
+import { useHeaderSearch } from "../frame/main/headerSlots";
+import { useOverlayCounter } from "../frame/main/overlayCounter";
+import { initialNavigationState, useNavigation } from "../frame/navigation";
+import { DeleteCorner, RefusalText } from "./Controls";
+import { CreatePanel } from "./CreatePanel";
+import { useCreateRequest, useRefusal, useSectionSearch } from "./hooks";
+
+describe("DeleteCorner", () => {
+  it("asks first; No goes back to rest, Yes deletes once", async () => {
+    const user = userEvent.setup();
+    let deleted = 0;
+    render(<DeleteCorner label="Plan" onDelete={() => deleted++} />);
+    await user.click(screen.getByRole("button", { name: "Delete Plan" }));
+    expect(screen.getByText("Delete?")).toBeTruthy();
+    await user.click(screen.getByRole("button", { name: "No" }));
+    expect(deleted).toBe(0);
+    await user.click(screen.getByRole("button", { name: "Delete Plan" }));
+    await user.click(screen.getByRole("button", { name: "Yes" }));
+    expect(deleted).toBe(1);
+    expect(screen.getByRole("button", { name: "Delete Plan" })).toBeTruthy();
+  });
+});
+
+describe("useRefusal", () => {
+  it("shows a rejection's text and clears it on the next success", () => {
+    const { result } = renderHook(() => useRefusal());
+    const handlers = result.current.handlers;
+    act(() => handlers.onError("title cannot be empty"));
+    expect(result.current.refusal).toBe("title cannot be empty");
+    const { rerender } = render(<RefusalText text={result.current.refusal} />);
+    expect(screen.getByRole("alert").textContent).toBe("title cannot be empty");
+    act(() => handlers.onError(new Error("not found")));
+    expect(result.current.refusal).toBe("not found");
+    act(() => handlers.onSuccess());
+    expect(result.current.refusal).toBeNull();
+    expect(result.current.handlers).toBe(handlers);
+    rerender(<RefusalText text={result.current.refusal} />);
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+});
+
+describe("CreatePanel", () => {
+  it("closes on a click outside it, not inside, and holds an overlay claim while shown", async () => {
+    const user = userEvent.setup();
+    let closed = 0;
+    const view = render(
+      <CreatePanel onClose={() => closed++}>
+        <button type="button">Inside</button>
+      </CreatePanel>,
+    );
+    expect(useOverlayCounter.getState().openCount).toBe(1);
+    await user.click(screen.getByRole("button", { name: "Inside" }));
+    await user.click(screen.getByTestId("create-panel"));
+    expect(closed).toBe(0);
+    await user.click(screen.getByTestId("create-panel").parentElement!.previousElementSibling as HTMLElement);
+    expect(closed).toBe(1);
+    view.unmount();
+    expect(useOverlayCounter.getState().openCount).toBe(0);
+  });
+});
+
+describe("section hooks", () => {
+  it("shows the header search while mounted and hides and clears it after", () => {
+    const view = renderHook(({ placeholder }) => useSectionSearch(placeholder), { initialProps: { placeholder: "Search topics…" } });
+    expect(useHeaderSearch.getState()).toMatchObject({ enabled: true, placeholder: "Search topics…" });
+    act(() => useHeaderSearch.getState().setQuery("x"));
+    expect(view.result.current).toBe("x");
+    view.rerender({ placeholder: "Search people…" });
+    expect(useHeaderSearch.getState().placeholder).toBe("Search people…");
+    view.unmount();
+    expect(useHeaderSearch.getState()).toMatchObject({ enabled: false, query: "" });
+  });
+
+  it("ties a create form to the navigation's create request", () => {
+    useNavigation.setState({ ...initialNavigationState(), selectedProjectId: "p", selectedSection: "home" });
+    const { result } = renderHook(() => useCreateRequest("meetings"));
+    expect(result.current.open).toBe(false);
+    act(() => result.current.start());
+    expect(result.current.open).toBe(true);
+    expect(useNavigation.getState().selectedSection).toBe("meetings");
+    act(() => result.current.end());
+    expect(result.current.open).toBe(false);
+  });
+});
