@@ -66,9 +66,9 @@ describe("derived lists over 10,000 tasks", () => {
   });
 });
 
-function seededClient(): QueryClient {
+function seededClient(list: TaskModel[] = tasks): QueryClient {
   const client = new QueryClient({ defaultOptions: { queries: { staleTime: Infinity, retry: false } } });
-  client.setQueryData(queryKeys.allTasks(), tasks);
+  client.setQueryData(queryKeys.allTasks(), list);
   client.setQueryData(queryKeys.statuses(), statuses);
   client.setQueryData(queryKeys.allDeadlines(), deadlines);
   client.setQueryData(queryKeys.projects(), projects.map((p) => ({ ...p, imageDataUrl: "", deadlineId: null, sections: [], createdAt: "", updatedAt: "" })));
@@ -84,6 +84,22 @@ describe("tasks section with 10,000 tasks", () => {
       useNavigation.setState({ ...initialNavigationState(), selectedSection: "tasks" });
       const view = render(
         <QueryClientProvider client={seededClient()}>
+          <TasksSection />
+        </QueryClientProvider>,
+      );
+      view.unmount();
+    },
+    { iterations: 20, warmupIterations: 2 },
+  );
+
+  // The same screen over 40 tasks: what the screen costs whatever the list's length.
+  const few = tasks.slice(0, 40);
+  bench(
+    "first render of 40 tasks, for comparison",
+    () => {
+      useNavigation.setState({ ...initialNavigationState(), selectedSection: "tasks" });
+      const view = render(
+        <QueryClientProvider client={seededClient(few)}>
           <TasksSection />
         </QueryClientProvider>,
       );
