@@ -1,0 +1,305 @@
+// Helpers for end-to-end tests of the real program: a private X server (Xvfb), WebKitWebDriver on a
+// free loopback port, a WebDriver session that starts the program with --automation over a
+// temporary HOME, page calls through window.__ordelin, screenshots and pixels, and the ending of
+// every process started here by its process id.
+//
+// The program under test is $ORDELIN_PROGRAM, else build/release/src/shell/brindlecastward (what
+// scripts/run builds). A sanitizer build runs with ASAN_OPTIONS=detect_leaks=0: GTK and WebKit
+// keep memory until the process ends.
+
+import { spawn, execFile } from 'node:child_process';
+import { mkdtemp, mkdir, readFile, readdir, rm, writeFile } from 'node:fs/promises';
+import { existsSync, realpathSync } from 'node:fs';
+import { createServer, connect } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+import { remote } from 'webdriverio';
+
+const run = promisify(execFile);
+
+export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+
+export function programPath() {
+  return resolve(process.env.ORDELIN_PROGRAM ?? join(repoRoot, 'build/release/src/shell/brindlecastward'));
+}
+
+export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// Waits until `check` answers something truthy (async allowed); throws after `timeoutMs`.
+export async function waitFor(check, { timeoutMs = 10000, intervalMs = 50, what = 'condition' } = {}) {
+  const start = Date.now();
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() - start > timeoutMs) throw new Error(`timed out waiting for ${what}`);
+    await sleep(intervalMs);
+  }
+}
+
+// A temporary HOME with XDG_CONFIG_HOME and XDG_DATA_HOME inside it. `settingsDir` is where the
+// program keeps settings.json (and, by default, its data); `profileDir` the web view's profile.
+export async function makeHome() {
+  const home = await mkdtemp(join(tmpdir(), 'ordelin-e2e-'));
+  const configHome = join(home, 'config');
+  const dataHome = join(home, 'data');
+  await mkdir(configHome, { recursive: true });
+  await mkdir(dataHome, { recursive: true });
+  return {
+    home,
+    configHome,
+    dataHome,
+    settingsDir: join(configHome, 'brindlecastward'),
+    profileDir: join(dataHome, 'com.quemarl.ordelin'),
+  };
+}
+
+// Writes settings.json for the next start (the fields given; the rest take their defaults).
+export async function writeSettings(home, settings) {
+  await mkdir(home.settingsDir, { recursive: true });
+  await writeFile(join(home.settingsDir, 'settings.json'), JSON.stringify(settings));
+}
+
+function childEnv(home, display) {
+  const env = { ...process.env };
+  delete env.APPDATA;
+  delete env.WAYLAND_DISPLAY;
+  return {
+    ...env,
+    HOME: home.home,
+    XDG_CONFIG_HOME: home.configHome,
+    XDG_DATA_HOME: home.dataHome,
+    DISPLAY: display,
+    GSETTINGS_BACKEND: 'memory',
+    ASAN_OPTIONS: 'detect_leaks=0',
+    NO_AT_BRIDGE: '1',
+  };
+}
+
+async function freePort() {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.once('error', fail);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+function portOpen(port) {
+  return new Promise((done) => {
+    const socket = connect(port, '127.0.0.1');
+    socket.once('connect', () => {
+      socket.destroy();
+      done(true);
+    });
+    socket.once('error', () => done(false));
+  });
+}
+
+function alive(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// Ends one process by id: SIGTERM, then SIGKILL after a grace period.
+export async function endProcess(pid, graceMs = 3000) {
+  if (!pid || !alive(pid)) return;
+  try {
+    process.kill(pid, 'SIGTERM');
+  } catch {
+    return;
+  }
+  const start = Date.now();
+  while (alive(pid) && Date.now() - start < graceMs) await sleep(50);
+  if (alive(pid)) {
+    try {
+      process.kill(pid, 'SIGKILL');
+    } catch {}
+  }
+  while (alive(pid) && Date.now() - start < graceMs + 2000) await sleep(50);
+}
+
+async function parentOf(pid) {
+  try {
+    const stat = await readFile(`/proc/${pid}/stat`, 'utf8');
+    return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+  } catch {
+    return -1;
+  }
+}
+
+async function exeOf(pid) {
+  try {
+    return realpathSync(`/proc/${pid}/exe`);
+  } catch {
+    return '';
+  }
+}
+
+// The processes running `program` whose parent is `parent`.
+async function childrenRunning(parent, program) {
+  const found = [];
+  for (const name of await readdir('/proc')) {
+    const pid = Number(name);
+    if (!Number.isInteger(pid)) continue;
+    if ((await parentOf(pid)) === parent && (await exeOf(pid)) === program) found.push(pid);
+  }
+  return found;
+}
+
+// Xvfb on a display number of its own choosing; resolves with { pid, display }.
+export async function startDisplay() {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+  });
+  const number = await new Promise((done, fail) => {
+    let text = '';
+    xvfb.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) done(text.trim());
+    });
+    xvfb.once('exit', (code) => fail(new Error(`Xvfb ended with ${code}`)));
+  });
+  xvfb.stdio[3].destroy();
+  return { pid: xvfb.pid, display: `:${number}` };
+}
+
+// One running program: the display, the driver, the session and the program's process id.
+export class Instance {
+  constructor(home, display, driver, browser, programPid, program) {
+    this.home = home;
+    this.display = display;
+    this.driver = driver;
+    this.browser = browser;
+    this.programPid = programPid;
+    this.program = program;
+  }
+
+  // Calls window.__ordelin.invoke in the page; resolves with { ok } or { err }.
+  async invoke(cmd, args = {}) {
+    return this.browser.executeAsync(
+      (command, commandArgs, done) => {
+        window.__ordelin.invoke(command, commandArgs).then(
+          (ok) => done({ ok: ok === undefined ? null : ok }),
+          (err) => done({ err: typeof err === 'string' ? err : `not a string: ${String(err)}` }),
+        );
+      },
+      cmd,
+      args,
+    );
+  }
+
+  // The X window of the program, by its title.
+  async windowId(title = 'Ordelin') {
+    const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`], {
+      env: { ...process.env, DISPLAY: this.display.display },
+    });
+    return stdout.trim().split('\n')[0];
+  }
+
+  async screenshot(file) {
+    const id = await this.windowId();
+    await run('import', ['-window', id, file], { env: { ...process.env, DISPLAY: this.display.display } });
+    return file;
+  }
+
+  // [r, g, b] of one pixel of a screenshot taken now.
+  async pixel(x, y) {
+    const file = join(this.home.home, `shot-${Date.now()}.png`);
+    await this.screenshot(file);
+    const { stdout } = await run('convert', [file, '-format', `%[fx:int(255*p{${x},${y}}.r)],%[fx:int(255*p{${x},${y}}.g)],%[fx:int(255*p{${x},${y}}.b)]`, 'info:-']);
+    return stdout.trim().split(',').map(Number);
+  }
+
+  // Ends the session (which closes the window), then the program and the driver by their ids.
+  async stop() {
+    try {
+      await this.browser.deleteSession();
+    } catch {}
+    await endProcess(this.programPid);
+    await endProcess(this.driver.pid);
+  }
+}
+
+// Starts WebKitWebDriver and a session whose program is started with --automation over `home`.
+export async function startProgram(home, display) {
+  const program = programPath();
+  if (!existsSync(program)) throw new Error(`no program at ${program}: build it first (scripts/run builds it)`);
+  const port = await freePort();
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=local'], {
+    env: childEnv(home, display.display),
+    stdio: ['ignore', 'ignore', process.env.ORDELIN_E2E_VERBOSE ? 'inherit' : 'ignore'],
+  });
+  let browser;
+  try {
+    await waitFor(() => portOpen(port), { what: 'WebKitWebDriver' });
+    browser = await remote({
+      hostname: '127.0.0.1',
+      port,
+      path: '/',
+      logLevel: 'error',
+      connectionRetryCount: 0,
+      capabilities: {
+        'wdio:enforceWebDriverClassic': true,
+        'webkitgtk:browserOptions': { binary: program, args: ['--automation'] },
+      },
+    });
+  } catch (error) {
+    for (const pid of await childrenRunning(driver.pid, program)) await endProcess(pid);
+    await endProcess(driver.pid);
+    throw error;
+  }
+  const [programPid] = await waitFor(async () => {
+    const pids = await childrenRunning(driver.pid, program);
+    return pids.length ? pids : null;
+  }, { what: 'the program process' });
+  const instance = new Instance(home, display, driver, browser, programPid, program);
+  await waitFor(() => browser.execute(() => typeof window.__ordelin === 'object' && document.readyState === 'complete'), {
+    what: 'the page',
+  });
+  return instance;
+}
+
+// A display and a running program over a new temporary HOME; `restart()` ends the program and
+// starts it again over the same HOME; `close()` ends everything and removes the HOME.
+export async function launch({ settings } = {}) {
+  const home = await makeHome();
+  if (settings) await writeSettings(home, settings);
+  const display = await startDisplay();
+  let instance;
+  try {
+    instance = await startProgram(home, display);
+  } catch (error) {
+    await endProcess(display.pid);
+    await rm(home.home, { recursive: true, force: true });
+    throw error;
+  }
+  const app = {
+    home,
+    display,
+    get instance() {
+      return instance;
+    },
+    async restart() {
+      await instance.stop();
+      instance = await startProgram(home, display);
+      return instance;
+    },
+    async close() {
+      try {
+        await instance.stop();
+      } finally {
+        await endProcess(display.pid);
+        await rm(home.home, { recursive: true, force: true });
+      }
+    },
+  };
+  return app;
+}

@@ -1,0 +1,112 @@
+// The program's window, its page and the bridge between them, driven through WebDriver.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { launch, sleep, waitFor } from './lib.mjs';
+
+describe('the window and the bridge', () => {
+  let app;
+  before(async () => {
+    app = await launch();
+  });
+  after(async () => {
+    await app?.close();
+  });
+
+  test('the window and the page are titled Ordelin', async () => {
+    const { browser } = app.instance;
+    assert.equal(await browser.getTitle(), 'Ordelin');
+    assert.ok(await app.instance.windowId('Ordelin'), 'an X window titled Ordelin');
+    assert.equal(await browser.execute(() => location.href), 'app://ordelin/index.html');
+  });
+
+  test('the page calls real commands, and an unknown name is refused by name', async () => {
+    assert.deepEqual(await app.instance.invoke('get_theme'), { ok: 'default' });
+    assert.deepEqual(await app.instance.invoke('nope', {}), { err: 'Command nope not found' });
+    // An argument of the wrong kind fails with the argument reader's text, as a plain string.
+    const wrong = await app.instance.invoke('set_theme', { name: 7 });
+    assert.ok(typeof wrong.err === 'string' && wrong.err.startsWith('invalid args `name` for command `set_theme`'), wrong.err);
+  });
+
+  test('framework commands outside the six grants are refused; granted events echo back', async () => {
+    assert.deepEqual(await app.instance.invoke('shell:window|set_title', { title: 'x' }), {
+      err: 'shell command shell:window|set_title is not allowed',
+    });
+    assert.deepEqual(await app.instance.invoke('shell:dialog|open', {}), {
+      err: 'shell command shell:dialog|open is not allowed',
+    });
+    const delivered = await app.instance.browser.executeAsync((done) => {
+      const seen = [];
+      window.__ordelin
+        .listen('e2e-ping', (event) => seen.push(event.payload))
+        .then(async (stop) => {
+          await window.__ordelin.emit('e2e-ping', { n: 1 });
+          await new Promise((wait) => setTimeout(wait, 200));
+          await stop();
+          await window.__ordelin.emit('e2e-ping', { n: 2 });
+          await new Promise((wait) => setTimeout(wait, 200));
+          done(seen);
+        }, (err) => done({ err }));
+    });
+    assert.deepEqual(delivered, [{ n: 1 }]);
+  });
+
+  test('a message that does not come through the page bridge runs nothing', async () => {
+    const answer = await app.instance.browser.executeAsync((done) => {
+      window.webkit.messageHandlers.ordelin
+        .postMessage({ cmd: 'set_theme', args: { theme: 'neon' } })
+        .then(done, (err) => done({ rejected: String(err) }));
+    });
+    assert.deepEqual(answer, { err: 'refused' });
+    assert.deepEqual(await app.instance.invoke('get_theme'), { ok: 'default' });
+  });
+
+  test('the page never leaves its origin and runs no inline script', async () => {
+    const { browser } = app.instance;
+    await browser.execute(() => {
+      location.href = 'http://127.0.0.1:9/elsewhere';
+    });
+    await sleep(500);
+    assert.equal(await browser.execute(() => location.href), 'app://ordelin/index.html');
+    assert.equal(await browser.execute(() => typeof window.__ordelin), 'object');
+    const ran = await browser.executeAsync((done) => {
+      const script = document.createElement('script');
+      script.textContent = 'window.__inlineRan = true;';
+      document.head.appendChild(script);
+      setTimeout(() => done(window.__inlineRan === true), 100);
+    });
+    assert.equal(ran, false, 'the policy blocks inline scripts');
+  });
+
+  test('the web view profile lies in the local data folder and local storage survives a restart', async () => {
+    await app.instance.browser.execute(() => localStorage.setItem('qd-e2e', 'kept'));
+    const instance = await app.restart();
+    assert.equal(await instance.browser.execute(() => localStorage.getItem('qd-e2e')), 'kept');
+    assert.ok(existsSync(app.home.profileDir), 'profile under XDG_DATA_HOME');
+    assert.ok(!existsSync(join(app.home.settingsDir, 'localstorage')), 'nothing of it in the settings folder');
+  });
+});
+
+describe('the start-up colour', () => {
+  let app;
+  before(async () => {
+    app = await launch({ settings: { theme: 'paper' } });
+  });
+  after(async () => {
+    await app?.close();
+  });
+
+  test('the theme paper shows (247, 246, 243) behind a page that paints nothing', async () => {
+    const { browser } = app.instance;
+    await browser.execute(() => {
+      const style = document.createElement('style');
+      style.textContent = 'html, body { background: transparent !important; } body > * { display: none !important; }';
+      document.head.appendChild(style);
+    });
+    await waitFor(async () => {
+      const [r, g, b] = await app.instance.pixel(640, 400);
+      return r === 247 && g === 246 && b === 243;
+    }, { timeoutMs: 5000, what: 'the colour (247, 246, 243)' });
+  });
+});
