@@ -91,16 +91,24 @@ std::optional<EmbeddedAssets::Served> EmbeddedAssets::resolve(std::string_view p
   std::string key;
   if (path.empty()) {
     key = kEntryPageKey;
-  } else if (path.starts_with('/')) {
-    key = path;
   } else {
-    key = "/" + std::string(path);
-  }
-  for (const std::string& candidate :
-       {key, key + ".html", key + "/index.html", std::string(kEntryPageKey)}) {
-    if (std::optional<std::string> bytes = get(candidate)) {
-      return Served{candidate, std::move(*bytes)};
+    key.reserve(path.size() + 12);
+    if (!path.starts_with('/')) {
+      key.push_back('/');
     }
+    key.append(path);
+  }
+  const std::size_t length = key.size();
+  for (const std::string_view suffix :
+       {std::string_view(), std::string_view(".html"), std::string_view("/index.html")}) {
+    key.resize(length);
+    key.append(suffix);
+    if (std::optional<std::string> bytes = get(key)) {
+      return Served{std::move(key), std::move(*bytes)};
+    }
+  }
+  if (std::optional<std::string> bytes = get(kEntryPageKey)) {
+    return Served{std::string(kEntryPageKey), std::move(*bytes)};
   }
   return std::nullopt;
 }
