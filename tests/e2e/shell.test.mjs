@@ -3,7 +3,75 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
-import { launch, sleep, waitFor } from './lib.mjs';
+import { spawn } from 'node:child_process';
+import { writeFile } from 'node:fs/promises';
+import { endProcess, launch, makeHome, programPath, sleep, startDisplay, waitFor, writeSettings } from './lib.mjs';
+
+// Starts the program directly (no WebDriver); resolves with its exit status and standard error,
+// or, with `untilWindow`, ends it by its id once its window shows.
+async function startDirectly(home, display, { untilWindow = false } = {}) {
+  const env = { ...process.env, HOME: home.home, XDG_CONFIG_HOME: home.configHome, XDG_DATA_HOME: home.dataHome,
+    ASAN_OPTIONS: 'detect_leaks=0', GSETTINGS_BACKEND: 'memory', NO_AT_BRIDGE: '1' };
+  delete env.APPDATA;
+  delete env.DISPLAY;
+  if (display) env.DISPLAY = display.display;
+  const child = spawn(programPath(), [], { env, cwd: home.home, stdio: ['ignore', 'pipe', 'pipe'] });
+  let stderr = '';
+  let stdout = '';
+  child.stderr.on('data', (chunk) => (stderr += chunk));
+  child.stdout.on('data', (chunk) => (stdout += chunk));
+  const exited = new Promise((done) => child.once('exit', (code, signal) => done({ code, signal })));
+  if (untilWindow) {
+    const { execFile } = await import('node:child_process');
+    await waitFor(() => new Promise((done) => execFile('xdotool', ['search', '--onlyvisible', '--name', '^Ordelin$'],
+      { env: { ...process.env, DISPLAY: display.display } }, (error, out) => done(!error && out.trim() !== ''))),
+      { timeoutMs: 30000, what: 'the window' });
+    await endProcess(child.pid);
+  }
+  const { code } = await exited;
+  return { code, stderr, stdout };
+}
+
+describe('start-up', () => {
+  let display;
+  before(async () => {
+    display = await startDisplay();
+  });
+  after(async () => {
+    await endProcess(display?.pid);
+  });
+
+  test('a data folder that cannot be created ends start-up with status 1 and no window', async () => {
+    const home = await makeHome();
+    await writeFile(join(home.home, 'a-file'), 'x');
+    const folder = join(home.home, 'a-file', 'data');
+    await writeSettings(home, { jsonDataDir: folder });
+    const { code, stderr, stdout } = await startDirectly(home, display);
+    assert.equal(code, 1);
+    assert.equal(stdout, '');
+    const lines = stderr.trim().split('\n');
+    assert.equal(lines.length, 1, stderr);
+    assert.match(lines[0], /^Ordelin could not start: storage: /);
+    assert.ok(lines[0].includes(folder), lines[0]);
+  });
+
+  test('without a display start-up fails with status 1', async () => {
+    const home = await makeHome();
+    const { code, stderr } = await startDirectly(home, null);
+    assert.equal(code, 1);
+    assert.match(stderr.trim(), /^Ordelin could not start: /);
+  });
+
+  test('a settings file that cannot be parsed is reported once and the program starts', async () => {
+    const home = await makeHome();
+    await writeSettings(home, {});
+    await writeFile(join(home.settingsDir, 'settings.json'), '{ not json');
+    const { stderr } = await startDirectly(home, display, { untilWindow: true });
+    const lines = stderr.trim().split('\n').filter((line) => line.startsWith('settings: '));
+    assert.equal(lines.length, 1, stderr);
+    assert.match(lines[0], /^settings: .*settings\.json.* \(using defaults where needed\)$/);
+  });
+});
 
 describe('the window and the bridge', () => {
   let app;
