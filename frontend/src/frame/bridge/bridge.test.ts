@@ -419,7 +419,10 @@ describe('migration channel', () => {
       if (cmd !== 'run_migration') return null;
       const channel = args.onEvent as { onmessage: (m: unknown) => void };
       channel.onmessage({ name: 'migration:start' });
-      channel.onmessage({ name: 'migration:progress', payload: { stepIndex: 1, stepCount: 2, version: 12, description: 'd' } });
+      channel.onmessage({
+        name: 'migration:progress',
+        payload: { stepIndex: 1, stepCount: 2, version: 12, description: 'd' },
+      });
       channel.onmessage({ name: 'migration:done', payload: 13 });
       return null;
     });

@@ -9,12 +9,15 @@ import { invoke, type ShellChannel } from './shell';
 export const backendCommands = {
   getInfo: () => invoke('get_info', {}),
   saveConfig: (jsonDataDir: string) => invoke('save_config', { jsonDataDir }),
-  saveAtlassianConfig: (email: string, jiraToken: string, confluenceToken: string) => invoke('save_atlassian_config', { email, jiraToken, confluenceToken }),
+  saveAtlassianConfig: (email: string, jiraToken: string, confluenceToken: string) =>
+    invoke('save_atlassian_config', { email, jiraToken, confluenceToken }),
   pickFolder: () => invoke('pick_folder', {}),
   getOverviewFilters: () => invoke('get_overview_filters', {}),
-  saveOverviewFilters: (projectFilter: string, resourceType: string, priorityFilter: string) => invoke('save_overview_filters', { projectFilter, resourceType, priorityFilter }),
+  saveOverviewFilters: (projectFilter: string, resourceType: string, priorityFilter: string) =>
+    invoke('save_overview_filters', { projectFilter, resourceType, priorityFilter }),
   getDueWindows: () => invoke('get_due_windows', {}),
-  saveDueWindows: (reminderDays: number, deadlineDays: number) => invoke('save_due_windows', { reminderDays, deadlineDays }),
+  saveDueWindows: (reminderDays: number, deadlineDays: number) =>
+    invoke('save_due_windows', { reminderDays, deadlineDays }),
   getReminderPanelProject: () => invoke('get_reminder_panel_project', {}),
   saveReminderPanelProject: (projectId: string) => invoke('save_reminder_panel_project', { projectId }),
   getTheme: () => invoke('get_theme', {}),
@@ -39,38 +42,51 @@ export const backendCommands = {
   setProjectSections: (id: string, sections: string[]) => invoke('set_project_sections', { id, sections }),
   getNodeTree: (contextId: string, contextType: string) => invoke('get_node_tree', { contextId, contextType }),
   getNodeDefinitions: () => invoke('get_node_definitions', {}),
-  ensureNodeContext: (contextId: string, contextType: string, projectId: string) => invoke('ensure_node_context', { contextId, contextType, projectId }),
+  ensureNodeContext: (contextId: string, contextType: string, projectId: string) =>
+    invoke('ensure_node_context', { contextId, contextType, projectId }),
   createNode: (req: CreateNodeRequest) => invoke('create_node', { req }),
-  createNodeAfter: (contextId: string, contextType: string, afterId: string, nodeType: string) => invoke('create_node_after', { contextId, contextType, afterId, nodeType }),
-  updateNodeContent: (contextId: string, contextType: string, id: string, content: ContentMap | null) => invoke('update_node_content', { contextId, contextType, id, content }),
-  moveNode: (contextId: string, contextType: string, id: string, newParentId: string, position: number) => invoke('move_node', { contextId, contextType, id, newParentId, position }),
-  deleteNode: (contextId: string, contextType: string, id: string) => invoke('delete_node', { contextId, contextType, id }),
+  createNodeAfter: (contextId: string, contextType: string, afterId: string, nodeType: string) =>
+    invoke('create_node_after', { contextId, contextType, afterId, nodeType }),
+  updateNodeContent: (contextId: string, contextType: string, id: string, content: ContentMap | null) =>
+    invoke('update_node_content', { contextId, contextType, id, content }),
+  moveNode: (contextId: string, contextType: string, id: string, newParentId: string, position: number) =>
+    invoke('move_node', { contextId, contextType, id, newParentId, position }),
+  deleteNode: (contextId: string, contextType: string, id: string) =>
+    invoke('delete_node', { contextId, contextType, id }),
   listWikiPages: (projectId: string) => invoke('list_wiki_pages', { projectId }),
   listWikiPagesWithNodes: (projectId: string) => invoke('list_wiki_pages_with_nodes', { projectId }),
   getWikiPage: (id: string) => invoke('get_wiki_page', { id }),
   findWikiBacklinks: (pageId: string) => invoke('find_wiki_backlinks', { pageId }),
-  createWikiPage: (projectId: string, parentPageId: string, title: string) => invoke('create_wiki_page', { projectId, parentPageId, title }),
+  createWikiPage: (projectId: string, parentPageId: string, title: string) =>
+    invoke('create_wiki_page', { projectId, parentPageId, title }),
   renameWikiPage: (id: string, title: string) => invoke('rename_wiki_page', { id, title }),
   deleteWikiPage: (id: string) => invoke('delete_wiki_page', { id }),
   listMeetings: (projectId: string) => invoke('list_meetings', { projectId }),
   getMeeting: (id: string) => invoke('get_meeting', { id }),
-  createMeeting: (projectId: string, title: string, dateIso: string) => invoke('create_meeting', { projectId, title, dateIso }),
+  createMeeting: (projectId: string, title: string, dateIso: string) =>
+    invoke('create_meeting', { projectId, title, dateIso }),
   updateMeeting: (id: string, title: string, dateIso: string) => invoke('update_meeting', { id, title, dateIso }),
   deleteMeeting: (id: string) => invoke('delete_meeting', { id }),
   listActors: (projectId: string) => invoke('list_actors', { projectId }),
   getActor: (id: string) => invoke('get_actor', { id }),
-  createActor: (projectId: string, name: string, lastName: string) => invoke('create_actor', { projectId, name, lastName }),
-  updateActor: (id: string, name: string, lastName: string, attributes: ContentMap | null) => invoke('update_actor', { id, name, lastName, attributes }),
+  createActor: (projectId: string, name: string, lastName: string) =>
+    invoke('create_actor', { projectId, name, lastName }),
+  updateActor: (id: string, name: string, lastName: string, attributes: ContentMap | null) =>
+    invoke('update_actor', { id, name, lastName, attributes }),
   deleteActor: (id: string) => invoke('delete_actor', { id }),
   deleteProject: (id: string) => invoke('delete_project', { id }),
   listTasks: () => invoke('list_tasks', {}),
-  createTask: (projectId: string, title: string, startNow: boolean) => invoke('create_task', { projectId, title, startNow }),
+  createTask: (projectId: string, title: string, startNow: boolean) =>
+    invoke('create_task', { projectId, title, startNow }),
   updateTaskTitle: (id: string, title: string) => invoke('update_task_title', { id, title }),
   addChecklistItem: (taskId: string, text: string) => invoke('add_checklist_item', { taskId, text }),
-  renameChecklistItem: (taskId: string, itemId: string, text: string) => invoke('rename_checklist_item', { taskId, itemId, text }),
-  setChecklistItemDone: (taskId: string, itemId: string, done: boolean) => invoke('set_checklist_item_done', { taskId, itemId, done }),
+  renameChecklistItem: (taskId: string, itemId: string, text: string) =>
+    invoke('rename_checklist_item', { taskId, itemId, text }),
+  setChecklistItemDone: (taskId: string, itemId: string, done: boolean) =>
+    invoke('set_checklist_item_done', { taskId, itemId, done }),
   deleteChecklistItem: (taskId: string, itemId: string) => invoke('delete_checklist_item', { taskId, itemId }),
-  moveChecklistItem: (taskId: string, itemId: string, toIndex: number) => invoke('move_checklist_item', { taskId, itemId, toIndex }),
+  moveChecklistItem: (taskId: string, itemId: string, toIndex: number) =>
+    invoke('move_checklist_item', { taskId, itemId, toIndex }),
   moveTask: (id: string, afterId: string, beforeId: string) => invoke('move_task', { id, afterId, beforeId }),
   setTaskStartedAt: (id: string, dateIso: string) => invoke('set_task_started_at', { id, dateIso }),
   setTaskDoneAt: (id: string, dateIso: string) => invoke('set_task_done_at', { id, dateIso }),
@@ -95,13 +111,23 @@ export const backendCommands = {
   deleteStatus: (id: string) => invoke('delete_status', { id }),
   listDeadlines: (projectId: string) => invoke('list_deadlines', { projectId }),
   listAllDeadlines: () => invoke('list_all_deadlines', {}),
-  createDeadline: (projectId: string, name: string, dateIso: string, description: string) => invoke('create_deadline', { projectId, name, dateIso, description }),
-  updateDeadline: (id: string, name: string, dateIso: string, description: string) => invoke('update_deadline', { id, name, dateIso, description }),
+  createDeadline: (projectId: string, name: string, dateIso: string, description: string) =>
+    invoke('create_deadline', { projectId, name, dateIso, description }),
+  updateDeadline: (id: string, name: string, dateIso: string, description: string) =>
+    invoke('update_deadline', { id, name, dateIso, description }),
   setDeadlineDone: (id: string, done: boolean) => invoke('set_deadline_done', { id, done }),
   deleteDeadline: (id: string) => invoke('delete_deadline', { id }),
   findDeadlineReferences: (id: string) => invoke('find_deadline_references', { id }),
-  createReminder: (projectId: string, nodeId: string, contextId: string, contextType: string, message: string, triggerAtIso: string) => invoke('create_reminder', { projectId, nodeId, contextId, contextType, message, triggerAtIso }),
-  updateReminder: (id: string, message: string, triggerAtIso: string) => invoke('update_reminder', { id, message, triggerAtIso }),
+  createReminder: (
+    projectId: string,
+    nodeId: string,
+    contextId: string,
+    contextType: string,
+    message: string,
+    triggerAtIso: string,
+  ) => invoke('create_reminder', { projectId, nodeId, contextId, contextType, message, triggerAtIso }),
+  updateReminder: (id: string, message: string, triggerAtIso: string) =>
+    invoke('update_reminder', { id, message, triggerAtIso }),
   getReminder: (id: string) => invoke('get_reminder', { id }),
   listReminders: () => invoke('list_reminders', {}),
   dismissReminder: (id: string) => invoke('dismiss_reminder', { id }),
@@ -113,15 +139,18 @@ export const backendCommands = {
   listStandups: (projectId: string) => invoke('list_standups', { projectId }),
   listTopics: (projectId: string) => invoke('list_topics', { projectId }),
   getTopic: (id: string) => invoke('get_topic', { id }),
-  createTopic: (projectId: string, name: string, description: string) => invoke('create_topic', { projectId, name, description }),
+  createTopic: (projectId: string, name: string, description: string) =>
+    invoke('create_topic', { projectId, name, description }),
   updateTopic: (id: string, name: string, description: string) => invoke('update_topic', { id, name, description }),
   deleteTopic: (id: string) => invoke('delete_topic', { id }),
   closeTopic: (id: string, resolution: string) => invoke('close_topic', { id, resolution }),
   reopenTopic: (id: string) => invoke('reopen_topic', { id }),
   setTopicResolution: (id: string, resolution: string) => invoke('set_topic_resolution', { id, resolution }),
-  addTopicLink: (topicId: string, resourceId: string, resourceType: string, resourceTitle: string) => invoke('add_topic_link', { topicId, resourceId, resourceType, resourceTitle }),
+  addTopicLink: (topicId: string, resourceId: string, resourceType: string, resourceTitle: string) =>
+    invoke('add_topic_link', { topicId, resourceId, resourceType, resourceTitle }),
   removeTopicLink: (topicId: string, linkId: string) => invoke('remove_topic_link', { topicId, linkId }),
-  saveTopicDescriptionNodes: (topicId: string, nodesJson: string) => invoke('save_topic_description_nodes', { topicId, nodesJson }),
+  saveTopicDescriptionNodes: (topicId: string, nodesJson: string) =>
+    invoke('save_topic_description_nodes', { topicId, nodesJson }),
   listThreads: (topicId: string) => invoke('list_threads', { topicId }),
   createThread: (topicId: string, name: string) => invoke('create_thread', { topicId, name }),
   renameThread: (id: string, name: string) => invoke('rename_thread', { id, name }),
@@ -133,14 +162,17 @@ export const backendCommands = {
   readMarkdownFile: (path: string) => invoke('read_markdown_file', { path }),
   openMarkdownFile: (path: string) => invoke('open_markdown_file', { path }),
   openLink: (url: string) => invoke('open_link', { url }),
-  uploadAttachment: (projectId: string, filename: string, mimeType: string, data: number[]) => invoke('upload_attachment', { projectId, filename, mimeType, data }),
+  uploadAttachment: (projectId: string, filename: string, mimeType: string, data: number[]) =>
+    invoke('upload_attachment', { projectId, filename, mimeType, data }),
   pickAndUploadAttachment: (projectId: string) => invoke('pick_and_upload_attachment', { projectId }),
   getAttachmentDataUrl: (id: string, projectId: string) => invoke('get_attachment_data_url', { id, projectId }),
   getAttachmentPath: (id: string, projectId: string) => invoke('get_attachment_path', { id, projectId }),
   deleteAttachment: (id: string, projectId: string) => invoke('delete_attachment', { id, projectId }),
   listAttachments: (projectId: string) => invoke('list_attachments', { projectId }),
-  addAttachmentReference: (attachmentId: string, contextType: string, contextId: string) => invoke('add_attachment_reference', { attachmentId, contextType, contextId }),
-  removeAttachmentReference: (attachmentId: string, contextType: string, contextId: string) => invoke('remove_attachment_reference', { attachmentId, contextType, contextId }),
+  addAttachmentReference: (attachmentId: string, contextType: string, contextId: string) =>
+    invoke('add_attachment_reference', { attachmentId, contextType, contextId }),
+  removeAttachmentReference: (attachmentId: string, contextType: string, contextId: string) =>
+    invoke('remove_attachment_reference', { attachmentId, contextType, contextId }),
   countAttachmentReferences: (attachmentId: string) => invoke('count_attachment_references', { attachmentId }),
   listAttachmentReferences: (attachmentId: string) => invoke('list_attachment_references', { attachmentId }),
   fetchLinkPreview: (url: string) => invoke('fetch_link_preview', { url }),

@@ -1,5 +1,17 @@
 import { describe, expect, it } from 'vitest';
-import { Config, DueWindows, MODEL_CLASSES, Node, OverviewFilters, Project, SettingsInfo, Task, Topic, TopicLink, convertNested } from './models';
+import {
+  Config,
+  DueWindows,
+  MODEL_CLASSES,
+  Node,
+  OverviewFilters,
+  Project,
+  SettingsInfo,
+  Task,
+  Topic,
+  TopicLink,
+  convertNested,
+} from './models';
 
 const node = (id: string, children?: unknown[]) => ({
   id,
@@ -15,17 +27,26 @@ const node = (id: string, children?: unknown[]) => ({
 
 describe('models', () => {
   it('are built alike from a record and from its JSON text', () => {
-    const record = { id: 't1', projectId: '', title: 'Write', checklist: [{ id: 'c', text: 'x', done: false }], nodes: [node('n1'), null] };
+    const record = {
+      id: 't1',
+      projectId: '',
+      title: 'Write',
+      checklist: [{ id: 'c', text: 'x', done: false }],
+      nodes: [node('n1'), null],
+    };
     expect(Task.fromWire(JSON.stringify(record))).toEqual(Task.fromWire(record));
     expect(new Task(record)).toEqual(Task.fromWire(record));
   });
 
-  it.each(Object.entries(MODEL_CLASSES))('%s built from nothing holds every declared key, in order, empty', (_, cls) => {
-    const model = cls.fromWire() as object;
-    const keys = (cls as unknown as { keys: readonly string[] }).keys;
-    expect(Object.keys(model)).toEqual([...keys]);
-    expect(Object.values(model).every((v) => v === undefined)).toBe(true);
-  });
+  it.each(Object.entries(MODEL_CLASSES))(
+    '%s built from nothing holds every declared key, in order, empty',
+    (_, cls) => {
+      const model = cls.fromWire() as object;
+      const keys = (cls as unknown as { keys: readonly string[] }).keys;
+      expect(Object.keys(model)).toEqual([...keys]);
+      expect(Object.values(model).every((v) => v === undefined)).toBe(true);
+    },
+  );
 
   it('keep the declared keys only, and leave missing ones empty rather than null', () => {
     const task = Task.fromWire({ id: 't1', projectId: 'p', title: 'T', sections: ['x'], bogus: 1 });
@@ -45,7 +66,11 @@ describe('models', () => {
     expect(tree.createdAt).toBe('2024-05-01T09:30:00+02:00');
 
     const info = SettingsInfo.fromWire({
-      config: { jsonDataDir: '/d', overviewFilters: { projectFilter: 'all' }, dueWindows: { reminderDays: 1, deadlineDays: 7 } },
+      config: {
+        jsonDataDir: '/d',
+        overviewFilters: { projectFilter: 'all' },
+        dueWindows: { reminderDays: 1, deadlineDays: 7 },
+      },
       defaultJsonDir: '/d',
     });
     expect(info.config).toBeInstanceOf(Config);

@@ -563,7 +563,8 @@ export interface SourceProject {
   id: string;
   name: string;
 }
-export type TaskProject = { state: 'none' } | { state: 'known'; id: string; name: string } | { state: 'unknown'; id: string };
+export type TaskProject =
+  { state: 'none' } | { state: 'known'; id: string; name: string } | { state: 'unknown'; id: string };
 export type Backlink =
   | { kind: 'page'; id: string; title: string; project: SourceProject }
   | { kind: 'meeting'; id: string; title: string; project: SourceProject }

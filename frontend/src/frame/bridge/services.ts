@@ -71,20 +71,28 @@ export const projectsService = guardService('Projects', {
   renameProject: (id: string, name: string) => backendCommands.renameProject(id, name).then(dropAnswer),
   pickAndSetProjectImage: (id: string) => backendCommands.pickAndSetProjectImage(id).then(maybe(Project)),
   clearProjectImage: (id: string) => backendCommands.clearProjectImage(id).then(dropAnswer),
-  setProjectDeadline: (id: string, deadlineId: string) => backendCommands.setProjectDeadline(id, deadlineId).then(dropAnswer),
-  setProjectSections: (id: string, sections: string[]) => backendCommands.setProjectSections(id, sections).then(one(Project)),
+  setProjectDeadline: (id: string, deadlineId: string) =>
+    backendCommands.setProjectDeadline(id, deadlineId).then(dropAnswer),
+  setProjectSections: (id: string, sections: string[]) =>
+    backendCommands.setProjectSections(id, sections).then(one(Project)),
   deleteProject: (id: string) => backendCommands.deleteProject(id).then(dropAnswer),
 });
 
 export const nodesService = guardService('Nodes', {
-  getNodeTree: (contextId: string, contextType: string) => backendCommands.getNodeTree(contextId, contextType).then(many(Node)),
+  getNodeTree: (contextId: string, contextType: string) =>
+    backendCommands.getNodeTree(contextId, contextType).then(many(Node)),
   getNodeDefinitions: () => backendCommands.getNodeDefinitions().then(many(NodeDefinition)),
-  ensureNodeContext: (contextId: string, contextType: string, projectId: string) => backendCommands.ensureNodeContext(contextId, contextType, projectId).then(dropAnswer),
+  ensureNodeContext: (contextId: string, contextType: string, projectId: string) =>
+    backendCommands.ensureNodeContext(contextId, contextType, projectId).then(dropAnswer),
   createNode: (req: CreateNodeRequest) => backendCommands.createNode(req).then(one(Node)),
-  createNodeAfter: (contextId: string, contextType: string, afterId: string, nodeType: string) => backendCommands.createNodeAfter(contextId, contextType, afterId, nodeType).then(one(Node)),
-  updateNodeContent: (contextId: string, contextType: string, id: string, content: ContentMap | null) => backendCommands.updateNodeContent(contextId, contextType, id, content).then(dropAnswer),
-  moveNode: (contextId: string, contextType: string, id: string, newParentId: string, position: number) => backendCommands.moveNode(contextId, contextType, id, newParentId, position).then(dropAnswer),
-  deleteNode: (contextId: string, contextType: string, id: string) => backendCommands.deleteNode(contextId, contextType, id).then(dropAnswer),
+  createNodeAfter: (contextId: string, contextType: string, afterId: string, nodeType: string) =>
+    backendCommands.createNodeAfter(contextId, contextType, afterId, nodeType).then(one(Node)),
+  updateNodeContent: (contextId: string, contextType: string, id: string, content: ContentMap | null) =>
+    backendCommands.updateNodeContent(contextId, contextType, id, content).then(dropAnswer),
+  moveNode: (contextId: string, contextType: string, id: string, newParentId: string, position: number) =>
+    backendCommands.moveNode(contextId, contextType, id, newParentId, position).then(dropAnswer),
+  deleteNode: (contextId: string, contextType: string, id: string) =>
+    backendCommands.deleteNode(contextId, contextType, id).then(dropAnswer),
 });
 
 export const wikiService = guardService('Wiki', {
@@ -92,7 +100,8 @@ export const wikiService = guardService('Wiki', {
   listWikiPagesWithNodes: (projectId: string) => backendCommands.listWikiPagesWithNodes(projectId).then(many(WikiPage)),
   getWikiPage: (id: string) => backendCommands.getWikiPage(id).then(one(WikiPage)),
   findWikiBacklinks: (pageId: string) => backendCommands.findWikiBacklinks(pageId) as Promise<Backlink[]>,
-  createWikiPage: (projectId: string, parentPageId: string, title: string) => backendCommands.createWikiPage(projectId, parentPageId, title).then(one(WikiPage)),
+  createWikiPage: (projectId: string, parentPageId: string, title: string) =>
+    backendCommands.createWikiPage(projectId, parentPageId, title).then(one(WikiPage)),
   renameWikiPage: (id: string, title: string) => backendCommands.renameWikiPage(id, title).then(dropAnswer),
   deleteWikiPage: (id: string) => backendCommands.deleteWikiPage(id).then(dropAnswer),
 });
@@ -100,47 +109,63 @@ export const wikiService = guardService('Wiki', {
 export const meetingsService = guardService('Meetings', {
   listMeetings: (projectId: string) => backendCommands.listMeetings(projectId).then(many(MeetingNote)),
   getMeeting: (id: string) => backendCommands.getMeeting(id).then(one(MeetingNote)),
-  createMeeting: (projectId: string, title: string, dateIso: string) => backendCommands.createMeeting(projectId, title, dateIso).then(one(MeetingNote)),
-  updateMeeting: (id: string, title: string, dateIso: string) => backendCommands.updateMeeting(id, title, dateIso).then(dropAnswer),
+  createMeeting: (projectId: string, title: string, dateIso: string) =>
+    backendCommands.createMeeting(projectId, title, dateIso).then(one(MeetingNote)),
+  updateMeeting: (id: string, title: string, dateIso: string) =>
+    backendCommands.updateMeeting(id, title, dateIso).then(dropAnswer),
   deleteMeeting: (id: string) => backendCommands.deleteMeeting(id).then(dropAnswer),
 });
 
 export const actorsService = guardService('Actors', {
   listActors: (projectId: string) => backendCommands.listActors(projectId).then(many(Actor)),
   getActor: (id: string) => backendCommands.getActor(id).then(one(Actor)),
-  createActor: (projectId: string, name: string, lastName: string) => backendCommands.createActor(projectId, name, lastName).then(one(Actor)),
-  updateActor: (id: string, name: string, lastName: string, attributes: ContentMap | null) => backendCommands.updateActor(id, name, lastName, attributes).then(dropAnswer),
+  createActor: (projectId: string, name: string, lastName: string) =>
+    backendCommands.createActor(projectId, name, lastName).then(one(Actor)),
+  updateActor: (id: string, name: string, lastName: string, attributes: ContentMap | null) =>
+    backendCommands.updateActor(id, name, lastName, attributes).then(dropAnswer),
   deleteActor: (id: string) => backendCommands.deleteActor(id).then(dropAnswer),
 });
 
 export const tasksService = guardService('Tasks', {
   listTasks: () => backendCommands.listTasks().then(many(Task)),
-  createTask: (projectId: string, title: string, startNow: boolean) => backendCommands.createTask(projectId, title, startNow).then(one(Task)),
+  createTask: (projectId: string, title: string, startNow: boolean) =>
+    backendCommands.createTask(projectId, title, startNow).then(one(Task)),
   updateTaskTitle: (id: string, title: string) => backendCommands.updateTaskTitle(id, title).then(dropAnswer),
-  addChecklistItem: (taskId: string, text: string) => backendCommands.addChecklistItem(taskId, text).then(one(ChecklistItem)),
-  renameChecklistItem: (taskId: string, itemId: string, text: string) => backendCommands.renameChecklistItem(taskId, itemId, text).then(dropAnswer),
-  setChecklistItemDone: (taskId: string, itemId: string, done: boolean) => backendCommands.setChecklistItemDone(taskId, itemId, done).then(dropAnswer),
-  deleteChecklistItem: (taskId: string, itemId: string) => backendCommands.deleteChecklistItem(taskId, itemId).then(dropAnswer),
-  moveChecklistItem: (taskId: string, itemId: string, toIndex: number) => backendCommands.moveChecklistItem(taskId, itemId, toIndex).then(dropAnswer),
-  moveTask: (id: string, afterId: string, beforeId: string) => backendCommands.moveTask(id, afterId, beforeId).then(dropAnswer),
+  addChecklistItem: (taskId: string, text: string) =>
+    backendCommands.addChecklistItem(taskId, text).then(one(ChecklistItem)),
+  renameChecklistItem: (taskId: string, itemId: string, text: string) =>
+    backendCommands.renameChecklistItem(taskId, itemId, text).then(dropAnswer),
+  setChecklistItemDone: (taskId: string, itemId: string, done: boolean) =>
+    backendCommands.setChecklistItemDone(taskId, itemId, done).then(dropAnswer),
+  deleteChecklistItem: (taskId: string, itemId: string) =>
+    backendCommands.deleteChecklistItem(taskId, itemId).then(dropAnswer),
+  moveChecklistItem: (taskId: string, itemId: string, toIndex: number) =>
+    backendCommands.moveChecklistItem(taskId, itemId, toIndex).then(dropAnswer),
+  moveTask: (id: string, afterId: string, beforeId: string) =>
+    backendCommands.moveTask(id, afterId, beforeId).then(dropAnswer),
   setTaskStartedAt: (id: string, dateIso: string) => backendCommands.setTaskStartedAt(id, dateIso).then(dropAnswer),
   setTaskDoneAt: (id: string, dateIso: string) => backendCommands.setTaskDoneAt(id, dateIso).then(dropAnswer),
   setTaskProject: (id: string, projectId: string) => backendCommands.setTaskProject(id, projectId) as Promise<string>,
   setTaskPriority: (id: string, priority: string) => backendCommands.setTaskPriority(id, priority).then(dropAnswer),
-  addTaskDependency: (id: string, blockerId: string) => backendCommands.addTaskDependency(id, blockerId).then(dropAnswer),
-  removeTaskDependency: (id: string, blockerId: string) => backendCommands.removeTaskDependency(id, blockerId).then(dropAnswer),
+  addTaskDependency: (id: string, blockerId: string) =>
+    backendCommands.addTaskDependency(id, blockerId).then(dropAnswer),
+  removeTaskDependency: (id: string, blockerId: string) =>
+    backendCommands.removeTaskDependency(id, blockerId).then(dropAnswer),
   setTaskDeadline: (id: string, deadlineId: string) => backendCommands.setTaskDeadline(id, deadlineId).then(dropAnswer),
   setTaskGroup: (id: string, groupId: string) => backendCommands.setTaskGroup(id, groupId).then(dropAnswer),
   setTaskStatus: (id: string, statusId: string) => backendCommands.setTaskStatus(id, statusId).then(dropAnswer),
-  setTaskBuiltinStatus: (id: string, status: string) => backendCommands.setTaskBuiltinStatus(id, status).then(dropAnswer),
-  setTaskAttributes: (id: string, attributes: ContentMap | null) => backendCommands.setTaskAttributes(id, attributes).then(dropAnswer),
+  setTaskBuiltinStatus: (id: string, status: string) =>
+    backendCommands.setTaskBuiltinStatus(id, status).then(dropAnswer),
+  setTaskAttributes: (id: string, attributes: ContentMap | null) =>
+    backendCommands.setTaskAttributes(id, attributes).then(dropAnswer),
   deleteTask: (id: string) => backendCommands.deleteTask(id).then(dropAnswer),
 });
 
 export const taskGroupsService = guardService('Task groups', {
   listTaskGroups: (projectId: string) => backendCommands.listTaskGroups(projectId).then(many(TaskGroup)),
   listAllTaskGroups: () => backendCommands.listAllTaskGroups().then(many(TaskGroup)),
-  createTaskGroup: (projectId: string, name: string) => backendCommands.createTaskGroup(projectId, name).then(one(TaskGroup)),
+  createTaskGroup: (projectId: string, name: string) =>
+    backendCommands.createTaskGroup(projectId, name).then(one(TaskGroup)),
   renameTaskGroup: (id: string, name: string) => backendCommands.renameTaskGroup(id, name).then(dropAnswer),
   deleteTaskGroup: (id: string) => backendCommands.deleteTaskGroup(id).then(dropAnswer),
 });
@@ -155,16 +180,29 @@ export const statusesService = guardService('Statuses', {
 export const deadlinesService = guardService('Deadlines', {
   listDeadlines: (projectId: string) => backendCommands.listDeadlines(projectId).then(many(Deadline)),
   listAllDeadlines: () => backendCommands.listAllDeadlines().then(many(Deadline)),
-  createDeadline: (projectId: string, name: string, dateIso: string, description: string) => backendCommands.createDeadline(projectId, name, dateIso, description).then(one(Deadline)),
-  updateDeadline: (id: string, name: string, dateIso: string, description: string) => backendCommands.updateDeadline(id, name, dateIso, description).then(one(Deadline)),
+  createDeadline: (projectId: string, name: string, dateIso: string, description: string) =>
+    backendCommands.createDeadline(projectId, name, dateIso, description).then(one(Deadline)),
+  updateDeadline: (id: string, name: string, dateIso: string, description: string) =>
+    backendCommands.updateDeadline(id, name, dateIso, description).then(one(Deadline)),
   setDeadlineDone: (id: string, done: boolean) => backendCommands.setDeadlineDone(id, done).then(one(Deadline)),
   deleteDeadline: (id: string) => backendCommands.deleteDeadline(id).then(dropAnswer),
   findDeadlineReferences: (id: string) => backendCommands.findDeadlineReferences(id).then(many(Reference)),
 });
 
 export const remindersService = guardService('Reminders', {
-  createReminder: (projectId: string, nodeId: string, contextId: string, contextType: string, message: string, triggerAtIso: string) => backendCommands.createReminder(projectId, nodeId, contextId, contextType, message, triggerAtIso).then(one(Reminder)),
-  updateReminder: (id: string, message: string, triggerAtIso: string) => backendCommands.updateReminder(id, message, triggerAtIso).then(one(Reminder)),
+  createReminder: (
+    projectId: string,
+    nodeId: string,
+    contextId: string,
+    contextType: string,
+    message: string,
+    triggerAtIso: string,
+  ) =>
+    backendCommands
+      .createReminder(projectId, nodeId, contextId, contextType, message, triggerAtIso)
+      .then(one(Reminder)),
+  updateReminder: (id: string, message: string, triggerAtIso: string) =>
+    backendCommands.updateReminder(id, message, triggerAtIso).then(one(Reminder)),
   getReminder: (id: string) => backendCommands.getReminder(id).then(one(Reminder)),
   listReminders: () => backendCommands.listReminders().then(many(Reminder)),
   dismissReminder: (id: string) => backendCommands.dismissReminder(id).then(dropAnswer),
@@ -182,15 +220,21 @@ export const standupsService = guardService('Standups', {
 export const topicsService = guardService('Topics', {
   listTopics: (projectId: string) => backendCommands.listTopics(projectId).then(many(Topic)),
   getTopic: (id: string) => backendCommands.getTopic(id).then(one(Topic)),
-  createTopic: (projectId: string, name: string, description: string) => backendCommands.createTopic(projectId, name, description).then(one(Topic)),
-  updateTopic: (id: string, name: string, description: string) => backendCommands.updateTopic(id, name, description).then(one(Topic)),
+  createTopic: (projectId: string, name: string, description: string) =>
+    backendCommands.createTopic(projectId, name, description).then(one(Topic)),
+  updateTopic: (id: string, name: string, description: string) =>
+    backendCommands.updateTopic(id, name, description).then(one(Topic)),
   deleteTopic: (id: string) => backendCommands.deleteTopic(id).then(dropAnswer),
   closeTopic: (id: string, resolution: string) => backendCommands.closeTopic(id, resolution).then(dropAnswer),
   reopenTopic: (id: string) => backendCommands.reopenTopic(id).then(dropAnswer),
-  setTopicResolution: (id: string, resolution: string) => backendCommands.setTopicResolution(id, resolution).then(dropAnswer),
-  addTopicLink: (topicId: string, resourceId: string, resourceType: string, resourceTitle: string) => backendCommands.addTopicLink(topicId, resourceId, resourceType, resourceTitle).then(one(TopicLink)),
-  removeTopicLink: (topicId: string, linkId: string) => backendCommands.removeTopicLink(topicId, linkId).then(dropAnswer),
-  saveTopicDescriptionNodes: (topicId: string, nodesJson: string) => backendCommands.saveTopicDescriptionNodes(topicId, nodesJson).then(dropAnswer),
+  setTopicResolution: (id: string, resolution: string) =>
+    backendCommands.setTopicResolution(id, resolution).then(dropAnswer),
+  addTopicLink: (topicId: string, resourceId: string, resourceType: string, resourceTitle: string) =>
+    backendCommands.addTopicLink(topicId, resourceId, resourceType, resourceTitle).then(one(TopicLink)),
+  removeTopicLink: (topicId: string, linkId: string) =>
+    backendCommands.removeTopicLink(topicId, linkId).then(dropAnswer),
+  saveTopicDescriptionNodes: (topicId: string, nodesJson: string) =>
+    backendCommands.saveTopicDescriptionNodes(topicId, nodesJson).then(dropAnswer),
 });
 
 export const threadsService = guardService('Threads', {
@@ -199,7 +243,8 @@ export const threadsService = guardService('Threads', {
   renameThread: (id: string, name: string) => backendCommands.renameThread(id, name).then(dropAnswer),
   deleteThread: (id: string) => backendCommands.deleteThread(id).then(dropAnswer),
   listMessages: (threadId: string) => backendCommands.listMessages(threadId).then(many(Message)),
-  addMessage: (threadId: string, body: string, author: string) => backendCommands.addMessage(threadId, body, author).then(one(Message)),
+  addMessage: (threadId: string, body: string, author: string) =>
+    backendCommands.addMessage(threadId, body, author).then(one(Message)),
   deleteMessage: (id: string) => backendCommands.deleteMessage(id).then(dropAnswer),
 });
 
@@ -211,16 +256,24 @@ export const filesService = guardService('Files', {
 });
 
 export const attachmentsService = guardService('Attachments', {
-  uploadAttachment: (projectId: string, filename: string, mimeType: string, data: number[]) => backendCommands.uploadAttachment(projectId, filename, mimeType, data).then(one(Attachment)),
-  pickAndUploadAttachment: (projectId: string) => backendCommands.pickAndUploadAttachment(projectId).then(maybe(Attachment)),
-  getAttachmentDataUrl: (id: string, projectId: string) => backendCommands.getAttachmentDataUrl(id, projectId) as Promise<string>,
-  getAttachmentPath: (id: string, projectId: string) => backendCommands.getAttachmentPath(id, projectId) as Promise<string>,
+  uploadAttachment: (projectId: string, filename: string, mimeType: string, data: number[]) =>
+    backendCommands.uploadAttachment(projectId, filename, mimeType, data).then(one(Attachment)),
+  pickAndUploadAttachment: (projectId: string) =>
+    backendCommands.pickAndUploadAttachment(projectId).then(maybe(Attachment)),
+  getAttachmentDataUrl: (id: string, projectId: string) =>
+    backendCommands.getAttachmentDataUrl(id, projectId) as Promise<string>,
+  getAttachmentPath: (id: string, projectId: string) =>
+    backendCommands.getAttachmentPath(id, projectId) as Promise<string>,
   deleteAttachment: (id: string, projectId: string) => backendCommands.deleteAttachment(id, projectId).then(dropAnswer),
   listAttachments: (projectId: string) => backendCommands.listAttachments(projectId).then(many(Attachment)),
-  addAttachmentReference: (attachmentId: string, contextType: string, contextId: string) => backendCommands.addAttachmentReference(attachmentId, contextType, contextId).then(dropAnswer),
-  removeAttachmentReference: (attachmentId: string, contextType: string, contextId: string) => backendCommands.removeAttachmentReference(attachmentId, contextType, contextId) as Promise<number>,
-  countAttachmentReferences: (attachmentId: string) => backendCommands.countAttachmentReferences(attachmentId) as Promise<number>,
-  listAttachmentReferences: (attachmentId: string) => backendCommands.listAttachmentReferences(attachmentId).then(many(AttachmentReference)),
+  addAttachmentReference: (attachmentId: string, contextType: string, contextId: string) =>
+    backendCommands.addAttachmentReference(attachmentId, contextType, contextId).then(dropAnswer),
+  removeAttachmentReference: (attachmentId: string, contextType: string, contextId: string) =>
+    backendCommands.removeAttachmentReference(attachmentId, contextType, contextId) as Promise<number>,
+  countAttachmentReferences: (attachmentId: string) =>
+    backendCommands.countAttachmentReferences(attachmentId) as Promise<number>,
+  listAttachmentReferences: (attachmentId: string) =>
+    backendCommands.listAttachmentReferences(attachmentId).then(many(AttachmentReference)),
 });
 
 export const atlassianService = guardService('Atlassian', {
@@ -231,7 +284,8 @@ export const backupsService = guardService('Backups', {
   createBackup: () => backendCommands.createBackup() as Promise<string>,
   listBackups: () => backendCommands.listBackups().then(many(BackupInfo)),
   deleteBackup: (filename: string) => backendCommands.deleteBackup(filename).then(dropAnswer),
-  renameBackup: (oldFilename: string, newFilename: string) => backendCommands.renameBackup(oldFilename, newFilename).then(dropAnswer),
+  renameBackup: (oldFilename: string, newFilename: string) =>
+    backendCommands.renameBackup(oldFilename, newFilename).then(dropAnswer),
   restoreBackup: (filename: string) => backendCommands.restoreBackup(filename).then(dropAnswer),
   pickBackupsFolder: () => backendCommands.pickBackupsFolder() as Promise<string>,
   saveBackupsDir: (path: string) => backendCommands.saveBackupsDir(path).then(dropAnswer),
@@ -245,12 +299,15 @@ export const dataStepsService = guardService('Data steps', {
 export const settingsService = guardService('Settings', {
   getInfo: () => backendCommands.getInfo().then(one(SettingsInfo)),
   saveConfig: (jsonDataDir: string) => backendCommands.saveConfig(jsonDataDir).then(dropAnswer),
-  saveAtlassianConfig: (email: string, jiraToken: string, confluenceToken: string) => backendCommands.saveAtlassianConfig(email, jiraToken, confluenceToken).then(dropAnswer),
+  saveAtlassianConfig: (email: string, jiraToken: string, confluenceToken: string) =>
+    backendCommands.saveAtlassianConfig(email, jiraToken, confluenceToken).then(dropAnswer),
   pickFolder: () => backendCommands.pickFolder() as Promise<string>,
   getOverviewFilters: () => backendCommands.getOverviewFilters() as Promise<OverviewFiltersAnswer>,
-  saveOverviewFilters: (projectFilter: string, resourceType: string, priorityFilter: string) => backendCommands.saveOverviewFilters(projectFilter, resourceType, priorityFilter).then(dropAnswer),
+  saveOverviewFilters: (projectFilter: string, resourceType: string, priorityFilter: string) =>
+    backendCommands.saveOverviewFilters(projectFilter, resourceType, priorityFilter).then(dropAnswer),
   getDueWindows: () => backendCommands.getDueWindows() as Promise<DueWindowsAnswer>,
-  saveDueWindows: (reminderDays: number, deadlineDays: number) => backendCommands.saveDueWindows(reminderDays, deadlineDays).then(dropAnswer),
+  saveDueWindows: (reminderDays: number, deadlineDays: number) =>
+    backendCommands.saveDueWindows(reminderDays, deadlineDays).then(dropAnswer),
   getReminderPanelProject: () => backendCommands.getReminderPanelProject() as Promise<string>,
   saveReminderPanelProject: (projectId: string) => backendCommands.saveReminderPanelProject(projectId).then(dropAnswer),
   getTheme: () => backendCommands.getTheme() as Promise<string>,

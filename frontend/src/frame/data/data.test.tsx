@@ -42,8 +42,18 @@ describe('query client', () => {
 describe('save status', () => {
   const failures = (...texts: [string, string][]) => new Map(texts);
   it.each([
-    ['a failure outranks everything', { unsaved: { e: true }, touched: true, failures: failures(['a', 'x'], ['b', 'y']) }, 1, { state: 'failed', failure: 'x\ny' }],
-    ['failed even when untouched', { unsaved: {}, touched: false, failures: failures(['a', 'x']) }, 0, { state: 'failed', failure: 'x' }],
+    [
+      'a failure outranks everything',
+      { unsaved: { e: true }, touched: true, failures: failures(['a', 'x'], ['b', 'y']) },
+      1,
+      { state: 'failed', failure: 'x\ny' },
+    ],
+    [
+      'failed even when untouched',
+      { unsaved: {}, touched: false, failures: failures(['a', 'x']) },
+      0,
+      { state: 'failed', failure: 'x' },
+    ],
     ['untouched is silent', { unsaved: { e: true }, touched: false, failures: failures() }, 1, { state: 'none' }],
     ['a running save', { unsaved: { e: true }, touched: true, failures: failures() }, 1, { state: 'saving' }],
     ['an open edit', { unsaved: { e: true }, touched: true, failures: failures() }, 0, { state: 'unsaved' }],
@@ -94,12 +104,19 @@ describe('save tracker', () => {
 describe('save status through the query client', () => {
   beforeEach(() => {
     saveTracker.setState({ unsaved: {}, touched: false, failures: new Map() });
-    useNavigation.setState({ selectedProjectId: null, selectedSection: 'overview', selectedPageId: null, selectedTaskId: null });
+    useNavigation.setState({
+      selectedProjectId: null,
+      selectedSection: 'overview',
+      selectedPageId: null,
+      selectedTaskId: null,
+    });
   });
 
   function setup() {
     const client = createQueryClient();
-    const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
+    const wrapper = ({ children }: { children: ReactNode }) => (
+      <QueryClientProvider client={client}>{children}</QueryClientProvider>
+    );
     const hook = renderHook(() => ({ edit: useSaveTracker(), status: useSaveStatus() }), { wrapper });
     let settle: { resolve(): void; reject(reason: unknown): void } = { resolve() {}, reject() {} };
     const save = (meta: ReturnType<typeof saveMeta> | undefined, id: string) => {
@@ -181,7 +198,12 @@ describe('save status through the query client', () => {
 
 describe('forgetDeletedItem', () => {
   it('makes the navigation forget the item', () => {
-    useNavigation.setState({ selectedProjectId: 'p', selectedSection: 'wiki', selectedPageId: 'w', sectionPages: { wiki: 'w' } });
+    useNavigation.setState({
+      selectedProjectId: 'p',
+      selectedSection: 'wiki',
+      selectedPageId: 'w',
+      sectionPages: { wiki: 'w' },
+    });
     forgetDeletedItem('w');
     expect(useNavigation.getState().selectedPageId).toBeNull();
     expect(useNavigation.getState().sectionPages).toEqual({ wiki: null });

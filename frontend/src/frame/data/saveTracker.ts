@@ -82,7 +82,12 @@ export type SaveTracker = ReturnType<typeof createSaveTracker>;
 /** The one tracker of the page. */
 export const saveTracker = createSaveTracker();
 
-type Selection = { selectedProjectId: unknown; selectedSection: unknown; selectedPageId: unknown; selectedTaskId: unknown };
+type Selection = {
+  selectedProjectId: unknown;
+  selectedSection: unknown;
+  selectedPageId: unknown;
+  selectedTaskId: unknown;
+};
 
 /** Clears `touched` whenever the selection moves, so the indicator stays quiet until the next edit. */
 export function followSelection(

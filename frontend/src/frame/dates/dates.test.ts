@@ -33,13 +33,16 @@ afterEach(() => {
 });
 
 describe('days', () => {
-  it.each(['UTC', 'America/Los_Angeles', 'Asia/Tokyo', 'Pacific/Kiritimati'])('a written day is that day in %s', (name) => {
-    zone(name);
-    const plain = parseDay('2024-03-10');
-    expect(parseDay('2024-03-10T01:00:00-08:00')).toEqual(plain);
-    expect(parseDay('2024-05-01T23:30:00Z')).toEqual(localDay(2024, 5, 1));
-    expect([plain.getFullYear(), plain.getMonth(), plain.getDate(), plain.getHours()]).toEqual([2024, 2, 10, 0]);
-  });
+  it.each(['UTC', 'America/Los_Angeles', 'Asia/Tokyo', 'Pacific/Kiritimati'])(
+    'a written day is that day in %s',
+    (name) => {
+      zone(name);
+      const plain = parseDay('2024-03-10');
+      expect(parseDay('2024-03-10T01:00:00-08:00')).toEqual(plain);
+      expect(parseDay('2024-05-01T23:30:00Z')).toEqual(localDay(2024, 5, 1));
+      expect([plain.getFullYear(), plain.getMonth(), plain.getDate(), plain.getHours()]).toEqual([2024, 2, 10, 0]);
+    },
+  );
 
   it('reads an instant in local time only when asked for its instant', () => {
     zone('Asia/Tokyo');

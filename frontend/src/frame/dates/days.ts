@@ -89,7 +89,8 @@ export function dayStartWithOffset(dayText: string): string {
   return instantWithOffset(localDay(year, month, day));
 }
 
-const label = (options: Intl.DateTimeFormatOptions) => (text: string) => parseDay(text).toLocaleDateString(undefined, options);
+const label = (options: Intl.DateTimeFormatOptions) => (text: string) =>
+  parseDay(text).toLocaleDateString(undefined, options);
 
 /** "May 1" */
 export const shortDate = label({ month: 'short', day: 'numeric' });

@@ -56,7 +56,10 @@ describe('project sections', () => {
     [null, ['wiki', 'meetings', 'topics', 'actors', 'deadlines']],
     [undefined, ['wiki', 'meetings', 'topics', 'actors', 'deadlines']],
     [[], []],
-    [['standups', 'wiki', 'gallery', 'wiki', 'home', 'tasks'], ['wiki', 'standups']],
+    [
+      ['standups', 'wiki', 'gallery', 'wiki', 'home', 'tasks'],
+      ['wiki', 'standups'],
+    ],
   ])('projectSectionsOf(%j)', (stored, expected) => {
     expect(projectSectionsOf(stored)).toEqual(expected);
   });

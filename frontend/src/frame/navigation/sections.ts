@@ -8,7 +8,13 @@ export type PersonalSectionId = (typeof PERSONAL_SECTIONS)[number];
 
 export type SectionId = ProjectSectionId | 'home' | PersonalSectionId;
 
-export const DEFAULT_PROJECT_SECTIONS: readonly ProjectSectionId[] = ['wiki', 'meetings', 'topics', 'actors', 'deadlines'];
+export const DEFAULT_PROJECT_SECTIONS: readonly ProjectSectionId[] = [
+  'wiki',
+  'meetings',
+  'topics',
+  'actors',
+  'deadlines',
+];
 export const ALL_SECTIONS: readonly SectionId[] = [...PROJECT_SECTIONS, 'home', ...PERSONAL_SECTIONS];
 export const CREATABLE_SECTIONS: readonly SectionId[] = ['tasks', 'wiki', 'meetings', 'topics', 'deadlines'];
 
@@ -88,8 +94,20 @@ export interface SectionInfo {
 }
 
 export const SECTION_REGISTRY: Readonly<Record<ProjectSectionId, SectionInfo>> = {
-  wiki: { id: 'wiki', label: 'Wiki', icon: 'file-text', noun: 'page', description: 'Pages and notes that outlive a meeting' },
-  meetings: { id: 'meetings', label: 'Meetings', icon: 'calendar', noun: 'meeting', description: 'Dated notes, one per meeting' },
+  wiki: {
+    id: 'wiki',
+    label: 'Wiki',
+    icon: 'file-text',
+    noun: 'page',
+    description: 'Pages and notes that outlive a meeting',
+  },
+  meetings: {
+    id: 'meetings',
+    label: 'Meetings',
+    icon: 'calendar',
+    noun: 'meeting',
+    description: 'Dated notes, one per meeting',
+  },
   topics: {
     id: 'topics',
     label: 'Topics',
@@ -97,7 +115,13 @@ export const SECTION_REGISTRY: Readonly<Record<ProjectSectionId, SectionInfo>> =
     noun: 'topic',
     description: 'Threaded discussions that reach a resolution',
   },
-  actors: { id: 'actors', label: 'Actors', icon: 'user', noun: 'actor', description: 'People and teams involved in the project' },
+  actors: {
+    id: 'actors',
+    label: 'Actors',
+    icon: 'user',
+    noun: 'actor',
+    description: 'People and teams involved in the project',
+  },
   deadlines: {
     id: 'deadlines',
     label: 'Deadlines',
@@ -105,11 +129,19 @@ export const SECTION_REGISTRY: Readonly<Record<ProjectSectionId, SectionInfo>> =
     noun: 'deadline',
     description: 'Dates the project is measured against',
   },
-  standups: { id: 'standups', label: 'Standups', icon: 'sun', noun: 'standup', description: 'What happened, day by day' },
+  standups: {
+    id: 'standups',
+    label: 'Standups',
+    icon: 'sun',
+    noun: 'standup',
+    description: 'What happened, day by day',
+  },
 };
 
 export const SECTION_LABELS: Readonly<Record<SectionId, { label: string; icon: string }>> = {
-  ...Object.fromEntries(PROJECT_SECTIONS.map((id) => [id, { label: SECTION_REGISTRY[id].label, icon: SECTION_REGISTRY[id].icon }])),
+  ...Object.fromEntries(
+    PROJECT_SECTIONS.map((id) => [id, { label: SECTION_REGISTRY[id].label, icon: SECTION_REGISTRY[id].icon }]),
+  ),
   home: { label: 'Home', icon: 'house' },
   overview: { label: 'Overview', icon: 'layout-dashboard' },
   tasks: { label: 'Tasks', icon: 'square-kanban' },

@@ -255,7 +255,10 @@ describe('stored navigation', () => {
 
   it('restores what was stored, and nothing that is not stored', () => {
     const s = freshStore({ state: good, version: 0 }).getState();
-    expect({ ...position(s), sectionPages: s.sectionPages, sectionTasks: s.sectionTasks }).toEqual({ ...good, visitingSection: null });
+    expect({ ...position(s), sectionPages: s.sectionPages, sectionTasks: s.sectionTasks }).toEqual({
+      ...good,
+      visitingSection: null,
+    });
     expect([s.history, s.future, s.createRequest]).toEqual([[], [], null]);
   });
 
@@ -274,7 +277,10 @@ describe('stored navigation', () => {
     ['sectionPages', { wiki: 7 }, {}],
     ['sectionTasks', 'tasks', {}],
   ])('a stored %s of %j takes its initial value and the other fields are kept', (field, bad, initial) => {
-    const s = freshStore({ state: { ...good, [field]: bad }, version: 0 }).getState() as unknown as Record<string, unknown>;
+    const s = freshStore({ state: { ...good, [field]: bad }, version: 0 }).getState() as unknown as Record<
+      string,
+      unknown
+    >;
     for (const [key, value] of Object.entries(good)) {
       expect(s[key], key).toEqual(key === field ? initial : value);
     }
@@ -298,7 +304,10 @@ describe('stored navigation', () => {
   });
 
   it('restores an unknown section as the overview when no project is stored', () => {
-    const s = freshStore({ state: { ...good, selectedProjectId: null, selectedSection: 'gallery' }, version: 0 }).getState();
+    const s = freshStore({
+      state: { ...good, selectedProjectId: null, selectedSection: 'gallery' },
+      version: 0,
+    }).getState();
     expect(position(s)).toEqual(at(null, 'overview', 'w', 't'));
   });
 

@@ -169,11 +169,16 @@ export function restoredNavigation(stored: unknown): Partial<PersistedNavigation
   if ('selectedProjectId' in source && isTextOrNull(source.selectedProjectId)) {
     restored.selectedProjectId = source.selectedProjectId;
   }
-  if ('selectedSection' in source && isSectionId(source.selectedSection)) restored.selectedSection = source.selectedSection;
-  if ('selectedPageId' in source && isTextOrNull(source.selectedPageId)) restored.selectedPageId = source.selectedPageId;
-  if ('selectedTaskId' in source && isTextOrNull(source.selectedTaskId)) restored.selectedTaskId = source.selectedTaskId;
-  if ('sectionPages' in source && isRememberedIds(source.sectionPages)) restored.sectionPages = { ...source.sectionPages };
-  if ('sectionTasks' in source && isRememberedIds(source.sectionTasks)) restored.sectionTasks = { ...source.sectionTasks };
+  if ('selectedSection' in source && isSectionId(source.selectedSection))
+    restored.selectedSection = source.selectedSection;
+  if ('selectedPageId' in source && isTextOrNull(source.selectedPageId))
+    restored.selectedPageId = source.selectedPageId;
+  if ('selectedTaskId' in source && isTextOrNull(source.selectedTaskId))
+    restored.selectedTaskId = source.selectedTaskId;
+  if ('sectionPages' in source && isRememberedIds(source.sectionPages))
+    restored.sectionPages = { ...source.sectionPages };
+  if ('sectionTasks' in source && isRememberedIds(source.sectionTasks))
+    restored.sectionTasks = { ...source.sectionTasks };
   return restored;
 }
 
@@ -245,14 +250,22 @@ export function createNavigationStore(storage: () => StateStorage = () => localS
           update((s) =>
             s.selectedPageId === id
               ? null
-              : { ...recordHistory(s), selectedPageId: id, sectionPages: { ...s.sectionPages, [s.selectedSection]: id } },
+              : {
+                  ...recordHistory(s),
+                  selectedPageId: id,
+                  sectionPages: { ...s.sectionPages, [s.selectedSection]: id },
+                },
           );
 
         const openTask = (id: string) =>
           update((s) =>
             s.selectedTaskId === id
               ? null
-              : { ...recordHistory(s), selectedTaskId: id, sectionTasks: { ...s.sectionTasks, [s.selectedSection]: id } },
+              : {
+                  ...recordHistory(s),
+                  selectedTaskId: id,
+                  sectionTasks: { ...s.sectionTasks, [s.selectedSection]: id },
+                },
           );
 
         const closeProject = () =>
@@ -297,14 +310,22 @@ export function createNavigationStore(storage: () => StateStorage = () => localS
             update((s) =>
               s.selectedPageId === null && (s.sectionPages[s.selectedSection] ?? null) === null
                 ? null
-                : { ...recordHistory(s), selectedPageId: null, sectionPages: { ...s.sectionPages, [s.selectedSection]: null } },
+                : {
+                    ...recordHistory(s),
+                    selectedPageId: null,
+                    sectionPages: { ...s.sectionPages, [s.selectedSection]: null },
+                  },
             ),
           openTask,
           closeTask: () =>
             update((s) =>
               s.selectedTaskId === null
                 ? null
-                : { ...recordHistory(s), selectedTaskId: null, sectionTasks: { ...s.sectionTasks, [s.selectedSection]: null } },
+                : {
+                    ...recordHistory(s),
+                    selectedTaskId: null,
+                    sectionTasks: { ...s.sectionTasks, [s.selectedSection]: null },
+                  },
             ),
           closeProject,
           endVisit: () => update(() => ({ visitingSection: null })),
@@ -349,7 +370,8 @@ export function createNavigationStore(storage: () => StateStorage = () => localS
             update((s) => {
               const named = (entry: NavigationSnapshot) => entry.selectedPageId === id;
               const remembered = Object.values(s.sectionPages).includes(id);
-              if (s.selectedPageId !== id && !remembered && !s.history.some(named) && !s.future.some(named)) return null;
+              if (s.selectedPageId !== id && !remembered && !s.history.some(named) && !s.future.some(named))
+                return null;
               const current = { ...snapshotOf(s), selectedPageId: s.selectedPageId === id ? null : s.selectedPageId };
               const clear = (list: NavigationSnapshot[]) =>
                 collapse(

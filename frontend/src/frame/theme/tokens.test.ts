@@ -24,7 +24,21 @@ const themes = {
   neon: block(":root[data-theme='neon']"),
   paper: block(":root[data-theme='paper']"),
 };
-const hues = ['neutral', 'red', 'emerald', 'amber', 'orange', 'yellow', 'sky', 'indigo', 'violet', 'teal', 'rose', 'pink', 'cyan'];
+const hues = [
+  'neutral',
+  'red',
+  'emerald',
+  'amber',
+  'orange',
+  'yellow',
+  'sky',
+  'indigo',
+  'violet',
+  'teal',
+  'rose',
+  'pink',
+  'cyan',
+];
 const steps = ['50', '100', '200', '300', '400', '500', '600', '700', '800', '900', '950'];
 const semantic = [
   'background',
@@ -59,13 +73,17 @@ describe('theme tokens', () => {
     for (const name of triplets) {
       const match = TRIPLET.exec(tokens.get(name) ?? '');
       expect(match, name).not.toBeNull();
-      expect(match!.slice(1).every((n) => Number(n) <= 255), name).toBe(true);
+      expect(
+        match!.slice(1).every((n) => Number(n) <= 255),
+        name,
+      ).toBe(true);
     }
   });
 
   it.each(Object.entries(themes))('%s refers only to tokens it defines', (_, tokens) => {
     for (const [name, value] of tokens) {
-      for (const [, used] of value.matchAll(/var\((--[a-z0-9-]+)\)/g)) expect(tokens.has(used!), `${name} -> ${used}`).toBe(true);
+      for (const [, used] of value.matchAll(/var\((--[a-z0-9-]+)\)/g))
+        expect(tokens.has(used!), `${name} -> ${used}`).toBe(true);
     }
   });
 
