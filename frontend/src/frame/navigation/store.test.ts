@@ -262,6 +262,15 @@ describe('stored navigation', () => {
     expect([s.history, s.future, s.createRequest]).toEqual([[], [], null]);
   });
 
+  it('restores none of the fields that are never stored', () => {
+    const stored = { ...good, history: 'x', future: [1], createRequest: 'wiki', visitingSection: 'standups', goBack: 1 };
+    const store = freshStore({ state: stored, version: 0 });
+    const s = store.getState();
+    expect([s.history, s.future, s.createRequest, s.visitingSection]).toEqual([[], [], null, null]);
+    s.goBack();
+    expect(store.getState()).toBe(s);
+  });
+
   it('restores a partial value over the initial state', () => {
     const s = freshStore({ state: { selectedSection: 'tasks' }, version: 0 }).getState();
     expect(position(s)).toEqual(at(null, 'tasks'));
