@@ -120,6 +120,27 @@ describe('the window and the bridge', () => {
     assert.deepEqual(delivered, [{ n: 1 }]);
   });
 
+  test('channel messages reach the handler in their numbered order, and the handle goes at its end', async () => {
+    const seen = await app.instance.browser.execute(() => {
+      const bridge = window.__ordelin;
+      const channel = new bridge.Channel();
+      const got = [];
+      channel.onmessage = (message) => got.push(message);
+      const reference = JSON.stringify({ onEvent: channel });
+      // Out of order, as the page may receive them: 1 waits for 0; the end waits for both.
+      bridge.__channelMessage(channel.id, 1, { step: 'b' });
+      bridge.__channelEnd(channel.id, 3);
+      bridge.__channelMessage(channel.id, 0, { step: 'a' });
+      const beforeLast = got.length;
+      bridge.__channelMessage(channel.id, 2, { step: 'c' });
+      bridge.__channelMessage(channel.id, 3, { step: 'after the end' });
+      return { got, beforeLast, reference, id: channel.id };
+    });
+    assert.deepEqual(seen.got, [{ step: 'a' }, { step: 'b' }, { step: 'c' }]);
+    assert.equal(seen.beforeLast, 2);
+    assert.equal(seen.reference, JSON.stringify({ onEvent: `__CHANNEL__:${seen.id}` }));
+  });
+
   test('a message that does not come through the page bridge runs nothing', async () => {
     const answer = await app.instance.browser.executeAsync((done) => {
       window.webkit.messageHandlers.ordelin
@@ -176,5 +197,18 @@ describe('the start-up colour', () => {
       const [r, g, b] = await app.instance.pixel(640, 400);
       return r === 247 && g === 246 && b === 243;
     }, { timeoutMs: 5000, what: 'the colour (247, 246, 243)' });
+  });
+
+  test('the page sets the window and web view colour through the two granted commands', async () => {
+    assert.deepEqual(await app.instance.invoke('shell:webview|set_background_color', { color: [300, 0, 0, 255] }), {
+      err: 'invalid args for shell command shell:webview|set_background_color: expected a color [r, g, b, a] of integers from 0 to 255',
+    });
+    await app.instance.browser.executeAsync((done) => {
+      window.__ordelin.setBackgroundColor([11, 8, 32, 255]).then(done, done);
+    });
+    await waitFor(async () => {
+      const [r, g, b] = await app.instance.pixel(640, 400);
+      return r === 11 && g === 8 && b === 32;
+    }, { timeoutMs: 5000, what: 'the colour (11, 8, 32)' });
   });
 });
