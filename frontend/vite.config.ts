@@ -50,5 +50,7 @@ export default defineConfig({
     setupFiles: ['./src/test/setup.ts'],
     include: ['src/**/*.test.{ts,tsx}'],
     css: false,
+    // Screens render slowly under jsdom on a small, busy machine; a timeout is no measure of speed here.
+    testTimeout: 30_000,
   },
 });
