@@ -4,12 +4,15 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { spawn } from 'node:child_process';
-import { writeFile } from 'node:fs/promises';
+import { readFile, readdir, writeFile } from 'node:fs/promises';
+import { promisify } from 'node:util';
+import { fileURLToPath } from 'node:url';
+import { execFile } from 'node:child_process';
 import { endProcess, launch, makeHome, programPath, sleep, startDisplay, waitFor, writeSettings } from './lib.mjs';
 
 // Starts the program directly (no WebDriver); resolves with its exit status and standard error,
 // or, with `untilWindow`, ends it by its id once its window shows.
-async function startDirectly(home, display, { untilWindow = false } = {}) {
+async function startDirectly(home, display, { untilWindow = false, close = null } = {}) {
   const env = { ...process.env, HOME: home.home, XDG_CONFIG_HOME: home.configHome, XDG_DATA_HOME: home.dataHome,
     ASAN_OPTIONS: 'detect_leaks=0', GSETTINGS_BACKEND: 'memory', NO_AT_BRIDGE: '1' };
   delete env.APPDATA;
@@ -22,11 +25,14 @@ async function startDirectly(home, display, { untilWindow = false } = {}) {
   child.stdout.on('data', (chunk) => (stdout += chunk));
   const exited = new Promise((done) => child.once('exit', (code, signal) => done({ code, signal })));
   if (untilWindow) {
-    const { execFile } = await import('node:child_process');
     await waitFor(() => new Promise((done) => execFile('xdotool', ['search', '--onlyvisible', '--name', '^Ordelin$'],
       { env: { ...process.env, DISPLAY: display.display } }, (error, out) => done(!error && out.trim() !== ''))),
       { timeoutMs: 30000, what: 'the window' });
-    await endProcess(child.pid);
+    if (close) {
+      await close(child);
+    } else {
+      await endProcess(child.pid);
+    }
   }
   const { code } = await exited;
   return { code, stderr, stdout };
@@ -60,6 +66,30 @@ describe('start-up', () => {
     const { code, stderr } = await startDirectly(home, null);
     assert.equal(code, 1);
     assert.match(stderr.trim(), /^Ordelin could not start: /);
+  });
+
+  test('closing the window ends the program with status 0 and writes nothing', async () => {
+    const home = await makeHome();
+    const snapshot = async () => ({
+      settings: await readFile(join(home.settingsDir, 'settings.json'), 'utf8'),
+      files: (await readdir(home.settingsDir, { recursive: true })).sort(),
+    });
+    let before;
+    const { code, stderr, stdout } = await startDirectly(home, display, {
+      untilWindow: true,
+      close: async () => {
+        await sleep(1000);
+        before = await snapshot();
+        const { stdout: ids } = await promisify(execFile)('xdotool', ['search', '--onlyvisible', '--name', '^Ordelin$'],
+          { env: { ...process.env, DISPLAY: display.display } });
+        await promisify(execFile)('python3', [fileURLToPath(new URL('./close-window.py', import.meta.url)), ids.trim().split('\n')[0]],
+          { env: { ...process.env, DISPLAY: display.display } });
+      },
+    });
+    assert.equal(code, 0, stderr);
+    assert.equal(stdout, '');
+    assert.equal(stderr, '');
+    assert.deepEqual(await snapshot(), before);
   });
 
   test('a settings file that cannot be parsed is reported once and the program starts', async () => {
