@@ -1,13 +1,13 @@
 import { StrictMode } from 'react';
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeShell, type FakeShell } from '../frame/shared/testing/fakeShell';
+import { installCommandShell, type CommandShell } from '../frame/shared/testing/commandShell';
 import { MigrationScreen } from './MigrationScreen';
 
-let shell: FakeShell;
+let shell: CommandShell;
 
 beforeEach(() => {
-  shell = installFakeShell();
+  shell = installCommandShell();
   // The run stays open: what the screen shows comes from the channel alone.
   shell.answer('run_migration', () => new Promise<null>(() => {}));
 });

@@ -3,10 +3,10 @@ import { act, fireEvent, render, screen, waitFor, within } from '@testing-librar
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { queryKeys } from '../frame/bridge';
-import { installFakeShell, type FakeShell } from '../frame/shared/testing/fakeShell';
+import { installCommandShell, type CommandShell } from '../frame/shared/testing/commandShell';
 import { SettingsScreen } from './SettingsScreen';
 
-let shell: FakeShell;
+let shell: CommandShell;
 let client: QueryClient;
 
 const INFO = {
@@ -29,7 +29,7 @@ const INFO = {
 };
 
 beforeEach(() => {
-  shell = installFakeShell();
+  shell = installCommandShell();
   shell.answer('get_info', () => INFO);
   shell.answer('get_due_windows', () => ({ reminderDays: 3, deadlineDays: 10 }));
   shell.answer('shell:window|set_background_color', () => null);

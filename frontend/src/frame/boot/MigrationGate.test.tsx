@@ -2,17 +2,17 @@ import type { ReactNode } from 'react';
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeShell, type FakeShell } from '../shared/testing/fakeShell';
+import { installCommandShell, type CommandShell } from '../shared/testing/commandShell';
 
 // The frame itself is tested on its own; here only which screen the gate picks matters.
 vi.mock('../main/MainFrame', () => ({ MainFrame: () => <nav aria-label="Main" /> }));
 
 const { MigrationGate } = await import('./MigrationGate');
 
-let shell: FakeShell;
+let shell: CommandShell;
 
 beforeEach(() => {
-  shell = installFakeShell();
+  shell = installCommandShell();
   shell.answer('run_migration', () => new Promise(() => {}));
 });
 

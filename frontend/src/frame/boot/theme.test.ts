@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeShell, type FakeShell } from '../shared/testing/fakeShell';
+import { installCommandShell, type CommandShell } from '../shared/testing/commandShell';
 import { applyTheme, currentTheme, loadTheme, waitForFonts } from './theme';
 
-let shell: FakeShell;
+let shell: CommandShell;
 const style = document.createElement('style');
 
 beforeEach(() => {
-  shell = installFakeShell();
+  shell = installCommandShell();
   shell.answer('shell:window|set_background_color', () => null);
   shell.answer('shell:webview|set_background_color', () => null);
   style.textContent = `

@@ -3,7 +3,7 @@ import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { initialNavigationState, useNavigation, type NavigationState } from '../navigation';
 import { saveTracker } from '../data';
-import { installFakeShell, type FakeShell } from '../shared/testing/fakeShell';
+import { installCommandShell, type CommandShell } from '../shared/testing/commandShell';
 import { useOverlayCounter } from './overlayCounter';
 import { useRailStore } from './railStore';
 
@@ -21,7 +21,7 @@ interface WireProject {
   updatedAt: string;
 }
 
-let shell: FakeShell;
+let shell: CommandShell;
 let projects: WireProject[];
 
 function wireProject(id: string, name: string, sections: string[] | null = null): WireProject {
@@ -29,7 +29,7 @@ function wireProject(id: string, name: string, sections: string[] | null = null)
 }
 
 beforeEach(() => {
-  shell = installFakeShell();
+  shell = installCommandShell();
   projects = [wireProject('a', 'Alpha'), wireProject('b', 'Beta')];
   shell.answer('list_projects', () => projects);
   shell.answer('list_tasks', () => []);

@@ -4,15 +4,15 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { projectsApi } from '../../projects';
 import { initialNavigationState, useNavigation } from '../navigation';
 import { useOverlayCounter } from '../main/overlayCounter';
-import { installFakeShell, type FakeShell } from '../shared/testing/fakeShell';
+import { installCommandShell, type CommandShell } from '../shared/testing/commandShell';
 import { SearchPalette } from './SearchPalette';
 
-let shell: FakeShell;
+let shell: CommandShell;
 
 const project = (id: string, name: string) => ({ id, name, imageDataUrl: '', sections: null, createdAt: '', updatedAt: '' });
 
 beforeEach(() => {
-  shell = installFakeShell();
+  shell = installCommandShell();
   shell.answer('list_projects', () => [project('a', 'Alpha'), project('b', 'Beta')]);
   shell.answer('list_wiki_pages', ({ projectId }) =>
     projectId === 'b' ? [{ id: 'w1', projectId: 'b', parentPageId: null, title: 'Plan', position: 1 }] : [],
