@@ -115,7 +115,12 @@ describe('the window and the bridge', () => {
   test('the window and the page are titled Ordelin', async () => {
     const { browser } = app.instance;
     assert.equal(await browser.getTitle(), 'Ordelin');
-    assert.ok(await app.instance.windowId('Ordelin'), 'an X window titled Ordelin');
+    const id = await app.instance.windowId('Ordelin');
+    assert.ok(id, 'an X window titled Ordelin');
+    const { stdout } = await promisify(execFile)('xdotool', ['getwindowgeometry', id], {
+      env: { ...process.env, DISPLAY: app.display.display },
+    });
+    assert.match(stdout, /Geometry: 1280x800/);
     assert.equal(await browser.execute(() => location.href), 'app://ordelin/index.html');
   });
 
