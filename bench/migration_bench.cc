@@ -21,18 +21,16 @@ namespace {
 constexpr int kTasks = 10000;
 
 std::filesystem::path bench_root() {
-  const char *chosen = std::getenv("ORDELIN_BENCH_DIR");
-  return std::filesystem::path(
-             chosen != nullptr
-                 ? chosen
-                 : std::filesystem::temp_directory_path().c_str()) /
+  const char* chosen = std::getenv("ORDELIN_BENCH_DIR");
+  return std::filesystem::path(chosen != nullptr ? chosen
+                                                 : std::filesystem::temp_directory_path().c_str()) /
          "ordelin-migration-bench";
 }
 
 // Tasks as data version 4 wrote them: a type instead of a start time, a
 // free-text group, a set of projects, no priority and no place in the manual
 // order.
-void write_old_folder(const std::filesystem::path &data) {
+void write_old_folder(const std::filesystem::path& data) {
   std::filesystem::remove_all(data);
   std::filesystem::create_directories(data / "tasks");
   for (int i = 0; i < kTasks; ++i) {
@@ -46,7 +44,7 @@ void write_old_folder(const std::filesystem::path &data) {
   }
 }
 
-void BM_RunAllStepsOverTenThousandTasks(benchmark::State &state) {
+void BM_RunAllStepsOverTenThousandTasks(benchmark::State& state) {
   const std::filesystem::path data = bench_root() / "data";
   const migration::DataPaths paths{data.string(), std::nullopt};
   store::RandomIds ids;
@@ -56,17 +54,14 @@ void BM_RunAllStepsOverTenThousandTasks(benchmark::State &state) {
     state.ResumeTiming();
     auto reached = migration::runner::run_steps(4, paths, ids, nullptr);
     if (!reached || *reached != 13)
-      state.SkipWithError(reached ? "wrong version reached"
-                                  : reached.error().display().c_str());
+      state.SkipWithError(reached ? "wrong version reached" : reached.error().display().c_str());
   }
   state.SetItemsProcessed(state.iterations() * kTasks);
   std::filesystem::remove_all(bench_root());
 }
-BENCHMARK(BM_RunAllStepsOverTenThousandTasks)
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1);
+BENCHMARK(BM_RunAllStepsOverTenThousandTasks)->Unit(benchmark::kSecond)->Iterations(1);
 
-void BM_SafetyBackupOfTenThousandTasks(benchmark::State &state) {
+void BM_SafetyBackupOfTenThousandTasks(benchmark::State& state) {
   const std::filesystem::path data = bench_root() / "data";
   write_old_folder(data);
   const migration::DataPaths paths{data.string(), std::nullopt};
@@ -74,8 +69,7 @@ void BM_SafetyBackupOfTenThousandTasks(benchmark::State &state) {
   const auto manifest = migration::backup::new_manifest(clock.now(), 4);
   for (auto _ : state) {
     auto archive = migration::backup::create_backup(
-        paths, migration::backup::safety_backup_dir(paths.data_dir), manifest,
-        clock);
+        paths, migration::backup::safety_backup_dir(paths.data_dir), manifest, clock);
     if (!archive)
       state.SkipWithError(archive.error().display().c_str());
   }
@@ -84,14 +78,14 @@ void BM_SafetyBackupOfTenThousandTasks(benchmark::State &state) {
 }
 BENCHMARK(BM_SafetyBackupOfTenThousandTasks)->Unit(benchmark::kMillisecond);
 
-void BM_RestoreOfTenThousandTasks(benchmark::State &state) {
+void BM_RestoreOfTenThousandTasks(benchmark::State& state) {
   const std::filesystem::path data = bench_root() / "data";
   write_old_folder(data);
   const migration::DataPaths paths{data.string(), std::nullopt};
   store::SystemClock clock;
-  auto archive = migration::backup::create_backup(
-      paths, (bench_root() / "backups").string(),
-      migration::backup::new_manifest(clock.now(), 4), clock);
+  auto archive =
+      migration::backup::create_backup(paths, (bench_root() / "backups").string(),
+                                       migration::backup::new_manifest(clock.now(), 4), clock);
   if (!archive) {
     state.SkipWithError(archive.error().display().c_str());
     return;
@@ -104,8 +98,6 @@ void BM_RestoreOfTenThousandTasks(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * kTasks);
   std::filesystem::remove_all(bench_root());
 }
-BENCHMARK(BM_RestoreOfTenThousandTasks)
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1);
+BENCHMARK(BM_RestoreOfTenThousandTasks)->Unit(benchmark::kSecond)->Iterations(1);
 
-} // namespace
+}  // namespace
