@@ -1,0 +1,189 @@
+// The project commands through the real dispatcher over a fresh data folder: names, sections,
+// headline deadlines, images picked from files, and deletes that take only what they should.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { makeHome, runHarness, snapshot, writeFiles } from './lib.mjs';
+
+const invalid = (key, cmd, cause) => ({ err: `invalid args \`${key}\` for command \`${cmd}\`: ${cause}` });
+const recordFile = (record) =>
+  JSON.stringify(record, null, 2).replace(/</g, '\\u003c').replace(/>/g, '\\u003e').replace(/&/g, '\\u0026');
+
+class Session {
+  constructor() {
+    this.home = makeHome();
+  }
+
+  get data() {
+    return this.home.dataDir;
+  }
+
+  run(calls) {
+    return runHarness(this.home, calls);
+  }
+
+  async one(cmd, args = {}, extra = {}) {
+    const [line] = await this.run([{ cmd, args, ...extra }]);
+    return line;
+  }
+
+  async ok(cmd, args = {}, extra = {}) {
+    const line = await this.one(cmd, args, extra);
+    assert.ok('ok' in line, `${cmd} ${JSON.stringify(args)}: ${JSON.stringify(line)}`);
+    return line.ok;
+  }
+
+  async refused(cases, folder = this.data) {
+    const before = snapshot(folder);
+    const answers = await this.run(cases.map(([cmd, args]) => ({ cmd, args })));
+    assert.deepEqual(answers, cases.map(([, , expected]) => expected));
+    assert.deepEqual(snapshot(folder), before);
+  }
+
+  async listed(id) {
+    return (await this.ok('list_projects')).find((p) => p.id === id);
+  }
+}
+
+test('a new project has its trimmed name and the wiki section alone', async () => {
+  const s = new Session();
+  assert.deepEqual(await s.ok('list_projects'), []);
+  const project = await s.ok('create_project', { name: '  Launch  ' });
+  assert.deepEqual(project, {
+    id: project.id, name: 'Launch', sections: ['wiki'], createdAt: project.createdAt, updatedAt: project.createdAt,
+  });
+  assert.equal(snapshot(s.data)[`${project.id}/project.json`], recordFile(project));
+  await s.refused([
+    ['create_project', { name: '   ' }, { err: 'project name cannot be empty' }],
+    ['rename_project', { id: project.id, name: '\t' }, { err: 'project name cannot be empty' }],
+    ['rename_project', { id: 'nope', name: 'x' }, { err: 'not found' }],
+    ['create_project', {}, invalid('name', 'create_project', 'command create_project missing required key name')],
+  ]);
+  assert.deepEqual(await s.one('rename_project', { id: project.id, name: ' Liftoff ' }), { ok: null });
+  const renamed = await s.listed(project.id);
+  assert.equal(renamed.name, 'Liftoff');
+  assert.equal(renamed.createdAt, project.createdAt);
+});
+
+test('sections: every word checked first, then stored once each in canonical order', async () => {
+  const s = new Session();
+  const { id } = await s.ok('create_project', { name: 'P' });
+  assert.deepEqual((await s.ok('set_project_sections', { id, sections: ['standups', 'wiki', 'wiki'] })).sections, ['wiki', 'standups']);
+  const saved = await s.listed(id);
+  assert.deepEqual(saved.sections, ['wiki', 'standups']);
+  assert.equal(snapshot(s.data)[`${id}/project.json`], recordFile(saved));
+  await s.refused([
+    ['set_project_sections', { id, sections: ['Wiki'] }, { err: 'unknown project section "Wiki"' }],
+    ['set_project_sections', { id, sections: ['wiki', 'topics '] }, { err: 'unknown project section "topics "' }],
+    ['set_project_sections', { id, sections: ['x\u0007'] }, { err: 'unknown project section "x\\a"' }],
+    ['set_project_sections', { id: 'nope', sections: ['wiki'] }, { err: 'not found' }],
+    ['set_project_sections', { id, sections: 'wiki' },
+      invalid('sections', 'set_project_sections', 'invalid type: string "wiki", expected a sequence')],
+  ]);
+  const empty = await s.ok('set_project_sections', { id, sections: [] });
+  assert.deepEqual(empty.sections, []);
+});
+
+test('the headline deadline: the empty id removes it, any other id is stored unchecked', async () => {
+  const s = new Session();
+  const { id } = await s.ok('create_project', { name: 'P' });
+  assert.deepEqual(await s.one('set_project_deadline', { id, deadlineId: 'no-such-deadline' }), { ok: null });
+  assert.equal((await s.listed(id)).deadlineId, 'no-such-deadline');
+  assert.deepEqual(await s.one('set_project_deadline', { id, deadlineId: '' }), { ok: null });
+  assert.equal('deadlineId' in (await s.listed(id)), false);
+  await s.refused([['set_project_deadline', { id: 'nope', deadlineId: '' }, { err: 'not found' }]]);
+});
+
+test('a picked image is read through the path as the system gives it', async () => {
+  const s = new Session();
+  const { id } = await s.ok('create_project', { name: 'Pictured' });
+  const pictures = join(s.home.home, 'pictures');
+  mkdirSync(pictures);
+  const exact = join(pictures, 'exact.png');
+  writeFileSync(exact, Buffer.alloc(5242880, 7));
+  writeFileSync(join(pictures, 'big.png'), Buffer.alloc(5242881, 7));
+  writeFileSync(join(pictures, 'logo.PNG'), 'PNG');
+  writeFileSync(join(pictures, 'logo'), 'PNG');
+  // A file name that is not valid text: "logo\xff.gif".
+  const oddName = Buffer.concat([Buffer.from(`${pictures}/logo`), Buffer.from([0xff]), Buffer.from('.gif')]);
+  writeFileSync(oddName, 'GIF');
+
+  const before = snapshot(s.data);
+  assert.deepEqual(await s.one('pick_and_set_project_image', { id }, { pick: null }), { ok: null });
+  assert.deepEqual(await s.one('pick_and_set_project_image', { id }, { pick: join(pictures, 'big.png') }),
+    { err: 'image is too large (max 5 MB)' });
+  assert.deepEqual(await s.one('pick_and_set_project_image', { id }, { pick: join(pictures, 'gone.png') }),
+    { err: `${join(pictures, 'gone.png')}: No such file or directory` });
+  assert.deepEqual(await s.one('pick_and_set_project_image', { id: 'nope' }, { pick: join(pictures, 'logo') }),
+    { err: 'not found' });
+  assert.deepEqual(snapshot(s.data), before);
+
+  const large = await s.ok('pick_and_set_project_image', { id }, { pick: exact });
+  assert.equal(large.imageDataUrl, `data:image/png;base64,${Buffer.alloc(5242880, 7).toString('base64')}`);
+  const cases = [
+    [{ pick: join(pictures, 'logo.PNG') }, 'data:image/png;base64,UE5H'],
+    [{ pick: join(pictures, 'logo') }, 'data:application/octet-stream;base64,UE5H'],
+    [{ pick_hex: oddName.toString('hex') }, 'data:image/gif;base64,R0lG'],
+  ];
+  for (const [pick, url] of cases) {
+    const project = await s.ok('pick_and_set_project_image', { id }, pick);
+    assert.equal(project.imageDataUrl, url);
+    assert.equal((await s.listed(id)).imageDataUrl, url);
+  }
+  assert.deepEqual(await s.one('clear_project_image', { id }), { ok: null });
+  assert.equal('imageDataUrl' in (await s.listed(id)), false);
+});
+
+test('a deleted project leaves its tasks without project, group or deadline', async () => {
+  const s = new Session();
+  const doomed = await s.ok('create_project', { name: 'Doomed' });
+  const kept = await s.ok('create_project', { name: 'Kept' });
+  const task = await s.ok('create_task', { projectId: doomed.id, title: 'Orphan', startNow: false });
+  const group = await s.ok('create_task_group', { projectId: doomed.id, name: 'G' });
+  const deadline = await s.ok('create_deadline', { projectId: doomed.id, name: 'D', dateIso: '2025-03-01', description: '' });
+  await s.ok('set_task_group', { id: task.id, groupId: group.id });
+  await s.ok('set_task_deadline', { id: task.id, deadlineId: deadline.id });
+  await s.ok('create_reminder', { projectId: doomed.id, nodeId: '', contextId: '', contextType: '', message: 'm', triggerAtIso: '2025-06-01T09:00:00Z' });
+
+  assert.deepEqual(await s.one('delete_project', { id: doomed.id }), { ok: null });
+  assert.deepEqual(await s.ok('list_projects'), [kept]);
+  const [orphan] = await s.ok('list_tasks');
+  assert.equal(orphan.title, 'Orphan');
+  assert.equal(orphan.projectId, '');
+  assert.equal('groupId' in orphan || 'deadlineId' in orphan, false);
+  assert.deepEqual(await s.ok('list_reminders'), []);
+  assert.deepEqual(await s.ok('list_all_task_groups'), []);
+  const files = Object.keys(snapshot(s.data));
+  assert.equal(files.some((f) => f.startsWith(`${doomed.id}/`)), false);
+  assert.deepEqual(await s.one('delete_project', { id: doomed.id }), { err: 'not found' });
+});
+
+test('ids that are no folder name are not found and remove nothing', async () => {
+  const s = new Session();
+  await s.ok('create_project', { name: 'Real' });
+  // What the ids would reach as paths: the data folder itself, its parent and a folder beside it.
+  writeFiles(s.data, { 'project.json': '{}' });
+  writeFiles(s.home.home, { 'config/x/project.json': '{}', 'config/x/tasks/keep.json': '{}', 'config/project.json': '{}' });
+  for (const projectId of ['', '.', '../x']) await s.ok('create_task', { projectId, title: 'T', startNow: false });
+  const ids = ['', '.', '..', '../x', './', 'x/..', '/', 'a\\b'];
+  await s.refused(ids.map((id) => ['delete_project', { id }, { err: 'not found' }]), s.home.home);
+});
+
+test('parallel changes of one project keep each other\'s fields', async () => {
+  const s = new Session();
+  const { id } = await s.ok('create_project', { name: 'Original' });
+  const calls = [];
+  for (let i = 0; i < 48; i += 1) {
+    if (i % 3 === 0) calls.push({ cmd: 'rename_project', args: { id, name: 'Renamed' } });
+    else if (i % 3 === 1) calls.push({ cmd: 'set_project_sections', args: { id, sections: ['topics'] } });
+    else calls.push({ cmd: 'set_project_deadline', args: { id, deadlineId: 'd1' } });
+  }
+  const answers = await s.run([{ parallel: calls }]);
+  assert.equal(answers.length, calls.length);
+  assert.ok(answers.every((a) => 'ok' in a), JSON.stringify(answers));
+  const project = await s.listed(id);
+  assert.equal(project.name, 'Renamed');
+  assert.deepEqual(project.sections, ['topics']);
+  assert.equal(project.deadlineId, 'd1');
+});
