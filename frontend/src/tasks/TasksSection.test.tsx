@@ -103,6 +103,19 @@ describe("status sections", () => {
     expect(sectionButton("Done").getAttribute("aria-expanded")).toBe("true");
   });
 
+  it("opens a section the user closed when one of its tasks is opened", async () => {
+    const user = userEvent.setup();
+    renderSection([wireTask("a", { title: "Plain" }), wireTask("b", { title: "Busy", startedAt: started })]);
+    await screen.findByText("Plain");
+    await user.click(sectionButton("To do"));
+    expect(screen.queryByText("Plain")).toBeNull();
+    act(() => useNavigation.getState().openTask("b"));
+    expect(screen.queryByText("Plain")).toBeNull();
+    act(() => useNavigation.getState().openTask("a"));
+    await screen.findByText("Plain");
+    expect(sectionButton("To do").getAttribute("aria-expanded")).toBe("true");
+  });
+
   it("says Nothing done when the done view is empty", async () => {
     const user = userEvent.setup();
     renderSection([wireTask("a")]);
