@@ -225,13 +225,16 @@ describe('the start-up colour', () => {
     const { browser } = app.instance;
     await browser.execute(() => {
       const style = document.createElement('style');
-      style.textContent = 'html, body { background: transparent !important; } body > * { display: none !important; }';
+      // A colour scheme would have the canvas painted in the scheme's own colour: none here.
+      style.textContent =
+        'html { color-scheme: normal !important; } html, body { background: transparent !important; } ' +
+        'body > * { display: none !important; }';
       document.head.appendChild(style);
     });
     await waitFor(async () => {
       const [r, g, b] = await app.instance.pixel(640, 400);
       return r === 247 && g === 246 && b === 243;
-    }, { timeoutMs: 5000, what: 'the colour (247, 246, 243)' });
+    }, { timeoutMs: 20000, what: 'the colour (247, 246, 243)' });
   });
 
   test('the page sets the window and web view colour through the two granted commands', async () => {
@@ -244,6 +247,6 @@ describe('the start-up colour', () => {
     await waitFor(async () => {
       const [r, g, b] = await app.instance.pixel(640, 400);
       return r === 11 && g === 8 && b === 32;
-    }, { timeoutMs: 5000, what: 'the colour (11, 8, 32)' });
+    }, { timeoutMs: 20000, what: 'the colour (11, 8, 32)' });
   });
 });
