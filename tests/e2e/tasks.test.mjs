@@ -35,12 +35,6 @@ async function openProjectTasks(browser, name) {
   await (await browser.$('input[aria-label="Add a task — Enter to save"]')).waitForExist({ timeout: 15000 });
 }
 
-// A click by script: the filter menu's controls are only a press away, whatever lies over them.
-async function press(browser, element) {
-  await element.waitForExist({ timeout: 5000 });
-  await browser.execute((el) => el.click(), element);
-}
-
 // Drags with the pointer: press on the grip, move past the 4-px threshold, then onto the target
 // row, and let go there.
 async function drag(browser, handle, target) {
@@ -127,10 +121,10 @@ describe('tasks in the window', () => {
       timeoutMs: 30000,
       what: 'the open tasks in their order',
     });
-    await press(browser, await browser.$('button*=Filter'));
+    await (await browser.$('button*=Filter')).click();
     const doneView = await browser.$('button=Done 1');
-    await doneView.waitForExist({ timeout: 5000 });
-    await press(browser, doneView);
+    await doneView.waitForClickable({ timeout: 5000 });
+    await doneView.click();
     await waitFor(async () => (await rowTitles(browser)).join() === 'Second', { what: 'the done task in the done view' });
 
     const list = await listed(app);
