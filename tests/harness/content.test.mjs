@@ -470,8 +470,12 @@ test('topics: trimming, states, resolutions and links', async () => {
   assert.deepEqual(s.norm(withNodes.links), [link('l1'), link('l2')]);
   assert.deepEqual(s.norm(withNodes.nodes).map(({ id, type }) => ({ id, type })), [{ id: '<question>', type: 'urn:qd:node:question' }]);
   assert.deepEqual(s.norm(withNodes.nodes[0].content), { conclusion: '', question: '', thread: [] });
+  // An update answers the topic as stored: its description nodes, nodes and links stay.
+  await s.ok('save_topic_description_nodes', { topicId: t, nodesJson: '[ 1 ]' });
+  const updated = await s.ok('update_topic', { id: t, name: 'Budget', description: 'why' });
+  assert.deepEqual(s.norm(updated), topic({ resolution: 'later', dn: [1], nodes: s.norm(withNodes.nodes), links: [link('l1'), link('l2')] }));
   await s.table([
-    ['list_topics', { projectId: p }, { ok: [topic({ resolution: 'later' })] }],
+    ['list_topics', { projectId: p }, { ok: [topic({ resolution: 'later', dn: [1] })] }],
     ['remove_topic_link', { topicId: t, linkId: link1 }, { ok: null }],
   ]);
   const afterRemove = await s.ok('get_topic', { id: t });
