@@ -99,6 +99,16 @@ function portOpen(port) {
   });
 }
 
+// Every process started here, so that none outlives the test process even when a test is cut short.
+const started = new Set();
+process.on('exit', () => {
+  for (const pid of started) {
+    try {
+      process.kill(pid, 'SIGKILL');
+    } catch {}
+  }
+});
+
 function alive(pid) {
   try {
     process.kill(pid, 0);
@@ -108,8 +118,14 @@ function alive(pid) {
   }
 }
 
+// Records a process started elsewhere (a test's own spawn) to be ended with the rest.
+export function track(pid) {
+  started.add(pid);
+}
+
 // Ends one process by id: SIGTERM, then SIGKILL after a grace period.
 export async function endProcess(pid, graceMs = 3000) {
+  started.delete(pid);
   if (!pid || !alive(pid)) return;
   try {
     process.kill(pid, 'SIGTERM');
@@ -168,6 +184,7 @@ export async function startDisplay() {
     xvfb.once('exit', (code) => fail(new Error(`Xvfb ended with ${code}`)));
   });
   xvfb.stdio[3].destroy();
+  started.add(xvfb.pid);
   return { pid: xvfb.pid, display: `:${number}` };
 }
 
@@ -237,6 +254,7 @@ export async function startProgram(home, display) {
     env: childEnv(home, display.display),
     stdio: ['ignore', 'ignore', process.env.ORDELIN_E2E_VERBOSE ? 'inherit' : 'ignore'],
   });
+  started.add(driver.pid);
   let browser;
   try {
     await waitFor(() => portOpen(port), { what: 'WebKitWebDriver' });
@@ -260,6 +278,7 @@ export async function startProgram(home, display) {
     const pids = await childrenRunning(driver.pid, program);
     return pids.length ? pids : null;
   }, { what: 'the program process' });
+  started.add(programPid);
   const instance = new Instance(home, display, driver, browser, programPid, program);
   await waitFor(() => browser.execute(() => typeof window.__ordelin === 'object' && document.readyState === 'complete'), {
     what: 'the page',

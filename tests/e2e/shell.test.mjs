@@ -8,7 +8,7 @@ import { readFile, readdir, writeFile } from 'node:fs/promises';
 import { promisify } from 'node:util';
 import { fileURLToPath } from 'node:url';
 import { execFile } from 'node:child_process';
-import { endProcess, launch, makeHome, programPath, sleep, startDisplay, waitFor, writeSettings } from './lib.mjs';
+import { endProcess, launch, makeHome, programPath, sleep, startDisplay, track, waitFor, writeSettings } from './lib.mjs';
 
 // Starts the program directly (no WebDriver); resolves with its exit status and standard error,
 // or, with `untilWindow`, ends it by its id once its window shows.
@@ -19,6 +19,7 @@ async function startDirectly(home, display, { untilWindow = false, close = null 
   delete env.DISPLAY;
   if (display) env.DISPLAY = display.display;
   const child = spawn(programPath(), [], { env, cwd: home.home, stdio: ['ignore', 'pipe', 'pipe'] });
+  track(child.pid);
   let stderr = '';
   let stdout = '';
   child.stderr.on('data', (chunk) => (stderr += chunk));
