@@ -62,13 +62,21 @@ export function AppearanceTab() {
   );
 }
 
-// The preview carries its theme's tokens through its own data-theme attribute.
+// Each theme's darkest background, raised surface and brand colour. The page's tokens belong to
+// the root element's one theme, so a preview of another theme has to carry its own colours.
+const PREVIEW_BANDS: Record<ThemeName, [string, string, string]> = {
+  default: ['19 19 21', '26 26 30', '224 145 79'],
+  neon: ['11 8 32', '21 15 49', '34 228 255'],
+  paper: ['247 246 243', '255 255 255', '194 105 44'],
+};
+
 function ThemePreview({ name }: { name: ThemeName }) {
+  const [background, raised, brand] = PREVIEW_BANDS[name];
   return (
-    <div data-theme={name} aria-hidden="true" className="flex h-12 overflow-hidden rounded-md border border-neutral-800">
-      <div className="bg-neutral-950" style={{ flex: 3 }} />
-      <div className="bg-raised" style={{ flex: 2 }} />
-      <div className="bg-brand" style={{ flex: 1 }} />
+    <div aria-hidden="true" data-preview={name} className="flex h-12 overflow-hidden rounded-md border border-neutral-800">
+      <div style={{ flex: 3, background: `rgb(${background})` }} />
+      <div style={{ flex: 2, background: `rgb(${raised})` }} />
+      <div style={{ flex: 1, background: `rgb(${brand})` }} />
     </div>
   );
 }

@@ -206,6 +206,14 @@ describe('due windows', () => {
 describe('appearance', () => {
   const radio = (name: string) => screen.getByRole('radio', { name }) as HTMLInputElement;
 
+  it('previews each theme in its own colours, whatever theme the page carries', async () => {
+    await open('Appearance');
+    const bands = (name: string) =>
+      [...document.querySelectorAll(`[data-preview="${name}"] > div`)].map((band) => (band as HTMLElement).style.background);
+    expect(bands('neon')).toEqual(['rgb(11, 8, 32)', 'rgb(21, 15, 49)', 'rgb(34, 228, 255)']);
+    expect(bands('paper')[0]).toBe('rgb(247, 246, 243)');
+  });
+
   it('starts from the theme the page carries', async () => {
     document.documentElement.setAttribute('data-theme', 'paper');
     await open('Appearance');
