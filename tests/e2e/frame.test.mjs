@@ -9,7 +9,8 @@ import { endProcess, launch, makeHome, startDisplay, startProgram, waitFor, writ
 
 const DONE_TEXT = 'Your data store has been migrated to the latest version.';
 
-// Screenshots outlive the program's temporary HOME, so they can be looked at after the run.
+// Screenshots of the page (WebDriver's, which see the web view's content) outlive the program's
+// temporary HOME, so they can be looked at after the run.
 const shots = await mkdtemp(join(tmpdir(), 'ordelin-frame-e2e-'));
 
 async function mainFrameShown(browser, timeoutMs = 15000) {
@@ -109,7 +110,7 @@ describe('boot on a fresh data folder', () => {
       await waitFor(async () => JSON.stringify(await app.instance.pixel(600, 790)) === JSON.stringify(colour), {
         what: `the ${label} background at the foot of the window`,
       });
-      await app.instance.screenshot(join(shots, `settings-${theme}.png`));
+      await browser.saveScreenshot(join(shots, `settings-${theme}.png`));
     }
     console.log(`screenshots in ${shots}`);
   });
@@ -133,6 +134,38 @@ describe('boot on a fresh data folder', () => {
     await waitFor(palette, { what: 'the palette again' });
     await browser.keys(['Control', 'k']);
     await waitFor(async () => !(await palette()), { what: 'Ctrl+K to close it' });
+  });
+});
+
+describe('a data check that fails in the shell', () => {
+  let app;
+  before(async () => {
+    app = await launch();
+  });
+  after(async () => {
+    await app?.close();
+  });
+
+  // The core answers needs_migration in every state of the data, so only a build without the
+  // command makes the check fail for real; with the command this is covered by the page's tests.
+  test('blocks the main frame with a message and a retry', async (t) => {
+    const answer = await app.instance.invoke('needs_migration');
+    if (!answer.err) {
+      t.skip('needs_migration answers in this build');
+      return;
+    }
+    const { browser } = app.instance;
+    const alertText = () => browser.execute(() => document.querySelector('[role="alert"]')?.textContent ?? null);
+    await waitFor(async () => (await alertText())?.includes('Ordelin could not check your data.'), {
+      what: 'the blocking message',
+    });
+    assert.ok((await alertText()).includes(answer.err), await alertText());
+    await click(browser, 'button', 'Try again');
+    await waitFor(async () => (await alertText())?.includes('Ordelin could not check your data.'), {
+      what: 'the message after a retry',
+    });
+    assert.equal(await browser.execute(() => document.querySelector('nav[aria-label="Main"]')), null);
+    await browser.saveScreenshot(join(shots, 'data-check-failed.png'));
   });
 });
 
@@ -188,7 +221,7 @@ describe('boot on a data folder of an older version', () => {
       () => browser.execute(() => document.querySelector('nav[aria-label="Main"]').textContent.includes('Legacy')),
       { what: 'the migrated project in the rail' },
     );
-    await instance.screenshot(join(shots, 'after-migration.png'));
+    await browser.saveScreenshot(join(shots, 'after-migration.png'));
   });
 });
 
@@ -248,6 +281,6 @@ describe('settings survive a restart', () => {
       ['Reminders', '3', false],
       ['Deadlines', '14', false],
     ]), { what: 'the saved windows after the restart' });
-    await instance.screenshot(join(shots, 'after-restart-paper.png'));
+    await browser.saveScreenshot(join(shots, 'after-restart-paper.png'));
   });
 });
