@@ -1,0 +1,61 @@
+import { act, render, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { toTask } from "./model";
+import { SortableTaskList } from "./SortableTaskList";
+import { taskMetaMap } from "./taskMeta";
+import { installFakeCore, wireTask, type FakeCore } from "./testing/fakeCore";
+import { testClient, withClient } from "./testing/render";
+
+// jsdom lays nothing out: give each row of the list a 44-px slot so the keyboard drag can
+// measure where the rows are.
+const ROW = 44;
+function layoutRows() {
+  return vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (this: Element) {
+    const li = this.closest("li");
+    const index = li?.parentElement ? Array.from(li.parentElement.children).indexOf(li) : -1;
+    const top = index < 0 ? 0 : index * ROW;
+    const height = index < 0 ? 0 : ROW;
+    return { x: 0, y: top, top, left: 0, right: 400, bottom: top + height, width: 400, height, toJSON: () => ({}) } as DOMRect;
+  });
+}
+
+let core: FakeCore;
+let restore: ReturnType<typeof layoutRows>;
+beforeEach(() => {
+  restore = layoutRows();
+});
+afterEach(() => restore.mockRestore());
+
+function renderList(ids: string[]) {
+  core = installFakeCore(ids.map((id) => wireTask(id)));
+  const tasks = ids.map((id) => toTask(wireTask(id)));
+  const facts = taskMetaMap(tasks, { statuses: [], deadlines: [], projects: [], personal: false, now: new Date() }, tasks);
+  const Wrapper = withClient(testClient());
+  render(
+    <Wrapper>
+      <SortableTaskList tasks={tasks} facts={facts} openedId={null} />
+    </Wrapper>,
+  );
+}
+
+async function keyboardDrag(title: string, key: "{ArrowUp}" | "{ArrowDown}", steps: number) {
+  const user = userEvent.setup();
+  const handle = screen.getByRole("button", { name: `Reorder ${title}` });
+  act(() => handle.focus());
+  await user.keyboard(" ");
+  for (let i = 0; i < steps; i++) await user.keyboard(key);
+  await user.keyboard(" ");
+}
+
+describe("dragging rows", () => {
+  it.each([
+    ["the third onto the first", "c", "{ArrowUp}", 2, { id: "c", afterId: "", beforeId: "a" }],
+    ["the first onto the third", "a", "{ArrowDown}", 2, { id: "a", afterId: "c", beforeId: "d" }],
+  ] as const)("sends the move of %s", async (_name, title, key, steps, args) => {
+    renderList(["a", "b", "c", "d"]);
+    await keyboardDrag(title, key, steps);
+    await waitFor(() => expect(core.sent()).toContain("move_task"));
+    expect(core.shell.calls.find((c) => c.cmd === "move_task")?.args).toEqual(args);
+  });
+});
