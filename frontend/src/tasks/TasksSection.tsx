@@ -3,17 +3,15 @@ import { useHeaderContent } from "../frame/main/headerSlots";
 import { useNavigation } from "../frame/navigation";
 import { readTaskPanelWidth, storeWidth, TASK_PANEL_WIDTH_KEY } from "../frame/shared/storedWidth";
 import { useSectionSearch } from "../controls/hooks";
-import { useProjects } from "../projects/queries";
 import { AddTaskBox } from "./AddTaskBox";
-import { useAllDeadlines } from "./deadlines";
 import { useTasksLayout } from "./layoutStore";
 import { LIST_DEFAULTS, resolveTaskStatus, VIEWS, viewMatches, type TaskView } from "./model";
 import { useAllTasks, useStatuses } from "./queries";
 import { clampTaskPanelWidth, emptyMessage, scopeTasks, searchTasks, statusSections } from "./sectionModel";
 import { StatusTaskList } from "./StatusTaskList";
 import { TaskFilterMenu, TaskLayoutToggle, type TaskScreenSettings } from "./TaskHeaderControls";
-import { taskMetaMap } from "./taskMeta";
 import { ThirtyDayChart } from "./ThirtyDayChart";
+import { useTaskMeta } from "./useTaskMeta";
 
 export function TasksSection() {
   const projectId = useNavigation((s) => s.selectedProjectId);
@@ -25,8 +23,6 @@ export function TasksSection() {
 
   const tasks = useAllTasks();
   const statuses = useStatuses();
-  const deadlines = useAllDeadlines();
-  const projects = useProjects();
 
   const scopeKey = projectId ?? "personal";
   const statusList = useMemo(() => statuses.data ?? [], [statuses.data]);
@@ -41,21 +37,7 @@ export function TasksSection() {
   }, [searched]);
   const opened = scoped.find((t) => t.id === selectedTaskId) ?? null;
 
-  const facts = useMemo(
-    () =>
-      taskMetaMap(
-        searched,
-        {
-          statuses: statusList,
-          deadlines: deadlines.data,
-          projects: projects.data,
-          personal: projectId === null,
-          now: new Date(),
-        },
-        all,
-      ),
-    [searched, statusList, deadlines.data, projects.data, projectId, all],
-  );
+  const facts = useTaskMeta(searched, projectId === null);
 
   const sections = useMemo(
     () => statusSections(shown, statusList, (t) => resolveTaskStatus(t, statusList).key),
