@@ -82,6 +82,33 @@ TEST(TaskArguments, AreReadInOrderAndARefusedOneRunsNothing) {
   EXPECT_EQ(rig.err("set_task_attributes", R"({"id":"t"})"), "not found");
   EXPECT_EQ(snapshot(rig.data()), before);
   rig.ok("create_task", R"({"foo":1,"projectId":"p1","title":"Write","startNow":false})");
+
+  // A raw byte payload fails the first argument; a command without arguments never reads it.
+  EXPECT_EQ(rig.call_payload("create_task", dto::Payload::bytes({1, 2})),
+            std::unexpected(std::string(
+                "invalid args `projectId` for command `create_task`: command create_task expected "
+                "a value for key projectId but the IPC call used a bytes payload")));
+  EXPECT_TRUE(rig.call_payload("list_tasks", dto::Payload::bytes({})));
+}
+
+TEST(TaskIds, ThatAreNoFileNameAreNotFoundAndTouchNothing) {
+  CommandRig rig;
+  create(rig, "Real");
+  // Files the path-like ids would reach from the tasks folder.
+  store::testing::put_file(rig.data() + "/victim.json", "{}");
+  store::testing::put_file(rig.outside("victim.json"), "{}");
+  const auto before = snapshot(rig.outside(""));
+  for (const char* id : {"", ".", "..", "../victim", "../../victim", "id-0001/", "a\\\\b"}) {
+    SCOPED_TRACE(id);
+    const std::string key = R"({"id":")" + std::string(id) + R"(")";
+    EXPECT_EQ(rig.err("delete_task", key + "}"), "not found");
+    EXPECT_EQ(rig.err("update_task_title", key + R"(,"title":"x"})"), "not found");
+    EXPECT_EQ(rig.err("set_task_priority", key + R"(,"priority":"low"})"), "not found");
+    EXPECT_EQ(
+        rig.err("add_checklist_item", R"({"taskId":")" + std::string(id) + R"(","text":"x"})"),
+        "not found");
+  }
+  EXPECT_EQ(snapshot(rig.outside("")), before);
 }
 
 TEST(TaskCreate, AnswersTheStoredTaskAndListsTasksInCreationOrder) {

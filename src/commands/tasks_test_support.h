@@ -150,6 +150,11 @@ class CommandRig {
     return std::move(start(command, std::move(payload_json)).get());
   }
 
+  // Sends a call with a payload of any form (raw bytes included) and waits for its answer.
+  Answer call_payload(std::string_view command, dto::Payload payload) {
+    return std::move(start_payload(command, std::move(payload)).get());
+  }
+
   // Starts every call before waiting for any; the answers in the order of the calls.
   std::vector<Answer> parallel(const std::vector<std::pair<std::string, std::string>>& calls) {
     std::vector<std::future<Answer>> pending;
@@ -189,10 +194,14 @@ class CommandRig {
       ADD_FAILURE() << "payload of " << command << " is not JSON";
       std::abort();
     }
+    return start_payload(command, std::move(*payload));
+  }
+
+  std::future<Answer> start_payload(std::string_view command, dto::Payload payload) {
     auto promise = std::make_shared<std::promise<Answer>>();
     std::future<Answer> answer = promise->get_future();
     const bool posted = dispatcher_->dispatch(
-        command, std::move(*payload),
+        command, std::move(payload),
         [promise](Answer result) mutable { promise->set_value(std::move(result)); });
     if (!posted) {
       ADD_FAILURE() << "no command " << command;
