@@ -1,3 +1,4 @@
+import type { ReactElement } from "react";
 import { act, render, renderHook, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it } from "vitest";
@@ -29,7 +30,7 @@ const project = (fields: Partial<ProjectModel> = {}): ProjectModel => ({
   ...fields,
 });
 
-function renderWith(ui: React.ReactElement) {
+function renderWith(ui: ReactElement) {
   const Wrapper = withClient(client);
   return render(<Wrapper>{ui}</Wrapper>);
 }

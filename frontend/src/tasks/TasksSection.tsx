@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent, type ReactNode } from "react";
 import { useHeaderContent } from "../frame/main/headerSlots";
 import { useNavigation } from "../frame/navigation";
 import { readTaskPanelWidth, storeWidth, TASK_PANEL_WIDTH_KEY } from "../frame/shared/storedWidth";
@@ -76,12 +76,12 @@ export function TasksSection() {
 }
 
 // The list beside an opened task keeps the width the user dragged it to.
-function TaskSplit({ opened, children, detail }: { opened: boolean; children: React.ReactNode; detail?: React.ReactNode }) {
+function TaskSplit({ opened, children, detail }: { opened: boolean; children: ReactNode; detail?: ReactNode }) {
   const container = useRef<HTMLDivElement>(null);
   const [width, setWidth] = useState(readTaskPanelWidth);
   const showDetail = opened && detail !== undefined && detail !== null;
 
-  const startResize = (event: React.MouseEvent) => {
+  const startResize = (event: ReactMouseEvent) => {
     event.preventDefault();
     const box = container.current?.getBoundingClientRect();
     if (!box) return;
