@@ -281,6 +281,10 @@ describe('settings survive a restart', () => {
       ['Reminders', '3', false],
       ['Deadlines', '14', false],
     ]), { what: 'the saved windows after the restart' });
+    // The core paints the window from the saved theme before the page does.
+    await waitFor(async () => JSON.stringify(await instance.pixel(600, 790)) === '[247,246,243]', {
+      what: 'the paper background after the restart',
+    });
     await browser.saveScreenshot(join(shots, 'after-restart-paper.png'));
   });
 });
