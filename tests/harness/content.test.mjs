@@ -1,7 +1,7 @@
 // The content commands through the real dispatcher: people, stand-ups, wiki pages, meeting
 // notes, topics with threads and messages, and the block trees of every owner. Answers are
 // compared whole, with the ids the store made replaced by names and every instant by "<time>".
-import { test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -117,6 +117,9 @@ async function addBlock(s, contextType, contextId, content) {
   if (content !== undefined) await s.ok('update_node_content', { contextId, contextType, id: group.ok.id, content });
   return group.ok.id;
 }
+
+// Every test works in a data folder of its own, so they run side by side.
+describe('content commands', { concurrency: 4 }, () => {
 
 // ---------------------------------------------------------------------------------------------
 // People
@@ -793,4 +796,6 @@ test('ids that would leave the data folder name nothing and write nothing', asyn
   const lines = await s.run(rows.map(([cmd, args]) => ({ cmd, args })));
   lines.forEach((line, i) => assert.deepEqual(line, { err: 'not found' }, JSON.stringify(rows[i])));
   assert.deepEqual(snapshot(s.home.home), before);
+});
+
 });
