@@ -723,6 +723,14 @@ test('nodes: each refusal in the order of the rules, and nothing written by any 
     ['get_node_tree', ctx, { err: 'the nodes of wiki <page> hold a null entry' }],
     ['update_node_content', { ...ctx, id: group, content: {} }, { err: 'the nodes of wiki <page> hold a null entry' }],
   ]);
+
+  // Last, a file that cannot be decoded: the store's text, which names the file.
+  writeFileSync(join(s.dataDir, rel), '{"id": ');
+  for (const [cmd, args] of [['get_node_tree', ctx], ['create_node', req('urn:qd:node:wiki-block', '')], ['delete_node', { ...ctx, id: group }]]) {
+    const [line] = await s.run([{ cmd, args }]);
+    assert.ok(line.err?.startsWith(`${join(s.dataDir, rel)}: `), `${cmd}: ${JSON.stringify(line)}`);
+  }
+  assert.equal(s.file(rel), '{"id": ');
 });
 
 test('nodes: ensure_node_context writes a missing wiki page or meeting note once', async () => {
