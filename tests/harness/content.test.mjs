@@ -158,7 +158,10 @@ test('actors: names are trimmed, attributes are replaced whole, lists go by name
   ]);
 });
 
-test('stand-ups: the day is parsed first, then the range, then one per project and day', async () => {
+test('stand-ups: the day is parsed first, then the range, then one per project and day', async (t) => {
+  // "Today" is read by the test and by the program; around midnight they could differ.
+  const now = new Date();
+  if (now.getUTCHours() === 23 && now.getUTCMinutes() >= 58) return t.skip('too close to midnight');
   const s = new Session();
   const p = await s.project('p');
   const standup = (d) => ({ ok: { id: '<new>', projectId: '<p>', day: d, createdAt: '<time>', updatedAt: '<time>' } });
