@@ -1,4 +1,4 @@
-import { createJSONStorage, type PersistOptions, type StateStorage } from "zustand/middleware";
+import { createJSONStorage, type PersistOptions, type StateStorage } from 'zustand/middleware';
 
 // Local storage that never fails: a profile that refuses access, or is full, behaves as if
 // nothing were stored and drops writes.
@@ -26,8 +26,8 @@ export const safeLocalStorage: StateStorage = {
   },
 };
 
-// One remembered choice of the interface: a single field kept under a "qd-" key as
-// {"state": {field: value}, "version": 1}. Whatever is stored is read through `read`, which
+// One remembered choice of the interface: a single field kept under a 'qd-' key as
+// {'state': {field: value}, 'version': 1}. Whatever is stored is read through `read`, which
 // answers the default for anything it does not accept, so a stale or hand-edited value can
 // never break a start.
 export interface StoredChoice<V> {
@@ -39,30 +39,30 @@ export interface StoredChoice<V> {
 export const STORED_CHOICE_VERSION = 1;
 
 const booleanOr = (fallback: boolean) => (stored: unknown) =>
-  typeof stored === "boolean" ? stored : fallback;
+  typeof stored === 'boolean' ? stored : fallback;
 
 export const RAIL_CHOICE: StoredChoice<boolean> = {
-  key: "qd-rail",
-  field: "expanded",
+  key: 'qd-rail',
+  field: 'expanded',
   read: booleanOr(true),
 };
 
 export const WIKI_COLUMN_CHOICE: StoredChoice<boolean> = {
-  key: "qd-wiki-column",
-  field: "open",
+  key: 'qd-wiki-column',
+  field: 'open',
   read: booleanOr(true),
 };
 
-export type TasksLayout = "list" | "board";
+export type TasksLayout = 'list' | 'board';
 
 export const TASKS_LAYOUT_CHOICE: StoredChoice<TasksLayout> = {
-  key: "qd-tasks-layout",
-  field: "layout",
-  read: (stored) => (stored === "board" ? "board" : "list"),
+  key: 'qd-tasks-layout',
+  field: 'layout',
+  read: (stored) => (stored === 'board' ? 'board' : 'list'),
 };
 
 function memberOf(value: unknown, field: string): unknown {
-  return value !== null && typeof value === "object" ? (value as Record<string, unknown>)[field] : undefined;
+  return value !== null && typeof value === 'object' ? (value as Record<string, unknown>)[field] : undefined;
 }
 
 // Options for zustand's persist middleware that keep only `choice.field`. A value stored under
