@@ -4,6 +4,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { initialNavigationState, useNavigation, type NavigationState } from '../navigation';
 import { saveTracker } from '../data';
 import { installCommandShell, type CommandShell } from '../shared/testing/commandShell';
+import { useHeaderActions, useHeaderContent } from './headerSlots';
 import { useOverlayCounter } from './overlayCounter';
 import { useRailStore } from './railStore';
 
@@ -297,6 +298,29 @@ describe('header', () => {
     expect(failed.title).toBe('title cannot be empty\n(click to dismiss)');
     fireEvent.click(failed);
     expect(screen.queryByRole('button', { name: /Not saved/ })).toBeNull();
+  });
+
+  it("draws the screen's own controls and actions, in list order", async () => {
+    await renderFrame();
+    const onClick = vi.fn();
+    act(() => {
+      useHeaderContent.getState().setContent(<span>layout toggle</span>);
+      useHeaderActions.getState().setActions([
+        { id: 'a', icon: null, label: 'Filter', title: 'Filter tasks', onClick, active: true },
+        { id: 'b', icon: null, title: 'Chart', onClick },
+      ]);
+    });
+    const header = screen.getByRole('banner');
+    expect(within(header).getByText('layout toggle')).toBeTruthy();
+    const filter = within(header).getByRole('button', { name: 'Filter' });
+    expect(filter.getAttribute('aria-pressed')).toBe('true');
+    fireEvent.click(within(header).getByRole('button', { name: 'Chart' }));
+    expect(onClick).toHaveBeenCalledTimes(1);
+    act(() => {
+      useHeaderContent.getState().clearContent();
+      useHeaderActions.getState().clearActions();
+    });
+    expect(within(header).queryByText('layout toggle')).toBeNull();
   });
 
   it('goes back and forward through the history', async () => {
