@@ -135,3 +135,25 @@ test('a run without its channel fails before anything runs', async () => {
   ]);
   assert.deepEqual(snapshot(home.dataDir), before);
 });
+
+test('two runs started together: the second sends nothing until the first has ended', async () => {
+  const home = olderHome();
+  const answers = await runHarness(home, [{ parallel: [run(5), run(6)] }]);
+  const messages = answers.filter((line) => 'channel' in line);
+  const first = messages[0].channel;
+  const second = first === 5 ? 6 : 5;
+  const firstEnd = messages.findIndex((line) => line.channel === first && 'end' in line);
+  assert.ok(messages.slice(0, firstEnd + 1).every((line) => line.channel === first));
+  assert.deepEqual(
+    messages.slice(0, firstEnd + 1).map((line) => line.message?.name ?? 'end'),
+    ['migration:start', 'migration:backed-up', 'migration:progress', 'migration:done', 'end'],
+  );
+  // The second run finds the data the first left: current.
+  assert.deepEqual(messages.slice(firstEnd + 1), [
+    event(second, 'migration:start'),
+    event(second, 'migration:done', 13),
+    { channel: second, end: 2 },
+  ]);
+  assert.deepEqual(answers.filter((line) => !('channel' in line)), [{ ok: null }, { ok: null }]);
+  assert.equal(safetyBackups(home).length, 1);
+});
