@@ -1,6 +1,6 @@
 // Runs every *.test.mjs file under the given folders with node:test and the summary reporter, so
 // that the last line of the output is "N passed, N failed". Exits non-zero when a test failed.
-//   node tests/run-node-tests.mjs [--serial] FOLDER...
+//   node tests/run-node-tests.mjs [--serial] FOLDER-OR-FILE...
 import { spawnSync } from 'node:child_process';
 import { readdirSync, statSync } from 'node:fs';
 import { join, resolve, dirname } from 'node:path';
@@ -22,7 +22,9 @@ function testFiles(folder) {
   return found;
 }
 
-const files = folders.flatMap((f) => testFiles(resolve(f)));
+const files = folders.flatMap((f) =>
+  statSync(resolve(f)).isDirectory() ? testFiles(resolve(f)) : [resolve(f)],
+);
 if (files.length === 0) {
   console.log('0 passed, 0 failed');
   process.exit(0);
