@@ -5,13 +5,21 @@ import assert from 'node:assert/strict';
 import { mkdtemp, mkdir, readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { endProcess, launch, makeHome, startDisplay, startProgram, waitFor, writeSettings } from './lib.mjs';
+import { endProcess, launch, makeHome, sleep, startDisplay, startProgram, waitFor, writeSettings } from './lib.mjs';
 
 const DONE_TEXT = 'Your data store has been migrated to the latest version.';
 
 // Screenshots of the page (WebDriver's, which see the web view's content) outlive the program's
 // temporary HOME, so they can be looked at after the run.
 const shots = await mkdtemp(join(tmpdir(), 'ordelin-frame-e2e-'));
+
+// WebDriver's screenshot shows the last frame the web view composited, which trails the page by a
+// moment: let two animation frames and a short pause pass first.
+async function screenshot(browser, name) {
+  await browser.executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
+  await sleep(1000);
+  await browser.saveScreenshot(join(shots, name));
+}
 
 async function mainFrameShown(browser, timeoutMs = 15000) {
   await waitFor(() => browser.execute(() => document.querySelector('nav[aria-label="Main"]') !== null), {
@@ -110,7 +118,7 @@ describe('boot on a fresh data folder', () => {
       await waitFor(async () => JSON.stringify(await app.instance.pixel(600, 790)) === JSON.stringify(colour), {
         what: `the ${label} background at the foot of the window`,
       });
-      await browser.saveScreenshot(join(shots, `settings-${theme}.png`));
+      await screenshot(browser, `settings-${theme}.png`);
     }
     console.log(`screenshots in ${shots}`);
   });
@@ -165,7 +173,7 @@ describe('a data check that fails in the shell', () => {
       what: 'the message after a retry',
     });
     assert.equal(await browser.execute(() => document.querySelector('nav[aria-label="Main"]')), null);
-    await browser.saveScreenshot(join(shots, 'data-check-failed.png'));
+    await screenshot(browser, 'data-check-failed.png');
   });
 });
 
@@ -206,6 +214,8 @@ describe('boot on a data folder of an older version', () => {
     const seen = await browser.execute(() => window.__seenStatus);
     assert.ok(seen.includes(DONE_TEXT), `the done text was shown: ${JSON.stringify(seen)}`);
     const progress = seen.filter((text) => text.startsWith('Updating data format ('));
+    // React may draw two quick steps as one, but the upgrade is seen on screen.
+    assert.ok(progress.length > 0, `a progress line was shown: ${JSON.stringify(seen)}`);
     const order = progress.map((text) => Number(/\((\d) of 3\)/.exec(text)?.[1]));
     assert.deepEqual(order, [...order].sort(), `progress in order: ${JSON.stringify(seen)}`);
     assert.ok(seen.indexOf(DONE_TEXT) === seen.length - 1, JSON.stringify(seen));
@@ -221,7 +231,7 @@ describe('boot on a data folder of an older version', () => {
       () => browser.execute(() => document.querySelector('nav[aria-label="Main"]').textContent.includes('Legacy')),
       { what: 'the migrated project in the rail' },
     );
-    await browser.saveScreenshot(join(shots, 'after-migration.png'));
+    await screenshot(browser, 'after-migration.png');
   });
 });
 
@@ -285,6 +295,6 @@ describe('settings survive a restart', () => {
     await waitFor(async () => JSON.stringify(await instance.pixel(600, 790)) === '[247,246,243]', {
       what: 'the paper background after the restart',
     });
-    await browser.saveScreenshot(join(shots, 'after-restart-paper.png'));
+    await screenshot(browser, 'after-restart-paper.png');
   });
 });
