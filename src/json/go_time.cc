@@ -321,79 +321,6 @@ std::string layout_message(std::string_view input, std::string_view layout,
   return message;
 }
 
-// Characters a message must not show as themselves: controls, invisible format characters and
-// separators, private-use and non-characters.
-bool needs_debug_escape(char32_t c) {
-  struct Range {
-    char32_t first, last;
-  };
-  static constexpr Range kEscaped[] = {
-      {0x0000, 0x001F},   {0x007F, 0x00A0},   {0x00AD, 0x00AD},   {0x0600, 0x0605},
-      {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},
-      {0x08E2, 0x08E2},   {0x1680, 0x1680},   {0x180E, 0x180E},   {0x2000, 0x200F},
-      {0x2028, 0x202F},   {0x205F, 0x2064},   {0x2066, 0x206F},   {0x3000, 0x3000},
-      {0xE000, 0xF8FF},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0xFFFE, 0xFFFF},
-      {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
-      {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F}, {0xF0000, 0x10FFFF},
-  };
-  for (const Range& r : kEscaped) {
-    if (c < r.first)
-      return false;
-    if (c <= r.last)
-      return true;
-  }
-  return false;
-}
-
-// The input repaired to UTF-8, in double quotes, with \" \\ \t \r \n \0 and \u{hex} for the
-// characters needs_debug_escape names.
-std::string debug_quote(std::string_view bytes) {
-  const std::string text = strings::to_valid_utf8(bytes);
-  std::string out;
-  out.reserve(text.size() + 2);
-  out.push_back('"');
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    const strings::DecodedRune r = strings::decode_rune(rest);
-    const std::string_view raw = rest.substr(0, r.size);
-    rest.remove_prefix(r.size);
-    switch (r.rune) {
-      case '"':
-        out += "\\\"";
-        continue;
-      case '\\':
-        out += "\\\\";
-        continue;
-      case '\t':
-        out += "\\t";
-        continue;
-      case '\r':
-        out += "\\r";
-        continue;
-      case '\n':
-        out += "\\n";
-        continue;
-      case 0:
-        out += "\\0";
-        continue;
-      default:
-        break;
-    }
-    if (needs_debug_escape(r.rune)) {
-      out += "\\u{";
-      char buf[8];
-      auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint32_t>(r.rune), 16);
-      (void)ec;
-      out.append(buf, end);
-      out.push_back('}');
-    } else {
-      out += raw;
-    }
-  }
-  out.push_back('"');
-  return out;
-}
-
 }  // namespace
 
 std::expected<GoTime, JsonError> from_parts(std::int64_t seconds, std::int64_t nanoseconds,
@@ -447,7 +374,8 @@ std::expected<GoTime, JsonError> unmarshal(std::string_view raw_json) {
 std::expected<GoTime, JsonError> parse_rfc3339(std::string_view text) {
   auto read = read_layout(text, false);
   if (!read)
-    return std::unexpected(JsonError::time("cannot parse " + debug_quote(text) + " as RFC 3339"));
+    return std::unexpected(
+        JsonError::time("cannot parse " + strings::debug_quote(text) + " as RFC 3339"));
   return *read;
 }
 

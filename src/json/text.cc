@@ -1,10 +1,38 @@
 #include "json/text.h"
 
 #include <array>
+#include <charconv>
 
 #include "json/case_mapping.h"
 
 namespace gocompat::strings {
+namespace {
+
+// Characters a message must not show as themselves: controls, invisible format characters and
+// separators, private-use and non-characters.
+bool needs_debug_escape(char32_t c) {
+  struct Range {
+    char32_t first, last;
+  };
+  static constexpr Range kEscaped[] = {
+      {0x0000, 0x001F},   {0x007F, 0x00A0},   {0x00AD, 0x00AD},   {0x0600, 0x0605},
+      {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},
+      {0x08E2, 0x08E2},   {0x1680, 0x1680},   {0x180E, 0x180E},   {0x2000, 0x200F},
+      {0x2028, 0x202F},   {0x205F, 0x2064},   {0x2066, 0x206F},   {0x3000, 0x3000},
+      {0xE000, 0xF8FF},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0xFFFE, 0xFFFF},
+      {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
+      {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F}, {0xF0000, 0x10FFFF},
+  };
+  for (const Range& r : kEscaped) {
+    if (c < r.first)
+      return false;
+    if (c <= r.last)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
 namespace {
 
 constexpr char kLowerHex[] = "0123456789abcdef";
@@ -255,6 +283,53 @@ std::string data_url(std::string_view media_type, std::span<const std::uint8_t> 
 std::string data_url(std::string_view media_type, std::string_view data) {
   return data_url(media_type, std::span<const std::uint8_t>(
                                   reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+}
+
+std::string debug_quote(std::string_view bytes) {
+  const std::string text = to_valid_utf8(bytes);
+  std::string out;
+  out.reserve(text.size() + 2);
+  out.push_back('"');
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const DecodedRune r = decode_rune(rest);
+    const std::string_view raw = rest.substr(0, r.size);
+    rest.remove_prefix(r.size);
+    switch (r.rune) {
+      case '"':
+        out += "\\\"";
+        continue;
+      case '\\':
+        out += "\\\\";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
+      case 0:
+        out += "\\0";
+        continue;
+      default:
+        break;
+    }
+    if (needs_debug_escape(r.rune)) {
+      out += "\\u{";
+      char buf[8];
+      auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint32_t>(r.rune), 16);
+      (void)ec;
+      out.append(buf, end);
+      out.push_back('}');
+    } else {
+      out += raw;
+    }
+  }
+  out.push_back('"');
+  return out;
 }
 
 }  // namespace gocompat::strings

@@ -18,6 +18,12 @@ namespace gocompat::strings {
 // else as itself. Bytes that are not valid UTF-8 are shown as \xhh.
 std::string quote(std::string_view text);
 
+// Returns `bytes` repaired to UTF-8 between double quotes, with \" \\ \t \r \n \0 for those
+// characters and \u{hex} (lower-case, no leading zeros) for the other controls, invisible format
+// characters and separators, private-use characters and non-characters; everything else as itself.
+// The form in which messages show texts read from files.
+std::string debug_quote(std::string_view bytes);
+
 // Returns `bytes` with every well-formed UTF-8 sequence kept and every byte of
 // an ill-formed or truncated sequence (maximal invalid subpart) replaced by
 // one U+FFFD each. Encoded surrogates are ill-formed.

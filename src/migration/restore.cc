@@ -6,7 +6,6 @@
 #include <zip.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -33,30 +32,6 @@ constexpr std::size_t kCopyChunk = 64 * 1024;
 
 MigrationError system_error_at(std::string path, int error) {
   return MigrationError::io(std::move(path), std::error_code(error, std::system_category()));
-}
-
-// Characters a message must not show as themselves: controls, invisible format characters and
-// separators, private-use and non-characters.
-bool needs_escape(char32_t c) {
-  struct Range {
-    char32_t first, last;
-  };
-  static constexpr Range kEscaped[] = {
-      {0x0000, 0x001F},   {0x007F, 0x00A0},   {0x00AD, 0x00AD},   {0x0600, 0x0605},
-      {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},
-      {0x08E2, 0x08E2},   {0x1680, 0x1680},   {0x180E, 0x180E},   {0x2000, 0x200F},
-      {0x2028, 0x202F},   {0x205F, 0x2064},   {0x2066, 0x206F},   {0x3000, 0x3000},
-      {0xE000, 0xF8FF},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0xFFFE, 0xFFFF},
-      {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
-      {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F}, {0xF0000, 0x10FFFF},
-  };
-  for (const Range& r : kEscaped) {
-    if (c < r.first)
-      return false;
-    if (c <= r.last)
-      return true;
-  }
-  return false;
 }
 
 std::vector<std::string_view> split_parts(std::string_view name) {
@@ -456,49 +431,7 @@ std::expected<void, MigrationError> extract_entry(zip_t* archive, zip_uint64_t i
 }  // namespace
 
 std::string quote_entry_name(std::string_view name) {
-  const std::string text = gocompat::strings::to_valid_utf8(name);
-  std::string out = "\"";
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    const gocompat::strings::DecodedRune r = gocompat::strings::decode_rune(rest);
-    const std::string_view raw = rest.substr(0, r.size);
-    rest.remove_prefix(r.size);
-    switch (r.rune) {
-      case '"':
-        out += "\\\"";
-        continue;
-      case '\\':
-        out += "\\\\";
-        continue;
-      case '\t':
-        out += "\\t";
-        continue;
-      case '\r':
-        out += "\\r";
-        continue;
-      case '\n':
-        out += "\\n";
-        continue;
-      case 0:
-        out += "\\0";
-        continue;
-      default:
-        break;
-    }
-    if (needs_escape(r.rune)) {
-      char digits[8];
-      auto [end, ec] =
-          std::to_chars(digits, digits + sizeof digits, static_cast<std::uint32_t>(r.rune), 16);
-      (void)ec;
-      out += "\\u{";
-      out.append(digits, end);
-      out.push_back('}');
-    } else {
-      out += raw;
-    }
-  }
-  out.push_back('"');
-  return out;
+  return gocompat::strings::debug_quote(name);
 }
 
 std::expected<std::optional<BackupManifest>, MigrationError> inspect_backup(
