@@ -9,12 +9,6 @@ namespace {
 
 using service::ServiceResult;
 
-CommandResult<void> done(const ServiceResult<void>& result) {
-  if (!result)
-    return std::unexpected(result.error().display());
-  return {};
-}
-
 CommandResult<ActorDto> one(ServiceResult<domain::Actor> actor) {
   if (!actor)
     return std::unexpected(actor.error().display());
@@ -47,11 +41,12 @@ CommandResult<ActorDto> create_actor(const service::Service& services, std::stri
 CommandResult<void> update_actor(const service::Service& services, std::string_view id,
                                  std::string_view name, std::string_view last_name,
                                  gocompat::json::ContentMap attributes) {
-  return done(service::actors::update(services, id, name, last_name, std::move(attributes)));
+  return from_service(
+      service::actors::update(services, id, name, last_name, std::move(attributes)));
 }
 
 CommandResult<void> delete_actor(const service::Service& services, std::string_view id) {
-  return done(service::actors::remove(services, id));
+  return from_service(service::actors::remove(services, id));
 }
 
 }  // namespace commands::actors

@@ -8,14 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/command_result.h"
 #include "dto/content_records.h"
 #include "json/content_map.h"
 #include "service/service.h"
 
 namespace commands::actors {
-
-template <class T>
-using CommandResult = std::expected<T, std::string>;
 
 using dto::content::ActorDto;
 

@@ -13,13 +13,11 @@
 #include <vector>
 
 #include "attachments/attachment_store.h"
+#include "commands/command_result.h"
 #include "dto/attachment_records.h"
 #include "settings/pickers.h"
 
 namespace commands::attachments {
-
-template <class T>
-using CommandResult = std::expected<T, std::string>;
 
 using ::attachments::AttachmentStore;
 using dto::attachments::AttachmentDto;

@@ -8,15 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/command_result.h"
 #include "commands/state.h"
 #include "dto/task_records.h"
 #include "store/records.h"
 #include "store/repositories.h"
 
 namespace commands::deadlines {
-
-template <class T>
-using CommandResult = std::expected<T, std::string>;
 
 using dto::tasks::DeadlineDto;
 using dto::tasks::ReferenceDto;

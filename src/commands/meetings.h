@@ -9,14 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/command_result.h"
 #include "dto/content_records.h"
 #include "json/go_time.h"
 #include "service/service.h"
 
 namespace commands::meetings {
-
-template <class T>
-using CommandResult = std::expected<T, std::string>;
 
 using dto::content::MeetingNoteDto;
 

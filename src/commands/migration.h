@@ -11,13 +11,11 @@
 #include <string>
 
 #include "commands/call.h"
+#include "commands/command_result.h"
 #include "commands/state.h"
 #include "migration/step_table.h"
 
 namespace commands::migration {
-
-template <class T>
-using CommandResult = std::expected<T, std::string>;
 
 // False only when the settings can be read and the data is current; true
 // otherwise (settings unreadable, a version no build writes, an unreadable data

@@ -18,12 +18,6 @@ std::unexpected<std::string> failure(const ServiceError& error) {
   return std::unexpected(error.display());
 }
 
-CommandResult<void> done(const ServiceResult<void>& result) {
-  if (!result)
-    return failure(result.error());
-  return {};
-}
-
 CommandResult<NodeDto> node_answer(ServiceResult<domain::Node> node) {
   if (!node)
     return failure(node.error());
@@ -76,7 +70,7 @@ CommandResult<void> ensure_node_context(const service::Service& services,
   auto type = parse_context_type(context_type);
   if (!type)
     return std::unexpected(std::move(type.error()));
-  return done(service::nodes::ensure_context(services, context_id, *type, project_id));
+  return from_service(service::nodes::ensure_context(services, context_id, *type, project_id));
 }
 
 CommandResult<NodeDto> create_node(const service::Service& services, CreateNodeRequestDto request) {
@@ -110,7 +104,8 @@ CommandResult<void> update_node_content(const service::Service& services,
   auto type = parse_context_type(context_type);
   if (!type)
     return std::unexpected(std::move(type.error()));
-  return done(service::nodes::update_content(services, context_id, *type, id, std::move(content)));
+  return from_service(
+      service::nodes::update_content(services, context_id, *type, id, std::move(content)));
 }
 
 CommandResult<void> move_node(const service::Service& services, std::string_view context_id,
@@ -119,8 +114,9 @@ CommandResult<void> move_node(const service::Service& services, std::string_view
   auto type = parse_context_type(context_type);
   if (!type)
     return std::unexpected(std::move(type.error()));
-  return done(service::nodes::move_node(services, context_id, *type, id, parent_of(new_parent_id),
-                                        static_cast<std::int64_t>(position)));
+  return from_service(service::nodes::move_node(services, context_id, *type, id,
+                                                parent_of(new_parent_id),
+                                                static_cast<std::int64_t>(position)));
 }
 
 CommandResult<void> delete_node(const service::Service& services, std::string_view context_id,
@@ -128,7 +124,7 @@ CommandResult<void> delete_node(const service::Service& services, std::string_vi
   auto type = parse_context_type(context_type);
   if (!type)
     return std::unexpected(std::move(type.error()));
-  return done(service::nodes::remove(services, context_id, *type, id));
+  return from_service(service::nodes::remove(services, context_id, *type, id));
 }
 
 }  // namespace commands::nodes

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/command_result.h"
 #include "dto/content_arguments.h"
 #include "dto/content_records.h"
 #include "json/content_map.h"
@@ -19,9 +20,6 @@
 #include "service/service.h"
 
 namespace commands::nodes {
-
-template <class T>
-using CommandResult = std::expected<T, std::string>;
 
 using dto::content::CreateNodeRequestDto;
 using dto::content::NodeDefinitionDto;

@@ -12,14 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/command_result.h"
 #include "commands/state.h"
 #include "dto/content_records.h"
 #include "settings/pickers.h"
 
 namespace commands::projects {
-
-template <class T>
-using CommandResult = std::expected<T, std::string>;
 
 using dto::content::ProjectDto;
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/command_result.h"
 #include "dto/settings_records.h"
 #include "platform/opener.h"
 #include "settings/config.h"
@@ -17,9 +18,6 @@
 #include "settings/settings_location.h"
 
 namespace commands::settings {
-
-template <class T>
-using CommandResult = std::expected<T, std::string>;
 
 using dto::settings::ConfigDto;
 using dto::settings::DueWindowsDto;

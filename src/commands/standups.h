@@ -9,13 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/command_result.h"
 #include "dto/task_records.h"
 #include "service/service.h"
 
 namespace commands::standups {
-
-template <class T>
-using CommandResult = std::expected<T, std::string>;
 
 using dto::tasks::StandupDto;
 

@@ -8,13 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/command_result.h"
 #include "commands/state.h"
 #include "dto/task_records.h"
 
 namespace commands::task_groups {
-
-template <class T>
-using CommandResult = std::expected<T, std::string>;
 
 using dto::tasks::TaskGroupDto;
 

@@ -17,12 +17,6 @@ std::unexpected<std::string> failure(const ::service::ServiceError& error) {
   return std::unexpected(error.display());
 }
 
-CommandResult<void> done(const ServiceResult<void>& result) {
-  if (!result)
-    return failure(result.error());
-  return {};
-}
-
 }  // namespace
 
 CommandResult<std::optional<gocompat::json::GoTime>> task_date(std::string_view date_iso) {
@@ -65,7 +59,7 @@ CommandResult<TaskDto> create_task(const AppState& state, std::string_view proje
 
 CommandResult<void> update_task_title(const AppState& state, std::string_view id,
                                       std::string_view title) {
-  return done(task_rules::update_title(state.services, id, title));
+  return from_service(task_rules::update_title(state.services, id, title));
 }
 
 CommandResult<ChecklistItemDto> add_checklist_item(const AppState& state, std::string_view task_id,
@@ -78,27 +72,28 @@ CommandResult<ChecklistItemDto> add_checklist_item(const AppState& state, std::s
 
 CommandResult<void> rename_checklist_item(const AppState& state, std::string_view task_id,
                                           std::string_view item_id, std::string_view text) {
-  return done(task_rules::checklist::rename_item(state.services, task_id, item_id, text));
+  return from_service(task_rules::checklist::rename_item(state.services, task_id, item_id, text));
 }
 
 CommandResult<void> set_checklist_item_done(const AppState& state, std::string_view task_id,
                                             std::string_view item_id, bool is_done) {
-  return done(task_rules::checklist::set_item_done(state.services, task_id, item_id, is_done));
+  return from_service(
+      task_rules::checklist::set_item_done(state.services, task_id, item_id, is_done));
 }
 
 CommandResult<void> delete_checklist_item(const AppState& state, std::string_view task_id,
                                           std::string_view item_id) {
-  return done(task_rules::checklist::delete_item(state.services, task_id, item_id));
+  return from_service(task_rules::checklist::delete_item(state.services, task_id, item_id));
 }
 
 CommandResult<void> move_checklist_item(const AppState& state, std::string_view task_id,
                                         std::string_view item_id, std::int32_t to_index) {
-  return done(task_rules::checklist::move_item(state.services, task_id, item_id, to_index));
+  return from_service(task_rules::checklist::move_item(state.services, task_id, item_id, to_index));
 }
 
 CommandResult<void> move_task(const AppState& state, std::string_view id, std::string_view after_id,
                               std::string_view before_id) {
-  return done(task_rules::moves::move_task(state.services, id, after_id, before_id));
+  return from_service(task_rules::moves::move_task(state.services, id, after_id, before_id));
 }
 
 CommandResult<void> set_task_started_at(const AppState& state, std::string_view id,
@@ -106,7 +101,7 @@ CommandResult<void> set_task_started_at(const AppState& state, std::string_view 
   auto date = task_date(date_iso);
   if (!date)
     return std::unexpected(std::move(date.error()));
-  return done(task_rules::set_started_at(state.services, id, *date));
+  return from_service(task_rules::set_started_at(state.services, id, *date));
 }
 
 CommandResult<void> set_task_done_at(const AppState& state, std::string_view id,
@@ -114,7 +109,7 @@ CommandResult<void> set_task_done_at(const AppState& state, std::string_view id,
   auto date = task_date(date_iso);
   if (!date)
     return std::unexpected(std::move(date.error()));
-  return done(task_rules::set_done_at(state.services, id, *date));
+  return from_service(task_rules::set_done_at(state.services, id, *date));
 }
 
 CommandResult<std::string> set_task_project(const AppState& state, std::string_view id,
@@ -130,32 +125,32 @@ CommandResult<void> set_task_priority(const AppState& state, std::string_view id
   auto parsed = domain::priority::parse(priority);
   if (!parsed)
     return std::unexpected(std::move(parsed.error().message));
-  return done(task_rules::set_priority(state.services, id, *parsed));
+  return from_service(task_rules::set_priority(state.services, id, *parsed));
 }
 
 CommandResult<void> add_task_dependency(const AppState& state, std::string_view id,
                                         std::string_view blocker_id) {
-  return done(task_rules::add_dependency(state.services, id, blocker_id));
+  return from_service(task_rules::add_dependency(state.services, id, blocker_id));
 }
 
 CommandResult<void> remove_task_dependency(const AppState& state, std::string_view id,
                                            std::string_view blocker_id) {
-  return done(task_rules::remove_dependency(state.services, id, blocker_id));
+  return from_service(task_rules::remove_dependency(state.services, id, blocker_id));
 }
 
 CommandResult<void> set_task_deadline(const AppState& state, std::string_view id,
                                       std::string_view deadline_id) {
-  return done(task_rules::set_deadline(state.services, id, deadline_id));
+  return from_service(task_rules::set_deadline(state.services, id, deadline_id));
 }
 
 CommandResult<void> set_task_group(const AppState& state, std::string_view id,
                                    std::string_view group_id) {
-  return done(task_rules::set_group(state.services, id, group_id));
+  return from_service(task_rules::set_group(state.services, id, group_id));
 }
 
 CommandResult<void> set_task_status(const AppState& state, std::string_view id,
                                     std::string_view status_id) {
-  return done(task_rules::set_status(state.services, id, status_id));
+  return from_service(task_rules::set_status(state.services, id, status_id));
 }
 
 CommandResult<void> set_task_builtin_status(const AppState& state, std::string_view id,
@@ -163,7 +158,7 @@ CommandResult<void> set_task_builtin_status(const AppState& state, std::string_v
   auto parsed = builtin_status(status);
   if (!parsed)
     return std::unexpected(std::move(parsed.error()));
-  return done(task_rules::set_builtin_status(state.services, id, *parsed));
+  return from_service(task_rules::set_builtin_status(state.services, id, *parsed));
 }
 
 CommandResult<void> set_task_attributes(const AppState& state, std::string_view id,
@@ -171,11 +166,11 @@ CommandResult<void> set_task_attributes(const AppState& state, std::string_view 
   gocompat::json::GoAnyMap map;
   if (attributes.map)
     map = std::move(*attributes.map);
-  return done(task_rules::set_attributes(state.services, id, std::move(map)));
+  return from_service(task_rules::set_attributes(state.services, id, std::move(map)));
 }
 
 CommandResult<void> delete_task(const AppState& state, std::string_view id) {
-  return done(task_rules::remove(state.services, id));
+  return from_service(task_rules::remove(state.services, id));
 }
 
 }  // namespace commands::tasks

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/command_result.h"
 #include "commands/state.h"
 #include "dto/content_arguments.h"
 #include "dto/task_records.h"
@@ -23,9 +24,6 @@
 #include "service/tasks/tasks.h"
 
 namespace commands::tasks {
-
-template <class T>
-using CommandResult = std::expected<T, std::string>;
 
 using dto::tasks::ChecklistItemDto;
 using dto::tasks::TaskDto;

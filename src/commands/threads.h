@@ -8,13 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/command_result.h"
 #include "dto/topic_records.h"
 #include "service/service.h"
 
 namespace commands::threads {
-
-template <class T>
-using CommandResult = std::expected<T, std::string>;
 
 using dto::topics::MessageDto;
 using dto::topics::ThreadDto;

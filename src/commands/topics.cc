@@ -9,12 +9,6 @@ namespace {
 
 using service::ServiceResult;
 
-CommandResult<void> done(const ServiceResult<void>& result) {
-  if (!result)
-    return std::unexpected(result.error().display());
-  return {};
-}
-
 CommandResult<TopicDto> one(ServiceResult<domain::Topic> topic) {
   if (!topic)
     return std::unexpected(topic.error().display());
@@ -46,21 +40,21 @@ CommandResult<TopicDto> update_topic(const service::Service& services, std::stri
 }
 
 CommandResult<void> delete_topic(const service::Service& services, std::string_view id) {
-  return done(service::topics::remove(services, id));
+  return from_service(service::topics::remove(services, id));
 }
 
 CommandResult<void> close_topic(const service::Service& services, std::string_view id,
                                 std::string_view resolution) {
-  return done(service::topics::close(services, id, resolution));
+  return from_service(service::topics::close(services, id, resolution));
 }
 
 CommandResult<void> reopen_topic(const service::Service& services, std::string_view id) {
-  return done(service::topics::reopen(services, id));
+  return from_service(service::topics::reopen(services, id));
 }
 
 CommandResult<void> set_topic_resolution(const service::Service& services, std::string_view id,
                                          std::string_view resolution) {
-  return done(service::topics::set_resolution(services, id, resolution));
+  return from_service(service::topics::set_resolution(services, id, resolution));
 }
 
 CommandResult<TopicLinkDto> add_topic_link(const service::Service& services,
@@ -76,14 +70,14 @@ CommandResult<TopicLinkDto> add_topic_link(const service::Service& services,
 
 CommandResult<void> remove_topic_link(const service::Service& services, std::string_view topic_id,
                                       std::string_view link_id) {
-  return done(service::topics::remove_link(services, topic_id, link_id));
+  return from_service(service::topics::remove_link(services, topic_id, link_id));
 }
 
 CommandResult<void> save_topic_description_nodes(const service::Service& services,
                                                  std::string_view topic_id,
                                                  std::string_view nodes_json) {
   const std::string_view nodes = nodes_json.empty() ? std::string_view("[]") : nodes_json;
-  return done(service::topics::save_description_nodes(services, topic_id, nodes));
+  return from_service(service::topics::save_description_nodes(services, topic_id, nodes));
 }
 
 }  // namespace commands::topics

@@ -8,14 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/command_result.h"
 #include "dto/backlink_records.h"
 #include "dto/content_records.h"
 #include "service/service.h"
 
 namespace commands::wiki {
-
-template <class T>
-using CommandResult = std::expected<T, std::string>;
 
 using dto::content::BacklinkDto;
 using dto::content::WikiPageDto;

@@ -11,7 +11,7 @@ namespace {
 namespace body = commands::migration;
 
 Answer needs_migration(const Call& call) {
-  return answer(body::CommandResult<bool>(body::needs_migration(call.state)));
+  return answer(CommandResult<bool>(body::needs_migration(call.state)));
 }
 
 Answer run_migration(const Call& call) {
