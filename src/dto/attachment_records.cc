@@ -1,14 +1,7 @@
 #include "dto/attachment_records.h"
 
 namespace dto::attachments {
-namespace {
-
-void write_text(wire::ObjectWriter& object, std::string_view key, std::string_view text) {
-  object.key(key);
-  wire::write_string(object.out(), text);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 wire::WriteResult AttachmentDto::serialize(std::string& out) const {
   wire::Rollback rollback(out);
@@ -20,8 +13,7 @@ wire::WriteResult AttachmentDto::serialize(std::string& out) const {
   object.key("size");
   wire::write_i64(out, size);
   write_text(object, "sha256", sha256);
-  object.key("createdAt");
-  if (auto written = wire::write_time(out, created_at); !written)
+  if (auto written = wire::write_time_field(object, "createdAt", created_at); !written)
     return written;
   object.end();
   return rollback.commit();

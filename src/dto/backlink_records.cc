@@ -6,11 +6,6 @@
 namespace dto::content {
 namespace {
 
-void write_text(wire::ObjectWriter& object, std::string_view key, std::string_view text) {
-  object.key(key);
-  wire::write_string(object.out(), text);
-}
-
 void write_source_project_field(wire::ObjectWriter& object, const SourceProjectDto& project) {
   object.key("project");
   (void)project.serialize(object.out());

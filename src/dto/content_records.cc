@@ -45,28 +45,21 @@ void convert_subtrees(std::vector<std::pair<domain::Node*, NodeDto*>>& pending) 
 // Appends `{` and every member before `children`.
 wire::WriteResult write_head(std::string& out, const NodeDto& node) {
   wire::ObjectWriter object(out);
-  object.key("id");
-  wire::write_string(out, node.id);
-  object.key("type");
-  wire::write_string(out, node.node_type);
+  wire::write_text(object, "id", node.id);
+  wire::write_text(object, "type", node.node_type);
   if (node.parent_id) {
-    object.key("parentId");
-    wire::write_string(out, *node.parent_id);
+    wire::write_text(object, "parentId", *node.parent_id);
   }
-  object.key("contextId");
-  wire::write_string(out, node.context_id);
-  object.key("contextType");
-  wire::write_string(out, node.context_type);
+  wire::write_text(object, "contextId", node.context_id);
+  wire::write_text(object, "contextType", node.context_type);
   object.key("content");
   wire::write_content_map(out, node.content);
   object.key("position");
   wire::write_i64(out, node.position);
   if (node.actor_id) {
-    object.key("actorId");
-    wire::write_string(out, *node.actor_id);
+    wire::write_text(object, "actorId", *node.actor_id);
   }
-  object.key("createdAt");
-  if (auto written = wire::write_time(out, node.created_at); !written)
+  if (auto written = wire::write_time_field(object, "createdAt", node.created_at); !written)
     return written;
   object.key("updatedAt");
   return wire::write_time(out, node.updated_at);
@@ -199,17 +192,13 @@ ProjectDto ProjectDto::from_project(domain::Project project) {
 wire::WriteResult ProjectDto::serialize(std::string& out) const {
   wire::Rollback rollback(out);
   wire::ObjectWriter object(out);
-  object.key("id");
-  wire::write_string(out, id);
-  object.key("name");
-  wire::write_string(out, name);
+  wire::write_text(object, "id", id);
+  wire::write_text(object, "name", name);
   if (!image_data_url.empty()) {
-    object.key("imageDataUrl");
-    wire::write_string(out, image_data_url);
+    wire::write_text(object, "imageDataUrl", image_data_url);
   }
   if (deadline_id) {
-    object.key("deadlineId");
-    wire::write_string(out, *deadline_id);
+    wire::write_text(object, "deadlineId", *deadline_id);
   }
   object.key("sections");
   if (sections) {
@@ -219,11 +208,9 @@ wire::WriteResult ProjectDto::serialize(std::string& out) const {
   }
   if (auto written = write_nodes_field(object, nodes); !written)
     return written;
-  object.key("createdAt");
-  if (auto written = wire::write_time(out, created_at); !written)
+  if (auto written = wire::write_time_field(object, "createdAt", created_at); !written)
     return written;
-  object.key("updatedAt");
-  if (auto written = wire::write_time(out, updated_at); !written)
+  if (auto written = wire::write_time_field(object, "updatedAt", updated_at); !written)
     return written;
   object.end();
   return rollback.commit();
@@ -245,23 +232,17 @@ WikiPageDto WikiPageDto::from_wiki_page(domain::WikiPage page) {
 wire::WriteResult WikiPageDto::serialize(std::string& out) const {
   wire::Rollback rollback(out);
   wire::ObjectWriter object(out);
-  object.key("id");
-  wire::write_string(out, id);
-  object.key("projectId");
-  wire::write_string(out, project_id);
+  wire::write_text(object, "id", id);
+  wire::write_text(object, "projectId", project_id);
   if (parent_page_id) {
-    object.key("parentPageId");
-    wire::write_string(out, *parent_page_id);
+    wire::write_text(object, "parentPageId", *parent_page_id);
   }
-  object.key("title");
-  wire::write_string(out, title);
+  wire::write_text(object, "title", title);
   object.key("position");
   wire::write_i64(out, position);
-  object.key("createdAt");
-  if (auto written = wire::write_time(out, created_at); !written)
+  if (auto written = wire::write_time_field(object, "createdAt", created_at); !written)
     return written;
-  object.key("updatedAt");
-  if (auto written = wire::write_time(out, updated_at); !written)
+  if (auto written = wire::write_time_field(object, "updatedAt", updated_at); !written)
     return written;
   if (auto written = write_nodes_field(object, nodes); !written)
     return written;
@@ -284,20 +265,14 @@ MeetingNoteDto MeetingNoteDto::from_meeting_note(domain::MeetingNote note) {
 wire::WriteResult MeetingNoteDto::serialize(std::string& out) const {
   wire::Rollback rollback(out);
   wire::ObjectWriter object(out);
-  object.key("id");
-  wire::write_string(out, id);
-  object.key("projectId");
-  wire::write_string(out, project_id);
-  object.key("title");
-  wire::write_string(out, title);
-  object.key("date");
-  if (auto written = wire::write_time(out, date); !written)
+  wire::write_text(object, "id", id);
+  wire::write_text(object, "projectId", project_id);
+  wire::write_text(object, "title", title);
+  if (auto written = wire::write_time_field(object, "date", date); !written)
     return written;
-  object.key("createdAt");
-  if (auto written = wire::write_time(out, created_at); !written)
+  if (auto written = wire::write_time_field(object, "createdAt", created_at); !written)
     return written;
-  object.key("updatedAt");
-  if (auto written = wire::write_time(out, updated_at); !written)
+  if (auto written = wire::write_time_field(object, "updatedAt", updated_at); !written)
     return written;
   if (auto written = write_nodes_field(object, nodes); !written)
     return written;
@@ -319,12 +294,9 @@ NodeDefinitionDto NodeDefinitionDto::from_node_definition(
 
 wire::WriteResult NodeDefinitionDto::serialize(std::string& out) const {
   wire::ObjectWriter object(out);
-  object.key("type");
-  wire::write_string(out, node_type);
-  object.key("label");
-  wire::write_string(out, label);
-  object.key("icon");
-  wire::write_string(out, icon);
+  wire::write_text(object, "type", node_type);
+  wire::write_text(object, "label", label);
+  wire::write_text(object, "icon", icon);
   object.key("contextTypes");
   if (context_types) {
     wire::write_string_list(out, *context_types);
@@ -354,21 +326,15 @@ ActorDto ActorDto::from_actor(domain::Actor actor) {
 wire::WriteResult ActorDto::serialize(std::string& out) const {
   wire::Rollback rollback(out);
   wire::ObjectWriter object(out);
-  object.key("id");
-  wire::write_string(out, id);
-  object.key("projectId");
-  wire::write_string(out, project_id);
-  object.key("name");
-  wire::write_string(out, name);
-  object.key("lastName");
-  wire::write_string(out, last_name);
+  wire::write_text(object, "id", id);
+  wire::write_text(object, "projectId", project_id);
+  wire::write_text(object, "name", name);
+  wire::write_text(object, "lastName", last_name);
   object.key("attributes");
   wire::write_content_map(out, attributes);
-  object.key("createdAt");
-  if (auto written = wire::write_time(out, created_at); !written)
+  if (auto written = wire::write_time_field(object, "createdAt", created_at); !written)
     return written;
-  object.key("updatedAt");
-  if (auto written = wire::write_time(out, updated_at); !written)
+  if (auto written = wire::write_time_field(object, "updatedAt", updated_at); !written)
     return written;
   object.end();
   return rollback.commit();

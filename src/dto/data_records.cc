@@ -10,11 +10,6 @@ namespace {
 
 constexpr std::string_view kChannelPrefix = "__CHANNEL__:";
 
-void write_text(wire::ObjectWriter& object, std::string_view key, std::string_view text) {
-  object.key(key);
-  wire::write_string(object.out(), text);
-}
-
 std::optional<std::uint32_t> channel_number(std::string_view text) {
   if (!text.starts_with(kChannelPrefix))
     return std::nullopt;

@@ -3,14 +3,7 @@
 #include "dto/wire_writer.h"
 
 namespace dto::atlassian {
-namespace {
-
-void write_text(wire::ObjectWriter& object, std::string_view key, std::string_view text) {
-  object.key(key);
-  wire::write_string(object.out(), text);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string_view kind_word(LinkPreviewKind kind) noexcept {
   return kind == LinkPreviewKind::Jira ? "jira" : "confluence";

@@ -14,11 +14,6 @@ std::int32_t clamp32(std::int64_t value) {
       value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-void write_text(wire::ObjectWriter& object, std::string_view key, std::string_view text) {
-  object.key(key);
-  wire::write_string(object.out(), text);
-}
-
 void write_int(wire::ObjectWriter& object, std::string_view key, std::int32_t value) {
   object.key(key);
   wire::write_i64(object.out(), value);

@@ -13,17 +13,6 @@ void write_optional_text(wire::ObjectWriter& object, std::string_view key,
   wire::write_string(object.out(), *text);
 }
 
-void write_text(wire::ObjectWriter& object, std::string_view key, std::string_view text) {
-  object.key(key);
-  wire::write_string(object.out(), text);
-}
-
-wire::WriteResult write_time_field(wire::ObjectWriter& object, std::string_view key,
-                                   const gocompat::json::GoTime& instant) {
-  object.key(key);
-  return wire::write_time(object.out(), instant);
-}
-
 void write_priority_field(wire::ObjectWriter& object, const TaskDto& task) {
   write_text(object, "priority", task.priority);
 }

@@ -11,17 +11,6 @@ namespace {
 
 namespace json = gocompat::json;
 
-void write_text(wire::ObjectWriter& object, std::string_view key, std::string_view text) {
-  object.key(key);
-  wire::write_string(object.out(), text);
-}
-
-wire::WriteResult write_time_field(wire::ObjectWriter& object, std::string_view key,
-                                   const json::GoTime& instant) {
-  object.key(key);
-  return wire::write_time(object.out(), instant);
-}
-
 std::expected<std::optional<std::string>, std::string> description_nodes_text(
     const std::optional<json::RawJson>& stored) {
   if (!stored || stored->text.empty())

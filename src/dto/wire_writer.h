@@ -87,6 +87,20 @@ class ObjectWriter {
   bool first_ = true;
 };
 
+// One member `"key":"text"`.
+inline void write_text(ObjectWriter& object, std::string_view key, std::string_view text) {
+  object.key(key);
+  write_string(object.out(), text);
+}
+
+// One member whose value is the instant's RFC 3339 text; fails as write_time does, with the key
+// already appended (callers roll the whole record back).
+inline WriteResult write_time_field(ObjectWriter& object, std::string_view key,
+                                    const gocompat::json::GoTime& instant) {
+  object.key(key);
+  return write_time(object.out(), instant);
+}
+
 // Restores a text to its length at construction unless commit() was called: a record whose
 // writing fails leaves nothing of itself behind.
 class Rollback {
