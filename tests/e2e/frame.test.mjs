@@ -193,6 +193,11 @@ describe('boot on a data folder of an older version', () => {
       'tasks/t1.json': { id: 't1', projectId: 'p1', priority: 'High', title: 'Old task', createdAt: '2023-01-02T00:00:00Z', updatedAt: '2023-01-02T00:00:00Z' },
       'tasks/t2.json': { id: 't2', projectId: '', title: 'Loose task', createdAt: '2023-01-03T00:00:00Z', updatedAt: '2023-01-03T00:00:00Z' },
     };
+    // Enough tasks that each step takes a while on any machine: the page draws every state it
+    // holds for longer than a frame, and a run over three files can end within one.
+    for (let n = 3; n <= 400; n += 1) {
+      files[`tasks/t${n}.json`] = { id: `t${n}`, projectId: 'p1', title: `Task ${n}`, createdAt: '2023-01-04T00:00:00Z', updatedAt: '2023-01-04T00:00:00Z' };
+    }
     for (const [relative, record] of Object.entries(files)) {
       await mkdir(join(dataDir, relative, '..'), { recursive: true });
       await writeFile(join(dataDir, relative), JSON.stringify(record));
@@ -210,7 +215,7 @@ describe('boot on a data folder of an older version', () => {
     const { browser } = instance;
     await recordMigrationTexts(browser);
     if (await skippedWithoutMigration(t, instance)) return;
-    await mainFrameShown(browser, 20000);
+    await mainFrameShown(browser, 60000);
     const seen = await browser.execute(() => window.__seenStatus);
     assert.ok(seen.includes(DONE_TEXT), `the done text was shown: ${JSON.stringify(seen)}`);
     const progress = seen.filter((text) => text.startsWith('Updating data format ('));

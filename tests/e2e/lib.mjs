@@ -27,13 +27,16 @@ export function programPath() {
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
-// Waits until `check` answers something truthy (async allowed); throws after `timeoutMs`.
+// Waits until `check` answers something truthy (async allowed); throws after `timeoutMs`, naming
+// `what` (a text, or a function asked at that moment, to tell what was seen instead).
 export async function waitFor(check, { timeoutMs = 10000, intervalMs = 50, what = 'condition' } = {}) {
   const start = Date.now();
   for (;;) {
     const value = await check();
     if (value) return value;
-    if (Date.now() - start > timeoutMs) throw new Error(`timed out waiting for ${what}`);
+    if (Date.now() - start > timeoutMs) {
+      throw new Error(`timed out waiting for ${typeof what === 'function' ? what() : what}`);
+    }
     await sleep(intervalMs);
   }
 }

@@ -79,7 +79,13 @@ describe('start-up', () => {
     const { code, stderr, stdout } = await startDirectly(home, display, {
       untilWindow: true,
       close: async () => {
-        await sleep(1000);
+        // The page's first start records the data version of the fresh folder: that write is
+        // the start's own, and it is done before the window is closed.
+        await waitFor(async () => (await snapshot().catch(() => null))?.settings.includes('"dataVersion": 13'), {
+          timeoutMs: 20000,
+          what: 'the data version of the fresh folder',
+        });
+        await sleep(500);
         before = await snapshot();
         const { stdout: ids } = await promisify(execFile)('xdotool', ['search', '--onlyvisible', '--name', '^Ordelin$'],
           { env: { ...process.env, DISPLAY: display.display } });
@@ -224,6 +230,17 @@ describe('the start-up colour', () => {
 
   test('the theme paper shows (247, 246, 243) behind a page that paints nothing', async () => {
     const { browser } = app.instance;
+    const pageTheme = () =>
+      waitFor(() => browser.execute(() => document.documentElement.dataset.theme ?? null), {
+        timeoutMs: 20000,
+        what: 'the page to apply a theme',
+      });
+    // The page waits at most 1.5 s for its theme and takes the default after that; a machine
+    // that is slow to start the first page can miss it. A reload asks again, as a person would.
+    if ((await pageTheme()) !== 'paper') {
+      await browser.refresh();
+      assert.equal(await pageTheme(), 'paper', 'the page applied the theme of the settings');
+    }
     await browser.execute(() => {
       const style = document.createElement('style');
       // A colour scheme would have the canvas painted in the scheme's own colour: none here.
@@ -232,10 +249,11 @@ describe('the start-up colour', () => {
         'body > * { display: none !important; }';
       document.head.appendChild(style);
     });
+    let seen;
     await waitFor(async () => {
-      const [r, g, b] = await app.instance.pixel(640, 400);
-      return r === 247 && g === 246 && b === 243;
-    }, { timeoutMs: 20000, what: 'the colour (247, 246, 243)' });
+      seen = await app.instance.pixel(640, 400);
+      return seen.join() === '247,246,243';
+    }, { timeoutMs: 20000, what: () => `the colour (247, 246, 243) in place of (${seen})` });
   });
 
   test('the page sets the window and web view colour through the two granted commands', async () => {
@@ -245,9 +263,10 @@ describe('the start-up colour', () => {
     await app.instance.browser.executeAsync((done) => {
       window.__ordelin.setBackgroundColor([11, 8, 32, 255]).then(done, done);
     });
+    let seen;
     await waitFor(async () => {
-      const [r, g, b] = await app.instance.pixel(640, 400);
-      return r === 11 && g === 8 && b === 32;
-    }, { timeoutMs: 20000, what: 'the colour (11, 8, 32)' });
+      seen = await app.instance.pixel(640, 400);
+      return seen.join() === '11,8,32';
+    }, { timeoutMs: 20000, what: () => `the colour (11, 8, 32) in place of (${seen})` });
   });
 });
