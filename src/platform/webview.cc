@@ -114,6 +114,25 @@ GdkRGBA gdk_colour(Rgba colour) {
                  colour.alpha / 255.0};
 }
 
+// The page's process can fall back to white behind the page (as when the page's colour scheme
+// turns between light and dark) while the view still holds the colour it was given, and the view
+// ignores a request for the colour it holds. Such a request therefore passes through a neighbour
+// one step away, so that it always reaches the page.
+void set_view_colour(WebKitWebView* view, Rgba colour) {
+  const GdkRGBA wanted = gdk_colour(colour);
+  GdkRGBA held{};
+  webkit_web_view_get_background_color(view, &held);
+  // The view keeps eight bits a channel; its doubles come back a rounding away from ours.
+  const auto byte = [](double channel) { return std::lround(channel * 255.0); };
+  if (byte(held.red) == colour.red && byte(held.green) == colour.green &&
+      byte(held.blue) == colour.blue && byte(held.alpha) == colour.alpha) {
+    GdkRGBA neighbour = wanted;
+    neighbour.red = colour.red > 0 ? (colour.red - 1) / 255.0 : 1.0 / 255.0;
+    webkit_web_view_set_background_color(view, &neighbour);
+  }
+  webkit_web_view_set_background_color(view, &wanted);
+}
+
 std::string random_token() {
   std::array<std::byte, 16> bytes{};
   if (!fill_random(bytes)) {
@@ -409,8 +428,7 @@ std::expected<WindowHandle, std::string> Application::build_window(const WindowC
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  const GdkRGBA colour = gdk_colour(background);
-  webkit_web_view_set_background_color(view, &colour);
+  set_view_colour(view, background);
 
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
   // The page (or a WebDriver session ending) asks to close: the window goes, and with it the loop.
@@ -572,8 +590,7 @@ void Application::framework_command(const std::string& command, const JsValue& a
       return invalid("expected a color [r, g, b, a] of integers from 0 to 255");
     }
     if (command == "shell:webview|set_background_color" && main_view_ != nullptr) {
-      const GdkRGBA rgba = gdk_colour(*colour);
-      webkit_web_view_set_background_color(main_view_, &rgba);
+      set_view_colour(main_view_, *colour);
     } else if (command == "shell:window|set_background_color" && main_window_ != nullptr) {
       set_window_colour(main_window_, window_css_, *colour);
     }

@@ -254,6 +254,9 @@ describe('the start-up colour', () => {
       seen = await app.instance.pixel(640, 400);
       return seen.join() === '247,246,243';
     }, { timeoutMs: 20000, what: () => `the colour (247, 246, 243) in place of (${seen})` });
+    // The first shots can still show the page as it was drawn before the style came in.
+    await sleep(1500);
+    assert.deepEqual(await app.instance.pixel(640, 400), [247, 246, 243], 'the colour holds once the page is drawn again');
   });
 
   test('the page sets the window and web view colour through the two granted commands', async () => {
