@@ -6,38 +6,20 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { harnessPath, makeHome, runHarness, snapshot } from './lib.mjs';
+import { Session, harnessPath, invalidArgs as invalid, missingKey as missing, snapshot } from './lib.mjs';
 
 const TIME = /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d+)?(Z|[+-]\d\d:\d\d)$/;
-const invalid = (key, cmd, cause) => ({ err: `invalid args \`${key}\` for command \`${cmd}\`: ${cause}` });
-const missing = (key, cmd) => invalid(key, cmd, `command ${cmd} missing required key ${key}`);
 const day = (offset) => new Date(Date.now() + offset * 86400000).toISOString().slice(0, 10);
 
 // One data folder used by several harness runs, and the names given to the ids it made.
-class Session {
+class ContentSession extends Session {
   constructor() {
-    this.home = makeHome();
+    super();
     this.names = new Map();
   }
 
   get dataDir() {
-    return this.home.dataDir;
-  }
-
-  run(calls) {
-    return runHarness(this.home, calls);
-  }
-
-  async one(cmd, args) {
-    const [line] = await this.run([{ cmd, args }]);
-    return line;
-  }
-
-  // The answer of a call that must succeed.
-  async ok(cmd, args) {
-    const line = await this.one(cmd, args);
-    if (!('ok' in line)) throw new Error(`${cmd} ${JSON.stringify(args)}: ${JSON.stringify(line)}`);
-    return line.ok;
+    return this.data;
   }
 
   // Calls and names the id of the record answered.
@@ -125,7 +107,7 @@ describe('content commands', { concurrency: 4 }, () => {
 // People
 
 test('actors: names are trimmed, attributes are replaced whole, lists go by name', async () => {
-  const s = new Session();
+  const s = new ContentSession();
   const p = await s.project('p');
   const b = await s.make('b', 'create_actor', { projectId: p, name: ' B ', lastName: 'Two' });
   const a = await s.make('a', 'create_actor', { projectId: p, name: 'Ada', lastName: '   ' });
@@ -162,7 +144,7 @@ test('stand-ups: the day is parsed first, then the range, then one per project a
   // "Today" is read by the test and by the program; around midnight they could differ.
   const now = new Date();
   if (now.getUTCHours() === 23 && now.getUTCMinutes() >= 58) return t.skip('too close to midnight');
-  const s = new Session();
+  const s = new ContentSession();
   const p = await s.project('p');
   const standup = (d) => ({ ok: { id: '<new>', projectId: '<p>', day: d, createdAt: '<time>', updatedAt: '<time>' } });
   const lines = await s.run([
@@ -217,7 +199,7 @@ test('stand-ups: the day is parsed first, then the range, then one per project a
 });
 
 test('stand-ups: of two creations of one day at once, one wins and the other is refused', async () => {
-  const s = new Session();
+  const s = new ContentSession();
   const p = await s.project('p');
   const lines = await s.run([{ parallel: Array.from({ length: 6 }, () => ({ cmd: 'create_standup', args: { projectId: p, day: '2024-05-01' } })) }]);
   assert.equal(lines.length, 6);
@@ -231,7 +213,7 @@ test('stand-ups: of two creations of one day at once, one wins and the other is 
 // Meeting notes
 
 test('meetings: the date is parsed before anything, notes go newest first, updates keep nodes', async () => {
-  const s = new Session();
+  const s = new ContentSession();
   const p = await s.project('p');
   const dateError = (value, reason) => ({ err: `invalid date ${JSON.stringify(value)} (expected YYYY-MM-DD): parsing time ${JSON.stringify(value)}${reason}` });
   const note = (label, title, date) => ({ id: `<${label}>`, projectId: '<p>', title, date, createdAt: '<time>', updatedAt: '<time>' });
@@ -286,7 +268,7 @@ test('meetings: the date is parsed before anything, notes go newest first, updat
 // Wiki pages
 
 test('wiki: positions follow the siblings, renames trim, deletes take the subtree', async () => {
-  const s = new Session();
+  const s = new ContentSession();
   const p = await s.project('p');
   const page = (label, title, position, parent) => ({
     id: `<${label}>`, projectId: '<p>', ...(parent ? { parentPageId: parent } : {}), title, position, createdAt: '<time>', updatedAt: '<time>',
@@ -343,7 +325,7 @@ test('wiki: positions follow the siblings, renames trim, deletes take the subtre
 });
 
 test('find_wiki_backlinks: every kind of source, project by project, then the tasks', async () => {
-  const s = new Session();
+  const s = new ContentSession();
   const a = await s.project('A', 'Alpha');
   const b = await s.project('B', 'Beta');
   const target = await s.make('target', 'create_wiki_page', { projectId: a, parentPageId: '', title: 'Target' });
@@ -426,7 +408,7 @@ test('find_wiki_backlinks: every kind of source, project by project, then the ta
 // Topics, threads and messages
 
 test('topics: trimming, states, resolutions and links', async () => {
-  const s = new Session();
+  const s = new ContentSession();
   const p = await s.project('p');
   const t = await s.make('t', 'create_topic', { projectId: p, name: '  Budget ', description: ' why \n' });
   const topic = (extra) => ({
@@ -494,7 +476,7 @@ test('topics: trimming, states, resolutions and links', async () => {
 });
 
 test('topics: the description nodes are stored as sent and answered compact and escaped', async () => {
-  const s = new Session();
+  const s = new ContentSession();
   const p = await s.project('p');
   const t = await s.make('t', 'create_topic', { projectId: p, name: 'N', description: '' });
   const save = (nodesJson) => ({ cmd: 'save_topic_description_nodes', args: { topicId: t, nodesJson } });
@@ -539,7 +521,7 @@ test('topics: the description nodes are stored as sent and answered compact and 
 });
 
 test('threads and messages: names, authors, orders and what deleting leaves behind', async () => {
-  const s = new Session();
+  const s = new ContentSession();
   const p = await s.project('p');
   const t = await s.make('t', 'create_topic', { projectId: p, name: 'T', description: '' });
   const empty = await s.make('empty', 'create_topic', { projectId: p, name: 'Empty', description: '' });
@@ -591,7 +573,7 @@ test('threads and messages: names, authors, orders and what deleting leaves behi
 });
 
 test('messages: attachments a body embeds are referenced by the message and let go with it', async () => {
-  const s = new Session();
+  const s = new ContentSession();
   const p = await s.project('p');
   const t = await s.make('t', 'create_topic', { projectId: p, name: 'T', description: '' });
   const th = await s.make('th', 'create_thread', { topicId: t, name: 'x' });
@@ -619,7 +601,7 @@ test('messages: attachments a body embeds are referenced by the message and let 
 // Block trees
 
 test('nodes: the examples of creating, moving, changing and deleting blocks', async () => {
-  const s = new Session();
+  const s = new ContentSession();
   const p = await s.project('p');
   const page = await s.make('page', 'create_wiki_page', { projectId: p, parentPageId: '', title: 'Page' });
   const ctx = { contextId: page, contextType: 'wiki' };
@@ -685,7 +667,7 @@ test('nodes: the examples of creating, moving, changing and deleting blocks', as
 });
 
 test('nodes: each refusal in the order of the rules, and nothing written by any of them', async () => {
-  const s = new Session();
+  const s = new ContentSession();
   const p = await s.project('p');
   const page = await s.make('page', 'create_wiki_page', { projectId: p, parentPageId: '', title: 'Page' });
   const group = await addBlock(s, 'wiki', page, undefined);
@@ -737,7 +719,7 @@ test('nodes: each refusal in the order of the rules, and nothing written by any 
 });
 
 test('nodes: ensure_node_context writes a missing wiki page or meeting note once', async () => {
-  const s = new Session();
+  const s = new ContentSession();
   const p = await s.project('p');
   await s.table([
     ['ensure_node_context', { contextId: 'fresh-page', contextType: 'wiki', projectId: p }, { ok: null }],
@@ -755,7 +737,7 @@ test('nodes: ensure_node_context writes a missing wiki page or meeting note once
 });
 
 test('nodes: twenty saves of different blocks of one page at once all survive', async () => {
-  const s = new Session();
+  const s = new ContentSession();
   const p = await s.project('p');
   const page = await s.make('page', 'create_wiki_page', { projectId: p, parentPageId: '', title: 'Page' });
   const each = (make) => Array.from({ length: 20 }, (_, i) => ({ cmd: 'create_node', args: { req: make(i) } }));
@@ -771,7 +753,7 @@ test('nodes: twenty saves of different blocks of one page at once all survive', 
 });
 
 test('ids that would leave the data folder name nothing and write nothing', async () => {
-  const s = new Session();
+  const s = new ContentSession();
   const p = await s.project('p');
   await s.ok('get_theme', {});
   const before = snapshot(s.home.home);

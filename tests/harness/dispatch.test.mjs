@@ -2,7 +2,7 @@
 // shape of every answer.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { makeHome, runHarness, snapshot } from './lib.mjs';
+import { invalidArgs as invalid, makeHome, runHarness, snapshot } from './lib.mjs';
 
 const notFound = (name) => ({ err: `Command ${name} not found` });
 
@@ -32,7 +32,6 @@ test('argument failures answer the invalid-args text and change nothing', async 
   const home = makeHome();
   await runHarness(home, [{ cmd: 'get_theme' }]);
   const before = snapshot(home.configDir);
-  const invalid = (key, cmd, cause) => ({ err: `invalid args \`${key}\` for command \`${cmd}\`: ${cause}` });
   const cases = [
     [{ reminderDays: 2147483648, deadlineDays: 1 }, invalid('reminderDays', 'save_due_windows', 'invalid value: integer `2147483648`, expected i32')],
     [{ reminderDays: -2147483649, deadlineDays: 1 }, invalid('reminderDays', 'save_due_windows', 'invalid value: integer `-2147483649`, expected i32')],

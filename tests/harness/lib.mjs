@@ -1,4 +1,5 @@
 // Helpers for tests that drive the commands through ordelin-harness.
+import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { mkdtempSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -80,5 +81,55 @@ export function writeFiles(folder, files) {
     const path = join(folder, rel);
     mkdirSync(dirname(path), { recursive: true });
     writeFileSync(path, text);
+  }
+}
+
+// The argument errors of the command reader.
+export const invalidArgs = (key, cmd, cause) => ({ err: `invalid args \`${key}\` for command \`${cmd}\`: ${cause}` });
+export const missingKey = (key, cmd) => invalidArgs(key, cmd, `command ${cmd} missing required key ${key}`);
+
+// A record file as the store writes it: two-space indentation, no final line feed, and <, >, &
+// escaped.
+export const recordFile = (record) =>
+  JSON.stringify(record, null, 2).replace(/</g, '\\u003c').replace(/>/g, '\\u003e').replace(/&/g, '\\u0026');
+
+// One fresh home whose data folder several harness runs share.
+export class Session {
+  constructor() {
+    this.home = makeHome();
+  }
+
+  get data() {
+    return this.home.dataDir;
+  }
+
+  run(calls) {
+    return runHarness(this.home, calls);
+  }
+
+  // The output line of one call; `extra` goes beside cmd and args (a "pick", say).
+  async one(cmd, args = {}, extra = {}) {
+    const [line] = await this.run([{ cmd, args, ...extra }]);
+    return line;
+  }
+
+  // The answer of a call that must succeed.
+  async ok(cmd, args = {}, extra = {}) {
+    const line = await this.one(cmd, args, extra);
+    assert.ok('ok' in line, `${cmd} ${JSON.stringify(args)}: ${JSON.stringify(line)}`);
+    return line.ok;
+  }
+
+  files() {
+    return snapshot(this.data);
+  }
+
+  // Runs [cmd, args, expected line] calls that must all be refused with those lines, and checks
+  // that `folder` is byte for byte what it was.
+  async refused(cases, folder = this.data) {
+    const before = snapshot(folder);
+    const answers = await this.run(cases.map(([cmd, args]) => ({ cmd, args })));
+    assert.deepEqual(answers, cases.map(([, , expected]) => expected));
+    assert.deepEqual(snapshot(folder), before);
   }
 }

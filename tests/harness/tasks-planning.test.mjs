@@ -4,44 +4,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeHome, runHarness, snapshot, writeFiles } from './lib.mjs';
+import { Session, invalidArgs as invalid, recordFile, snapshot, writeFiles } from './lib.mjs';
 
-const invalid = (key, cmd, cause) => ({ err: `invalid args \`${key}\` for command \`${cmd}\`: ${cause}` });
-const recordFile = (record) =>
-  JSON.stringify(record, null, 2).replace(/</g, '\\u003c').replace(/>/g, '\\u003e').replace(/&/g, '\\u0026');
 const T0 = '2025-01-01T00:00:00Z';
-
-class Session {
-  constructor() {
-    this.home = makeHome();
-  }
-
-  get data() {
-    return this.home.dataDir;
-  }
-
-  run(calls) {
-    return runHarness(this.home, calls);
-  }
-
-  async one(cmd, args = {}) {
-    const [line] = await this.run([{ cmd, args }]);
-    return line;
-  }
-
-  async ok(cmd, args = {}) {
-    const line = await this.one(cmd, args);
-    assert.ok('ok' in line, `${cmd} ${JSON.stringify(args)}: ${JSON.stringify(line)}`);
-    return line.ok;
-  }
-
-  async refused(cases) {
-    const before = snapshot(this.data);
-    const answers = await this.run(cases.map(([cmd, args]) => ({ cmd, args })));
-    assert.deepEqual(answers, cases.map(([, , expected]) => expected));
-    assert.deepEqual(snapshot(this.data), before);
-  }
-}
 
 test('deadlines: plain days and instants, names stored as given, unknown ids not found', async () => {
   const s = new Session();

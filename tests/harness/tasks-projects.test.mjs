@@ -4,50 +4,16 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeHome, runHarness, snapshot, writeFiles } from './lib.mjs';
+import { Session, invalidArgs as invalid, recordFile, snapshot, writeFiles } from './lib.mjs';
 
-const invalid = (key, cmd, cause) => ({ err: `invalid args \`${key}\` for command \`${cmd}\`: ${cause}` });
-const recordFile = (record) =>
-  JSON.stringify(record, null, 2).replace(/</g, '\\u003c').replace(/>/g, '\\u003e').replace(/&/g, '\\u0026');
-
-class Session {
-  constructor() {
-    this.home = makeHome();
-  }
-
-  get data() {
-    return this.home.dataDir;
-  }
-
-  run(calls) {
-    return runHarness(this.home, calls);
-  }
-
-  async one(cmd, args = {}, extra = {}) {
-    const [line] = await this.run([{ cmd, args, ...extra }]);
-    return line;
-  }
-
-  async ok(cmd, args = {}, extra = {}) {
-    const line = await this.one(cmd, args, extra);
-    assert.ok('ok' in line, `${cmd} ${JSON.stringify(args)}: ${JSON.stringify(line)}`);
-    return line.ok;
-  }
-
-  async refused(cases, folder = this.data) {
-    const before = snapshot(folder);
-    const answers = await this.run(cases.map(([cmd, args]) => ({ cmd, args })));
-    assert.deepEqual(answers, cases.map(([, , expected]) => expected));
-    assert.deepEqual(snapshot(folder), before);
-  }
-
+class ProjectSession extends Session {
   async listed(id) {
     return (await this.ok('list_projects')).find((p) => p.id === id);
   }
 }
 
 test('a new project has its trimmed name and the wiki section alone', async () => {
-  const s = new Session();
+  const s = new ProjectSession();
   assert.deepEqual(await s.ok('list_projects'), []);
   const project = await s.ok('create_project', { name: '  Launch  ' });
   assert.deepEqual(project, {
@@ -67,7 +33,7 @@ test('a new project has its trimmed name and the wiki section alone', async () =
 });
 
 test('sections: every word checked first, then stored once each in canonical order', async () => {
-  const s = new Session();
+  const s = new ProjectSession();
   const { id } = await s.ok('create_project', { name: 'P' });
   assert.deepEqual((await s.ok('set_project_sections', { id, sections: ['standups', 'wiki', 'wiki'] })).sections, ['wiki', 'standups']);
   const saved = await s.listed(id);
@@ -86,7 +52,7 @@ test('sections: every word checked first, then stored once each in canonical ord
 });
 
 test('the headline deadline: the empty id removes it, any other id is stored unchecked', async () => {
-  const s = new Session();
+  const s = new ProjectSession();
   const { id } = await s.ok('create_project', { name: 'P' });
   assert.deepEqual(await s.one('set_project_deadline', { id, deadlineId: 'no-such-deadline' }), { ok: null });
   assert.equal((await s.listed(id)).deadlineId, 'no-such-deadline');
@@ -96,7 +62,7 @@ test('the headline deadline: the empty id removes it, any other id is stored unc
 });
 
 test('a picked image is read through the path as the system gives it', async () => {
-  const s = new Session();
+  const s = new ProjectSession();
   const { id } = await s.ok('create_project', { name: 'Pictured' });
   const pictures = join(s.home.home, 'pictures');
   mkdirSync(pictures);
@@ -136,7 +102,7 @@ test('a picked image is read through the path as the system gives it', async () 
 });
 
 test('a deleted project leaves its tasks without project, group or deadline', async () => {
-  const s = new Session();
+  const s = new ProjectSession();
   const doomed = await s.ok('create_project', { name: 'Doomed' });
   const kept = await s.ok('create_project', { name: 'Kept' });
   const task = await s.ok('create_task', { projectId: doomed.id, title: 'Orphan', startNow: false });
@@ -160,7 +126,7 @@ test('a deleted project leaves its tasks without project, group or deadline', as
 });
 
 test('ids that are no folder name are not found and remove nothing', async () => {
-  const s = new Session();
+  const s = new ProjectSession();
   await s.ok('create_project', { name: 'Real' });
   // What the ids would reach as paths: the data folder itself, its parent and a folder beside it.
   writeFiles(s.data, { 'project.json': '{}' });
@@ -171,7 +137,7 @@ test('ids that are no folder name are not found and remove nothing', async () =>
 });
 
 test('parallel changes of one project keep each other\'s fields', async () => {
-  const s = new Session();
+  const s = new ProjectSession();
   const { id } = await s.ok('create_project', { name: 'Original' });
   const calls = [];
   for (let i = 0; i < 48; i += 1) {

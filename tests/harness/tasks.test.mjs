@@ -3,53 +3,9 @@
 // nothing.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { makeHome, runHarness, snapshot } from './lib.mjs';
+import { Session, invalidArgs as invalid, missingKey as missing, recordFile } from './lib.mjs';
 
-const invalid = (key, cmd, cause) => ({ err: `invalid args \`${key}\` for command \`${cmd}\`: ${cause}` });
-const missing = (key, cmd) => invalid(key, cmd, `command ${cmd} missing required key ${key}`);
-
-// A record file as the store writes it: two-space indentation, no final line feed, and <, >, &
-// escaped.
-const recordFile = (record) =>
-  JSON.stringify(record, null, 2).replace(/</g, '\\u003c').replace(/>/g, '\\u003e').replace(/&/g, '\\u0026');
-
-class Session {
-  constructor() {
-    this.home = makeHome();
-  }
-
-  get data() {
-    return this.home.dataDir;
-  }
-
-  run(calls) {
-    return runHarness(this.home, calls);
-  }
-
-  async one(cmd, args = {}) {
-    const [line] = await this.run([{ cmd, args }]);
-    return line;
-  }
-
-  async ok(cmd, args = {}) {
-    const line = await this.one(cmd, args);
-    assert.ok('ok' in line, `${cmd} ${JSON.stringify(args)}: ${JSON.stringify(line)}`);
-    return line.ok;
-  }
-
-  files() {
-    return snapshot(this.data);
-  }
-
-  // Runs the calls, which must all be refused with the given answers, and checks that the data
-  // folder is byte for byte what it was.
-  async refused(cases) {
-    const before = this.files();
-    const answers = await this.run(cases.map(([cmd, args]) => ({ cmd, args })));
-    assert.deepEqual(answers, cases.map(([, , expected]) => expected));
-    assert.deepEqual(this.files(), before);
-  }
-
+class TaskSession extends Session {
   async task(title, projectId = 'p1') {
     return this.ok('create_task', { projectId, title, startNow: false });
   }
@@ -60,7 +16,7 @@ class Session {
 }
 
 test('argument failures answer the reader texts, stop at the first key and write nothing', async () => {
-  const s = new Session();
+  const s = new TaskSession();
   await s.ok('list_statuses');
   await s.refused([
     ['create_task', { projectId: 'p1', title: 'Write' }, missing('startNow', 'create_task')],
@@ -89,7 +45,7 @@ test('argument failures answer the reader texts, stop at the first key and write
 });
 
 test('two new tasks are listed at 1024 and 2048, each in its record file', async () => {
-  const s = new Session();
+  const s = new TaskSession();
   assert.deepEqual(await s.ok('list_tasks'), []);
   const first = await s.ok('create_task', { projectId: 'p1', title: '  Write <spec> & more ', startNow: false });
   const second = await s.ok('create_task', { projectId: '', title: 'Read', startNow: true });
@@ -112,7 +68,7 @@ test('two new tasks are listed at 1024 and 2048, each in its record file', async
 });
 
 test('dates: the empty text is no date and anything else must read as an instant', async () => {
-  const s = new Session();
+  const s = new TaskSession();
   const { id } = await s.task('Dated');
   const set = (cmd, dateIso) => s.one(cmd, { id, dateIso });
 
@@ -144,7 +100,7 @@ test('dates: the empty text is no date and anything else must read as an instant
 });
 
 test('priority and status words are checked exactly before the task is read', async () => {
-  const s = new Session();
+  const s = new TaskSession();
   const { id } = await s.task('Worded');
   await s.ok('set_task_status', { id, statusId: 'custom' });
   await s.ok('set_task_done_at', { id, dateIso: '2024-01-01T00:00:00Z' });
@@ -165,7 +121,7 @@ test('priority and status words are checked exactly before the task is read', as
 });
 
 test('a task moved to another project answers the group it lost, then the empty text', async () => {
-  const s = new Session();
+  const s = new TaskSession();
   const { id } = await s.task('Moving', 'p1');
   const group = await s.ok('create_task_group', { projectId: 'p1', name: 'Backlog' });
   await s.ok('set_task_group', { id, groupId: group.id });
@@ -178,7 +134,7 @@ test('a task moved to another project answers the group it lost, then the empty 
 });
 
 test('attributes, checklists, moves and dependencies answer as the examples say', async () => {
-  const s = new Session();
+  const s = new TaskSession();
   const a = await s.task('A');
   const b = await s.task('B');
   const c = await s.task('C');
@@ -221,7 +177,7 @@ test('attributes, checklists, moves and dependencies answer as the examples say'
 });
 
 test('fifty parallel title and priority changes of one task keep both final values', async () => {
-  const s = new Session();
+  const s = new TaskSession();
   const { id } = await s.task('Original');
   const calls = [];
   for (let i = 0; i < 50; i += 1) {
@@ -237,7 +193,7 @@ test('fifty parallel title and priority changes of one task keep both final valu
 });
 
 test('groups and statuses: names trimmed, lists ordered, deletes clear the tasks', async () => {
-  const s = new Session();
+  const s = new TaskSession();
   assert.deepEqual(await s.ok('list_statuses'), []);
   assert.deepEqual(await s.ok('list_task_groups', { projectId: '' }), []);
   const group = await s.ok('create_task_group', { projectId: 'p1', name: '  Sprint one  ' });
