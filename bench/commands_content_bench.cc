@@ -13,36 +13,20 @@
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
 #include "commands/state.h"
+#include "null_hosts.h"
 #include "store/clock.h"
 #include "store/ids.h"
 
 namespace {
 
+using bench::NoChannels;
+using bench::NoDialogs;
+using bench::NoLauncher;
+
 namespace fs = std::filesystem;
 using gocompat::json::GoAny;
 using gocompat::json::GoAnyArray;
 using gocompat::json::GoAnyMap;
-
-class NoDialogs final : public commands::files::DialogHost {
- public:
-  std::expected<std::optional<std::string>, std::string> open_file(
-      std::string_view, const std::optional<commands::files::FileFilter>&) override {
-    return std::nullopt;
-  }
-  std::expected<std::optional<std::string>, std::string> choose_folder(std::string_view) override {
-    return std::nullopt;
-  }
-};
-
-class NoLauncher final : public opener::Launcher {
- public:
-  opener::OpenResult open(std::string_view) override { return {}; }
-};
-
-class NoChannels final : public commands::ChannelOpener {
- public:
-  std::shared_ptr<commands::Channel> open(std::uint64_t) override { return nullptr; }
-};
 
 // A paragraph with a line of text and a mention of `mentioned`, as the editor stores it.
 GoAnyMap block_content(int i, const std::string& mentioned) {

@@ -22,30 +22,14 @@
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
 #include "commands/state.h"
+#include "null_hosts.h"
 #include "store/codec/record_writer.h"
 
 namespace {
 
-class NoDialogs final : public commands::files::DialogHost {
- public:
-  std::expected<std::optional<std::string>, std::string> open_file(
-      std::string_view, const std::optional<commands::files::FileFilter>&) override {
-    return std::optional<std::string>();
-  }
-  std::expected<std::optional<std::string>, std::string> choose_folder(std::string_view) override {
-    return std::optional<std::string>();
-  }
-};
-
-class NoLauncher final : public opener::Launcher {
- public:
-  opener::OpenResult open(std::string_view) override { return {}; }
-};
-
-class NoChannels final : public commands::ChannelOpener {
- public:
-  std::shared_ptr<commands::Channel> open(std::uint64_t) override { return nullptr; }
-};
+using bench::NoChannels;
+using bench::NoDialogs;
+using bench::NoLauncher;
 
 std::string task_id(int i) {
   char id[32];

@@ -12,8 +12,13 @@
 #include "commands/dispatcher.h"
 #include "commands/state.h"
 #include "dto/command_descriptions.h"
+#include "null_hosts.h"
 
 namespace {
+
+using bench::NoChannels;
+using bench::NoDialogs;
+using bench::NoLauncher;
 
 void BM_FindCommand(benchmark::State& state) {
   std::vector<std::string> names;
@@ -27,25 +32,6 @@ void BM_FindCommand(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FindCommand);
-
-class NoDialogs final : public commands::files::DialogHost {
- public:
-  std::expected<std::optional<std::string>, std::string> open_file(
-      std::string_view, const std::optional<commands::files::FileFilter>&) override {
-    return std::nullopt;
-  }
-  std::expected<std::optional<std::string>, std::string> choose_folder(std::string_view) override {
-    return std::nullopt;
-  }
-};
-class NoLauncher final : public opener::Launcher {
- public:
-  opener::OpenResult open(std::string_view) override { return {}; }
-};
-class NoChannels final : public commands::ChannelOpener {
- public:
-  std::shared_ptr<commands::Channel> open(std::uint64_t) override { return nullptr; }
-};
 
 // open_url with a refused address: argument reading, the body and the answer, no disk, no process.
 void BM_DispatchRoundTrip(benchmark::State& state) {
