@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -15,11 +16,23 @@
 namespace store::fs {
 namespace {
 
-class WriteZeroCategory final : public std::error_category {
+// The file layer's own failures, which the system has no code for.
+enum class FsFailure : int { write_zero = 1, not_regular = 2 };
+
+class FsCategory final : public std::error_category {
  public:
-  const char* name() const noexcept override { return "store.write"; }
-  std::string message(int) const override { return "failed to write whole buffer"; }
+  const char* name() const noexcept override { return "store.fs"; }
+  std::string message(int code) const override {
+    if (code == static_cast<int>(FsFailure::not_regular))
+      return "not a regular file";
+    return "failed to write whole buffer";
+  }
 };
+
+const FsCategory& fs_category() {
+  static const FsCategory category;
+  return category;
+}
 
 std::error_code last_error() {
   return {errno, std::generic_category()};
@@ -48,6 +61,8 @@ class FileHandle {
       ::close(fd_);
   }
   int get() const { return fd_; }
+  // Gives the descriptor up to the caller, who closes it.
+  void release() { fd_ = -1; }
   // Closes now and reports the result; a close interrupted on Linux has
   // released the descriptor all the same.
   std::error_code close() {
@@ -125,8 +140,11 @@ bool ends_with_json(std::string_view name) {
 }  // namespace
 
 std::error_code write_zero_error() {
-  static const WriteZeroCategory category;
-  return {1, category};
+  return {static_cast<int>(FsFailure::write_zero), fs_category()};
+}
+
+std::error_code not_regular_file_error() {
+  return {static_cast<int>(FsFailure::not_regular), fs_category()};
 }
 
 bool is_not_found(std::error_code error) {
@@ -141,24 +159,37 @@ std::string join_native(std::string_view folder, std::string_view name) {
   return out;
 }
 
-std::expected<void, AtomicWriteError> write_atomic(std::string_view target,
-                                                   std::string_view bytes) {
-  std::string temp = std::string(target) + ".tmp";
+std::string temporary_path(std::string_view target) {
+  std::string temp(target);
+  temp += ".tmp";
+  return temp;
+}
+
+std::expected<void, AtomicWriteError> write_atomic(std::string_view target, std::string_view bytes,
+                                                   WriteOptions options) {
+  std::string temp = temporary_path(target);
   const auto target_path = c_path(target);
   if (!target_path)
     return std::unexpected(AtomicWriteError{std::move(temp), invalid_path()});
 
-  FileHandle file(open_retrying(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
+  // Whatever is at the temporary's name (a file of an interrupted write, or a
+  // link someone planted) goes; the new file is then made by us, or not at all.
+  if (::unlink(temp.c_str()) != 0 && errno != ENOENT)
+    return std::unexpected(AtomicWriteError{std::move(temp), last_error()});
+  FileHandle file(open_retrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
+                                static_cast<mode_t>(options.mode)));
   if (file.get() < 0)
     return std::unexpected(AtomicWriteError{std::move(temp), last_error()});
-  if (auto e = write_all(file.get(), bytes)) {
-    return std::unexpected(AtomicWriteError{std::move(temp), e});
-  }
-  if (::fsync(file.get()) != 0) {
-    return std::unexpected(AtomicWriteError{std::move(temp), last_error()});
-  }
+  const auto fail = [&](std::error_code error) {
+    ::unlink(temp.c_str());
+    return std::unexpected(AtomicWriteError{std::move(temp), error});
+  };
+  if (auto e = write_all(file.get(), bytes))
+    return fail(e);
+  if (::fsync(file.get()) != 0)
+    return fail(last_error());
   if (auto e = file.close())
-    return std::unexpected(AtomicWriteError{std::move(temp), e});
+    return fail(e);
 
   if (::rename(temp.c_str(), target_path->c_str()) != 0) {
     return std::unexpected(AtomicWriteError{*target_path, last_error()});
@@ -262,26 +293,54 @@ StoreError io_error_at(std::string path, std::error_code error) {
   return StoreError::Io{std::move(path), error};
 }
 
-std::expected<std::string, std::error_code> read_file(std::string_view path) {
+std::expected<int, std::error_code> open_regular_file(std::string_view path) {
   const auto p = c_path(path);
   if (!p)
     return std::unexpected(invalid_path());
-  FileHandle file(open_retrying(p->c_str(), O_RDONLY));
+  // Non-blocking, so that opening a FIFO without a writer (or a device that
+  // waits) returns at once; reads of a regular file ignore the flag.
+  FileHandle file(open_retrying(p->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY));
   if (file.get() < 0)
     return std::unexpected(last_error());
+  struct stat st;
+  if (::fstat(file.get(), &st) != 0)
+    return std::unexpected(last_error());
+  if (S_ISDIR(st.st_mode))
+    return std::unexpected(std::make_error_code(std::errc::is_a_directory));
+  if (!S_ISREG(st.st_mode))
+    return std::unexpected(not_regular_file_error());
+  const int fd = file.get();
+  file.release();
+  return fd;
+}
+
+std::expected<std::string, std::error_code> read_file(std::string_view path, ReadOptions options) {
+  auto opened = open_regular_file(path);
+  if (!opened)
+    return std::unexpected(opened.error());
+  FileHandle file(*opened);
   // Read straight into the result, sized one past the file so that the
   // end shows as a read of nothing without growing the text; a file that
-  // grows meanwhile still reads whole.
+  // grows meanwhile still reads whole, up to one byte past the bound.
+  const std::size_t limit =
+      options.max_bytes == static_cast<std::size_t>(-1) ? options.max_bytes : options.max_bytes + 1;
   struct stat st;
   std::size_t capacity = 4096;
   if (::fstat(file.get(), &st) == 0 && st.st_size > 0) {
-    capacity = static_cast<std::size_t>(st.st_size) + 1;
+    const auto size = static_cast<std::uintmax_t>(st.st_size);
+    if (size > options.max_bytes)
+      return std::unexpected(std::make_error_code(std::errc::file_too_large));
+    capacity = static_cast<std::size_t>(size) + 1;
   }
+  capacity = std::min(capacity, limit);
   std::string contents(capacity, '\0');
   std::size_t length = 0;
   for (;;) {
-    if (length == contents.size())
-      contents.resize(contents.size() * 2);
+    if (length == contents.size()) {
+      if (length >= limit)
+        break;
+      contents.resize(std::min(contents.size() * 2, limit));
+    }
     const ssize_t n = ::read(file.get(), contents.data() + length, contents.size() - length);
     if (n < 0) {
       if (errno == EINTR)
@@ -292,8 +351,40 @@ std::expected<std::string, std::error_code> read_file(std::string_view path) {
       break;
     length += static_cast<std::size_t>(n);
   }
+  if (length > options.max_bytes)
+    return std::unexpected(std::make_error_code(std::errc::file_too_large));
   contents.resize(length);
   return contents;
+}
+
+namespace {
+
+bool is_stale_temporary(std::string_view name) {
+  constexpr std::string_view kSuffix = ".json.tmp";
+  return name.size() > kSuffix.size() && name.substr(name.size() - kSuffix.size()) == kSuffix;
+}
+
+void remove_stale_below(const std::string& folder, int levels) {
+  auto listing = read_dir_sorted(folder);
+  if (!listing)
+    return;
+  for (const FolderEntry& entry : *listing) {
+    const std::string path = join_native(folder, entry.name);
+    if (entry.is_folder) {
+      if (levels > 0)
+        remove_stale_below(path, levels - 1);
+    } else if (is_stale_temporary(entry.name)) {
+      ::unlink(path.c_str());
+    }
+  }
+}
+
+}  // namespace
+
+void remove_stale_temporaries(std::string_view folder, int levels) {
+  const auto p = c_path(folder);
+  if (p)
+    remove_stale_below(*p, levels);
 }
 
 std::expected<void, std::error_code> remove_file(std::string_view path) {

@@ -38,9 +38,27 @@ struct AtomicWriteError {
   std::error_code error;
 };
 
+// How `write_atomic` makes the new file.
+struct WriteOptions {
+  // The permission bits of the new file, before the process's umask (0600
+  // for files that hold secrets).
+  unsigned mode = 0666;
+};
+
+// How `read_file` reads.
+struct ReadOptions {
+  // Files larger than this fail with std::errc::file_too_large, without
+  // reading more than one byte past it.
+  std::size_t max_bytes = static_cast<std::size_t>(-1);
+};
+
 // The error of a write that the system accepted no byte of; its text is
 // "failed to write whole buffer".
 std::error_code write_zero_error();
+
+// The error of a read of something that is neither a regular file nor a
+// folder (a FIFO, a device, a socket); its text is "not a regular file".
+std::error_code not_regular_file_error();
 
 // True when `error` says that the file, or a folder on its path, does not exist.
 bool is_not_found(std::error_code error);
@@ -49,17 +67,25 @@ bool is_not_found(std::error_code error);
 // already ends in one.
 std::string join_native(std::string_view folder, std::string_view name);
 
+// The temporary file `write_atomic` writes beside `target`: `target` + ".tmp".
+std::string temporary_path(std::string_view target);
+
 // Replaces `target` with `bytes` so that a reader, or the file after a crash
 // at any moment, holds either the old contents whole or the new ones whole:
-// writes `target` + ".tmp" (created or truncated), flushes it to the storage
-// device, renames it over `target` and flushes the folder that holds both.
-// Fails with the temporary path when the temporary file cannot be opened,
-// written, flushed or closed (the target is untouched); with the target path
-// when the rename fails (the temporary file stays, complete); with the folder
-// path when the folder cannot be flushed (the target already holds the new
-// bytes, but they may not survive a power loss). A leftover temporary file is
-// never cleaned up here: listings skip it and the next write reuses it.
-std::expected<void, AtomicWriteError> write_atomic(std::string_view target, std::string_view bytes);
+// removes a stale temporary (`temporary_path`), creates it anew as a file of
+// our own (exclusively, never through a link, so nothing planted there is
+// written to), writes and flushes it, renames it over `target` and flushes
+// the folder that holds both. A `target` that is a link is replaced by the
+// rename, never written through.
+// Fails with the temporary path when the temporary file cannot be removed,
+// created, written, flushed or closed (the target is untouched, the
+// temporary removed where it was ours); with the target path when the rename
+// fails (the temporary file stays, complete); with the folder path when the
+// folder cannot be flushed (the target already holds the new bytes, but they
+// may not survive a power loss). Listings skip temporaries; `remove_stale_temporaries`
+// clears those a crash left behind.
+std::expected<void, AtomicWriteError> write_atomic(std::string_view target, std::string_view bytes,
+                                                   WriteOptions options = {});
 
 // Every entry of `folder` except "." and "..", sorted stably by the bytes of
 // the name (a name before every longer name it begins). Fails with the system
@@ -91,8 +117,25 @@ std::expected<void, std::error_code> create_dir_all(std::string_view folder);
 StoreError io_error_at(AtomicWriteError error);
 StoreError io_error_at(std::string path, std::error_code error);
 
-// The whole contents of the file at `path`.
-std::expected<std::string, std::error_code> read_file(std::string_view path);
+// The whole contents of the regular file at `path` (links followed). The file
+// is opened without blocking, so a FIFO or a device never hangs the caller:
+// a folder fails with std::errc::is_a_directory, anything else that is not a
+// regular file with `not_regular_file_error`, a file past the bound with
+// std::errc::file_too_large.
+std::expected<std::string, std::error_code> read_file(std::string_view path,
+                                                      ReadOptions options = {});
+
+// Opens the regular file at `path` for reading as `read_file` does (without
+// blocking, checked to be a regular file) and returns its descriptor, which
+// the caller closes. For readers that stream a file rather than hold it whole.
+std::expected<int, std::error_code> open_regular_file(std::string_view path);
+
+// Removes the files that `write_atomic` of a record leaves behind when it is
+// interrupted (names ending in ".json.tmp") from `folder` and from its
+// sub-folders down to `levels` below it; links are removed, never followed.
+// A folder that cannot be listed is passed over, and so is a file that cannot
+// be removed (the next write of its record removes it).
+void remove_stale_temporaries(std::string_view folder, int levels);
 
 // Removes the file (or link) at `path`; never a folder.
 std::expected<void, std::error_code> remove_file(std::string_view path);

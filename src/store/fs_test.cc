@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -189,7 +190,44 @@ TEST(WriteAtomic, FailedWriteLeavesOldFileWhole) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the cut-short write was not reported with the .tmp path";
   EXPECT_EQ(file_text(target), old_contents);
-  EXPECT_EQ(file_text(target + ".tmp")->size(), 4096u);
+  EXPECT_FALSE(path_exists(target + ".tmp")) << "the cut-short temporary was left behind";
+}
+
+// What stands at the temporary's name or at the target is never written
+// through: the new bytes land in a file of our own, renamed into place.
+TEST(WriteAtomic, NeverWritesThroughALink) {
+  TempFolder dir;
+  TempFolder outside;
+  const std::string decoy = outside / "decoy";
+  struct Case {
+    const char* name;
+    const char* link_at;  // ".tmp": the temporary's name; "": the target itself
+  };
+  for (const Case& c : {Case{"planted temporary", ".tmp"}, Case{"target is a link", ""}}) {
+    SCOPED_TRACE(c.name);
+    put_file(decoy, "outside");
+    const std::string target = dir / "T.json";
+    std::filesystem::remove(target);
+    ASSERT_EQ(::symlink(decoy.c_str(), (target + c.link_at).c_str()), 0);
+
+    ASSERT_TRUE(write_atomic(target, "record").has_value());
+    EXPECT_EQ(file_text(decoy), "outside");
+    EXPECT_FALSE(std::filesystem::is_symlink(target));
+    EXPECT_EQ(file_text(target), "record");
+    EXPECT_FALSE(path_exists(target + ".tmp"));
+  }
+}
+
+TEST(WriteAtomic, MakesTheFileWithTheGivenMode) {
+  TempFolder dir;
+  const mode_t mask = ::umask(022);
+  ASSERT_TRUE(write_atomic(dir / "secret", "s", {.mode = 0600}).has_value());
+  ASSERT_TRUE(write_atomic(dir / "plain", "p").has_value());
+  ::umask(mask);
+  EXPECT_EQ(std::filesystem::status(dir / "secret").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(std::filesystem::status(dir / "plain").permissions(),
+            static_cast<std::filesystem::perms>(0644));
 }
 
 // The contents of version `v` of file `f`: long enough to take several write
@@ -341,6 +379,69 @@ TEST(ReadFile, ReadsWholeFileAndReportsMissingAsNotFound) {
   auto missing = read_file(dir / "missing/x.json");
   ASSERT_FALSE(missing.has_value());
   EXPECT_TRUE(is_not_found(missing.error()));
+}
+
+// Anything but a regular file fails at once with a read error of its own,
+// never blocks (a FIFO without a writer) and never reads endlessly (a device).
+TEST(ReadFile, RefusesWhatIsNotARegularFile) {
+  TempFolder dir;
+  put_file(dir / "regular", "bytes");
+  put_folder(dir / "folder.json");
+  ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (dir / "device.json").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "folder.json").c_str(), (dir / "to-folder.json").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "regular").c_str(), (dir / "to-regular.json").c_str()), 0);
+  const std::error_code is_folder = std::make_error_code(std::errc::is_a_directory);
+  struct Case {
+    const char* name;
+    std::error_code error;  // none: reads "bytes"
+  };
+  for (const Case& c :
+       {Case{"regular", {}}, Case{"to-regular.json", {}}, Case{"folder.json", is_folder},
+        Case{"to-folder.json", is_folder}, Case{"fifo.json", not_regular_file_error()},
+        Case{"device.json", not_regular_file_error()}}) {
+    SCOPED_TRACE(c.name);
+    auto read = read_file(dir / c.name);
+    if (!c.error) {
+      EXPECT_EQ(read, "bytes");
+    } else {
+      ASSERT_FALSE(read.has_value());
+      EXPECT_EQ(read.error(), c.error);
+    }
+  }
+  EXPECT_EQ(not_regular_file_error().message(), "not a regular file");
+}
+
+TEST(ReadFile, BoundRefusesOnlyWhatIsLarger) {
+  TempFolder dir;
+  put_file(dir / "f", std::string(10000, 'b'));
+  EXPECT_EQ(read_file(dir / "f", {.max_bytes = 10000})->size(), 10000u);
+  auto over = read_file(dir / "f", {.max_bytes = 9999});
+  ASSERT_FALSE(over.has_value());
+  EXPECT_EQ(over.error(), std::errc::file_too_large);
+  // A file whose size the system does not know up front is cut at the bound.
+  auto zero = read_file("/proc/self/status", {.max_bytes = 3});
+  ASSERT_FALSE(zero.has_value());
+  EXPECT_EQ(zero.error(), std::errc::file_too_large);
+}
+
+TEST(RemoveStaleTemporaries, RemovesRecordTemporariesDownToTheLevelsGiven) {
+  TempFolder data;
+  TempFolder outside;
+  put_file(outside / "keep.json.tmp", "outside");
+  for (const char* file :
+       {"top.json.tmp", "tasks/t.json.tmp", "p/topics/x.json.tmp", "p/attachments/a.meta.json.tmp",
+        "tasks/t.json", "tasks/notes.tmp", "p/topics/deeper/y.json.tmp"})
+    put_file(data / file, "x");
+  ASSERT_EQ(::symlink(outside.path().c_str(), (data / "linked").c_str()), 0);
+
+  remove_stale_temporaries(data.path(), 2);
+  for (const char* gone :
+       {"top.json.tmp", "tasks/t.json.tmp", "p/topics/x.json.tmp", "p/attachments/a.meta.json.tmp"})
+    EXPECT_FALSE(path_exists(data / gone)) << gone;
+  for (const char* kept : {"tasks/t.json", "tasks/notes.tmp", "p/topics/deeper/y.json.tmp"})
+    EXPECT_TRUE(path_exists(data / kept)) << kept;
+  EXPECT_EQ(file_text(outside / "keep.json.tmp"), "outside");
 }
 
 TEST(WriteZeroError, HasTheFixedText) {

@@ -85,6 +85,10 @@ StoreResult<std::shared_ptr<Store>> Store::open(std::string_view data_folder,
   std::string data(data_folder);
   if (auto made = fs::create_dir_all(data); !made)
     return io_error(data, made.error());
+  // Temporaries of writes a crash or a full disk cut short are never records:
+  // clear them before anything is written (<data>/<project>/<kind>/ is the
+  // deepest place a record lives).
+  fs::remove_stale_temporaries(data, 2);
 
   Kinds kinds;
   for (Kind kind : kAllKinds) {

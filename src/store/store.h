@@ -43,8 +43,10 @@ class Store final : public Repositories {
   // Creates the data folder (with missing parents) and then, in this order,
   // its tasks, reminders, statuses and task_groups folders. Fails with
   // StoreError::Io carrying the first folder that cannot be made; the ones
-  // made before it stay. Existing folders and files are left as they are and
-  // no record is read. REQUIRES: `clock` and `ids` are not null.
+  // made before it stay. Existing folders and files are left as they are,
+  // but for the temporaries of interrupted record writes ("*.json.tmp", down
+  // to <data>/<project>/<kind>/), which are removed; no record is read. REQUIRES: `clock` and `ids`
+  // are not null.
   static StoreResult<std::shared_ptr<Store>> open(std::string_view data_folder,
                                                   std::shared_ptr<const Clock> clock,
                                                   std::shared_ptr<const IdGenerator> ids);
