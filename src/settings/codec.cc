@@ -109,7 +109,7 @@ std::expected<std::string, JsonError> read_token(const History& history, std::st
   if (plain)
     return std::move(*plain);
   if (context.problems != nullptr)
-    context.problems->push_back(TokenProblem{field, std::move(plain.error())});
+    context.problems->push_back(TokenProblem{field, std::move(plain.error()), std::move(*stored)});
   return std::string();
 }
 
@@ -206,7 +206,11 @@ ser::WriteResult write_text(std::string& out, std::string_view text) {
 }
 
 ser::WriteResult write_token(std::string& out, std::string_view field, std::string_view token,
-                             const TokenCipher& cipher) {
+                             const TokenCipher& cipher, std::string_view kept) {
+  if (token.empty() && !kept.empty()) {
+    ser::serialize_str(out, kept);
+    return {};
+  }
   auto stored = protect_token(cipher, token);
   if (!stored)
     return std::unexpected(
@@ -249,16 +253,16 @@ ser::WriteResult write_due_windows(std::string& out, const DueWindows& windows) 
 
 }  // namespace
 
-ser::WriteResult serialize_config(const Config& config, const TokenCipher& cipher,
-                                  std::string& out) {
+ser::WriteResult serialize_config(const Config& config, const TokenCipher& cipher, std::string& out,
+                                  const KeptTokens& kept) {
   ser::Compound state = ser::begin_struct(out);
   const auto text = [&](std::size_t field, const std::string& value) {
     return ser::write_field(state, kConfigFields[field],
                             [&](std::string& o) { return write_text(o, value); });
   };
-  const auto token = [&](std::size_t field, const std::string& value) {
+  const auto token = [&](std::size_t field, const std::string& value, const std::string& stored) {
     return ser::write_field(state, kConfigFields[field], [&](std::string& o) {
-      return write_token(o, kConfigFields[field], value, cipher);
+      return write_token(o, kConfigFields[field], value, cipher, stored);
     });
   };
   ser::WriteResult wrote = text(0, config.json_data_dir);
@@ -269,9 +273,9 @@ ser::WriteResult serialize_config(const Config& config, const TokenCipher& ciphe
   if (wrote)
     wrote = text(3, config.atlassian_email);
   if (wrote)
-    wrote = token(4, config.atlassian_jira_token);
+    wrote = token(4, config.atlassian_jira_token, kept.jira);
   if (wrote)
-    wrote = token(5, config.atlassian_confluence_token);
+    wrote = token(5, config.atlassian_confluence_token, kept.confluence);
   if (wrote)
     wrote = ser::write_field(state, kConfigFields[6], [&](std::string& o) {
       return write_overview_filters(o, config.overview_filters);
@@ -293,11 +297,22 @@ ser::WriteResult serialize_config(const Config& config, const TokenCipher& ciphe
   return {};
 }
 
-std::expected<std::string, JsonError> encode_config(const Config& config,
-                                                    const TokenCipher& cipher) {
+KeptTokens KeptTokens::of(const std::vector<TokenProblem>& problems) {
+  KeptTokens kept;
+  for (const TokenProblem& problem : problems) {
+    if (problem.field == kConfigFields[4])
+      kept.jira = problem.stored;
+    else if (problem.field == kConfigFields[5])
+      kept.confluence = problem.stored;
+  }
+  return kept;
+}
+
+std::expected<std::string, JsonError> encode_config(const Config& config, const TokenCipher& cipher,
+                                                    const KeptTokens& kept) {
   const ser::WriterScope scope;
   std::string compact;
-  if (auto wrote = serialize_config(config, cipher, compact); !wrote)
+  if (auto wrote = serialize_config(config, cipher, compact, kept); !wrote)
     return std::unexpected(std::move(wrote.error()));
   return ser::indent(compact);
 }

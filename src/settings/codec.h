@@ -18,10 +18,22 @@
 namespace settings::codec {
 
 // A stored token that could not be turned back into the plain token; the
-// field reads as empty. Never holds the token.
+// field reads as empty. Never holds the token in the clear.
 struct TokenProblem {
   std::string_view field;  // "atlassianJiraToken" or "atlassianConfluenceToken"
   std::string reason;
+  std::string stored;  // the field's text as stored: the protected form
+};
+
+// The stored (protected) texts of tokens that could not be opened, written
+// back unchanged by a save whose record leaves that token empty, so that a
+// missing key loses no token: it opens again once the key is back. Empty: none.
+struct KeptTokens {
+  std::string jira;
+  std::string confluence;
+
+  // The stored texts of `problems`, by field.
+  static KeptTokens of(const std::vector<TokenProblem>& problems);
 };
 
 // What the building run needs beyond the bytes: the cipher that opens
@@ -36,13 +48,15 @@ struct ReadContext {
 // declaration order, the non-empty tokens replaced by their protected form.
 // Fails with JsonError::Custom naming the token's field and the reason when a
 // token cannot be protected (a token is never written plain). The calling
-// thread's writer flag is restored on every way out. Thread-safe.
+// thread's writer flag is restored on every way out. An empty token with a
+// kept stored text is written as that text. Thread-safe.
 std::expected<std::string, gocompat::json::JsonError> encode_config(const Config& config,
-                                                                    const TokenCipher& cipher);
+                                                                    const TokenCipher& cipher,
+                                                                    const KeptTokens& kept = {});
 
 // Appends the compact form of `config` to `out`, tokens protected.
 gocompat::json::ser::WriteResult serialize_config(const Config& config, const TokenCipher& cipher,
-                                                  std::string& out);
+                                                  std::string& out, const KeptTokens& kept = {});
 
 // The record of the whole file's bytes (nothing stripped, no byte-order mark
 // skipped), or the dialect's first error; never a record filled in part.

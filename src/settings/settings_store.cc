@@ -105,20 +105,9 @@ std::uint64_t now_nanoseconds() {
   return count < 0 ? 0 : static_cast<std::uint64_t>(count);
 }
 
-template <class Change>
-SettingsResult<void> update(const SettingsLocation& location, Change&& change) {
-  const std::lock_guard lock(SETTINGS_LOCK);
-  auto config = read_config(location);
-  if (!config)
-    return std::unexpected(std::move(config.error()));
-  change(*config);
-  return save_settings(location, *config);
-}
-
-}  // namespace
-
-SettingsResult<Config> read_config(const SettingsLocation& location,
-                                   std::vector<SettingsError>* problems) {
+// The settings record and the tokens in it that did not open.
+SettingsResult<Config> read_config_with(const SettingsLocation& location,
+                                        std::vector<codec::TokenProblem>& unopened) {
   auto bytes = store::fs::read_file(location.file);
   if (!bytes) {
     if (store::fs::is_not_found(bytes.error()))
@@ -126,19 +115,44 @@ SettingsResult<Config> read_config(const SettingsLocation& location,
     return std::unexpected(io_error_at(location.file, "reading", bytes.error()));
   }
   const KeyFileCipher cipher(location.token_key_file);
-  std::vector<codec::TokenProblem> token_problems;
-  auto config = codec::parse_config(*bytes, {&cipher, &token_problems});
+  auto config = codec::parse_config(*bytes, {&cipher, &unopened});
   if (!config)
     return std::unexpected(SettingsError::Parse{location.file, std::move(config.error())});
-  if (problems != nullptr) {
-    for (auto& problem : token_problems) {
-      problems->push_back(
-          SettingsError::Message{gocompat::strings::to_valid_utf8(location.file) + ": the stored " +
-                                 std::string(problem.field) +
-                                 " cannot be read back, so it reads as empty: " + problem.reason});
-    }
-  }
   return std::move(*config);
+}
+
+SettingsError unopened_warning(const SettingsLocation& location,
+                               const codec::TokenProblem& problem) {
+  return SettingsError::Message{gocompat::strings::to_valid_utf8(location.file) + ": the stored " +
+                                std::string(problem.field) +
+                                " cannot be read back, so it reads as empty: " + problem.reason};
+}
+
+// A read-change-save under SETTINGS_LOCK. A token that did not open stays in
+// the file as stored unless the change gives that token a new value.
+template <class Change>
+SettingsResult<void> update(const SettingsLocation& location, Change&& change) {
+  const std::lock_guard lock(SETTINGS_LOCK);
+  std::vector<codec::TokenProblem> unopened;
+  auto config = read_config_with(location, unopened);
+  if (!config)
+    return std::unexpected(std::move(config.error()));
+  change(*config);
+  return detail::save_settings_at(location, *config, now_nanoseconds(),
+                                  codec::KeptTokens::of(unopened));
+}
+
+}  // namespace
+
+SettingsResult<Config> read_config(const SettingsLocation& location,
+                                   std::vector<SettingsError>* problems) {
+  std::vector<codec::TokenProblem> unopened;
+  auto config = read_config_with(location, unopened);
+  if (config && problems != nullptr) {
+    for (const auto& problem : unopened)
+      problems->push_back(unopened_warning(location, problem));
+  }
+  return config;
 }
 
 bool normalize_config(Config& config, const SettingsLocation& location) {
@@ -166,11 +180,16 @@ bool normalize_config(Config& config, const SettingsLocation& location) {
 LoadedSettings load_settings(const SettingsLocation& location) {
   const std::lock_guard lock(SETTINGS_LOCK);
   LoadedSettings loaded;
-  auto config = read_config(location, &loaded.warnings);
+  std::vector<codec::TokenProblem> unopened;
+  auto config = read_config_with(location, unopened);
+  for (const auto& problem : unopened)
+    loaded.warnings.push_back(unopened_warning(location, problem));
   if (config) {
     loaded.config = std::move(*config);
     if (normalize_config(loaded.config, location)) {
-      if (auto saved = save_settings(location, loaded.config); !saved)
+      if (auto saved = detail::save_settings_at(location, loaded.config, now_nanoseconds(),
+                                                codec::KeptTokens::of(unopened));
+          !saved)
         loaded.warnings.push_back(persist_error(std::move(saved.error())));
     }
   } else {
@@ -185,14 +204,15 @@ SettingsResult<void> save_settings(const SettingsLocation& location, const Confi
 }
 
 SettingsResult<void> detail::save_settings_at(const SettingsLocation& location,
-                                              const Config& config, std::uint64_t nanoseconds) {
+                                              const Config& config, std::uint64_t nanoseconds,
+                                              const codec::KeptTokens& kept) {
   const std::string target = save_target(location.file);
   const std::string folder = parent_of(target);
   if (auto made = platform::create_private_folders(folder); !made)
     return std::unexpected(io_error_at(folder, "creating", made.error()));
 
   const KeyFileCipher cipher(location.token_key_file);
-  auto bytes = codec::encode_config(config, cipher);
+  auto bytes = codec::encode_config(config, cipher, kept);
   if (!bytes)
     return std::unexpected(SettingsError::Encode{std::move(bytes.error())});
 
@@ -203,7 +223,7 @@ SettingsResult<void> detail::save_settings_at(const SettingsLocation& location,
   for (int n = 0; n < kTemporaryNames && fd < 0; ++n) {
     temporary = in_folder(folder, stem + std::to_string(n) + ".json");
     do {
-      fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0 && errno != EEXIST)
       return std::unexpected(io_error_at(folder, "creating a temporary file in", last_error()));

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/codec.h"
 #include "settings/config.h"
 #include "settings/settings_error.h"
 #include "settings/settings_location.h"
@@ -56,7 +57,10 @@ SettingsResult<void> save_settings(const SettingsLocation& location, const Confi
 
 // The update operations: each takes SETTINGS_LOCK, reads the file (a failed
 // read is returned and nothing is written; a missing file reads as the zero
-// record), sets its fields unchecked and without normalising, and saves.
+// record), sets its fields unchecked and without normalising, and saves. A
+// stored token that does not open (its key is gone) stays in the file as it
+// was stored until a new, non-empty token is given for it; the start-up load
+// keeps it the same way.
 SettingsResult<void> update_atlassian_credentials(const SettingsLocation& location,
                                                   std::string_view email,
                                                   std::string_view jira_token,
@@ -76,9 +80,11 @@ SettingsResult<void> update_reminder_panel_project(const SettingsLocation& locat
 
 namespace detail {
 // save_settings with the save's time given, so that tests can take the
-// temporary names beforehand.
+// temporary names beforehand, and with the stored texts of tokens that did
+// not open, which an empty token of `config` leaves in the file unchanged.
 SettingsResult<void> save_settings_at(const SettingsLocation& location, const Config& config,
-                                      std::uint64_t nanoseconds);
+                                      std::uint64_t nanoseconds,
+                                      const codec::KeptTokens& kept = {});
 }  // namespace detail
 
 }  // namespace settings

@@ -353,6 +353,80 @@ TEST_F(SettingsStoreTest, TokensAreNeverInTheFileAndReadBackPlain) {
   EXPECT_TRUE(leftovers().empty());
 }
 
+// A key that is gone (moved away, a restored home without it) must not cost
+// the tokens: saves of other fields keep their stored form, and once the key
+// is back they open again.
+TEST_F(SettingsStoreTest, TokensThatDoNotOpenAreKeptUntilNewOnesAreGiven) {
+  ASSERT_TRUE(update_atlassian_credentials(location_, "me@example.com", "jira-SECRET-1",
+                                           "confluence-SECRET-2")
+                  .has_value());
+  const std::string key = read_all(location_.token_key_file);
+  const auto stored = [&](std::string_view field) {
+    const std::string file = read_all(location_.file);
+    const std::size_t at = file.find(std::string(field) + "\": \"");
+    EXPECT_NE(at, std::string::npos) << file;
+    const std::size_t from = at + field.size() + 4;
+    return file.substr(from, file.find('"', from) - from);
+  };
+  const std::string jira = stored("atlassianJiraToken");
+  const std::string confluence = stored("atlassianConfluenceToken");
+  ASSERT_TRUE(jira.starts_with(kProtectedTokenMarker));
+
+  fs::remove(location_.token_key_file);
+  struct Step {
+    const char* name;
+    std::function<SettingsResult<void>()> run;
+  };
+  for (const Step& step : {
+           Step{"theme", [&] { return update_theme(location_, Theme::Paper); }},
+           Step{"credentials without tokens",
+                [&] { return update_atlassian_credentials(location_, "new@example.com", "", ""); }},
+           Step{"start-up repair",
+                [&] {
+                  write_all(location_.file, R"({"atlassianJiraToken":")" + jira +
+                                                R"(","atlassianConfluenceToken":")" + confluence +
+                                                R"("})");
+                  load_settings(location_);
+                  return SettingsResult<void>();
+                }},
+       }) {
+    ASSERT_TRUE(step.run().has_value()) << step.name;
+    EXPECT_EQ(stored("atlassianJiraToken"), jira) << step.name;
+    EXPECT_EQ(stored("atlassianConfluenceToken"), confluence) << step.name;
+    EXPECT_FALSE(fs::exists(location_.token_key_file)) << step.name;
+  }
+
+  write_all(location_.token_key_file, key);
+  Config config = read_config(location_).value();
+  EXPECT_EQ(config.atlassian_jira_token, "jira-SECRET-1");
+  EXPECT_EQ(config.atlassian_confluence_token, "confluence-SECRET-2");
+
+  // A new token replaces the one kept; the other stays as stored.
+  fs::remove(location_.token_key_file);
+  ASSERT_TRUE(update_atlassian_credentials(location_, "e", "jira-NEW", "").has_value());
+  EXPECT_EQ(read_config(location_).value().atlassian_jira_token, "jira-NEW");
+  EXPECT_EQ(stored("atlassianConfluenceToken"), confluence);
+}
+
+// A link planted at a temporary name is never written through: the save
+// takes the next free name.
+TEST_F(SettingsStoreTest, APlantedTemporaryIsPassedOver) {
+  fs::create_directories(folder_);
+  const fs::path decoy = root_ / "decoy";
+  write_all(decoy, "outside");
+  constexpr std::uint64_t kNanos = 42;
+  const fs::path planted = folder_ / (".settings-" + std::to_string(::getpid()) + "-" +
+                                      std::to_string(kNanos) + "-0.json");
+  fs::create_symlink(decoy, planted);
+  Config config;
+  config.theme = "neon";
+  ASSERT_TRUE(detail::save_settings_at(location_, config, kNanos).has_value());
+  EXPECT_EQ(read_all(decoy), "outside");
+  EXPECT_EQ(read_config(location_).value(), config);
+  EXPECT_FALSE(fs::is_symlink(location_.file));
+  fs::remove(planted);
+}
+
 TEST_F(SettingsStoreTest, SaveReplacesTheTargetOfALink) {
   Config config;
   config.theme = "neon";
