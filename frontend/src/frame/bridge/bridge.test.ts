@@ -300,6 +300,20 @@ describe('services in the shell', () => {
     expect(await bridge.settingsService.getDueWindows()).toEqual({ reminderDays: 3, deadlineDays: 7 });
   });
 
+  it('read a list answered as null as an empty list', async () => {
+    fake!.remove();
+    fake = installFakeShell(() => null);
+    const bridge = await loadBridge();
+    const lists = await Promise.all([
+      bridge.tasksService.listTasks(),
+      bridge.statusesService.listStatuses(),
+      bridge.taskGroupsService.listTaskGroups('p'),
+      bridge.taskGroupsService.listAllTaskGroups(),
+      bridge.projectsService.listProjects(),
+    ]);
+    expect(lists).toEqual([[], [], [], [], []]);
+  });
+
   it('reject with the core text when a command fails', async () => {
     fake!.remove();
     fake = installFakeShell(() => {

@@ -7,6 +7,7 @@ import {
   OverviewFilters,
   Project,
   SettingsInfo,
+  Standup,
   Task,
   Topic,
   TopicLink,
@@ -47,6 +48,21 @@ describe('models', () => {
       expect(Object.values(model).every((v) => v === undefined)).toBe(true);
     },
   );
+
+  it('keep every key of a stand-up as the core writes it, in its order', () => {
+    const wire = {
+      id: 's1',
+      projectId: 'p',
+      day: '2024-05-01',
+      nodes: [node('n1')],
+      createdAt: '2024-05-01T09:30:00+02:00',
+      updatedAt: '2024-05-01T10:00:00+02:00',
+    };
+    const standup = Standup.fromWire(JSON.stringify(wire));
+    expect(Object.keys(standup)).toEqual(Object.keys(wire));
+    expect([standup.createdAt, standup.updatedAt]).toEqual([wire.createdAt, wire.updatedAt]);
+    expect(standup.nodes![0]).toBeInstanceOf(Node);
+  });
 
   it('keep the declared keys only, and leave missing ones empty rather than null', () => {
     const task = Task.fromWire({ id: 't1', projectId: 'p', title: 'T', sections: ['x'], bogus: 1 });

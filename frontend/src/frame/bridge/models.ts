@@ -217,14 +217,16 @@ export class Reference extends WireModel {
 }
 
 export class Standup extends WireModel {
-  static readonly keys = ['id', 'projectId', 'day', 'nodes'] as const;
+  static readonly keys = ['id', 'projectId', 'day', 'nodes', 'createdAt', 'updatedAt'] as const;
   static get converted(): Converted {
-    return { nodes: Node };
+    return { nodes: Node, ...times };
   }
   declare id: string;
   declare projectId: string;
   declare day: string;
   declare nodes?: (Node | null)[];
+  declare createdAt: string;
+  declare updatedAt: string;
   static fromWire(source?: Source): Standup {
     return new Standup(source);
   }

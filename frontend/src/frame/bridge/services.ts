@@ -41,10 +41,11 @@ const one =
   <M>(cls: Builds<M>) =>
   (answer: unknown): M =>
     cls.fromWire(answer as object);
+// A list answered as null has no elements: it is an empty list, as the data modules count it.
 const many =
   <M>(cls: Builds<M>) =>
   (answer: unknown): M[] =>
-    (answer as object[]).map((element) => cls.fromWire(element));
+    ((answer ?? []) as object[]).map((element) => cls.fromWire(element));
 // Null means the user cancelled a picker or the day has no record: no empty model.
 const maybe =
   <M>(cls: Builds<M>) =>
