@@ -233,6 +233,30 @@ describe('sections of a project', () => {
     expect(within(editor).getByText('Pages and notes that outlive a meeting')).toBeTruthy();
     shell.answer('list_standups', () => []);
   });
+
+  it('says nothing of a switched-off section whose list is loading or could not be read', async () => {
+    shell.answer('list_standups', () => new Promise(() => {}));
+    shell.answer('list_actors', () => {
+      throw 'storage: unreadable';
+    });
+    projects[0] = wireProject('a', 'Alpha', ['wiki', 'meetings']);
+    await renderFrame({ selectedProjectId: 'a', selectedSection: 'home' });
+    const editor = await openEditor();
+    await act(async () => {});
+    const note = (name: RegExp) => within(editor).getByRole('checkbox', { name }).closest('label')!.textContent;
+    expect(note(/Topics/)).toContain('Nothing in it yet');
+    expect(note(/Standups/)).not.toContain('Nothing in it yet');
+    expect(note(/Actors/)).not.toContain('Nothing in it yet');
+    shell.answer('list_standups', () => []);
+    shell.answer('list_actors', () => []);
+  });
+
+  it('closes on Escape', async () => {
+    await renderFrame({ selectedProjectId: 'a', selectedSection: 'home' });
+    await openEditor();
+    fireEvent.keyDown(document.activeElement ?? document.body, { key: 'Escape' });
+    expect(screen.queryByRole('dialog', { name: 'Sections in Alpha' })).toBeNull();
+  });
 });
 
 describe('counts', () => {

@@ -30,11 +30,15 @@ export function sectionsEditorPlace(anchor: AnchorRect, window: { width: number;
   return { top, left };
 }
 
-/** The line under a section's label: what it is for, or what switching it off keeps. */
-export function sectionNote(section: ProjectSectionId, enabled: boolean, count: number | undefined): string {
+/**
+ * The line under a section's label: what it is for, or what switching it off keeps. No line while
+ * the section's list is unknown (still loading, or failed): "Nothing" is said of an empty list only.
+ */
+export function sectionNote(section: ProjectSectionId, enabled: boolean, count: number | undefined): string | undefined {
   const entry = SECTION_REGISTRY[section];
   if (enabled) return entry.description;
-  if (!count) return 'Nothing in it yet';
+  if (count === undefined) return undefined;
+  if (count === 0) return 'Nothing in it yet';
   return `${countPhrase(count, entry.noun)} — kept, just hidden`;
 }
 
@@ -65,8 +69,17 @@ export function SectionsEditor({
       if (panel.current?.contains(target) || anchor.contains(target)) return;
       onClose();
     };
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== 'Escape') return;
+      event.preventDefault();
+      onClose();
+    };
     document.addEventListener('mousedown', onPointer);
-    return () => document.removeEventListener('mousedown', onPointer);
+    document.addEventListener('keydown', onKey);
+    return () => {
+      document.removeEventListener('mousedown', onPointer);
+      document.removeEventListener('keydown', onKey);
+    };
   }, [anchor, onClose]);
 
   const toggle = (section: ProjectSectionId) => {
@@ -93,6 +106,7 @@ export function SectionsEditor({
         {PROJECT_SECTIONS.map((section) => {
           const enabled = project.sections.includes(section);
           const entry = SECTION_REGISTRY[section];
+          const note = sectionNote(section, enabled, counts[section]);
           return (
             <li key={section}>
               <label className="flex cursor-pointer items-start gap-2 rounded-md px-1 py-1.5 hover:bg-neutral-800">
@@ -100,7 +114,7 @@ export function SectionsEditor({
                 <NamedIcon name={entry.icon} className="mt-0.5 h-4 w-4 shrink-0 text-neutral-400" />
                 <span className="flex min-w-0 flex-col">
                   <span className="text-sm text-neutral-200">{entry.label}</span>
-                  <span className="text-xs text-neutral-500">{sectionNote(section, enabled, counts[section])}</span>
+                  {note !== undefined && <span className="text-xs text-neutral-500">{note}</span>}
                 </span>
               </label>
             </li>

@@ -73,9 +73,10 @@ describe('sections editor', () => {
   it.each([
     ['wiki', true, 3, 'Pages and notes that outlive a meeting'],
     ['meetings', false, 0, 'Nothing in it yet'],
+    ['meetings', false, undefined, undefined],
     ['meetings', false, 2, '2 meetings — kept, just hidden'],
     ['actors', false, 1, '1 actor — kept, just hidden'],
-  ] as const)('%s (on: %s, %d records) reads %s', (section, enabled, count, note) => {
+  ] as const)('%s (on: %s, %s records) reads %s', (section, enabled, count, note) => {
     expect(sectionNote(section, enabled, count)).toBe(note);
   });
 });
