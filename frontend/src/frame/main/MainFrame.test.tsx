@@ -126,8 +126,8 @@ describe('project shortcuts', () => {
       .getAllByRole('button')
       .map((button) => button.getAttribute('aria-label'))
       .filter((label) => label?.startsWith('Project'));
-    expect(hints[0]).toBe('Project 1 (⌘1)');
-    expect(hints[8]).toBe('Project 9 (⌘9)');
+    expect(hints[0]).toBe('Project 1 (Ctrl+1)');
+    expect(hints[8]).toBe('Project 9 (Ctrl+9)');
     expect(hints[9]).toBe('Project 10');
   });
 });
@@ -156,7 +156,7 @@ describe('search shortcut', () => {
 
   it('opens from the rail\'s search button and rests the project shortcuts meanwhile', async () => {
     await renderFrame();
-    fireEvent.click(within(rail()).getByRole('button', { name: 'Search everything (⌘K)' }));
+    fireEvent.click(within(rail()).getByRole('button', { name: 'Search everything (Ctrl+K)' }));
     expect(palette()).not.toBeNull();
     key({ key: '1', ctrlKey: true });
     expect(nav().selectedProjectId).toBeNull();
@@ -352,7 +352,7 @@ describe('header', () => {
     const back = screen.getByRole('button', { name: 'Back' }) as HTMLButtonElement;
     const forward = screen.getByRole('button', { name: 'Forward' }) as HTMLButtonElement;
     expect([back.disabled, forward.disabled]).toEqual([true, true]);
-    fireEvent.click(within(rail()).getByRole('button', { name: 'Alpha (⌘1)' }));
+    fireEvent.click(within(rail()).getByRole('button', { name: 'Alpha (Ctrl+1)' }));
     expect(screen.getByRole('navigation', { name: 'Breadcrumbs' }).textContent).toBe('Alpha');
     fireEvent.click(back);
     expect(nav().selectedProjectId).toBeNull();
@@ -386,8 +386,8 @@ describe('collapsed rail', () => {
     await renderFrame();
     fireEvent.click(within(rail()).getByRole('button', { name: 'Collapse sidebar' }));
     expect(rail().style.width).toBe('56px');
-    expect(within(rail()).getByRole('button', { name: 'Search everything (⌘K)' })).toBeTruthy();
-    expect(within(rail()).getByRole('button', { name: 'Alpha (⌘1)' })).toBeTruthy();
+    expect(within(rail()).getByRole('button', { name: 'Search everything (Ctrl+K)' })).toBeTruthy();
+    expect(within(rail()).getByRole('button', { name: 'Alpha (Ctrl+1)' })).toBeTruthy();
     expect(within(rail()).queryByText('Personal')).toBeNull();
     fireEvent.click(within(rail()).getByRole('button', { name: 'Expand sidebar' }));
     expect(rail().style.width).toBe('260px');

@@ -9,12 +9,14 @@ import { joinClasses } from '../shared/classes';
 import { allRemindersQuery, useSectionLists } from './frameQueries';
 import { railWidth } from './geometry';
 import { NamedIcon } from './icons';
+import { commandKeyHint } from './keyHints';
 import { dueReminderCount, openTaskCount, shownCount } from './railCounts';
 import { buildRailModel, railRowTitle, type RailRow } from './railModel';
 import { useRailStore } from './railStore';
 import { SectionsEditor } from './SectionsEditor';
 
 const PRODUCT_NAME = 'Ordelin';
+const SEARCH_HINT = commandKeyHint('K');
 
 type Counts = Partial<Record<SectionId, number>>;
 
@@ -96,14 +98,14 @@ export function SidebarRail({
           <div className="px-2">
             <button
               type="button"
-              title={railRowTitle('Search everything', { hint: '⌘K' })}
-              aria-label={railRowTitle('Search everything', { hint: '⌘K' })}
+              title={railRowTitle('Search everything', { hint: SEARCH_HINT })}
+              aria-label={railRowTitle('Search everything', { hint: SEARCH_HINT })}
               className="flex w-full items-center gap-2 rounded-md border border-neutral-800 px-2 py-1.5 text-sm text-neutral-400 hover:text-neutral-200"
               onClick={onSearch}
             >
               <Search className="h-4 w-4 shrink-0" aria-hidden="true" />
               <span className="flex-1 text-left">Search everything</span>
-              <kbd className="font-mono text-2xs text-neutral-500">⌘K</kbd>
+              <kbd className="font-mono text-2xs text-neutral-500">{SEARCH_HINT}</kbd>
             </button>
           </div>
           <div className="min-h-0 flex-1 overflow-y-auto px-2 py-2">
@@ -172,7 +174,7 @@ export function SidebarRail({
       ) : (
         <>
           <div className="flex flex-col items-center gap-1 py-3">
-            <RailIconButton title={railRowTitle('Search everything', { hint: '⌘K' })} onClick={onSearch}>
+            <RailIconButton title={railRowTitle('Search everything', { hint: SEARCH_HINT })} onClick={onSearch}>
               <Search className="h-4 w-4" />
             </RailIconButton>
             {model.personal.map((row) => (

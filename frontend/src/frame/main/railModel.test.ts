@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { SectionId } from '../navigation';
-import { buildRailModel, railRowTitle, type RailSelection } from './railModel';
+import { buildRailModel, railRowTitle, shortcutHint, type RailSelection } from './railModel';
 import { sectionStanding } from './sectionStanding';
 
 const DEFAULTS = ['wiki', 'meetings', 'topics', 'actors', 'deadlines'];
@@ -41,8 +41,18 @@ describe('buildRailModel', () => {
     const projects = Array.from({ length: 10 }, (_, index) => project(`p${index}`));
     const model = buildRailModel(projects, select(null, 'overview'));
     expect(model.projects.map((entry) => entry.shortcut)).toEqual([
-      '⌘1', '⌘2', '⌘3', '⌘4', '⌘5', '⌘6', '⌘7', '⌘8', '⌘9', undefined,
+      'Ctrl+1', 'Ctrl+2', 'Ctrl+3', 'Ctrl+4', 'Ctrl+5', 'Ctrl+6', 'Ctrl+7', 'Ctrl+8', 'Ctrl+9', undefined,
     ]);
+  });
+
+  it.each([
+    ['Linux x86_64', 'Ctrl+1'],
+    ['Win32', 'Ctrl+1'],
+    ['', 'Ctrl+1'],
+    ['MacIntel', '⌘1'],
+    ['iPad', '⌘1'],
+  ])('writes a project shortcut on %j as %s', (platform, hint) => {
+    expect(shortcutHint(0, platform)).toBe(hint);
   });
 
   it('lists sections only under the open project: home, tasks, then its own in canonical order', () => {
@@ -92,8 +102,8 @@ describe('railRowTitle', () => {
   it.each([
     [['Wiki', {}], 'Wiki'],
     [['Standups', { visiting: true }], 'Standups (visiting — not in this project)'],
-    [['Search everything', { hint: '⌘K' }], 'Search everything (⌘K)'],
-    [['Alpha', { visiting: true, hint: '⌘1' }], 'Alpha (visiting — not in this project) (⌘1)'],
+    [['Search everything', { hint: 'Ctrl+K' }], 'Search everything (Ctrl+K)'],
+    [['Alpha', { visiting: true, hint: 'Ctrl+1' }], 'Alpha (visiting — not in this project) (Ctrl+1)'],
   ] as const)('%j reads %s', ([name, options], expected) => {
     expect(railRowTitle(name, options)).toBe(expected);
   });

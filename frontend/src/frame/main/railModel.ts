@@ -6,6 +6,7 @@ import {
   type SectionId,
 } from '../navigation';
 import { PROJECT_SHORTCUT_COUNT } from './geometry';
+import { commandKeyHint } from './keyHints';
 import { sectionStanding } from './sectionStanding';
 
 export interface RailProject {
@@ -61,8 +62,8 @@ export function railSectionsOf(
   return { sections: normalizeSections(enabled), visited: undefined };
 }
 
-export function shortcutHint(position: number): string | undefined {
-  return position < PROJECT_SHORTCUT_COUNT ? `\u2318${position + 1}` : undefined;
+export function shortcutHint(position: number, platform?: string): string | undefined {
+  return position < PROJECT_SHORTCUT_COUNT ? commandKeyHint(String(position + 1), platform) : undefined;
 }
 
 export function buildRailModel<P extends RailProject>(projects: readonly P[], selection: RailSelection): RailModel<P> {

@@ -55,8 +55,8 @@ describe('SearchPalette', () => {
     const { unmount } = await openPalette();
     expect(headings()).toEqual(['Projects', 'Wiki Pages', 'Meetings', 'Deadlines', 'Actions']);
     expect(options()).toEqual([
-      'Alpha⌘1',
-      'Beta⌘2',
+      'AlphaCtrl+1',
+      'BetaCtrl+2',
       'PlanBeta',
       'Kick-off2024-05-01',
       'LaunchAlpha',
@@ -81,7 +81,7 @@ describe('SearchPalette', () => {
   it("finds a project's records by its name", async () => {
     await openPalette();
     type('beta');
-    expect(options()).toContain('Beta⌘2');
+    expect(options()).toContain('BetaCtrl+2');
     expect(options()).toContain('PlanBeta');
     expect(options()).not.toContain('LaunchAlpha');
   });
@@ -104,7 +104,7 @@ describe('SearchPalette', () => {
   });
 
   it.each([
-    ['a project', 'Beta⌘2', { selectedProjectId: 'b', selectedSection: 'home' }],
+    ['a project', 'BetaCtrl+2', { selectedProjectId: 'b', selectedSection: 'home' }],
     ['a page of another project', 'PlanBeta', { selectedProjectId: 'b', selectedSection: 'wiki', selectedPageId: 'w1' }],
     ['a meeting', 'Kick-off2024-05-01', { selectedProjectId: 'a', selectedSection: 'meetings', selectedPageId: 'm1' }],
     ['a deadline whose project is gone', 'Orphan', { selectedProjectId: 'gone', selectedSection: 'deadlines', selectedPageId: 'd2' }],
@@ -148,7 +148,7 @@ describe('SearchPalette', () => {
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 
-  it('shows the ten-project hints ⌘1 to ⌘9 only', async () => {
+  it('shows the ten-project hints Ctrl+1 to Ctrl+9 only', async () => {
     shell.answer('list_projects', () => Array.from({ length: 10 }, (_, index) => project(`p${index}`, `P${index}`)));
     await openPalette();
     const group = [...document.querySelectorAll('[cmdk-group]')].find(
@@ -157,6 +157,6 @@ describe('SearchPalette', () => {
     const hints = within(group)
       .getAllByRole('option')
       .map((option) => option.querySelector('kbd')?.textContent ?? null);
-    expect(hints).toEqual(['⌘1', '⌘2', '⌘3', '⌘4', '⌘5', '⌘6', '⌘7', '⌘8', '⌘9', null]);
+    expect(hints).toEqual(['Ctrl+1', 'Ctrl+2', 'Ctrl+3', 'Ctrl+4', 'Ctrl+5', 'Ctrl+6', 'Ctrl+7', 'Ctrl+8', 'Ctrl+9', null]);
   });
 });
