@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { toTask, type TaskModel } from "./model";
-import { areaPath, chartDays, chartSeries, chartX, chartY, gridValues, linePoints } from "./chartModel";
+import { areaPath, CHART, chartDays, chartSeries, chartX, chartY, DAY_LABEL_GAP, DAY_LABEL_INDICES, gridValues, linePoints, placeDayLabels } from "./chartModel";
 
 const now = new Date(2024, 4, 31, 15, 0, 0); // 31 May 2024, local
 const task = (fields: Partial<TaskModel>): TaskModel => ({ ...toTask({ id: "t", title: "t" }), ...fields });
@@ -78,5 +78,35 @@ describe("chart coordinates", () => {
   it("draws grid lines at 0, half and the top", () => {
     expect(gridValues(7)).toEqual([0, 4, 7]);
     expect(gridValues(1)).toEqual([0, 1, 1]);
+  });
+});
+
+describe("day labels", () => {
+  // About the width of "May 30" in the chart's 11-px text.
+  const LABEL = 36;
+  const boxes = (width: number, labelWidth = LABEL) =>
+    DAY_LABEL_INDICES.map((index) => ({ index, center: (chartX(index) / CHART.width) * width, width: labelWidth }));
+
+  it.each([200, 420, 566, 900, 1266, 3000])("never overlap and stay inside a chart %d px wide", (width) => {
+    const placed = [...placeDayLabels(boxes(width), width)].map(([, left]) => left).sort((a, b) => a - b);
+    for (const left of placed) {
+      expect(left).toBeGreaterThanOrEqual(0);
+      expect(left + LABEL).toBeLessThanOrEqual(width);
+    }
+    for (let i = 1; i < placed.length; i++) expect(placed[i] - placed[i - 1]).toBeGreaterThanOrEqual(LABEL + DAY_LABEL_GAP);
+  });
+
+  it.each([
+    [566, [0, 7, 14, 21, 29]],
+    [1266, [0, 7, 14, 21, 29]],
+    [200, [0, 14, 29]],
+    [20000, [0, 7, 14, 21, 28, 29]],
+  ])("in a chart %d px wide show the days %j", (width, shown) => {
+    const placed = placeDayLabels(boxes(width), width);
+    expect([...placed.keys()].sort((a, b) => a - b)).toEqual(shown);
+  });
+
+  it("keep today's label inside the right edge rather than centred on it", () => {
+    expect(placeDayLabels(boxes(566), 566).get(29)).toBe(566 - LABEL);
   });
 });

@@ -84,3 +84,34 @@ export function gridValues(top: number): number[] {
 }
 
 export { oneDecimal };
+
+export interface DayLabelBox {
+  index: number;
+  /** Where the label would be centred, in pixels from the chart's left edge. */
+  center: number;
+  width: number;
+}
+
+// Today first, then the first day, then the weeks between; the day before today only when there is
+// room beside today's label.
+const DAY_LABEL_PRIORITY = [29, 0, 14, 7, 21, 28];
+export const DAY_LABEL_GAP = 8;
+
+/**
+ * The left edges of the day labels that are shown, by day index: each label centred on its day but
+ * kept inside the chart's width, and left out when it would come closer than `gap` to a label of
+ * higher priority.
+ */
+export function placeDayLabels(labels: readonly DayLabelBox[], width: number, gap = DAY_LABEL_GAP): Map<number, number> {
+  const placed = new Map<number, number>();
+  const boxes: { left: number; right: number }[] = [];
+  const ordered = [...labels].sort((a, b) => DAY_LABEL_PRIORITY.indexOf(a.index) - DAY_LABEL_PRIORITY.indexOf(b.index));
+  for (const label of ordered) {
+    const left = Math.max(0, Math.min(label.center - label.width / 2, width - label.width));
+    const right = left + label.width;
+    if (boxes.some((box) => left < box.right + gap && box.left < right + gap)) continue;
+    boxes.push({ left, right });
+    placed.set(label.index, left);
+  }
+  return placed;
+}
