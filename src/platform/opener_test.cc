@@ -222,20 +222,21 @@ TEST_F(OpenerTest, RefusalsStartNothing) {
 
 TEST(OpenErrorTest, DisplayTexts) {
   struct Case {
-    OpenError error;
-    std::string text;
+    const char* target;
+    decltype(OpenError::cause) cause;
+    const char* text;
   };
-  const std::vector<Case> cases = {
-      {{"C:/x", OpenError::Exit{1}}, "could not open C:/x: exit code: 1"},
-      {{"t", OpenError::Exit{2147483647u}}, "could not open t: exit code: 2147483647"},
-      {{"t", OpenError::Exit{0x80000001u}}, "could not open t: exit code: 0x80000001"},
-      {{"t", OpenError::Exit{0xffffffffu}}, "could not open t: exit code: 0xffffffff"},
-      {{"t", OpenError::Spawn{std::make_error_code(std::errc::permission_denied)}},
+  const Case cases[] = {
+      {"C:/x", OpenError::Exit{1}, "could not open C:/x: exit code: 1"},
+      {"t", OpenError::Exit{2147483647u}, "could not open t: exit code: 2147483647"},
+      {"t", OpenError::Exit{0x80000001u}, "could not open t: exit code: 0x80000001"},
+      {"t", OpenError::Exit{0xffffffffu}, "could not open t: exit code: 0xffffffff"},
+      {"t", OpenError::Spawn{std::make_error_code(std::errc::permission_denied)},
        "could not open t: Permission denied"},
-      {{"/no/such", OpenError::NotFolder{}}, "could not open /no/such: not a folder"},
+      {"/no/such", OpenError::NotFolder{}, "could not open /no/such: not a folder"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(c.error.display(), c.text);
+    EXPECT_EQ((OpenError{c.target, c.cause}).display(), c.text);
 }
 
 class RecordingLauncher final : public Launcher {
