@@ -4,10 +4,12 @@ import { errorText } from "../frame/data";
 import { useNavigation } from "../frame/navigation";
 import { joinClasses } from "../frame/shared/classes";
 import { useProjects } from "../projects/queries";
+import type { TaskModel } from "./model";
 import { useCreateTask } from "./queries";
 
-// `projectId` undefined: the personal scope, where the user picks the project.
-export function AddTaskBox({ projectId }: { projectId?: string }) {
+// `projectId` undefined: the personal scope, where the user picks the project. `onAdded` hears of
+// each task the core has created.
+export function AddTaskBox({ projectId, onAdded }: { projectId?: string; onAdded?: (task: TaskModel) => void }) {
   const [title, setTitle] = useState("");
   const [message, setMessage] = useState<string | null>(null);
   const [chosenProject, setChosenProject] = useState("");
@@ -37,6 +39,7 @@ export function AddTaskBox({ projectId }: { projectId?: string }) {
     create.mutate(
       { projectId: projectId ?? chosenProject, title: trimmed, startNow },
       {
+        onSuccess: (task) => onAdded?.(task),
         onError: (error) => {
           setMessage(errorText(error));
           // Give the title back unless the user has started typing another.

@@ -1,7 +1,8 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { ChevronRight } from "lucide-react";
 import { EmptyState } from "../controls/Controls";
 import { joinClasses } from "../frame/shared/classes";
+import { CLICK_UNIT, useSteadyClicks } from "../frame/shared/steadyClicks";
 import { sectionTone, statusToneStyles } from "./model";
 import { visibleCount, type StatusSectionData } from "./sectionModel";
 import { PlainTaskList, SortableTaskList } from "./SortableTaskList";
@@ -11,19 +12,22 @@ export interface StatusSectionProps {
   section: StatusSectionData;
   facts: ReadonlyMap<string, TaskFacts>;
   openedId: string | null;
+  /** The task just added: its section shows it, open and scrolled to. */
+  revealId: string | null;
   onlySection: boolean;
 }
 
-export function StatusSection({ section, facts, openedId, onlySection }: StatusSectionProps) {
+export function StatusSection({ section, facts, openedId, revealId, onlySection }: StatusSectionProps) {
   const isDone = section.key === "done";
   const openedIndex = openedId === null ? -1 : section.tasks.findIndex((t) => t.id === openedId);
+  const revealIndex = revealId === null ? -1 : section.tasks.findIndex((t) => t.id === revealId);
   const holdsOpened = openedIndex >= 0;
   const [override, setOverride] = useState<boolean | null>(null);
   const [showAll, setShowAll] = useState(false);
   const focusFrom = useRef<number | null>(null);
   const titles = useRef(new Map<string, HTMLButtonElement | null>());
 
-  // Opening a task of a section the user has closed opens the section again.
+  // Opening a task of a section the user has closed opens the section again; so does adding one.
   const lastOpened = useRef(openedId);
   useEffect(() => {
     if (openedId !== lastOpened.current) {
@@ -31,10 +35,20 @@ export function StatusSection({ section, facts, openedId, onlySection }: StatusS
       if (holdsOpened && override === false) setOverride(null);
     }
   }, [openedId, holdsOpened, override]);
+  const revealed = useRef<string | null>(null);
+  useLayoutEffect(() => {
+    if (revealId === null || revealIndex < 0 || revealed.current === revealId) return;
+    if (override === false) {
+      setOverride(null);
+      return;
+    }
+    revealed.current = revealId;
+    titles.current.get(revealId)?.closest("li")?.scrollIntoView({ block: "nearest" });
+  });
 
   const defaultOpen = isDone ? holdsOpened || onlySection : true;
   const open = override ?? defaultOpen;
-  const shown = visibleCount(section.tasks.length, showAll, openedIndex);
+  const shown = visibleCount(section.tasks.length, showAll, Math.max(openedIndex, revealIndex));
   const rows = section.tasks.slice(0, shown);
   const hidden = section.tasks.length - shown;
 
@@ -56,6 +70,7 @@ export function StatusSection({ section, facts, openedId, onlySection }: StatusS
       <button
         type="button"
         aria-expanded={open}
+        {...{ [CLICK_UNIT]: `section:${section.key}` }}
         onClick={() => setOverride(!open)}
         className="flex items-center gap-2 self-start text-xs font-medium text-neutral-300"
       >
@@ -73,6 +88,7 @@ export function StatusSection({ section, facts, openedId, onlySection }: StatusS
           {hidden > 0 && (
             <button
               type="button"
+              {...{ [CLICK_UNIT]: `more:${section.key}` }}
               onClick={() => {
                 focusFrom.current = shown;
                 setShowAll(true);
@@ -92,23 +108,31 @@ export interface StatusTaskListProps {
   sections: StatusSectionData[];
   facts: ReadonlyMap<string, TaskFacts>;
   openedId: string | null;
+  revealId?: string | null;
   scopeKey: string;
   empty: string;
 }
 
-export function StatusTaskList({ sections, facts, openedId, scopeKey, empty }: StatusTaskListProps) {
-  if (sections.length === 0) return <EmptyState message={empty} />;
+export function StatusTaskList({ sections, facts, openedId, revealId = null, scopeKey, empty }: StatusTaskListProps) {
+  // Rows leave on a click (done, delete) and whole sections with them: a click acts only on what
+  // the user saw under the pointer.
+  const clicks = useSteadyClicks();
   return (
-    <div className="flex flex-col gap-5">
-      {sections.map((section) => (
-        <StatusSection
-          key={`${scopeKey}:${section.key}`}
-          section={section}
-          facts={facts}
-          openedId={openedId}
-          onlySection={sections.length === 1}
-        />
-      ))}
+    <div className="flex flex-col gap-5" {...clicks}>
+      {sections.length === 0 ? (
+        <EmptyState message={empty} />
+      ) : (
+        sections.map((section) => (
+          <StatusSection
+            key={`${scopeKey}:${section.key}`}
+            section={section}
+            facts={facts}
+            openedId={openedId}
+            revealId={revealId}
+            onlySection={sections.length === 1}
+          />
+        ))
+      )}
     </div>
   );
 }

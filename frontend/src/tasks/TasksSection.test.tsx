@@ -1,6 +1,6 @@
-import { act, render, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useHeaderContent, useHeaderSearch } from "../frame/main/headerSlots";
 import { initialNavigationState, useNavigation } from "../frame/navigation";
 import { TasksSection } from "./TasksSection";
@@ -155,5 +155,82 @@ describe("status sections", () => {
     await user.click(circle);
     await waitFor(() => expect(core.sent()).toContain("set_task_builtin_status"));
     expect(core.shell.calls.find((c) => c.cmd === "set_task_builtin_status")?.args).toEqual({ id: "a", status });
+  });
+});
+
+describe("a task just added", () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  it.each([
+    ["behind the first ten rows of its section", false],
+    ["in a section the user has closed", true],
+  ])("is shown and scrolled to when it would land %s", async (_name, closeFirst) => {
+    const user = userEvent.setup();
+    const scrolled: (string | null)[] = [];
+    vi.spyOn(Element.prototype, "scrollIntoView").mockImplementation(function (this: Element) {
+      scrolled.push(this.querySelector("[data-task-id]")?.getAttribute("data-task-id") ?? null);
+    });
+    renderSection(Array.from({ length: 12 }, (_, i) => wireTask(`t${i + 1}`)));
+    await screen.findByText("t1");
+    if (closeFirst) await user.click(sectionButton("To do"));
+    await user.type(screen.getByRole("textbox", { name: "Add a task — Enter to save" }), "Fresh{Enter}");
+    await waitFor(() => expect(rowTitles()).toContain("new-1"));
+    expect(screen.getByText("Fresh")).toBeTruthy();
+    expect(scrolled).toEqual(["new-1"]);
+    expect(rowTitles()).toHaveLength(13);
+  });
+});
+
+describe("quick clicks on rows that leave", () => {
+  const circle = (title: string) => screen.getByRole("button", { name: `Mark ${title} done` });
+  // A pointer click at (x, y) as the web view sends it: a move only when the pointer moved.
+  const press = (target: Element, at: { x: number; y: number }, moved: boolean) => {
+    const place = { clientX: at.x, clientY: at.y };
+    if (moved) fireEvent.pointerMove(target, place);
+    fireEvent.pointerDown(target, place);
+    fireEvent.click(target, { ...place, detail: 1 });
+  };
+  const doneIds = () => core.tasks.filter((t) => t.doneAt).map((t) => t.id);
+
+  it("mark one task done, however often the resting pointer clicks where it was", async () => {
+    renderSection([wireTask("a", { title: "First" }), wireTask("b", { title: "Second" }), wireTask("c", { title: "Third" })]);
+    await screen.findByText("First");
+    const at = { x: 20, y: 30 };
+    press(circle("First"), at, true);
+    await waitFor(() => expect(screen.queryByText("First")).toBeNull());
+    // The next row now lies under the pointer, which has not moved.
+    for (let i = 0; i < 4; i++) press(circle("Second"), at, false);
+    await act(async () => {});
+    expect(core.shell.calls.filter((c) => c.cmd === "set_task_builtin_status").map((c) => c.args.id)).toEqual(["a"]);
+
+    // Once the pointer moves onto it, the row takes clicks again; the keyboard always does.
+    press(circle("Second"), { x: 21, y: 31 }, true);
+    await waitFor(() => expect(screen.queryByText("Second")).toBeNull());
+    fireEvent.click(circle("Third"), { detail: 0 });
+    await waitFor(() => expect(doneIds()).toEqual(["a", "b", "c"]));
+  });
+
+  it("do nothing when the press began on another row", async () => {
+    renderSection([wireTask("a", { title: "First" }), wireTask("b", { title: "Second" })]);
+    await screen.findByText("First");
+    fireEvent.pointerMove(circle("First"), { clientX: 20, clientY: 30 });
+    fireEvent.pointerDown(circle("First"), { clientX: 20, clientY: 30 });
+    fireEvent.click(screen.getByRole("button", { name: "Delete Second" }), { clientX: 20, clientY: 30, detail: 1 });
+    await act(async () => {});
+    expect(core.sent().filter((cmd) => cmd === "delete_task" || cmd === "set_task_builtin_status")).toEqual([]);
+  });
+
+  it("delete a row once while it waits for the core to let it go", async () => {
+    renderSection([wireTask("a", { title: "First" }), wireTask("b", { title: "Second" })]);
+    await screen.findByText("First");
+    const release = core.hold("delete_task");
+    const bin = screen.getByRole("button", { name: "Delete First" });
+    press(bin, { x: 300, y: 30 }, true);
+    press(bin, { x: 300, y: 30 }, false);
+    press(bin, { x: 302, y: 31 }, true);
+    act(() => release());
+    await waitFor(() => expect(screen.queryByText("First")).toBeNull());
+    expect(core.sent().filter((cmd) => cmd === "delete_task")).toEqual(["delete_task"]);
+    expect(screen.getByText("Second")).toBeTruthy();
   });
 });

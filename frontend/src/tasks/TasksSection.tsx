@@ -20,6 +20,7 @@ export function TasksSection() {
   const layout = useTasksLayout((s) => s.layout);
   const setLayout = useTasksLayout((s) => s.setLayout);
   const [settings, setSettings] = useState<TaskScreenSettings>(LIST_DEFAULTS);
+  const [revealId, setRevealId] = useState<string | null>(null);
 
   const tasks = useAllTasks();
   const statuses = useStatuses();
@@ -61,12 +62,13 @@ export function TasksSection() {
   return (
     <TaskSplit opened={opened !== null}>
       <div className="flex flex-col gap-4">
-        <AddTaskBox key={scopeKey} projectId={projectId ?? undefined} />
+        <AddTaskBox key={scopeKey} projectId={projectId ?? undefined} onAdded={(task) => setRevealId(task.id)} />
         {settings.chart && <ThirtyDayChart tasks={searched} />}
         <StatusTaskList
           sections={sections}
           facts={facts}
           openedId={opened?.id ?? null}
+          revealId={revealId}
           scopeKey={scopeKey}
           empty={empty}
         />
