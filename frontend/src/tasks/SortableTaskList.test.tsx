@@ -27,9 +27,9 @@ beforeEach(() => {
 });
 afterEach(() => restore.mockRestore());
 
-function renderList(ids: string[]) {
-  core = installFakeCore(ids.map((id) => wireTask(id)));
-  const tasks = ids.map((id) => toTask(wireTask(id)));
+function renderList(ids: string[], title: (id: string) => string = (id) => id) {
+  core = installFakeCore(ids.map((id) => wireTask(id, { title: title(id) })));
+  const tasks = ids.map((id) => toTask(wireTask(id, { title: title(id) })));
   const facts = taskMetaMap(tasks, { statuses: [], deadlines: [], projects: [], personal: false, now: new Date() }, tasks);
   const Wrapper = withClient(testClient());
   render(
@@ -57,5 +57,25 @@ describe("dragging rows", () => {
     await keyboardDrag(title, key, steps);
     await waitFor(() => expect(core.sent()).toContain("move_task"));
     expect(core.shell.calls.find((c) => c.cmd === "move_task")?.args).toEqual(args);
+  });
+});
+
+describe("what a drag says to a screen reader", () => {
+  it("names the tasks by their titles, never by their ids", async () => {
+    const titles: Record<string, string> = { "9f6995e7-a": "Write notes", "9f6995e7-b": "Call Ada", "9f6995e7-c": "Ship" };
+    renderList(Object.keys(titles), (id) => titles[id]);
+    const said: string[] = [];
+    const region = () => document.querySelector('[role="status"][aria-live]');
+    await waitFor(() => expect(region()).not.toBeNull());
+    new MutationObserver(() => {
+      const text = region()?.textContent ?? "";
+      if (text !== "" && said.at(-1) !== text) said.push(text);
+    }).observe(region()!, { childList: true, subtree: true, characterData: true });
+    await keyboardDrag("Ship", "{ArrowUp}", 1);
+    await waitFor(() => expect(said.at(-1)).toBe("Ship was dropped over Call Ada."));
+    expect(said).toContain("Picked up Ship.");
+    expect(said).toContain("Ship is over Call Ada.");
+    expect(screen.getByRole("button", { name: "Reorder Ship" }).getAttribute("aria-describedby")).toBeTruthy();
+    expect(document.body.textContent).not.toContain("9f6995e7");
   });
 });

@@ -1,4 +1,4 @@
-import type { Ref } from "react";
+import { useRef, useState, type Ref } from "react";
 import {
   closestCenter,
   DndContext,
@@ -16,11 +16,13 @@ import {
 } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
 import { GripVertical } from "lucide-react";
+import { joinClasses } from "../frame/shared/classes";
 import type { TaskModel } from "./model";
 import { useMoveTask } from "./queries";
+import { autoScrollNear, dragAnnouncements, DRAG_INSTRUCTIONS } from "./dragging";
 import { neighboursAfterMove } from "./sectionModel";
 import type { TaskFacts } from "./taskMeta";
-import { TaskRow } from "./TaskRow";
+import { HANDLE_SLOT, TaskRow } from "./TaskRow";
 
 export interface TaskListRowsProps {
   tasks: readonly TaskModel[];
@@ -39,25 +41,28 @@ function SortableRow({ task, facts, opened, titleRef }: { task: TaskModel; facts
       ref={setActivatorNodeRef}
       aria-label={`Reorder ${task.title}`}
       title="Drag to reorder"
-      className="-ml-1 cursor-grab touch-none text-neutral-600 opacity-0 focus:opacity-100 group-hover/row:opacity-100"
+      className={joinClasses(HANDLE_SLOT, "cursor-grab touch-none text-neutral-600 opacity-0 focus:opacity-100 group-hover/row:opacity-100")}
       {...attributes}
       {...listeners}
     >
       <GripVertical className="h-3.5 w-3.5" aria-hidden />
     </button>
   );
+  // The dragged row lies on a surface of its own, so that the rows it passes never show through it.
   return (
     <li
       ref={setNodeRef}
+      className={joinClasses(isDragging && "bg-raised shadow-lg ring-1 ring-neutral-700")}
       style={{
         transform: CSS.Transform.toString(transform),
         transition,
-        opacity: isDragging ? 0.8 : undefined,
         position: "relative",
         zIndex: isDragging ? 10 : undefined,
       }}
     >
-      <TaskRow task={task} facts={facts} opened={opened} handle={handle} titleRef={titleRef} />
+      <div style={{ opacity: isDragging ? 0.8 : undefined }}>
+        <TaskRow task={task} facts={facts} opened={opened} handle={handle} titleRef={titleRef} />
+      </div>
     </li>
   );
 }
@@ -71,15 +76,28 @@ export function SortableTaskList({ tasks, facts, openedId, titleRef }: TaskListR
     useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
   );
   const ids = tasks.map((t) => t.id);
+  const titles = new Map(tasks.map((t) => [t.id, t.title]));
+  const [autoScroll, setAutoScroll] = useState(() => autoScrollNear(undefined));
+  const list = useRef<HTMLUListElement>(null);
   const onDragEnd = (event: DragEndEvent) => {
     if (!event.over) return;
     const neighbours = neighboursAfterMove(ids, String(event.active.id), String(event.over.id));
     if (neighbours) move.mutate({ id: String(event.active.id), ...neighbours });
   };
   return (
-    <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={onDragEnd}>
+    <DndContext
+      sensors={sensors}
+      collisionDetection={closestCenter}
+      autoScroll={autoScroll}
+      accessibility={{
+        announcements: dragAnnouncements((id) => titles.get(String(id))),
+        screenReaderInstructions: { draggable: DRAG_INSTRUCTIONS },
+      }}
+      onDragStart={() => setAutoScroll(autoScrollNear(list.current))}
+      onDragEnd={onDragEnd}
+    >
       <SortableContext items={ids} strategy={verticalListSortingStrategy}>
-        <ul className="divide-y divide-neutral-800">
+        <ul ref={list} className="divide-y divide-neutral-800">
           {tasks.map((task) => (
             <SortableRow
               key={task.id}
