@@ -2,9 +2,8 @@
 
 #include <utility>
 
-#include "json/text.h"
+#include "dto/project_sections.h"
 #include "service/projects.h"
-#include "store/project_section.h"
 
 namespace commands::projects {
 namespace {
@@ -60,10 +59,14 @@ CommandResult<void> set_project_deadline(const AppState& state, std::string_view
 CommandResult<ProjectDto> set_project_sections(const AppState& state, std::string_view id,
                                                const std::vector<std::string>& sections) {
   for (const std::string& word : sections) {
-    if (!domain::section::from_word(word))
-      return std::unexpected("unknown project section " + gocompat::strings::quote(word));
+    if (auto checked = dto::content::check_project_section(word); !checked)
+      return std::unexpected(std::move(checked.error()));
   }
-  return wire(rules::set_sections(state.services, id, sections));
+  auto project = rules::set_sections(state.services, id, sections);
+  // The answer tells the sections that were saved; the project's home tree stays out of it.
+  if (project)
+    project->nodes.clear();
+  return wire(std::move(project));
 }
 
 CommandResult<void> clear_project_image(const AppState& state, std::string_view id) {

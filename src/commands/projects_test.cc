@@ -92,6 +92,27 @@ TEST(ProjectSections, EveryWordIsCheckedBeforeTheSetIsStoredInCanonicalOrder) {
   EXPECT_EQ(rig.err("set_project_sections", R"({"id":"nope","sections":["wiki"]})"), "not found");
 }
 
+TEST(ProjectSections, TheAnswerCarriesNoNodesWhileTheProjectKeepsItsHomeTree) {
+  CommandRig rig;
+  const std::string id = project_named(rig, "Home");
+  const std::string node = text_member(
+      rig.ok("create_node", R"({"req":{"type":"urn:qd:node:project-block","parentId":"",)"
+                            R"("contextId":")" +
+                                id + R"(","contextType":"project","content":null,"position":-1}})"),
+      "id");
+  const std::string tree = R"({"contextId":")" + id + R"(","contextType":"project"})";
+  ASSERT_EQ(each_member(rig.ok("get_node_tree", tree), "id"), (std::vector<std::string>{node}));
+
+  const Answer answer =
+      rig.call("set_project_sections", R"({"id":")" + id + R"(","sections":["topics"]})");
+  ASSERT_TRUE(answer) << answer.error();
+  // The whole answer is the project as the list shows it: the saved sections and no node list.
+  EXPECT_EQ(*answer, listed(rig, id));
+  EXPECT_EQ(member(*answer, "nodes"), "");
+  EXPECT_EQ(member(*answer, "sections"), R"(["topics"])");
+  EXPECT_EQ(each_member(rig.ok("get_node_tree", tree), "id"), (std::vector<std::string>{node}));
+}
+
 TEST(ProjectDeadline, TheEmptyIdClearsAndAnyOtherIsStoredUnchecked) {
   CommandRig rig;
   const std::string id = project_named(rig, "Headlined");
