@@ -31,6 +31,7 @@ ServiceResult<void> update(const Service& service, std::string_view id, std::str
   std::string_view trimmed = trim_white_space(name);
   if (trimmed.empty())
     return invalid("name cannot be empty");
+  RecordLocks::Guard guard = service.record_locks().lock(RecordKind::Actor, id);
   auto actor = service.repositories().actors().get(id);
   if (!actor)
     return store_failure(std::move(actor.error()));

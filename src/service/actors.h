@@ -22,8 +22,8 @@ ServiceResult<domain::Actor> get(const Service& service, std::string_view id);
 ServiceResult<domain::Actor> create(const Service& service, std::string_view project_id,
                                     std::string_view name, std::string_view last_name);
 
-// Sets the trimmed names and replaces the attributes whole (absent: an empty map).
-// "name cannot be empty" before any store access.
+// Sets the trimmed names and replaces the attributes whole (absent: an empty map), under the
+// actor's record lock. "name cannot be empty" before any store access.
 ServiceResult<void> update(const Service& service, std::string_view id, std::string_view name,
                            std::string_view last_name, gocompat::json::ContentMap attributes);
 

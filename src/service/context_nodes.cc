@@ -158,8 +158,9 @@ ServiceResult<void> ensure_context_record(const store::Repositories& repositorie
 
 RecordLocks::Guard lock_owner(const Service& service, ContextType context_type,
                               std::string_view context_id) {
-  // Tasks and projects are changed by their own rules too; sharing their locks keeps a task
-  // update from writing back nodes it read before a node change.
+  // Owners are changed by their own rules too (a task's fields, a page's rename, a topic's
+  // close): those take these same keys, so an owner's node edits and its other changes run one
+  // after another.
   RecordKind kind;
   switch (context_type) {
     case ContextType::Task:

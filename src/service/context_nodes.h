@@ -55,7 +55,8 @@ ServiceResult<std::vector<domain::Node>> reject_null_nodes(domain::NodeList stor
 
 // Holds the owner's record lock: every change of an owner's node list runs its load, change and
 // save under it, so overlapping changes of one owner follow each other instead of one undoing
-// the other. Tasks and projects share the lock their own rules take for the same record.
+// the other. Every owner shares the lock its own rules take for the same record (a task's
+// changes, a page's rename, a meeting note's update, a topic's changes).
 // REQUIRES: the calling thread holds no other record lock.
 [[nodiscard]] RecordLocks::Guard lock_owner(const Service& service, ContextType context_type,
                                             std::string_view context_id);

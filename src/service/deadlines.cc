@@ -52,6 +52,7 @@ ServiceResult<domain::Deadline> create(const Service& service, std::string_view 
 ServiceResult<domain::Deadline> update(const Service& service, std::string_view id,
                                        std::string_view name, std::string_view date_iso,
                                        std::string_view description) {
+  RecordLocks::Guard guard = service.record_locks().lock(RecordKind::Deadline, id);
   store::StoreResult<domain::Deadline> deadline = service.repositories().deadlines().get(id);
   if (!deadline)
     return store_failure(std::move(deadline.error()));
@@ -65,6 +66,7 @@ ServiceResult<domain::Deadline> update(const Service& service, std::string_view 
 }
 
 ServiceResult<domain::Deadline> set_done(const Service& service, std::string_view id, bool done) {
+  RecordLocks::Guard guard = service.record_locks().lock(RecordKind::Deadline, id);
   return from_store(service.repositories().deadlines().set_done(id, done));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Deadlines of a project and reminders: listing, creating, changing and deleting them.
-// Names, descriptions and messages are stored as given. All operations are safe from any
-// number of threads.
+// Names, descriptions and messages are stored as given. A deadline's changes hold its record lock.
+// All operations are safe from any number of threads.
 
 #include <optional>
 #include <string>

@@ -30,6 +30,7 @@ ServiceResult<void> update(const Service& service, std::string_view id, std::str
   std::string_view trimmed = trim_white_space(title);
   if (trimmed.empty())
     return invalid("title cannot be empty");
+  RecordLocks::Guard guard = service.record_locks().lock(RecordKind::MeetingNote, id);
   auto note = service.repositories().meetings().get(id);
   if (!note)
     return store_failure(std::move(note.error()));

@@ -1,6 +1,7 @@
 #pragma once
 // A project's meeting notes: listing, reading, creating, retitling and redating, deleting. Their
-// nodes are changed only by the node-tree operations. Safe from any number of threads.
+// nodes are changed only by the node-tree operations. An update holds the note's record lock (the
+// key the node-tree operations take too). Safe from any number of threads.
 
 #include <string_view>
 #include <vector>

@@ -13,8 +13,21 @@ namespace service {
 
 // The kinds whose records the services change by reading the whole record, changing fields
 // and writing it back. Each kind has its own key space, so a project and a task with the same
-// id do not share a lock.
-enum class RecordKind : std::uint8_t { Task, Project, WikiPage, MeetingNote, Topic, Standup };
+// id do not share a lock. WikiChildren is no record: it stands for the pages directly under one
+// parent (or at the top of one project), held while a new page's position among them is chosen
+// and the page written (see wiki::create).
+enum class RecordKind : std::uint8_t {
+  Task,
+  Project,
+  WikiPage,
+  MeetingNote,
+  Topic,
+  Standup,
+  Thread,
+  Actor,
+  Deadline,
+  WikiChildren,
+};
 
 // One mutual-exclusion lock per (kind, record id), made when first asked for and dropped when
 // its last holder or waiter lets go, so the table holds only records being changed right now.

@@ -25,6 +25,7 @@ ServiceResult<void> rename(const Service& service, std::string_view id, std::str
   std::string_view trimmed = trim_white_space(name);
   if (trimmed.empty())
     return invalid("name cannot be empty");
+  RecordLocks::Guard guard = service.record_locks().lock(RecordKind::Thread, id);
   return from_store(service.repositories().threads().rename(id, std::string(trimmed)));
 }
 

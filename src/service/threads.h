@@ -1,7 +1,8 @@
 #pragma once
 // The threads of a topic and the messages of a thread. A message's attachment references (context
 // type topic, context id the message's own id) follow the message: added once it was stored,
-// removed once it was deleted. Safe from any number of threads; no lock of its own.
+// removed once it was deleted. A rename holds the thread's record lock. Safe from any number of
+// threads.
 
 #include <optional>
 #include <string>

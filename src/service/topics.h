@@ -1,7 +1,9 @@
 #pragma once
 // A project's topics: subjects discussed in threads, closed with a resolution and reopened, with
 // a description and links to other records of the project. The topic's nodes are changed only
-// by the node-tree operations. Safe from any number of threads; no lock of its own.
+// by the node-tree operations. Every change holds the topic's record lock (RecordKind::Topic, the
+// key the node-tree operations take too), so changes of one topic run one after another and
+// none is lost. Safe from any number of threads.
 
 #include <optional>
 #include <string_view>

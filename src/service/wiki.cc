@@ -6,6 +6,23 @@
 #include "service/white_space.h"
 
 namespace service::wiki {
+namespace {
+
+// The lock key of the pages directly under `parent_page_id` in the project (no parent: at its
+// top). Ids are plain path elements, so a line feed never occurs in one; two keys that did
+// collide would only make their creations wait for each other.
+std::string children_key(std::string_view project_id,
+                         const std::optional<std::string>& parent_page_id) {
+  std::string key(project_id);
+  key.push_back('\n');
+  if (parent_page_id) {
+    key.push_back('/');
+    key.append(*parent_page_id);
+  }
+  return key;
+}
+
+}  // namespace
 
 ServiceResult<std::vector<domain::WikiPage>> list(const Service& service,
                                                   std::string_view project_id) {
@@ -38,6 +55,10 @@ ServiceResult<domain::WikiPage> create(const Service& service, std::string_view 
   std::string_view trimmed = trim_white_space(title);
   if (trimmed.empty())
     return invalid("title cannot be empty");
+  // The position is one past the siblings read here, so no other page may join them before this
+  // one is written.
+  RecordLocks::Guard guard = service.record_locks().lock(RecordKind::WikiChildren,
+                                                         children_key(project_id, parent_page_id));
   auto listed = service.repositories().wiki().list(project_id);
   if (!listed)
     return store_failure(std::move(listed.error()));
@@ -63,6 +84,7 @@ ServiceResult<void> rename(const Service& service, std::string_view id, std::str
   std::string_view trimmed = trim_white_space(title);
   if (trimmed.empty())
     return invalid("title cannot be empty");
+  RecordLocks::Guard guard = service.record_locks().lock(RecordKind::WikiPage, id);
   auto page = service.repositories().wiki().get(id);
   if (!page)
     return store_failure(std::move(page.error()));

@@ -1,7 +1,9 @@
 #pragma once
 // A project's wiki pages: listing (with or without their nodes), reading, creating after the
 // siblings, renaming, and deleting a page with every page below it. The pages' nodes are
-// changed only by the node-tree operations. Safe from any number of threads; no lock of its own.
+// changed only by the node-tree operations. A rename holds the page's record lock (the key the
+// node-tree operations take too); a creation holds the lock of its parent's pages while it
+// chooses the position and writes. Safe from any number of threads.
 
 #include <optional>
 #include <string>
@@ -25,8 +27,9 @@ ServiceResult<std::vector<domain::WikiPage>> list_with_nodes(const Service& serv
 ServiceResult<domain::WikiPage> get(const Service& service, std::string_view id);
 
 // A page with the trimmed title after its siblings (one past the greatest sibling position, 0
-// when none is at 0 or more). "title cannot be empty" before any store access; neither the
-// project nor the parent is looked up.
+// when none is at 0 or more); pages created together under one parent take distinct positions.
+// "title cannot be empty" before any store access; neither the project nor the parent is looked
+// up.
 ServiceResult<domain::WikiPage> create(const Service& service, std::string_view project_id,
                                        std::optional<std::string> parent_page_id,
                                        std::string_view title);
