@@ -6,6 +6,7 @@
 //   {"cmd": NAME, "args": {...}}        -> {"ok": ANSWER} or {"err": TEXT}
 //   {"parallel": [{"cmd":..}, ...]}     -> all started at once; one answer line each, in the
 //                                          order given
+//   anything else that is not blank     -> one {"err": TEXT}, so every line is answered
 // A call may carry "pick": PATH (or null) and "pick_hex": HEX BYTES: what every dialog of that call
 // answers (default: cancelled). Nothing outside is ever opened: each open is printed as
 // {"opened": TARGET}. Channel messages are printed as they are sent, {"channel": N, "message": M},
@@ -200,6 +201,13 @@ class Harness {
       return;
     }
     if (const json::ScannedValue* parallel = member(*parsed, "parallel")) {
+      // One answer per call: a value that holds no calls would be answered by no line at all.
+      if (parallel->kind != json::JsonKind::Array || parallel->elements.empty()) {
+        output_.line(
+            "{\"err\":" + json_string("harness: \"parallel\" needs an array of one or more calls") +
+            "}");
+        return;
+      }
       std::vector<std::future<std::string>> answers;
       for (const json::ScannedValue& call : parallel->elements)
         answers.push_back(start(call));
