@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useId, useState } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
 import { queryKeys, settingsService } from '../frame/bridge';
 import { errorText } from '../frame/data';
@@ -134,23 +134,41 @@ function DataFolderSection() {
   );
 }
 
-/** The value a due-window field holds for what was typed: whole days, never below one. */
-export function pendingDays(typed: string): number {
-  const value = Math.trunc(Number(typed));
-  return Number.isFinite(value) ? Math.max(DUE_DAYS_MIN, value) : DUE_DAYS_MIN;
+/**
+ * What a due-window field holds for the text typed into it: the number of days when it is a whole
+ * number from 1 to 365, else the reason it is refused. Nothing out of range is ever saved.
+ */
+export function typedDays(typed: string): { days: number } | { refused: string } {
+  const text = typed.trim();
+  const days = /^\d+$/.test(text) ? Number(text) : NaN;
+  if (days >= DUE_DAYS_MIN && days <= DUE_DAYS_MAX) return { days };
+  return { refused: `Enter ${DUE_DAYS_MIN} to ${DUE_DAYS_MAX} days.` };
 }
+
+type DueField = keyof DueWindowValues;
 
 function DueWindowsSection() {
   const queryClient = useQueryClient();
   const windows = useDueWindows();
-  const [pending, setPending] = useState<DueWindowValues | undefined>();
+  // The texts as typed, per field touched since the last save; an emptied field stays empty.
+  const [typed, setTyped] = useState<Partial<Record<DueField, string>>>({});
   const [saving, setSaving] = useState(false);
   const [message, setMessage] = useState<Message | undefined>();
-  const shown = pending ?? windows.data ?? DEFAULT_DUE_WINDOWS;
+  const saved = windows.data ?? DEFAULT_DUE_WINDOWS;
   const loaded = windows.data !== undefined;
+  const fieldId = useId();
 
-  const edit = (field: keyof DueWindowValues, typed: string) => {
-    setPending({ ...shown, [field]: pendingDays(typed) });
+  const read = (field: DueField) => (typed[field] === undefined ? { days: saved[field] } : typedDays(typed[field]));
+  const reminder = read('reminderDays');
+  const deadline = read('deadlineDays');
+  const touched = typed.reminderDays !== undefined || typed.deadlineDays !== undefined;
+  const pending: DueWindowValues | undefined =
+    touched && 'days' in reminder && 'days' in deadline
+      ? { reminderDays: reminder.days, deadlineDays: deadline.days }
+      : undefined;
+
+  const edit = (field: DueField, text: string) => {
+    setTyped((current) => ({ ...current, [field]: text }));
     setMessage(undefined);
   };
 
@@ -160,7 +178,7 @@ function DueWindowsSection() {
     try {
       await settingsService.saveDueWindows(pending.reminderDays, pending.deadlineDays);
       queryClient.setQueryData(queryKeys.dueWindows(), pending);
-      setPending(undefined);
+      setTyped({});
       setMessage({ ok: true, text: 'Saved.' });
     } catch (reason) {
       setMessage({ ok: false, text: errorText(reason) });
@@ -169,22 +187,38 @@ function DueWindowsSection() {
     }
   };
 
-  const field = (field: keyof DueWindowValues, label: string) => (
-    <label className="flex items-center gap-2 text-sm text-neutral-300">
-      <span className="w-24">{label}</span>
-      <input
-        type="number"
-        min={DUE_DAYS_MIN}
-        max={DUE_DAYS_MAX}
-        aria-label={label}
-        className={joinClasses(FIELD, 'w-20')}
-        value={shown[field]}
-        disabled={!loaded}
-        onChange={(event) => edit(field, event.target.value)}
-      />
-      <span className="text-neutral-500">days</span>
-    </label>
-  );
+  const field = (field: DueField, label: string) => {
+    const state = read(field);
+    const refused = 'refused' in state ? state.refused : undefined;
+    const refusalId = `${fieldId}-${field}`;
+    return (
+      <div className="flex items-center gap-2 text-sm text-neutral-300">
+        <label htmlFor={`${fieldId}-${field}-input`} className="w-24">
+          {label}
+        </label>
+        <input
+          id={`${fieldId}-${field}-input`}
+          type="number"
+          inputMode="numeric"
+          min={DUE_DAYS_MIN}
+          max={DUE_DAYS_MAX}
+          step={1}
+          aria-invalid={refused !== undefined}
+          aria-describedby={refused !== undefined ? refusalId : undefined}
+          className={joinClasses(FIELD, 'w-20', refused !== undefined && 'ring-1 ring-red-400 focus:ring-red-400')}
+          value={typed[field] ?? String(saved[field])}
+          disabled={!loaded}
+          onChange={(event) => edit(field, event.target.value)}
+        />
+        <span className="text-neutral-500">days</span>
+        {refused !== undefined && (
+          <span id={refusalId} className="text-xs text-red-400">
+            {refused}
+          </span>
+        )}
+      </div>
+    );
+  };
 
   return (
     <section aria-labelledby="settings-due-windows" className="flex flex-col gap-3">

@@ -1,6 +1,7 @@
 import type { ReactNode } from 'react';
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { queryKeys } from '../frame/bridge';
 import { installCommandShell, type CommandShell } from '../frame/shared/testing/commandShell';
@@ -146,12 +147,10 @@ describe('due windows', () => {
   });
 
   it.each([
-    ['0', 1],
-    ['-5', 1],
-    ['', 1],
     ['30', 30],
-    ['4.7', 4],
-  ])('typing %j keeps %d', async (typed, kept) => {
+    ['1', 1],
+    ['365', 365],
+  ])('saves %j as %d', async (typed, kept) => {
     shell.answer('save_due_windows', () => null);
     await open();
     await loaded();
@@ -159,6 +158,38 @@ describe('due windows', () => {
     fireEvent.click(save());
     await settle();
     expect(shell.commandsNamed('save_due_windows')).toEqual([{ reminderDays: kept, deadlineDays: 10 }]);
+  });
+
+  it.each(['99999', '366', '0', '-5', '', '4.7', '1e3'])('refuses %j where it is typed and never saves it', async (typed) => {
+    shell.answer('save_due_windows', () => null);
+    await open();
+    await loaded();
+    fireEvent.change(input('Reminders'), { target: { value: typed } });
+    expect(input('Reminders').getAttribute('aria-invalid')).toBe('true');
+    expect(document.getElementById(input('Reminders').getAttribute('aria-describedby')!)?.textContent).toBe(
+      'Enter 1 to 365 days.',
+    );
+    expect(save().disabled).toBe(true);
+    fireEvent.click(save());
+    await settle();
+    expect(shell.commandsNamed('save_due_windows')).toEqual([]);
+    expect(within(section('Due windows')).queryByText('Saved.')).toBeNull();
+  });
+
+  it('lets a field stay empty while it is edited, so that what is typed is what it holds', async () => {
+    const user = userEvent.setup();
+    shell.answer('save_due_windows', () => null);
+    await open();
+    await loaded();
+    await user.clear(input('Reminders'));
+    expect(input('Reminders').value).toBe('');
+    await user.type(input('Reminders'), '7');
+    expect(input('Reminders').value).toBe('7');
+    await user.clear(input('Deadlines'));
+    await user.type(input('Deadlines'), '21');
+    expect(input('Deadlines').value).toBe('21');
+    await user.click(save());
+    expect(shell.commandsNamed('save_due_windows')).toEqual([{ reminderDays: 7, deadlineDays: 21 }]);
   });
 
   it('writes saved windows into the shared cache and says so', async () => {
