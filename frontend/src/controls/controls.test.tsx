@@ -1,3 +1,4 @@
+import { useState } from "react";
 import { act, render, renderHook, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
@@ -6,6 +7,7 @@ import { useOverlayCounter } from "../frame/main/overlayCounter";
 import { initialNavigationState, useNavigation } from "../frame/navigation";
 import { DeleteCorner, RefusalText } from "./Controls";
 import { CreatePanel } from "./CreatePanel";
+import { SelectMenu } from "./SelectMenu";
 import { useCreateRequest, useRefusal, useSectionSearch } from "./hooks";
 
 describe("DeleteCorner", () => {
@@ -83,5 +85,55 @@ describe("section hooks", () => {
     expect(useNavigation.getState().selectedSection).toBe("meetings");
     act(() => result.current.end());
     expect(result.current.open).toBe(false);
+  });
+});
+
+describe("SelectMenu", () => {
+  const OPTIONS = [
+    { value: "", label: "No project" },
+    { value: "a", label: "Alpha" },
+    { value: "b", label: "A project whose name is far too long for the field" },
+  ];
+
+  function Picker({ onChange }: { onChange: (value: string) => void }) {
+    const [value, setValue] = useState("");
+    return (
+      <SelectMenu
+        label="Project"
+        value={value}
+        options={OPTIONS}
+        onChange={(next) => {
+          setValue(next);
+          onChange(next);
+        }}
+      />
+    );
+  }
+
+  it("opens a list of its options, picks with the keys or a click, and names the choice on hover", async () => {
+    const user = userEvent.setup();
+    const chosen: string[] = [];
+    render(<Picker onChange={(value) => chosen.push(value)} />);
+    const field = screen.getByRole("combobox", { name: "Project" });
+    expect(field.getAttribute("aria-expanded")).toBe("false");
+
+    await user.click(field);
+    const list = screen.getByRole("listbox", { name: "Project" });
+    expect(document.activeElement).toBe(list);
+    expect(screen.getByRole("option", { name: "No project" }).getAttribute("aria-selected")).toBe("true");
+    await user.keyboard("{ArrowDown}{ArrowDown}{Enter}");
+    expect(chosen).toEqual(["b"]);
+    expect(screen.queryByRole("listbox")).toBeNull();
+    expect(field.textContent).toBe(OPTIONS[2].label);
+    expect(field.getAttribute("title")).toBe(OPTIONS[2].label);
+
+    await user.click(field);
+    await user.click(screen.getByRole("option", { name: "Alpha" }));
+    expect(chosen).toEqual(["b", "a"]);
+
+    await user.click(field);
+    await user.keyboard("{Escape}");
+    expect(screen.queryByRole("listbox")).toBeNull();
+    expect(chosen).toEqual(["b", "a"]);
   });
 });

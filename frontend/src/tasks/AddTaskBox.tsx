@@ -1,5 +1,6 @@
 import { useEffect, useId, useRef, useState } from "react";
 import { Plus } from "lucide-react";
+import { SelectMenu } from "../controls/SelectMenu";
 import { errorText } from "../frame/data";
 import { useNavigation } from "../frame/navigation";
 import { joinClasses } from "../frame/shared/classes";
@@ -82,19 +83,13 @@ export function AddTaskBox({ projectId, onAdded }: { projectId?: string; onAdded
           className="min-w-0 flex-1 bg-transparent text-sm text-neutral-100 outline-none placeholder:text-neutral-500"
         />
         {projectId === undefined && (
-          <select
-            aria-label="Project"
+          <SelectMenu
+            label="Project"
             value={chosenProject}
-            onChange={(event) => setChosenProject(event.target.value)}
-            className="max-w-40 rounded-md bg-neutral-800 px-2 py-1 text-xs text-neutral-300"
-          >
-            <option value="">No project</option>
-            {(projects.data ?? []).map((p) => (
-              <option key={p.id} value={p.id}>
-                {p.name}
-              </option>
-            ))}
-          </select>
+            options={[{ value: "", label: "No project" }, ...(projects.data ?? []).map((p) => ({ value: p.id, label: p.name }))]}
+            onChange={setChosenProject}
+            className="max-w-40 shrink"
+          />
         )}
         <button
           type="button"
