@@ -132,15 +132,16 @@ export function SidebarRail({
                     title={railRowTitle(entry.project.name, { hint: entry.shortcut })}
                     aria-label={railRowTitle(entry.project.name, { hint: entry.shortcut })}
                     className={joinClasses(
-                      'flex w-full items-start gap-2 rounded-md px-2 py-1.5 text-left text-sm text-neutral-300 hover:bg-neutral-800/60 hover:text-neutral-100',
+                      'flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-left text-sm text-neutral-300 hover:bg-neutral-800/60 hover:text-neutral-100',
                       entry.open && 'font-medium text-neutral-100',
                     )}
                     onClick={() => openProject(entry.project.id)}
                   >
                     <ProjectAvatar project={entry.project} size="sm" />
-                    <span className="min-w-0 flex-1 break-words">{entry.project.name}</span>
-                    {entry.shortcut && <kbd className="font-mono text-2xs text-neutral-600">{entry.shortcut}</kbd>}
-                    {entry.open && <ChevronDown className="mt-0.5 h-3.5 w-3.5 shrink-0 text-neutral-500" />}
+                    {/* One line, cut: the button's title holds the whole name. */}
+                    <span className="min-w-0 flex-1 truncate">{entry.project.name}</span>
+                    {entry.shortcut && <kbd className="shrink-0 font-mono text-2xs text-neutral-600">{entry.shortcut}</kbd>}
+                    {entry.open && <ChevronDown className="h-3.5 w-3.5 shrink-0 text-neutral-500" />}
                   </button>
                   {entry.sections && (
                     <div role="group" aria-label={`${entry.project.name} sections`} className="mb-1 ml-4 border-l border-neutral-800 pl-1">
