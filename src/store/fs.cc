@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "json/path.h"
 
@@ -110,18 +112,6 @@ std::string parent_folder(std::string_view path) {
   return std::string(path.substr(0, slash));
 }
 
-// Makes a rename inside `folder` durable. File systems that cannot flush a
-// folder (some network and user-space ones answer EINVAL) keep their own
-// ordering; there is nothing more to do there.
-std::error_code sync_folder(const std::string& folder) {
-  FileHandle dir(open_retrying(folder.c_str(), O_RDONLY | O_DIRECTORY));
-  if (dir.get() < 0)
-    return last_error();
-  if (::fsync(dir.get()) != 0 && errno != EINVAL)
-    return last_error();
-  return {};
-}
-
 bool is_folder_entry(const std::string& folder, const dirent& entry) {
   if (entry.d_type == DT_DIR)
     return true;
@@ -167,38 +157,179 @@ std::string temporary_path(std::string_view target) {
 
 std::expected<void, AtomicWriteError> write_atomic(std::string_view target, std::string_view bytes,
                                                    WriteOptions options) {
-  std::string temp = temporary_path(target);
+  auto file = AtomicFile::create(target, options);
+  if (!file)
+    return std::unexpected(std::move(file.error()));
+  if (auto written = file->write(bytes); !written)
+    return written;
+  return file->commit();
+}
+
+std::expected<AtomicFile, AtomicWriteError> AtomicFile::create(std::string_view target,
+                                                               WriteOptions options) {
   const auto target_path = c_path(target);
   if (!target_path)
-    return std::unexpected(AtomicWriteError{std::move(temp), invalid_path()});
+    return std::unexpected(AtomicWriteError{temporary_path(target), invalid_path()});
+  const std::size_t slash = target_path->rfind('/');
+  std::string name = slash == std::string::npos ? *target_path : target_path->substr(slash + 1);
+  FileHandle folder(open_retrying(parent_folder(*target_path).c_str(), O_RDONLY | O_DIRECTORY));
+  if (folder.get() < 0)
+    return std::unexpected(AtomicWriteError{temporary_path(target), last_error()});
+  auto made = make(folder.get(), std::move(name), *target_path, options);
+  if (made)
+    folder.release();
+  return made;
+}
 
-  // Whatever is at the temporary's name (a file of an interrupted write, or a
-  // link someone planted) goes; the new file is then made by us, or not at all.
-  if (::unlink(temp.c_str()) != 0 && errno != ENOENT)
-    return std::unexpected(AtomicWriteError{std::move(temp), last_error()});
-  FileHandle file(open_retrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
-                                static_cast<mode_t>(options.mode)));
-  if (file.get() < 0)
-    return std::unexpected(AtomicWriteError{std::move(temp), last_error()});
-  const auto fail = [&](std::error_code error) {
-    ::unlink(temp.c_str());
-    return std::unexpected(AtomicWriteError{std::move(temp), error});
+std::expected<AtomicFile, AtomicWriteError> AtomicFile::create_in(int folder, std::string_view name,
+                                                                  std::string_view target,
+                                                                  WriteOptions options) {
+  const auto name_text = c_path(name);
+  if (!name_text)
+    return std::unexpected(AtomicWriteError{temporary_path(target), invalid_path()});
+  int own;
+  do {
+    own = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  } while (own < 0 && errno == EINTR);
+  if (own < 0)
+    return std::unexpected(AtomicWriteError{temporary_path(target), last_error()});
+  FileHandle copy(own);
+  auto made = make(copy.get(), *name_text, std::string(target), options);
+  if (made)
+    copy.release();
+  return made;
+}
+
+// Takes `folder` over when it succeeds.
+std::expected<AtomicFile, AtomicWriteError> AtomicFile::make(int folder, std::string name,
+                                                             std::string target,
+                                                             WriteOptions options) {
+  const auto mode = static_cast<mode_t>(options.mode);
+  const std::string folder_part = parent_folder(target);
+  const auto path_of = [&](const std::string& in_folder) {
+    return target.rfind('/') == std::string::npos ? in_folder : join_native(folder_part, in_folder);
   };
-  if (auto e = write_all(file.get(), bytes))
-    return fail(e);
-  if (::fsync(file.get()) != 0)
-    return fail(last_error());
-  if (auto e = file.close())
-    return fail(e);
+  const auto create = [&](const std::string& temporary_name) {
+    int fd;
+    do {
+      fd = ::openat(folder, temporary_name.c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+  };
 
-  if (::rename(temp.c_str(), target_path->c_str()) != 0) {
-    return std::unexpected(AtomicWriteError{*target_path, last_error()});
+  std::string temporary_name;
+  int fd = -1;
+  if (options.temporary == Temporary::beside) {
+    temporary_name = name + ".tmp";
+    // Whatever is at the temporary's name (a file of an interrupted write, or a
+    // link someone planted) goes; the new file is then made by us, or not at all.
+    if (::unlinkat(folder, temporary_name.c_str(), 0) != 0 && errno != ENOENT)
+      return std::unexpected(AtomicWriteError{temporary_path(target), last_error()});
+    fd = create(temporary_name);
+    if (fd < 0)
+      return std::unexpected(AtomicWriteError{temporary_path(target), last_error()});
+  } else {
+    static std::atomic<std::uint64_t> next{0};
+    // Each name taken (by a file of ours or anyone's) moves on to the next.
+    for (int attempt = 0; fd < 0; ++attempt) {
+      temporary_name = "." + name + "." + std::to_string(next.fetch_add(1)) + ".tmp";
+      fd = create(temporary_name);
+      if (fd < 0 && (errno != EEXIST || attempt == 999))
+        return std::unexpected(AtomicWriteError{path_of(temporary_name), last_error()});
+    }
   }
+
+  AtomicFile file;
+  file.folder_ = folder;
+  file.fd_ = fd;
+  file.ours_ = true;
+  file.name_ = std::move(name);
+  file.temporary_ =
+      options.temporary == Temporary::beside ? temporary_path(target) : path_of(temporary_name);
+  file.temporary_name_ = std::move(temporary_name);
+  file.target_ = std::move(target);
+  return file;
+}
+
+AtomicFile::AtomicFile(AtomicFile&& other) noexcept
+    : folder_(std::exchange(other.folder_, -1)),
+      fd_(std::exchange(other.fd_, -1)),
+      ours_(std::exchange(other.ours_, false)),
+      name_(std::move(other.name_)),
+      temporary_name_(std::move(other.temporary_name_)),
+      target_(std::move(other.target_)),
+      temporary_(std::move(other.temporary_)) {}
+
+AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
+  if (this != &other) {
+    discard();
+    folder_ = std::exchange(other.folder_, -1);
+    fd_ = std::exchange(other.fd_, -1);
+    ours_ = std::exchange(other.ours_, false);
+    name_ = std::move(other.name_);
+    temporary_name_ = std::move(other.temporary_name_);
+    target_ = std::move(other.target_);
+    temporary_ = std::move(other.temporary_);
+  }
+  return *this;
+}
+
+AtomicFile::~AtomicFile() {
+  discard();
+}
+
+void AtomicFile::discard() {
+  if (fd_ >= 0)
+    ::close(fd_);
+  fd_ = -1;
+  if (ours_)
+    ::unlinkat(folder_, temporary_name_.c_str(), 0);
+  ours_ = false;
+  if (folder_ >= 0)
+    ::close(folder_);
+  folder_ = -1;
+}
+
+std::expected<void, AtomicWriteError> AtomicFile::write(std::string_view bytes) {
+  if (fd_ < 0)
+    return std::unexpected(
+        AtomicWriteError{temporary_, std::make_error_code(std::errc::bad_file_descriptor)});
+  if (auto e = write_all(fd_, bytes))
+    return std::unexpected(AtomicWriteError{temporary_, e});
+  return {};
+}
+
+std::expected<std::uint64_t, AtomicWriteError> AtomicFile::seek(std::int64_t offset, int whence) {
+  if (fd_ < 0)
+    return std::unexpected(
+        AtomicWriteError{temporary_, std::make_error_code(std::errc::bad_file_descriptor)});
+  const off_t at = ::lseek(fd_, static_cast<off_t>(offset), whence);
+  if (at < 0)
+    return std::unexpected(AtomicWriteError{temporary_, last_error()});
+  return static_cast<std::uint64_t>(at);
+}
+
+std::expected<void, AtomicWriteError> AtomicFile::commit() {
+  if (fd_ < 0)
+    return std::unexpected(
+        AtomicWriteError{temporary_, std::make_error_code(std::errc::bad_file_descriptor)});
+  FileHandle file(std::exchange(fd_, -1));
+  if (::fsync(file.get()) != 0)
+    return std::unexpected(AtomicWriteError{temporary_, last_error()});
+  if (auto e = file.close())
+    return std::unexpected(AtomicWriteError{temporary_, e});
+
+  if (::renameat(folder_, temporary_name_.c_str(), folder_, name_.c_str()) != 0) {
+    ours_ = false;  // complete: left for the caller to look at or remove
+    return std::unexpected(AtomicWriteError{target_, last_error()});
+  }
+  ours_ = false;
   // Without this a crash soon after could bring back the old directory entry.
-  std::string folder = parent_folder(*target_path);
-  if (auto e = sync_folder(folder)) {
-    return std::unexpected(AtomicWriteError{std::move(folder), e});
-  }
+  // File systems that cannot flush a folder (some network and user-space ones
+  // answer EINVAL) keep their own ordering; there is nothing more to do there.
+  if (::fsync(folder_) != 0 && errno != EINVAL)
+    return std::unexpected(AtomicWriteError{parent_folder(target_), last_error()});
   return {};
 }
 

@@ -11,6 +11,7 @@
 // None of these operations takes a lock; callers serialise writers of the
 // same file (the kind's write lock, the attachment store's mutex).
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <span>
@@ -38,11 +39,25 @@ struct AtomicWriteError {
   std::error_code error;
 };
 
-// How `write_atomic` makes the new file.
+// Where `write_atomic` and `AtomicFile` put the new file while it is written.
+enum class Temporary {
+  // `temporary_path(target)`; whatever stands at that name (a file of an
+  // interrupted write, a link someone planted) is removed first. For files
+  // that one writer at a time replaces.
+  beside,
+  // A hidden name of its own in the target's folder: "." + the target's name
+  // + "." + a number + ".tmp", the first number that names nothing yet;
+  // nothing already in the folder is touched. For writers that may run side
+  // by side, or whose targets may carry any name (a restore's entries).
+  fresh,
+};
+
+// How `write_atomic` and `AtomicFile` make the new file.
 struct WriteOptions {
   // The permission bits of the new file, before the process's umask (0600
   // for files that hold secrets).
   unsigned mode = 0666;
+  Temporary temporary = Temporary::beside;
 };
 
 // How `read_file` reads.
@@ -72,13 +87,15 @@ std::string temporary_path(std::string_view target);
 
 // Replaces `target` with `bytes` so that a reader, or the file after a crash
 // at any moment, holds either the old contents whole or the new ones whole:
-// removes a stale temporary (`temporary_path`), creates it anew as a file of
-// our own (exclusively, never through a link, so nothing planted there is
-// written to), writes and flushes it, renames it over `target` and flushes
-// the folder that holds both. A `target` that is a link is replaced by the
+// creates the temporary anew as a file of our own (exclusively, never through
+// a link, so nothing planted there is written to; by default at
+// `temporary_path(target)`, a stale one removed first, see
+// `WriteOptions::temporary`), writes and flushes it, renames it over `target`
+// and flushes the folder that holds both. A `target` that is a link is replaced by the
 // rename, never written through.
-// Fails with the temporary path when the temporary file cannot be removed,
-// created, written, flushed or closed (the target is untouched, the
+// Fails with the temporary path when the folder cannot be opened or the
+// temporary file removed, created, written, flushed or closed (the target is
+// untouched, the
 // temporary removed where it was ours); with the target path when the rename
 // fails (the temporary file stays, complete); with the folder path when the
 // folder cannot be flushed (the target already holds the new bytes, but they
@@ -86,6 +103,63 @@ std::string temporary_path(std::string_view target);
 // clears those a crash left behind.
 std::expected<void, AtomicWriteError> write_atomic(std::string_view target, std::string_view bytes,
                                                    WriteOptions options = {});
+
+// A replacement of a file written in parts, for contents too large to hold
+// whole or written by a library (archives, restored entries): its temporary
+// is made, written and put in place as `write_atomic` does it, with the same
+// failures and the same paths in them. Not copyable; one thread at a time.
+class AtomicFile {
+ public:
+  // Makes the temporary (see `WriteOptions::temporary`) in the folder of
+  // `target`, which is opened once here: the temporary, the rename and the
+  // flush all happen in that folder.
+  static std::expected<AtomicFile, AtomicWriteError> create(std::string_view target,
+                                                            WriteOptions options = {});
+  // The same for the file `name` in the folder open as `folder` (a descriptor
+  // the caller keeps and closes), so that the file lands in that very folder
+  // whatever becomes of its path meanwhile. `target` is the file's path as the
+  // errors show it. REQUIRES: `name` is one plain path element.
+  static std::expected<AtomicFile, AtomicWriteError> create_in(int folder, std::string_view name,
+                                                               std::string_view target,
+                                                               WriteOptions options = {});
+
+  AtomicFile(AtomicFile&& other) noexcept;
+  AtomicFile& operator=(AtomicFile&& other) noexcept;
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+  // Closes and removes the temporary unless `commit` got as far as the rename.
+  ~AtomicFile();
+
+  // The temporary's path (the target's folder joined with its name).
+  const std::string& temporary() const { return temporary_; }
+
+  // Writes every byte of `bytes` at the current position (interrupted writes
+  // retried; a write that takes no byte is `write_zero_error`).
+  std::expected<void, AtomicWriteError> write(std::string_view bytes);
+
+  // Moves the position as lseek(2) does (SEEK_SET, SEEK_CUR, SEEK_END) and
+  // gives the new one.
+  std::expected<std::uint64_t, AtomicWriteError> seek(std::int64_t offset, int whence);
+
+  // Flushes and closes the temporary, renames it over the target and flushes
+  // the folder, failing as `write_atomic` does (a failed rename keeps the
+  // complete temporary). Call it once, after the last write.
+  std::expected<void, AtomicWriteError> commit();
+
+ private:
+  AtomicFile() = default;
+  static std::expected<AtomicFile, AtomicWriteError> make(int folder, std::string name,
+                                                          std::string target, WriteOptions options);
+  void discard();
+
+  int folder_ = -1;             // owned
+  int fd_ = -1;                 // the temporary while it is open
+  bool ours_ = false;           // the temporary stands and is removed unless renamed
+  std::string name_;            // the target's name in the folder
+  std::string temporary_name_;  // the temporary's name in the folder
+  std::string target_;
+  std::string temporary_;
+};
 
 // Every entry of `folder` except "." and "..", sorted stably by the bytes of
 // the name (a name before every longer name it begins). Fails with the system

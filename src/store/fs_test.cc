@@ -230,6 +230,82 @@ TEST(WriteAtomic, MakesTheFileWithTheGivenMode) {
             static_cast<std::filesystem::perms>(0644));
 }
 
+TEST(AtomicFile, WritesInPartsAndPutsTheWholeInPlace) {
+  TempFolder dir;
+  const std::string target = dir / "archive.zip";
+  put_file(target, "old");
+  {
+    // Dropped before its commit: the target stays, the temporary goes.
+    auto dropped = AtomicFile::create(target);
+    ASSERT_TRUE(dropped.has_value());
+    ASSERT_TRUE(dropped->write("never"));
+    EXPECT_EQ(dropped->temporary(), target + ".tmp");
+    EXPECT_TRUE(path_exists(target + ".tmp"));
+  }
+  EXPECT_FALSE(path_exists(target + ".tmp"));
+  EXPECT_EQ(file_text(target), "old");
+
+  auto file = AtomicFile::create(target);
+  ASSERT_TRUE(file.has_value());
+  ASSERT_TRUE(file->write("hello "));
+  ASSERT_TRUE(file->write("world"));
+  EXPECT_EQ(file->seek(0, SEEK_SET), 0u);
+  ASSERT_TRUE(file->write("J"));
+  EXPECT_EQ(file->seek(0, SEEK_END), 11u);
+  EXPECT_EQ(file_text(target), "old");
+  ASSERT_TRUE(file->commit());
+  EXPECT_EQ(file_text(target), "Jello world");
+  EXPECT_FALSE(path_exists(target + ".tmp"));
+}
+
+// A fresh temporary takes a name nothing has: files named like temporaries,
+// and links planted at the names it tries, are passed over and left alone.
+TEST(AtomicFile, FreshTemporaryTouchesNothingInTheFolder) {
+  TempFolder dir;
+  TempFolder outside;
+  put_file(outside / "decoy", "outside");
+  const std::string target = dir / "T.json";
+  put_file(target + ".tmp", "an entry of its own");
+  for (int n = 0; n < 200; ++n) {
+    const std::string planted = dir / (".T.json." + std::to_string(n) + ".tmp");
+    ASSERT_EQ(::symlink((outside / "decoy").c_str(), planted.c_str()), 0);
+  }
+
+  auto file = AtomicFile::create(target, {.temporary = Temporary::fresh});
+  ASSERT_TRUE(file.has_value()) << file.error().error.message();
+  const std::string temporary = file->temporary();
+  EXPECT_TRUE(temporary.starts_with(dir / ".T.json.")) << temporary;
+  EXPECT_TRUE(temporary.ends_with(".tmp")) << temporary;
+  EXPECT_FALSE(std::filesystem::is_symlink(temporary));
+  ASSERT_TRUE(file->write("record"));
+  ASSERT_TRUE(file->commit());
+
+  EXPECT_EQ(file_text(target), "record");
+  EXPECT_FALSE(path_exists(temporary));
+  EXPECT_EQ(file_text(target + ".tmp"), "an entry of its own");
+  EXPECT_EQ(file_text(outside / "decoy"), "outside");
+  for (int n = 0; n < 200; ++n)
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / (".T.json." + std::to_string(n) + ".tmp")));
+}
+
+TEST(AtomicFile, CreateInWritesIntoTheOpenFolderWhateverItsPathBecomes) {
+  TempFolder dir;
+  put_folder(dir / "before");
+  const int folder = ::open((dir / "before").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(::rename((dir / "before").c_str(), (dir / "after").c_str()), 0);
+
+  auto file = AtomicFile::create_in(folder, "x.json", dir / "before/x.json",
+                                    {.temporary = Temporary::fresh});
+  ::close(folder);  // the file keeps its own hold on the folder
+  ASSERT_TRUE(file.has_value());
+  EXPECT_TRUE(file->temporary().starts_with(dir / "before/.x.json.")) << file->temporary();
+  ASSERT_TRUE(file->write("moved"));
+  ASSERT_TRUE(file->commit());
+  EXPECT_EQ(file_text(dir / "after/x.json"), "moved");
+  EXPECT_FALSE(path_exists(dir / "before"));
+}
+
 // The contents of version `v` of file `f`: long enough to take several write
 // calls and disk blocks, and checkable as a whole.
 std::string version_text(int f, int v) {
