@@ -1,9 +1,5 @@
 #include "attachments/attachment_files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <utility>
 
 #include "attachments/codec.h"
@@ -15,80 +11,6 @@ namespace attachments {
 namespace {
 
 using gocompat::filepath::Flavour;
-
-std::error_code last_error() {
-  return {errno, std::generic_category()};
-}
-
-std::string parent_folder(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos)
-    return ".";
-  if (slash == 0)
-    return "/";
-  return std::string(path.substr(0, slash));
-}
-
-// Closes on every path out of a scope.
-class FileHandle {
- public:
-  explicit FileHandle(int fd) : fd_(fd) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() {
-    if (fd_ >= 0)
-      ::close(fd_);
-  }
-  int get() const { return fd_; }
-  std::error_code close() {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR)
-      return last_error();
-    return {};
-  }
-
- private:
-  int fd_;
-};
-
-int open_retrying(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path, flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-std::error_code write_durably(const std::string& path, std::string_view bytes) {
-  if (path.find('\0') != std::string::npos)
-    return std::make_error_code(std::errc::invalid_argument);
-  FileHandle file(open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
-  if (file.get() < 0)
-    return last_error();
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(file.get(), bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return last_error();
-    }
-    if (n == 0)
-      return store::fs::write_zero_error();
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  if (::fsync(file.get()) != 0)
-    return last_error();
-  if (auto e = file.close())
-    return e;
-  // The new name itself must be on the device before anything that points at it.
-  FileHandle folder(open_retrying(parent_folder(path).c_str(), O_RDONLY | O_DIRECTORY));
-  if (folder.get() < 0)
-    return last_error();
-  if (::fsync(folder.get()) != 0 && errno != EINVAL)
-    return last_error();
-  return {};
-}
 
 bool ends_with(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
@@ -201,8 +123,9 @@ AttachmentResult<void> save_attachment_refs(std::string_view root, std::string_v
 }
 
 AttachmentResult<void> write_file(const std::string& path, std::string_view bytes) {
-  if (auto e = write_durably(path, bytes))
-    return std::unexpected(AttachmentError::Io{path, e});
+  if (auto written = store::fs::write_atomic(path, bytes); !written)
+    return std::unexpected(
+        AttachmentError::Io{std::move(written.error().path), written.error().error});
   return {};
 }
 

@@ -68,9 +68,11 @@ AttachmentResult<ReferenceMap> load_attachment_refs(std::string_view root,
 AttachmentResult<void> save_attachment_refs(std::string_view root, std::string_view project_id,
                                             const ReferenceMap& map);
 
-// Creates or truncates `path`, writes every byte (interrupted writes retried, a write taking no
-// byte is a failure) and flushes the file and its folder to the storage device, so that a file
-// written after it never survives a crash without it. Io {path, error} on failure.
+// Replaces `path` with `bytes` through the atomic writer: every byte goes to a new temporary file
+// of our own beside it, which is flushed and renamed into place, and the folder is flushed, so
+// that a file written after it never survives a crash without it. Nothing standing at the path or
+// at the temporary's name (a link someone planted) is written through. Io with the path the writer
+// reports on failure.
 AttachmentResult<void> write_file(const std::string& path, std::string_view bytes);
 
 }  // namespace attachments

@@ -44,8 +44,9 @@ class AttachmentStore {
 
   // Stores the bytes as a new attachment of the project, or answers unchanged the project's
   // attachment whose content has the same digest. The digest is computed before the lock is
-  // taken. The data file is on the device before its meta file exists, and the meta file
-  // appears whole (written beside and renamed), so every meta file has its complete data file.
+  // taken. The data file is on the device before its meta file exists, and both appear whole
+  // (written to a new file of our own beside them and renamed, never through a link standing
+  // there), so every meta file has its complete data file.
   // Errors: NotFound for an unusable project id; Io when a folder or file cannot be written (no
   // meta file then); Encode when the record cannot be written; NewId when no id can be made.
   AttachmentResult<Attachment> upload(std::string_view project_id, std::string_view filename,

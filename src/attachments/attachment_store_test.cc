@@ -1,6 +1,8 @@
 #include "attachments/attachment_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -92,6 +94,100 @@ TEST_F(AttachmentStoreTest, AMetaFileThatCannotBeWrittenLeavesNoAttachment) {
   EXPECT_FALSE(path_exists(at("p1/attachments/id-1.jpg")));
   EXPECT_FALSE(path_exists(at("p1/attachments/id-1.jpg.meta.json")));
   EXPECT_TRUE(attachments->list("p1")->empty());
+}
+
+// Whatever stands at a name an upload or a reference change writes (the files themselves or
+// their temporaries) is replaced, never written through: the file outside stays as it was and
+// the file in place is a new one of ours.
+TEST_F(AttachmentStoreTest, WritesNeverGoThroughAPlantedLink) {
+  TempFolder outside;
+  const std::string decoy = outside / "decoy";
+  struct Case {
+    const char* project;
+    const char* planted;  // below {project}/attachments; the upload there is id-{n}
+    const char* written;  // the file that must hold our bytes
+  };
+  const Case cases[] = {
+      {"p1", "id-1.png", "id-1.png"},
+      {"p2", "id-2.png.tmp", "id-2.png"},
+      {"p3", "id-3.png.meta.json", "id-3.png.meta.json"},
+      {"p4", "id-4.png.meta.json.tmp", "id-4.png.meta.json"},
+      {"p5", "refs.json.tmp", "refs.json"},
+      {"p6", "refs.json", "refs.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.planted);
+    put_file(decoy, "outside");
+    const std::string files = at(c.project) + "/attachments";
+    std::filesystem::create_directories(files);
+    ASSERT_EQ(::symlink(decoy.c_str(), (files + "/" + c.planted).c_str()), 0);
+    if (std::string_view(c.planted) == "refs.json")
+      put_file(decoy, "{}");  // the map read through the link must decode
+
+    const std::string bytes = std::string("bytes of ") + c.project;
+    const Attachment record = upload(c.project, "a.png", bytes);
+    ASSERT_TRUE(attachments->add_reference(record.id, "wiki", "w"));
+    EXPECT_EQ(file_text(decoy), std::string_view(c.planted) == "refs.json" ? "{}" : "outside");
+    const std::string written = files + "/" + c.written;
+    EXPECT_FALSE(std::filesystem::is_symlink(written));
+    EXPECT_TRUE(std::filesystem::is_regular_file(written));
+    EXPECT_FALSE(path_exists(written + ".tmp"));
+    EXPECT_EQ(file_text(files + "/" + record.id + ".png"), bytes);
+    EXPECT_EQ(attachments->find_in_project(c.project, record.id)->record, record);
+    EXPECT_EQ(attachments->count_references(record.id), 1u);
+  }
+}
+
+// A FIFO, a device or a folder where an attachment's file should be is an error at once: no read
+// blocks on a FIFO without a writer or runs on endlessly on a device.
+TEST_F(AttachmentStoreTest, WhatIsNoRegularFileAtAnAttachmentPathFailsAtOnce) {
+  const std::string files = at("p1/attachments");
+  struct Case {
+    const char* name;
+    std::string (*lay)(const std::string& path);  // puts the thing at `path`, gives its error
+  };
+  const auto fifo = [](const std::string& path) {
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    return std::string("not a regular file");
+  };
+  const auto device = [](const std::string& path) {
+    EXPECT_EQ(::symlink("/dev/zero", path.c_str()), 0);
+    return std::string("not a regular file");
+  };
+  const auto a_folder = [](const std::string& path) {
+    std::filesystem::create_directories(path);
+    return std::string("Is a directory");
+  };
+  const Case cases[] = {{"fifo", +fifo}, {"device", +device}, {"folder", +a_folder}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(at("p1"));
+    const Attachment record = upload("p1", "a.png", std::string("bytes ") + c.name);
+    ASSERT_TRUE(attachments->add_reference(record.id, "wiki", "w"));
+    const std::string data = files + "/" + record.id + ".png";
+    const std::string meta = data + ".meta.json";
+    const std::string refs = files + "/refs.json";
+
+    std::filesystem::remove(data);
+    std::string error = c.lay(data);
+    auto url = attachments->data_url(record.id, "p1");
+    ASSERT_FALSE(url);
+    EXPECT_EQ(url.error().display(), data + ": " + error);
+
+    std::filesystem::remove(refs);
+    error = c.lay(refs);
+    auto counted = attachments->count_references(record.id);
+    ASSERT_FALSE(counted);
+    EXPECT_EQ(counted.error().display(), refs + ": " + error);
+
+    // A meta file that cannot be read fails the look-up and is left out of the list.
+    std::filesystem::remove(meta);
+    error = c.lay(meta);
+    auto found = attachments->find_in_project("p1", record.id);
+    ASSERT_FALSE(found);
+    EXPECT_EQ(found.error().display(), meta + ": " + error);
+    EXPECT_EQ(attachments->list("p1")->size(), 0u);
+  }
 }
 
 TEST_F(AttachmentStoreTest, SameContentInOneProjectAnswersTheFirstRecord) {

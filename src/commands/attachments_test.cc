@@ -1,7 +1,10 @@
 #include "commands/attachments.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +99,29 @@ TEST_F(AttachmentCommandsTest, PickingThatCancelsFailsOrCannotReadWritesNothing)
   OneDialog gone{std::optional<std::string>(missing)};
   EXPECT_EQ(pick_and_upload_attachment(gone, *store, "p1").error(),
             "open " + picked.path() + "/gone\xef\xbf\xbd.txt: No such file or directory");
+  EXPECT_FALSE(path_exists(data / "p1"));
+}
+
+// A picked path that is no regular file is refused at once: a FIFO without a writer does not
+// block the call, a device is not read endlessly.
+TEST_F(AttachmentCommandsTest, PickingWhatIsNoRegularFileFailsAtOnce) {
+  std::filesystem::create_directories(picked / "folder.png");
+  ASSERT_EQ(::mkfifo((picked / "pipe.png").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (picked / "zero.png").c_str()), 0);
+  ASSERT_EQ(::symlink((picked / "folder.png").c_str(), (picked / "to-folder.png").c_str()), 0);
+  struct Case {
+    const char* name;
+    const char* error;
+  };
+  for (const Case& c :
+       {Case{"pipe.png", "not a regular file"}, Case{"zero.png", "not a regular file"},
+        Case{"folder.png", "Is a directory"}, Case{"to-folder.png", "Is a directory"}}) {
+    SCOPED_TRACE(c.name);
+    OneDialog dialog{std::optional<std::string>(picked / c.name)};
+    auto answer = pick_and_upload_attachment(dialog, *store, "p1");
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), "open " + (picked / c.name) + ": " + c.error);
+  }
   EXPECT_FALSE(path_exists(data / "p1"));
 }
 

@@ -1,14 +1,13 @@
 #include "service/markdown_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
 
 #include "json/path.h"
 #include "json/text.h"
+#include "store/fs.h"
 
 namespace service::files {
 namespace {
@@ -24,22 +23,6 @@ std::unexpected<ServiceError> cannot_read(std::string_view path, int error) {
 std::unexpected<ServiceError> not_regular(std::string_view path) {
   return invalid("not a regular file: " + std::string(path));
 }
-
-// Closes the descriptor on every way out.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0)
-      ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -67,34 +50,18 @@ ServiceResult<void> check_markdown_path(std::string_view path) {
 ServiceResult<std::string> read_markdown_file(std::string_view path) {
   if (auto checked = check_markdown_path(path); !checked)
     return std::unexpected(std::move(checked.error()));
-  std::string name(path);
-  Descriptor file(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.get() < 0)
-    return cannot_read(path, errno);
-  // What was checked by name may have been replaced before the open.
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0)
-    return cannot_read(path, errno);
-  if (!S_ISREG(info.st_mode))
-    return not_regular(path);
-
-  std::string bytes;
-  char buffer[64 * 1024];
-  while (bytes.size() < kMarkdownReadLimit) {
-    std::size_t want = std::min(sizeof buffer, kMarkdownReadLimit - bytes.size());
-    ssize_t got = ::read(file.get(), buffer, want);
-    if (got < 0) {
-      if (errno == EINTR)
-        continue;
-      return cannot_read(path, errno);
-    }
-    if (got == 0)
-      break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
+  // What was checked by name may have been replaced before the open: the read takes a regular
+  // file only, and never blocks on what is not one.
+  auto bytes = store::fs::read_file(path, {.max_bytes = kMarkdownSizeLimit});
+  if (!bytes) {
+    const std::error_code error = bytes.error();
+    if (error == std::errc::file_too_large)
+      return invalid("the file is larger than 1 MB: " + std::string(filepath::base(kLocal, path)));
+    if (error == std::errc::is_a_directory || error == store::fs::not_regular_file_error())
+      return not_regular(path);
+    return invalid("cannot read " + std::string(path) + ": " + error.message());
   }
-  if (bytes.size() > kMarkdownSizeLimit)
-    return invalid("the file is larger than 1 MB: " + std::string(filepath::base(kLocal, path)));
-  return gocompat::strings::to_valid_utf8(bytes);
+  return gocompat::strings::to_valid_utf8(*bytes);
 }
 
 }  // namespace service::files
