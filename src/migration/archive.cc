@@ -1,6 +1,5 @@
 #include "migration/archive.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 #include <system_error>
+
+#include "store/fs.h"
 
 namespace migration::archive {
 
@@ -41,9 +42,11 @@ class ArchiveFile {
   }
 
   std::expected<void, MigrationError> open() {
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0)
-      return std::unexpected(system_error());
+    // A FIFO or a device at the archive's path fails at once, without waiting on it.
+    auto opened = store::fs::open_regular_file(path_);
+    if (!opened)
+      return std::unexpected(MigrationError::io(path_, opened.error()));
+    fd_ = *opened;
     struct stat st {};
     if (::fstat(fd_, &st) != 0)
       return std::unexpected(system_error());

@@ -85,8 +85,16 @@ struct Exclusions {
   std::optional<Identity> backups_folder;
   std::optional<Identity> target_folder;
   std::string archive_name;
-  std::string temporary_name;
 };
+
+// The temporaries of the archive `archive_name`, ours and those an interrupted backup left:
+// "." + the name + "." + a number + ".tmp" (store::fs::Temporary::fresh), or the form without
+// the number that earlier backups used.
+bool is_archive_temporary(std::string_view name, std::string_view archive_name) {
+  return name.size() > archive_name.size() + 1 && name.front() == '.' &&
+         name.substr(1, archive_name.size()) == archive_name &&
+         name.substr(1 + archive_name.size()).starts_with(".") && name.ends_with(".tmp");
+}
 
 // The first failure met by a data file's source while the library writes the archive: the
 // library keeps only its own error code, we need the file's path.
@@ -104,10 +112,14 @@ struct FileSource {
   SourceFailure* failure = nullptr;
   zip_error_t error{};
 
-  zip_int64_t fail(int code, int system_error) {
+  zip_int64_t fail(int code, std::error_code system_error) {
     if (!failure->error)
-      failure->error = system_error_at(path, system_error);
-    zip_error_set(&error, code, system_error);
+      failure->error = MigrationError::io(path, system_error);
+    zip_error_set(&error, code,
+                  system_error.category() == std::generic_category() ||
+                          system_error.category() == std::system_category()
+                      ? system_error.value()
+                      : 0);
     return -1;
   }
 };
@@ -116,18 +128,22 @@ zip_int64_t file_source_callback(void* userdata, void* data, zip_uint64_t length
                                  zip_source_cmd_t command) {
   auto* source = static_cast<FileSource*>(userdata);
   switch (command) {
-    case ZIP_SOURCE_OPEN:
-      source->fd = ::open(source->path.c_str(), O_RDONLY | O_CLOEXEC);
-      if (source->fd < 0)
-        return source->fail(ZIP_ER_OPEN, errno);
+    case ZIP_SOURCE_OPEN: {
+      // Opened again as it was when listed: a regular file, without waiting on anything else
+      // that took its place meanwhile.
+      auto opened = store::fs::open_regular_file(source->path);
+      if (!opened)
+        return source->fail(ZIP_ER_OPEN, opened.error());
+      source->fd = *opened;
       return 0;
+    }
     case ZIP_SOURCE_READ:
       for (;;) {
         const ssize_t got = ::read(source->fd, data, length);
         if (got >= 0)
           return got;
         if (errno != EINTR)
-          return source->fail(ZIP_ER_READ, errno);
+          return source->fail(ZIP_ER_READ, std::error_code(errno, std::system_category()));
       }
     case ZIP_SOURCE_CLOSE:
       if (source->fd >= 0)
@@ -193,9 +209,12 @@ std::string join_parts(const std::vector<std::string>& parts) {
 
 std::expected<void, MigrationError> add_file(const Walk& walk, const std::string& path,
                                              const std::vector<std::string>& parts) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return std::unexpected(system_error_at(path, errno));
+  // Only regular files are archived; a FIFO, a device or a link to a folder is an error at
+  // once, never a read that waits or runs on.
+  auto opened = store::fs::open_regular_file(path);
+  if (!opened)
+    return std::unexpected(MigrationError::io(path, opened.error()));
+  const int fd = *opened;
   struct stat st {};
   const bool stated = ::fstat(fd, &st) == 0;
   const int stat_error = errno;
@@ -265,7 +284,8 @@ std::expected<void, MigrationError> add_data_files(const Walk& walk, const std::
     if (in_settings_folder &&
         (entry.name == skip.settings_name || is_settings_temporary(entry.name)))
       continue;
-    if (in_target_folder && (entry.name == skip.archive_name || entry.name == skip.temporary_name))
+    if (in_target_folder &&
+        (entry.name == skip.archive_name || is_archive_temporary(entry.name, skip.archive_name)))
       continue;
     parts.push_back(entry.name);
     auto added = add_file(walk, path, parts);
@@ -276,46 +296,111 @@ std::expected<void, MigrationError> add_data_files(const Walk& walk, const std::
   return {};
 }
 
-std::expected<void, MigrationError> flush_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return std::unexpected(system_error_at(path, errno));
-  const bool synced = ::fsync(fd) == 0;
-  const int error = errno;
-  ::close(fd);
-  if (!synced)
-    return std::unexpected(system_error_at(path, error));
-  return {};
-}
-
-void flush_folder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0)
-    return;
-  (void)::fsync(fd);
-  ::close(fd);
-}
-
 std::string two_digits(int value) {
   const unsigned v = static_cast<unsigned>(value) % 100;
   return {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
 }
 
-// Everything after the temporary archive's name is fixed; any failure leaves it to be removed.
+// The archive file the library writes: a new temporary of ours (store::fs::AtomicFile), which
+// the library fills, seeking back over headers as it goes; it is put in place after the library
+// is done. The library keeps only its own error code, so the first failure is kept here with
+// its path.
+struct ArchiveSink {
+  store::fs::AtomicFile& file;
+  std::optional<MigrationError> failure;
+  zip_error_t error{};
+
+  zip_int64_t fail(const store::fs::AtomicWriteError& failed, int code) {
+    if (!failure)
+      failure = MigrationError::io(failed.path, failed.error);
+    zip_error_set(&error, code,
+                  failed.error.category() == std::generic_category() ? failed.error.value() : 0);
+    return -1;
+  }
+};
+
+zip_int64_t archive_sink_callback(void* userdata, void* data, zip_uint64_t length,
+                                  zip_source_cmd_t command) {
+  auto* sink = static_cast<ArchiveSink*>(userdata);
+  switch (command) {
+    case ZIP_SOURCE_STAT:
+      // Nothing to read: the library starts a new archive.
+      zip_error_set(&sink->error, ZIP_ER_READ, ENOENT);
+      return -1;
+    case ZIP_SOURCE_BEGIN_WRITE:
+    case ZIP_SOURCE_COMMIT_WRITE:
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+    case ZIP_SOURCE_REMOVE:
+      // The temporary is made before and put in place (or removed) after the library's run.
+      return 0;
+    case ZIP_SOURCE_WRITE: {
+      auto written = sink->file.write(std::string_view(static_cast<const char*>(data), length));
+      if (!written)
+        return sink->fail(written.error(), ZIP_ER_WRITE);
+      return static_cast<zip_int64_t>(length);
+    }
+    case ZIP_SOURCE_SEEK_WRITE: {
+      auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &sink->error);
+      if (args == nullptr)
+        return -1;
+      auto moved = sink->file.seek(args->offset, args->whence);
+      if (!moved)
+        return sink->fail(moved.error(), ZIP_ER_SEEK);
+      return 0;
+    }
+    case ZIP_SOURCE_TELL_WRITE: {
+      auto at = sink->file.seek(0, SEEK_CUR);
+      if (!at)
+        return sink->fail(at.error(), ZIP_ER_TELL);
+      return static_cast<zip_int64_t>(*at);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&sink->error, data, length);
+    case ZIP_SOURCE_FREE:
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(
+          ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+          ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS,
+          ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_REMOVE,
+          ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_WRITE,
+          -1);
+    default:
+      // Reading back is never asked of a new archive.
+      zip_error_set(&sink->error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+  }
+}
+
+// Everything after the temporary archive is made; any failure leaves it to be removed.
 std::expected<void, MigrationError> write_archive(const DataPaths& paths,
                                                   const std::string& archive_path,
-                                                  const std::string& temporary_path,
+                                                  store::fs::AtomicFile& file,
                                                   const BackupManifest& manifest,
                                                   const Exclusions& exclusions) {
-  int open_error = 0;
-  ZipHandle archive(zip_open(temporary_path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &open_error));
-  if (archive.get() == nullptr) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, open_error);
-    MigrationError failure = zip_failure(archive_path, &error);
-    zip_error_fini(&error);
+  ArchiveSink sink{file, std::nullopt, {}};
+  zip_error_init(&sink.error);
+  struct ErrorFini {
+    zip_error_t* error;
+    ~ErrorFini() { zip_error_fini(error); }
+  } fini{&sink.error};
+
+  zip_error_t create_error;
+  zip_error_init(&create_error);
+  zip_source_t* target = zip_source_function_create(archive_sink_callback, &sink, &create_error);
+  if (target == nullptr) {
+    MigrationError failure = zip_failure(archive_path, &create_error);
+    zip_error_fini(&create_error);
     return std::unexpected(std::move(failure));
   }
+  ZipHandle archive(zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &create_error));
+  if (archive.get() == nullptr) {
+    zip_source_free(target);
+    MigrationError failure = zip_failure(archive_path, &create_error);
+    zip_error_fini(&create_error);
+    return std::unexpected(std::move(failure));
+  }
+  zip_error_fini(&create_error);
 
   SourceFailure source_failure;
   struct stat data_stat {};
@@ -345,14 +430,16 @@ std::expected<void, MigrationError> write_archive(const DataPaths& paths,
   if (auto set = set_entry_options(archive.get(), index, archive_path); !set)
     return set;
 
-  // The library reads every data file now, into its own temporary, and renames that over ours.
+  // The library reads every data file now and writes the archive into our temporary.
   if (zip_close(archive.get()) != 0) {
     if (source_failure.error)
       return std::unexpected(std::move(*source_failure.error));
+    if (sink.failure)
+      return std::unexpected(std::move(*sink.failure));
     return std::unexpected(zip_failure(archive_path, zip_get_error(archive.get())));
   }
   archive.release();
-  return flush_file(temporary_path);
+  return {};
 }
 
 }  // namespace
@@ -396,8 +483,11 @@ std::expected<std::string, MigrationError> create_backup(
 
   const std::string name = archive_file_name(clock.now());
   const std::string archive_path = store::fs::join_native(target, name);
-  const std::string temporary_name = "." + name + ".tmp";
-  const std::string temporary_path = store::fs::join_native(target, temporary_name);
+  // A hidden temporary of its own, so that backups taken side by side do not meet.
+  auto file =
+      store::fs::AtomicFile::create(archive_path, {.temporary = store::fs::Temporary::fresh});
+  if (!file)
+    return std::unexpected(MigrationError::io(file.error().path, file.error().error));
 
   Exclusions exclusions;
   if (paths.settings_file) {
@@ -408,19 +498,15 @@ std::expected<std::string, MigrationError> create_backup(
     exclusions.backups_folder = identity_of(*backups_dir);
   exclusions.target_folder = identity_of(target);
   exclusions.archive_name = name;
-  exclusions.temporary_name = temporary_name;
 
-  if (auto written = write_archive(paths, archive_path, temporary_path, manifest, exclusions);
-      !written) {
-    (void)::unlink(temporary_path.c_str());
+  // On failure the temporary goes with `file`.
+  if (auto written = write_archive(paths, archive_path, *file, manifest, exclusions); !written)
     return std::unexpected(std::move(written.error()));
+  if (auto committed = file->commit(); !committed) {
+    if (committed.error().path == archive_path)
+      (void)store::fs::remove_file(file->temporary());
+    return std::unexpected(MigrationError::io(committed.error().path, committed.error().error));
   }
-  if (::rename(temporary_path.c_str(), archive_path.c_str()) != 0) {
-    const int error = errno;
-    (void)::unlink(temporary_path.c_str());
-    return std::unexpected(system_error_at(archive_path, error));
-  }
-  flush_folder(target);
   return archive_path;
 }
 

@@ -46,14 +46,17 @@ bool needs_large_file(std::uint64_t size);
 // with "/" separators, in depth-first order with each folder's entries in byte order of their
 // names, then `manifest`; every entry is dated 1980-01-01 00:00:00 and carries mode 0644. Left
 // out: the top-level "_backup" folder, `backups_dir` and the settings file and its temporaries
-// wherever they lie below the data folder, and the archive itself. A missing data folder gives an
-// archive holding the manifest alone.
+// wherever they lie below the data folder, and the archive itself with its temporaries. A missing
+// data folder gives an archive holding the manifest alone. Only regular files are archived:
+// anything else in the data folder (a FIFO, a device, a link to a folder) fails the creation at
+// once with its path, without waiting on it or reading it.
 //
-// The archive is written to a hidden temporary file in `target_dir`, flushed, and renamed over
-// the final name only when complete (replacing an archive of the same name). On failure only the
-// temporary is removed: an earlier archive of that name stays as it was. Takes no lock; other
-// writers may change the data folder meanwhile (a file removed after its folder was listed fails
-// the creation with that file's path).
+// The archive is written to a new hidden temporary file of its own in `target_dir` (never through
+// a link, see store::fs::AtomicFile), flushed, and renamed over the final name only when complete
+// (replacing an archive, or a link, of the same name). On failure only the temporary is removed:
+// an earlier archive of that name stays as it was. Takes no lock; other writers may change the
+// data folder meanwhile (a file removed after its folder was listed fails the creation with that
+// file's path).
 std::expected<std::string, MigrationError> create_backup(
     const DataPaths& paths, std::string_view target_dir, const BackupManifest& manifest,
     const store::Clock& clock, const std::optional<std::string>& backups_dir = std::nullopt);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -216,6 +218,72 @@ TEST_F(BackupCreation, FailureRemovesOnlyTheTemporary) {
         << c.name;
     ::unlink((dir / "data/" + c.file).c_str());
   }
+}
+
+// A FIFO without a writer, a device or a link to a folder in the data folder fails the backup at
+// once with its path: nothing waits on the FIFO or reads the device on and on.
+TEST_F(BackupCreation, WhatIsNoRegularFileInTheDataFolderFailsAtOnce) {
+  const DataPaths paths{dir / "data", std::nullopt};
+  migration::testing::lay_out(dir.path(), {{"data/a.json", "1"}});
+  auto earlier = create_backup(paths, dir / "out", new_manifest(sample_instant(), 1), clock);
+  ASSERT_TRUE(earlier.has_value()) << earlier.error().display();
+  const Files out_before = migration::testing::files_below(dir / "out");
+
+  struct Case {
+    const char* name;
+    int (*lay)(const std::string& at, const std::string& dir);
+    const char* error;
+  };
+  const Case cases[] = {
+      {"fifo", [](const std::string& at, const std::string&) { return ::mkfifo(at.c_str(), 0600); },
+       "not a regular file"},
+      {"device",
+       [](const std::string& at, const std::string&) { return ::symlink("/dev/zero", at.c_str()); },
+       "not a regular file"},
+      {"link to a folder",
+       [](const std::string& at, const std::string& d) {
+         return ::symlink((d + "/out").c_str(), at.c_str());
+       },
+       "Is a directory (os error 21)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string at = dir / "data/tasks/x.json";
+    std::filesystem::create_directories(dir / "data/tasks");
+    ASSERT_EQ(c.lay(at, dir.path()), 0);
+    auto failed = create_backup(paths, dir / "out", new_manifest(sample_instant(), 1), clock);
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error().display(), at + ": " + c.error);
+    EXPECT_EQ(migration::testing::files_below(dir / "out"), out_before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "out"), {}), 1);
+    std::filesystem::remove(at);
+  }
+}
+
+// The archive is a new file of ours renamed into place: a link standing at its name or at the
+// names of its temporaries is replaced or passed over, and the file it points to stays as it was.
+TEST_F(BackupCreation, NeverWritesThroughAPlantedLink) {
+  migration::testing::lay_out(dir.path(), {{"data/a.json", "1"}, {"outside/decoy", "outside"}});
+  const std::string out = dir / "out";
+  std::filesystem::create_directories(out);
+  const std::string decoy = dir / "outside/decoy";
+  const std::string name = "backup-20260304-050607.zip";
+  std::vector<std::string> planted = {name, "." + name + ".tmp"};
+  for (int n = 0; n < 20; ++n)
+    planted.push_back("." + name + "." + std::to_string(n) + ".tmp");
+  for (const std::string& link : planted)
+    ASSERT_EQ(::symlink(decoy.c_str(), (out + "/" + link).c_str()), 0);
+
+  auto archive = create_backup(DataPaths{dir / "data", std::nullopt}, out,
+                               new_manifest(sample_instant(), 1), clock);
+  ASSERT_TRUE(archive.has_value()) << archive.error().display();
+  EXPECT_EQ(store::testing::file_text(decoy), "outside");
+  EXPECT_FALSE(std::filesystem::is_symlink(*archive));
+  EXPECT_EQ(entry_names(*archive), (std::vector<std::string>{"a.json", "manifest.json"}));
+  for (std::size_t i = 1; i < planted.size(); ++i)
+    EXPECT_TRUE(std::filesystem::is_symlink(out + "/" + planted[i])) << planted[i];
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}),
+            static_cast<std::ptrdiff_t>(planted.size()));
 }
 
 TEST_F(BackupCreation, UnreadableTargetFolderIsAnError) {

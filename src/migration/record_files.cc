@@ -25,7 +25,7 @@ std::expected<void, MigrationError> write_json_object(std::string_view path,
   if (!written) {
     // A temporary left behind would be archived by the next backup; it holds nothing the
     // record file needs.
-    (void)store::fs::remove_file(std::string(path) + ".tmp");
+    (void)store::fs::remove_file(store::fs::temporary_path(path));
     return std::unexpected(MigrationError::io(std::string(path), written.error().error));
   }
   return {};

@@ -205,10 +205,15 @@ std::expected<void, MigrationError> check_names(const NameRules& rules,
 // refuses such an archive.
 std::expected<std::unique_ptr<ZipHandle>, MigrationError> check_entries(
     const std::string& archive_path, const std::vector<archive::CentralEntry>& scanned) {
+  // Opened as the directory reading opened it: a regular file, without waiting on anything else.
+  auto opened = store::fs::open_regular_file(archive_path);
+  if (!opened)
+    return std::unexpected(MigrationError::io(archive_path, opened.error()));
   int open_error = 0;
-  auto archive =
-      std::make_unique<ZipHandle>(zip_open(archive_path.c_str(), ZIP_RDONLY, &open_error));
+  // The library takes the descriptor over when it opens the archive, and only then.
+  auto archive = std::make_unique<ZipHandle>(zip_fdopen(*opened, ZIP_RDONLY, &open_error));
   if (archive->get() == nullptr) {
+    ::close(*opened);
     zip_error_t error;
     zip_error_init_with_code(&error, open_error);
     MigrationError failure = zip_failure(archive_path, &error);
@@ -391,40 +396,28 @@ std::expected<void, MigrationError> extract_entry(zip_t* archive, zip_uint64_t i
   if (!folder)
     return std::unexpected(std::move(folder.error()));
 
-  // A fresh name that no file in the folder has, so that no restored entry is overwritten.
-  std::string temporary;
-  int fd = -1;
-  for (unsigned attempt = 0; fd < 0; ++attempt) {
-    temporary = ".restore-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
-    fd = ::openat(folder->get(), temporary.c_str(),
-                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST)
-      return std::unexpected(system_error_at(target, errno));
-  }
-  Descriptor file(fd);
-  auto fail = [&](MigrationError error) -> std::expected<void, MigrationError> {
-    (void)::unlinkat(folder->get(), temporary.c_str(), 0);
-    return std::unexpected(std::move(error));
+  // A fresh temporary that no file in the folder has, so that no restored entry is overwritten,
+  // made in the folder just opened.
+  const auto failed = [&](const store::fs::AtomicWriteError& error) {
+    return std::unexpected(MigrationError::io(target, error.error));
   };
+  auto file = store::fs::AtomicFile::create_in(folder->get(), parts.back(), target,
+                                               {.temporary = store::fs::Temporary::fresh});
+  if (!file)
+    return failed(file.error());
   auto copied = read_entry(archive, index, target,
                            [&](std::string_view chunk) -> std::expected<void, MigrationError> {
-                             while (!chunk.empty()) {
-                               const ssize_t put = ::write(file.get(), chunk.data(), chunk.size());
-                               if (put < 0) {
-                                 if (errno == EINTR)
-                                   continue;
-                                 return std::unexpected(system_error_at(target, errno));
-                               }
-                               chunk.remove_prefix(static_cast<std::size_t>(put));
-                             }
+                             if (auto written = file->write(chunk); !written)
+                               return failed(written.error());
                              return {};
                            });
   if (!copied)
-    return fail(std::move(copied.error()));
-  if (::fsync(file.get()) != 0)
-    return fail(system_error_at(target, errno));
-  if (::renameat(folder->get(), temporary.c_str(), folder->get(), parts.back().c_str()) != 0)
-    return fail(system_error_at(target, errno));
+    return std::unexpected(std::move(copied.error()));
+  if (auto committed = file->commit(); !committed) {
+    if (committed.error().path == target)
+      (void)store::fs::remove_file(file->temporary());
+    return failed(committed.error());
+  }
   return {};
 }
 

@@ -1,8 +1,10 @@
 #include "migration/restore.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,59 @@ TEST_F(Restore, ScanRefusesWhatIsNoZipArchive) {
   auto entries = archive::read_central_directory(dir / "commented.zip");
   ASSERT_TRUE(entries.has_value()) << entries.error().display();
   EXPECT_EQ(*entries, (std::vector<archive::CentralEntry>{{"a", false}}));
+}
+
+// Anything but a regular file at the archive's path is refused at once by the inspection and by
+// the restore: a FIFO without a writer does not block them.
+TEST_F(Restore, WhatIsNoRegularFileAtTheArchivePathFailsAtOnce) {
+  std::filesystem::create_directories(dir / "folder.zip");
+  ASSERT_EQ(::mkfifo((dir / "fifo.zip").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (dir / "device.zip").c_str()), 0);
+  struct Case {
+    const char* name;
+    const char* cause;
+  };
+  for (const Case& c :
+       {Case{"fifo.zip", "not a regular file"}, Case{"device.zip", "not a regular file"},
+        Case{"folder.zip", "Is a directory (os error 21)"}}) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir / c.name;
+    auto inspected = inspect_backup(path);
+    ASSERT_FALSE(inspected.has_value());
+    EXPECT_EQ(inspected.error().display(), path + ": " + c.cause);
+    auto restored = restore_backup(paths, path, backups);
+    ASSERT_FALSE(restored.has_value());
+    EXPECT_EQ(restored.error().display(), path + ": " + c.cause);
+    EXPECT_EQ(files_below(data), kBefore);
+  }
+}
+
+// Links in the data folder, at the entries' names, at the names of their temporaries and in place
+// of their folders, are removed or replaced: every restored file is a new one in the data
+// folder, and the files the links point to stay as they were.
+TEST_F(Restore, WritesOverPlantedLinksNeverThroughThem) {
+  lay_out(dir.path(), {{"outside/decoy", "outside"}, {"outside/t1.json", "outside"}});
+  const std::string decoy = dir / "outside/decoy";
+  std::vector<std::string> links = {"tasks/t1.json", "tasks/.t1.json.0.tmp", "tasks/t1.json.tmp",
+                                    "notes.json", ".notes.json.0.tmp"};
+  std::filesystem::remove(data + "/tasks/t1.json");
+  for (const std::string& link : links)
+    ASSERT_EQ(::symlink(decoy.c_str(), (data + "/" + link).c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "outside").c_str(), (data + "/reminders").c_str()), 0);
+
+  const std::string archive = archive_of(
+      {{"tasks/t1.json", "restored"}, {"notes.json", "notes"}, {"reminders/t1.json", "reminder"}});
+  auto restored = restore_backup(paths, archive, backups);
+  ASSERT_TRUE(restored.has_value()) << restored.error().display();
+  EXPECT_EQ(files_below(dir / "outside"), (Files{{"decoy", "outside"}, {"t1.json", "outside"}}));
+  for (const char* written : {"tasks/t1.json", "notes.json", "reminders"})
+    EXPECT_FALSE(std::filesystem::is_symlink(data + "/" + written)) << written;
+  EXPECT_EQ(files_below(data), (Files{{"settings.json", "{\"dataVersion\": 12}"},
+                                      {"tasks/t1.json", "restored"},
+                                      {"notes.json", "notes"},
+                                      {"reminders/t1.json", "reminder"},
+                                      {"_backup/backup-1.zip", "kept"},
+                                      {"mine/user.zip", "kept"}}));
 }
 
 TEST_F(Restore, InspectionGivesTheManifestOrNone) {
