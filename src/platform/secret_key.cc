@@ -53,12 +53,26 @@ std::expected<SecretKey, std::error_code> load_secret_key(std::string_view path)
   const std::string file(path);
   if (file.find('\0') != std::string::npos)
     return std::unexpected(std::make_error_code(std::errc::invalid_argument));
+  // Non-blocking, so that a FIFO without a writer (or a device that waits) answers at once;
+  // only a regular file is read.
   int fd;
   do {
-    fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0)
     return std::unexpected(last_error());
+  struct stat info {};
+  std::error_code refused;
+  if (::fstat(fd, &info) != 0)
+    refused = last_error();
+  else if (S_ISDIR(info.st_mode))
+    refused = std::make_error_code(std::errc::is_a_directory);
+  else if (!S_ISREG(info.st_mode))
+    refused = damaged_key_error();
+  if (refused) {
+    ::close(fd);
+    return std::unexpected(refused);
+  }
   SecretKey key{};
   std::byte extra{};
   std::size_t got = 0;
@@ -104,9 +118,13 @@ std::expected<SecretKey, std::error_code> load_or_create_secret_key(std::string_
   static std::atomic<unsigned> sequence{0};
   const std::string temporary =
       file + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(sequence.fetch_add(1));
+  // The temporary is a new file of our own: whatever an earlier process of the same number left
+  // at its name (or someone planted there) goes, and nothing is written through a link.
+  if (::unlink(temporary.c_str()) != 0 && errno != ENOENT)
+    return std::unexpected(last_error());
   int fd;
   do {
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0)
     return std::unexpected(last_error());
