@@ -11,6 +11,17 @@ namespace store {
 
 using gocompat::filepath::join_slash;
 
+namespace {
+
+// True when `folder`, the sub-folder `name` of the data folder, holds a
+// readable project record whose id is `name`: what the store itself makes.
+bool holds_own_project(const std::string& folder, std::string_view name) {
+  auto project = kinds::read_record<domain::Project>(join_slash({folder, kProjectFileName}));
+  return project && project->id == name;
+}
+
+}  // namespace
+
 std::optional<std::string> ProjectFileRepository::project_folder(std::string_view id) const {
   if (!kinds::is_plain_id(id))
     return std::nullopt;
@@ -133,10 +144,11 @@ StoreResult<void> ProjectFileRepository::remove_all_projects() const {
   }
   std::optional<StoreError> first_failure;
   for (const fs::FolderEntry& entry : *entries) {
+    // A link is never a folder here, so nothing outside the data folder is reached.
     if (!entry.is_folder)
       continue;
     std::string folder = join_slash({data, entry.name});
-    if (!fs::project_json_exists(folder))
+    if (!holds_own_project(folder, entry.name))
       continue;
     if (auto removed = fs::remove_tree(folder); !removed && !first_failure)
       first_failure = StoreError::Io{std::move(folder), removed.error()};

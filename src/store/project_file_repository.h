@@ -59,11 +59,15 @@ class ProjectFileRepository final : public ProjectRepository {
   // was already removed stays removed).
   StoreResult<void> remove(std::string_view id) const override;
 
-  // The data reset's step: removes every project folder, trying each one.
-  // A missing data folder is success; an unlistable one is Io with its path;
-  // otherwise the first folder that could not be removed is answered as Io
-  // with its path once all were tried. Folders without project.json, files
-  // of the data folder and the top-level kind folders stay.
+  // The data reset's step: removes every project folder of the data folder
+  // with all its contents, trying each one. Only a folder (never a link)
+  // whose project.json is a regular file (links followed) that decodes as a
+  // project record of the folder's own id counts: any other folder, such as
+  // one of the user's own that happens to hold a project.json, stays, as do
+  // files of the data folder and the top-level kind folders. A missing data
+  // folder is success; an unlistable one is Io with its path; otherwise the
+  // first folder that could not be removed is answered as Io with its path
+  // once all were tried (what was removed of it stays removed).
   StoreResult<void> remove_all_projects() const;
 
   // The folder of project `id`: the data folder, "/" and the id, as text.

@@ -62,10 +62,13 @@ class Store final : public Repositories {
 
   // The data reset: empties the tasks folder (every file not beginning with
   // ".", sub-folders stay) under the tasks lock, and only when that succeeded
-  // removes every project folder (a sub-folder holding project.json) under
-  // the projects lock. Reminders, statuses, task groups and other folders
-  // stay. A file or folder that cannot be removed is reported as Io with its
-  // path (TaskFileRepository::remove_all_tasks,
+  // removes every project folder (a sub-folder, never a link, whose
+  // project.json is a project record of the folder's id) under the projects
+  // lock; never both locks at once. Reminders, statuses, task groups and
+  // other folders stay. The first task file that cannot be removed ends the
+  // reset as Io with its path, every project kept; a project folder that
+  // cannot be removed is reported as Io with its path once every other was
+  // tried (TaskFileRepository::remove_all_tasks,
   // ProjectFileRepository::remove_all_projects).
   StoreResult<void> purge_projects_and_tasks() const;
 

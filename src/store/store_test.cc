@@ -121,33 +121,56 @@ TEST(StoreOpen, FailsWithTheFolderThatCannotBeMade) {
   }
 }
 
-TEST(StorePurge, RemovesTaskFilesAndProjectFoldersOnly) {
+TEST(StorePurge, RemovesTaskFilesAndTheStoresOwnProjectFoldersOnly) {
   TempFolder dir;
   const std::string data = dir / "data";
   auto store = open_at(data);
   ASSERT_TRUE(store.has_value());
+  const std::string p1 = R"({"id": "p1", "name": "One"})";
   put_file(data + "/tasks/a.json", "{}");
   put_file(data + "/tasks/b.json.tmp", "");
+  put_file(data + "/tasks/notes.txt", "x");
   put_file(data + "/tasks/.keep", "");
   put_file(data + "/tasks/sub/c.json", "{}");
-  put_file(data + "/p1/project.json", "{}");
+  put_file(data + "/tasks/archive/d.json", "{}");
+  put_file(data + "/p1/project.json", p1);
   put_file(data + "/p1/wiki/w.json", "{}");
-  put_folder(data + "/p2/project.json");  // a folder of that name counts
+  put_file(dir / "elsewhere/p2/project.json", R"({"id": "p2"})");
+  put_file(dir / "elsewhere/p2/wiki/w.json", "{}");
+  std::filesystem::create_directory_symlink(dir / "elsewhere/p2", data + "/p2");  // a link
+  put_file(dir / "elsewhere/p3.json", R"({"id": "p3"})");
+  put_folder(data + "/p3");
+  std::filesystem::create_symlink(dir / "elsewhere/p3.json", data + "/p3/project.json");
+  put_folder(data + "/folder/project.json");  // a folder of that name is no record
+  put_file(data + "/someone-else/project.json", R"({"name": "app", "version": "1.0.0"})");
+  put_file(data + "/someone-else/src/main.c", "int main;");
+  put_file(data + "/not-json/project.json", "name = app");
+  put_file(data + "/other-id/project.json", R"({"id": "p1"})");
   put_file(data + "/_backup/wiki/w.json", "{}");
   put_file(data + "/loose.json", "{}");
+  put_file(data + "/settings.json", "{}");
   put_file(data + "/reminders/r.json", "{}");
   put_file(data + "/statuses/s.json", "{}");
   put_file(data + "/task_groups/g.json", "{}");
 
   ASSERT_TRUE((*store)->purge_projects_and_tasks().has_value());
 
-  for (const char* gone : {"tasks/a.json", "tasks/b.json.tmp", "p1", "p2"}) {
+  for (const char* gone : {"tasks/a.json", "tasks/b.json.tmp", "tasks/notes.txt", "p1", "p3"}) {
     EXPECT_FALSE(path_exists(data + "/" + gone)) << gone;
   }
-  for (const char* kept : {"tasks/.keep", "tasks/sub/c.json", "_backup/wiki/w.json", "loose.json",
-                           "reminders/r.json", "statuses/s.json", "task_groups/g.json"}) {
+  for (const char* kept :
+       {"tasks/.keep", "tasks/sub/c.json", "tasks/archive/d.json", "p2", "folder/project.json",
+        "someone-else/src/main.c", "not-json/project.json", "other-id/project.json",
+        "_backup/wiki/w.json", "loose.json", "settings.json", "reminders/r.json", "statuses/s.json",
+        "task_groups/g.json"}) {
     EXPECT_TRUE(path_exists(data + "/" + kept)) << kept;
   }
+  EXPECT_TRUE(path_exists(dir / "elsewhere/p2/wiki/w.json"));
+  EXPECT_TRUE(path_exists(dir / "elsewhere/p3.json"));
+  // Nothing left to do the second time.
+  const auto after = snapshot(data);
+  ASSERT_TRUE((*store)->purge_projects_and_tasks().has_value());
+  EXPECT_EQ(snapshot(data), after);
 }
 
 TEST(StorePurge, TaskFailureComesFirstAndSparesTheProjects) {
@@ -155,7 +178,7 @@ TEST(StorePurge, TaskFailureComesFirstAndSparesTheProjects) {
   const std::string data = dir / "data";
   auto store = open_at(data);
   ASSERT_TRUE(store.has_value());
-  put_file(data + "/p1/project.json", "{}");
+  put_file(data + "/p1/project.json", R"({"id": "p1"})");
   std::filesystem::remove(data + "/tasks");
   put_file(data + "/tasks", "the tasks folder is now a file");
 

@@ -180,17 +180,14 @@ StoreResult<void> TaskFileRepository::remove_all_tasks() const {
       return {};
     return io_error(folder, entries.error());
   }
-  std::optional<StoreError> first_failure;
   for (const fs::FolderEntry& entry : *entries) {
     if (entry.is_folder || entry.name.empty() || entry.name.front() == '.')
       continue;
     std::string path = fs::join_native(folder, entry.name);
-    auto removed = fs::remove_file(path);
-    if (!removed && !fs::is_not_found(removed.error()) && !first_failure)
-      first_failure = StoreError::Io{std::move(path), removed.error()};
+    // A file that went meanwhile is as good as removed.
+    if (auto removed = fs::remove_file(path); !removed && !fs::is_not_found(removed.error()))
+      return io_error(std::move(path), removed.error());
   }
-  if (first_failure)
-    return std::unexpected(std::move(*first_failure));
   return {};
 }
 

@@ -81,10 +81,11 @@ class TaskFileRepository final : public TaskRepository {
   StoreResult<std::string> file_path(std::string_view id) const;
 
   // Removes every entry of the tasks folder that is not a folder and whose
-  // name does not begin with ".", under the write lock. A missing folder is
-  // success. Every file is attempted; the first that cannot be removed is
-  // answered as Io with its path once all were tried. An unlistable folder is
-  // Io with the folder's path.
+  // name does not begin with ".", in name order, under the write lock: record
+  // files and any other file (a temporary of an interrupted write too). A
+  // missing folder is success; an unlistable one is Io with the folder's
+  // path. The first file that cannot be removed ends the removal as Io with
+  // its path: the files before it are gone, those after it stay.
   StoreResult<void> remove_all_tasks() const;
 
   // The KindStore, for the checklist update of the services (its lock, clock

@@ -299,7 +299,7 @@ TEST_F(TaskFileRepositoryTest, UpdateChecklistAppliesTheChangeOrNothing) {
   EXPECT_EQ(now.position, 1);
 }
 
-TEST_F(TaskFileRepositoryTest, RemoveAllTasksTriesEveryFileAndReportsTheFirstFailure) {
+TEST_F(TaskFileRepositoryTest, RemoveAllTasksRemovesEveryFileButHiddenOnesAndFolders) {
   put(task("a", "p", 1, at_seconds(1)));
   put(task("z", "p", 2, at_seconds(1)));
   put_file(folder.at("tasks/a.json.tmp"), "x");
@@ -316,7 +316,7 @@ TEST_F(TaskFileRepositoryTest, RemoveAllTasksTriesEveryFileAndReportsTheFirstFai
   EXPECT_TRUE(tasks.remove_all_tasks().has_value());
 }
 
-TEST_F(TaskFileRepositoryTest, RemoveAllTasksGoesOnPastAFileThatStays) {
+TEST_F(TaskFileRepositoryTest, RemoveAllTasksEndsAtTheFirstFileThatStays) {
   for (const char* id : {"a", "b", "c", "d"})
     put(task(id, "p", 1, at_seconds(1)));
   testing::ImmutableFile b(folder.at("tasks/b.json"));
@@ -329,8 +329,8 @@ TEST_F(TaskFileRepositoryTest, RemoveAllTasksGoesOnPastAFileThatStays) {
   ASSERT_NE(io, nullptr);
   EXPECT_EQ(io->path, folder.at("tasks/b.json"));
   EXPECT_FALSE(path_exists(folder.at("tasks/a.json")));
-  EXPECT_FALSE(path_exists(folder.at("tasks/d.json")));
   EXPECT_TRUE(path_exists(folder.at("tasks/c.json")));
+  EXPECT_TRUE(path_exists(folder.at("tasks/d.json")));
 
   auto single = tasks.remove("b");
   ASSERT_FALSE(single.has_value());
