@@ -77,6 +77,8 @@ StoreResult<Record> read_record(const std::string& path) {
 template <class Record>
 StoreResult<std::string> encode_record(const std::string& path, const Record& record) {
   auto bytes = codec::to_indented_json(record);
+  if (!bytes && bytes.error().kind == gocompat::json::JsonErrorKind::TooDeep)
+    return std::unexpected(StoreError::TooDeep{});
   if (!bytes)
     return std::unexpected(StoreError::Encode{path, std::move(bytes.error())});
   return std::move(*bytes);

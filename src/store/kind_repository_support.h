@@ -35,13 +35,14 @@ std::optional<std::string> project_kind_folder(std::string_view data, std::strin
 template <class Record>
 StoreResult<Record> read_record(const std::string& path);
 
-// Encodes `record` and replaces the file at `path` atomically: Encode with
-// the path when it cannot be encoded (nothing written), Io with the failing
-// path when the replacement fails (the old file stays whole).
+// Encodes `record` and replaces the file at `path` atomically: TooDeep when
+// it nests deeper than the reader takes and Encode with the path when it
+// cannot be encoded (nothing written either way), Io with the failing path
+// when the replacement fails (the old file stays whole).
 template <class Record>
 StoreResult<void> write_record(const std::string& path, const Record& record);
 
-// The bytes `write_record` would write, or Encode with `path`.
+// The bytes `write_record` would write, or TooDeep, or Encode with `path`.
 template <class Record>
 StoreResult<std::string> encode_record(const std::string& path, const Record& record);
 

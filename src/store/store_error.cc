@@ -1,8 +1,12 @@
 #include "store/store_error.h"
 
+#include "json/scanner.h"
 #include "json/text.h"
 
 namespace store {
+
+static_assert(gocompat::json::kMaxNesting == 10000, "kRecordTooDeepText names the limit");
+
 namespace {
 
 std::string path_and_text(const std::string& path, const std::string& text) {
@@ -26,6 +30,7 @@ std::string StoreError::display() const {
     std::string operator()(const Encode& e) const {
       return path_and_text(e.path, gocompat::json::to_string(e.error));
     }
+    std::string operator()(const TooDeep&) const { return std::string(kRecordTooDeepText); }
   };
   return std::visit(Show{}, value);
 }

@@ -3,6 +3,7 @@
 
 #include <expected>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <type_traits>
 #include <utility>
@@ -13,6 +14,10 @@
 
 namespace store {
 
+// The text of StoreError::TooDeep; it names the reader's limit, gocompat::json::kMaxNesting.
+inline constexpr std::string_view kRecordTooDeepText =
+    "content is nested too deeply: a record holds at most 10000 levels";
+
 // One failure of the record store. The alternatives and their display texts:
 //   NotFound       "not found"
 //   AlreadyExists  "already exists"
@@ -20,6 +25,7 @@ namespace store {
 //   Io             "{path}: {system error text}"
 //   Decode         "{path}: {JsonError text}" for a file being read
 //   Encode         "{path}: {JsonError text}" for a record being written
+//   TooDeep        kRecordTooDeepText, for a record nesting deeper than the reader takes
 // A path that is not valid UTF-8 shows each invalid part as U+FFFD. The error
 // owns what it carries and may be moved between threads.
 struct StoreError {
@@ -40,8 +46,10 @@ struct StoreError {
     std::string path;
     gocompat::json::JsonError error;
   };
+  // Refused before anything is written: the record could not be read back.
+  struct TooDeep {};
 
-  using Variant = std::variant<NotFound, AlreadyExists, Other, Io, Decode, Encode>;
+  using Variant = std::variant<NotFound, AlreadyExists, Other, Io, Decode, Encode, TooDeep>;
 
   // Implicit from every alternative, so that `std::unexpected(StoreError::NotFound{})`
   // converts to any StoreResult.

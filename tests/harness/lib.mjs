@@ -31,7 +31,8 @@ export function makeHome() {
 }
 
 // Runs the calls, one line each, and resolves with every output line parsed, in order. A call
-// is {cmd, args} or any object the harness takes ({parallel: [...]}, with "pick").
+// is {cmd, args} or any object the harness takes ({parallel: [...]}, with "pick"); a call given
+// as a text is sent as it is (for lines nested deeper than JSON.stringify goes).
 // Rejects when the harness exits with a status other than 0 (its standard error in the message).
 export function runHarness(home, calls, { env: extraEnv = {} } = {}) {
   return new Promise((resolvePromise, reject) => {
@@ -51,7 +52,7 @@ export function runHarness(home, calls, { env: extraEnv = {} } = {}) {
       Object.defineProperty(parsed, 'stderr', { value: stderr, enumerable: false });
       resolvePromise(parsed);
     });
-    for (const call of calls) child.stdin.write(`${JSON.stringify(call)}\n`);
+    for (const call of calls) child.stdin.write(`${typeof call === 'string' ? call : JSON.stringify(call)}\n`);
     child.stdin.end();
   });
 }

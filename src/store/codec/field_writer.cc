@@ -1,5 +1,6 @@
 #include "store/codec/field_writer.h"
 
+#include "store/codec/nesting.h"
 #include "store/codec/value_writer.h"
 
 namespace store::codec::field {
@@ -121,6 +122,10 @@ WriteResult encode_attributes(Compound& state, std::string_view key,
 
 WriteResult encode_raw_json(Compound& state, std::string_view key,
                             const std::optional<gocompat::json::RawJson>& value) {
+  // Measured first: the compaction would refuse such a text as not JSON at all.
+  if (value.has_value() && nests_deeper_than_readable(value->text)) {
+    return std::unexpected(gocompat::json::JsonError::too_deep());
+  }
   return ser::write_field(
       state, key, [&](std::string& out) noexcept { return value::encode_raw_json(value, out); });
 }

@@ -67,8 +67,9 @@ WriteResult encode_content_map(Compound& state, std::string_view key,
                                const gocompat::json::ContentMap& value);
 WriteResult encode_attributes(Compound& state, std::string_view key,
                               const gocompat::json::GoAnyMap& value);
-// The text validated and compacted (`null` when absent). Fails with JsonError::Unsupported for
-// a text that is not JSON, and with JsonError::Custom outside a writing scope.
+// The text validated and compacted (`null` when absent). Fails with JsonError::TooDeep for a
+// text nesting deeper than the reader takes, JsonError::Unsupported for another text that is
+// not JSON, and JsonError::Custom outside a writing scope.
 WriteResult encode_raw_json(Compound& state, std::string_view key,
                             const std::optional<gocompat::json::RawJson>& value);
 WriteResult encode_nodes(Compound& state, std::string_view key, const domain::NodeList& value);

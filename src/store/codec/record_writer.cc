@@ -4,14 +4,16 @@
 
 #include "json/indent.h"
 #include "json/writer.h"
+#include "store/codec/nesting.h"
 #include "store/codec/record_encoder.h"
 
 namespace store::codec {
 
 namespace {
 
-// A record's file text: its compact encoding, made inside the writing scope, then indented.
-// The compact text is dropped on failure; the scope's flag goes back to what it was either way.
+// A record's file text: its compact encoding, made inside the writing scope, measured, then
+// indented. The compact text is dropped on failure; the scope's flag goes back to what it was
+// either way. Indentation adds no level, so the compact text's depth is the file's.
 template <class Record>
 FileText write_file(const Record& record,
                     gocompat::json::ser::WriteResult (*encode)(const Record&, std::string&)) {
@@ -20,6 +22,9 @@ FileText write_file(const Record& record,
   compact.reserve(256);
   if (gocompat::json::ser::WriteResult written = encode(record, compact); !written) {
     return std::unexpected(std::move(written.error()));
+  }
+  if (nests_deeper_than_readable(compact)) {
+    return std::unexpected(gocompat::json::JsonError::too_deep());
   }
   return gocompat::json::ser::indent(compact);
 }

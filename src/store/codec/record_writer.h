@@ -3,8 +3,14 @@
 // file, which the store writes atomically. The record is encoded compactly inside the writing
 // scope, then re-indented: two spaces per level, `": "` after keys, empty `{}` and `[]` kept on
 // one line, no line feed at the end. A record that cannot be encoded gives the encoder's
-// JsonError and no text. The calling thread's writing-scope flag is restored to its previous
-// value on every way out, so a writer called inside another dialect write leaves it set.
+// JsonError and no text. A record that nests deeper than the reader takes
+// (gocompat::json::kMaxNesting containers open at once, counted over the whole record: its own
+// object, its lists, its nodes and the content they hold) gives JsonError::TooDeep and no text,
+// since it could be written but never read back. The limit is on depth as the reader counts it,
+// not on size: a record at the limit is written although its indented text grows with the
+// square of its depth (some 200 MB for a node's content as deep as it may go). The calling
+// thread's writing-scope flag is restored to its previous value on every way out, so a writer
+// called inside another dialect write leaves it set.
 // Thread safety: any number of threads may write records at once.
 
 #include <expected>
