@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "service/testing/content_builders.h"
 #include "service/testing/content_fakes.h"
 
@@ -90,6 +94,54 @@ TEST(Topics, AddLinkRefusesAnUnknownWordBeforeAnything) {
                       set_resolution(f.service, "ghost", "x"), remove_link(f.service, "ghost", "l"),
                       save_description_nodes(f.service, "ghost", "[]"), remove(f.service, "ghost")})
     EXPECT_EQ(result.error().display(), "not found");
+}
+
+// Two rules change one topic over and over at once, each read given time to go stale: every
+// field each one sets is in the stored topic at the end.
+TEST(Topics, ConcurrentChangesOfOneTopicKeepEachOthersFields) {
+  using Change = std::function<ServiceResult<void>(const Service&, int)>;
+  const Change rename = [](const Service& s, int i) {
+    auto updated = update(s, "t", "name " + std::to_string(i), "about " + std::to_string(i));
+    return updated ? ServiceResult<void>() : std::unexpected(updated.error());
+  };
+  struct Case {
+    const char* what;
+    Change other;
+    const char* state;
+    const char* resolution;
+  };
+  const Case cases[] = {
+      {"close", [](const Service& s, int i) { return close(s, "t", "r " + std::to_string(i)); },
+       "closed", "r 30"},
+      {"set_resolution",
+       [](const Service& s, int i) { return set_resolution(s, "t", "r " + std::to_string(i)); },
+       "open", "r 30"},
+      {"add_link",
+       [](const Service& s, int i) {
+         auto added = add_link(s, "t", "w" + std::to_string(i), "wiki", "W");
+         return added ? ServiceResult<void>() : std::unexpected(added.error());
+       },
+       "open", ""},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.store->topics_.records["t"] = domain::Topic{.id = "t", .name = "T", .state = "open"};
+    f.store->topics_.pause_after_get = std::chrono::microseconds(200);
+    auto run = [&](const Change& change) {
+      for (int i = 1; i <= 30; ++i)
+        EXPECT_TRUE(change(f.service, i)) << c.what;
+    };
+    std::thread names(run, rename);
+    std::thread others(run, c.other);
+    names.join();
+    others.join();
+    const domain::Topic& topic = f.store->topics_.records["t"];
+    EXPECT_EQ(topic.name, "name 30") << c.what;
+    EXPECT_EQ(topic.description, "about 30") << c.what;
+    EXPECT_EQ(topic.state, c.state) << c.what;
+    EXPECT_EQ(topic.resolution, c.resolution) << c.what;
+    EXPECT_EQ(topic.links.size(), std::string_view(c.what) == "add_link" ? 30u : 0u) << c.what;
+  }
 }
 
 }  // namespace

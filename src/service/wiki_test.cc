@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <limits>
+#include <thread>
 
 #include "service/testing/content_builders.h"
 #include "service/testing/content_fakes.h"
@@ -55,6 +58,27 @@ TEST_F(Wiki, CreateGoesAfterItsSiblings) {
     EXPECT_TRUE(f.store->wiki_.records.contains(page->id));
     f.store->wiki_.records.erase(page->id);
   }
+}
+
+// Pages created together, each look at the siblings given time to go stale, take distinct
+// positions after the siblings there were.
+TEST_F(Wiki, PagesCreatedTogetherUnderOneParentTakeDistinctPositions) {
+  add("P", std::nullopt, 0);
+  add("c0", "P", 0);
+  f.store->wiki_.pause_after_list = std::chrono::milliseconds(2);
+  std::vector<std::int64_t> positions(10, -1);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    threads.emplace_back([&, i] {
+      auto page = create(f.service, "p", "P", "child");
+      ASSERT_TRUE(page.has_value());
+      positions[i] = page->position;
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  std::ranges::sort(positions);
+  EXPECT_EQ(positions, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 
 TEST_F(Wiki, EmptyTitlesAreRefusedBeforeAnyRead) {

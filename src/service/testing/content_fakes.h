@@ -4,7 +4,8 @@
 // and times filled in, kept fields kept, list orders, not-found answers); the kinds the content
 // rules never reach answer "not found". A recording fake of the attachment references sits
 // beside them. Tests reach records through the public maps (hold `mutex` while other threads
-// run) and can make chosen operations fail or slow. Test code only.
+// run) and can make chosen operations fail or slow (a pause after a read or a list widens the
+// window before the write that follows). Test code only.
 
 #include <algorithm>
 #include <atomic>
@@ -91,6 +92,7 @@ struct Kind {
   mutable std::map<std::string, int, std::less<>> writes;
   mutable std::atomic<int> gets{0};
   std::chrono::microseconds pause_after_get{0};
+  std::chrono::microseconds pause_after_list{0};
 
   store::StoreResult<Record> read(std::string_view id) const {
     Record copy;
@@ -144,15 +146,19 @@ struct Kind {
 
   template <class Keep, class Less>
   store::StoreResult<std::vector<Record>> listed(Keep&& keep, Less&& less) const {
-    std::lock_guard lock(mutex);
-    if (fail_list)
-      return std::unexpected(io_failure("listing"));
     std::vector<Record> out;
-    for (const auto& [id, record] : records) {
-      if (keep(record))
-        out.push_back(record);
+    {
+      std::lock_guard lock(mutex);
+      if (fail_list)
+        return std::unexpected(io_failure("listing"));
+      for (const auto& [id, record] : records) {
+        if (keep(record))
+          out.push_back(record);
+      }
     }
     std::stable_sort(out.begin(), out.end(), less);
+    if (pause_after_list.count() > 0)
+      std::this_thread::sleep_for(pause_after_list);
     return out;
   }
 };
