@@ -3,12 +3,11 @@
 #include <cstdio>
 #include <utility>
 
-#include "settings/settings_location.h"
 #include "settings/settings_store.h"
 
 namespace commands {
 
-std::expected<StartupState, std::string> open_startup_state() {
+StartupSettings load_startup_settings() {
   ::settings::SettingsLocation location = ::settings::settings_path();
   ::settings::LoadedSettings loaded = ::settings::load_settings(location);
   for (const ::settings::SettingsError& problem : loaded.warnings) {
@@ -16,14 +15,20 @@ std::expected<StartupState, std::string> open_startup_state() {
     std::fprintf(stderr, "settings: %s (using defaults where needed)\n", text.c_str());
   }
   const ::settings::Theme theme = ::settings::theme_index(loaded.config);
-  std::string data_dir = loaded.config.json_data_dir;
+  return StartupSettings{std::move(location), theme, std::move(loaded.config.json_data_dir)};
+}
 
-  auto state = AppState::create(std::move(location), std::move(data_dir),
+std::expected<StartupState, std::string> open_startup_state(StartupSettings settings) {
+  auto state = AppState::create(std::move(settings.location), std::move(settings.data_dir),
                                 std::make_shared<store::SystemClock>(),
                                 std::make_shared<store::RandomIds>());
   if (!state)
     return std::unexpected("storage: " + state.error());
-  return StartupState{std::move(*state), theme};
+  return StartupState{std::move(*state), settings.theme};
+}
+
+std::expected<StartupState, std::string> open_startup_state() {
+  return open_startup_state(load_startup_settings());
 }
 
 }  // namespace commands

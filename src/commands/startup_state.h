@@ -11,17 +11,34 @@
 #include <string>
 
 #include "commands/state.h"
+#include "settings/settings_location.h"
 #include "settings/words.h"
 
 namespace commands {
 
+// What start-up takes from the settings.
+struct StartupSettings {
+  ::settings::SettingsLocation location;
+  // The saved theme, for the window's colour before the page paints.
+  ::settings::Theme theme = ::settings::Theme::Default;
+  // The data folder to open: the settings' jsonDataDir after normalisation, never empty.
+  std::string data_dir;
+};
+
 struct StartupState {
   std::unique_ptr<AppState> state;
-  // The saved theme, for the window's colour before the page paints.
   ::settings::Theme theme = ::settings::Theme::Default;
 };
 
-// Fails with "storage: {}" around the store's text when the data cannot be opened.
+// Locates and loads the settings (writing them back when normalising changed them) and reports
+// their problems. Never fails.
+StartupSettings load_startup_settings();
+
+// Opens AppState over the data folder of `settings`. Fails with "storage: {}" around the store's
+// text when the data cannot be opened.
+std::expected<StartupState, std::string> open_startup_state(StartupSettings settings);
+
+// Both of the above, in order.
 std::expected<StartupState, std::string> open_startup_state();
 
 }  // namespace commands

@@ -10,6 +10,7 @@
 
 #include "commands/startup_state.h"
 #include "platform/opener.h"
+#include "platform/single_instance.h"
 #include "platform/webview.h"
 #include "settings/gtk_dialog_host.h"
 #include "shell/app_context.h"
@@ -17,6 +18,7 @@
 #include "shell/embedded_assets.h"
 #include "shell/main_window.h"
 #include "shell/startup_colour.h"
+#include "store/fs.h"
 
 namespace shell {
 
@@ -33,10 +35,45 @@ class DialogPlugin final : public platform::webview::Plugin {
   std::shared_ptr<commands::files::GtkDialogHost> host_;
 };
 
+// A later start over the same data folder brings the window forward.
+class InstancePlugin final : public platform::webview::Plugin {
+ public:
+  explicit InstancePlugin(std::shared_ptr<platform::InstanceClaim> claim)
+      : claim_(std::move(claim)) {}
+  void window_created(GtkWindow* window) override { claim_->bring_forward_on_request(window); }
+
+ private:
+  std::shared_ptr<platform::InstanceClaim> claim_;
+};
+
 [[noreturn]] void end_with(int status) {
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(status);
+}
+
+// Claims the data folder for this program before anything in it is opened: two programs over
+// one folder would each miss the other's changes, and opening the data clears the temporaries
+// of unfinished writes, which would be another program's writes in progress. Null when the
+// folder cannot be made (opening the data then tells why). Ends the process with status 0 when
+// the folder's program was asked to bring its window forward.
+std::expected<std::shared_ptr<platform::InstanceClaim>, std::string> claim_data_folder(
+    const std::string& data_dir) {
+  if (!store::fs::create_dir_all(data_dir)) {
+    return nullptr;
+  }
+  auto claim = platform::InstanceClaim::take(kIdentifier, data_dir);
+  if (!claim) {
+    if (claim.error() == platform::InstanceRefusal::forwarded) {
+      end_with(0);
+    }
+    return std::unexpected("it is already running over the data folder " + data_dir);
+  }
+  if (const std::optional<std::error_code>& failure = (*claim)->lock_failure()) {
+    std::fprintf(stderr, "the data folder %s cannot be locked against a second start: %s\n",
+                 data_dir.c_str(), failure->message().c_str());
+  }
+  return std::shared_ptr<platform::InstanceClaim>(std::move(*claim));
 }
 
 }  // namespace
@@ -51,8 +88,15 @@ bool automation_requested(int argc, const char* const* argv) {
 }
 
 std::expected<void, std::string> run(bool automation) {
-  // Settings, their problems on standard error, the clock, the ids and the state.
-  std::expected<commands::StartupState, std::string> startup = commands::open_startup_state();
+  // Settings and their problems on standard error, the claim on the data folder, then the
+  // clock, the ids and the state.
+  commands::StartupSettings settings = commands::load_startup_settings();
+  auto claim = claim_data_folder(settings.data_dir);
+  if (!claim) {
+    return std::unexpected(std::move(claim.error()));
+  }
+  std::expected<commands::StartupState, std::string> startup =
+      commands::open_startup_state(std::move(settings));
   if (!startup) {
     return std::unexpected(std::move(startup.error()));
   }
@@ -66,6 +110,9 @@ std::expected<void, std::string> run(bool automation) {
   CommandSet command_set = build_command_set(state, std::move(hosts));
 
   platform::webview::Builder builder;
+  if (*claim != nullptr) {
+    builder.plugin(std::make_shared<InstancePlugin>(std::move(*claim)));
+  }
   builder.plugin(std::make_shared<DialogPlugin>(dialogs))
       .manage(state)
       .invoke_handler(dispatch_invoke(command_set.handler))
