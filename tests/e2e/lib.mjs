@@ -224,6 +224,17 @@ export class Instance {
     return stdout.trim().split('\n')[0];
   }
 
+  // Resizes the program's window (the window manager's part, done by xdotool under Xvfb) and
+  // waits until the page has laid itself out at the new width.
+  async resize(width, height) {
+    const id = await this.windowId();
+    await run('xdotool', ['windowsize', '--sync', id, String(width), String(height)], {
+      env: { ...process.env, DISPLAY: this.display.display },
+    });
+    await waitFor(() => this.browser.execute((w) => window.innerWidth === w, width), { what: `a page ${width} px wide` });
+    await this.browser.executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
+  }
+
   async screenshot(file) {
     const id = await this.windowId();
     await run('import', ['-window', id, file], { env: { ...process.env, DISPLAY: this.display.display } });
