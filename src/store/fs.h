@@ -1,7 +1,8 @@
 #pragma once
 // The record store's whole-file and folder operations: the only places where
-// the store touches the file system. The attachment store, the backups, the
-// migration steps and the task-checklist writer use them too.
+// the store touches the file system. The attachment store, the backups and
+// restores, the migration steps, the markdown and picture readers and the
+// task-checklist writer use them too.
 //
 // Paths are byte texts. Paths of listed entries are the folder joined with the
 // entry's name by `join_native`. An I/O error is the system's error code; tell
