@@ -126,6 +126,11 @@ std::expected<std::unique_ptr<InstanceClaim>, InstanceRefusal> InstanceClaim::ta
   }
   if (state->application != nullptr) {
     g_signal_connect(state->application, "activate", G_CALLBACK(on_activate), state.get());
+    // The bus only carries requests to come forward: its end is no reason for this program to
+    // end (a shared connection otherwise ends the process when the bus goes away).
+    if (GDBusConnection* bus = g_application_get_dbus_connection(state->application)) {
+      g_dbus_connection_set_exit_on_close(bus, FALSE);
+    }
   }
   return std::unique_ptr<InstanceClaim>(new InstanceClaim(std::move(state)));
 }
