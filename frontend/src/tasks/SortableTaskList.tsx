@@ -1,4 +1,4 @@
-import { useRef, useState, type Ref } from "react";
+import { useEffect, useRef, type Ref } from "react";
 import {
   closestCenter,
   DndContext,
@@ -7,6 +7,7 @@ import {
   useSensor,
   useSensors,
   type DragEndEvent,
+  type DragStartEvent,
 } from "@dnd-kit/core";
 import {
   SortableContext,
@@ -19,7 +20,7 @@ import { GripVertical } from "lucide-react";
 import { joinClasses } from "../frame/shared/classes";
 import type { TaskModel } from "./model";
 import { useMoveTask } from "./queries";
-import { autoScrollNear, dragAnnouncements, DRAG_INSTRUCTIONS } from "./dragging";
+import { dragAnnouncements, DRAG_INSTRUCTIONS, startEdgeScroll } from "./dragging";
 import { neighboursAfterMove } from "./sectionModel";
 import type { TaskFacts } from "./taskMeta";
 import { HANDLE_SLOT, TaskRow } from "./TaskRow";
@@ -54,7 +55,8 @@ function SortableRow({ task, facts, opened, titleRef }: { task: TaskModel; facts
       ref={setNodeRef}
       className={joinClasses(isDragging && "bg-raised shadow-lg ring-1 ring-neutral-700")}
       style={{
-        transform: CSS.Transform.toString(transform),
+        // The list runs one way: the row follows the pointer up and down only.
+        transform: CSS.Transform.toString(transform && { ...transform, x: 0 }),
         transition,
         position: "relative",
         zIndex: isDragging ? 10 : undefined,
@@ -77,9 +79,15 @@ export function SortableTaskList({ tasks, facts, openedId, titleRef }: TaskListR
   );
   const ids = tasks.map((t) => t.id);
   const titles = new Map(tasks.map((t) => [t.id, t.title]));
-  const [autoScroll, setAutoScroll] = useState(() => autoScrollNear(undefined));
   const list = useRef<HTMLUListElement>(null);
+  const stopScrolling = useRef<() => void>(() => {});
+  useEffect(() => () => stopScrolling.current(), []);
+  const onDragStart = (event: DragStartEvent) => {
+    stopScrolling.current();
+    stopScrolling.current = startEdgeScroll(list.current, event.activatorEvent);
+  };
   const onDragEnd = (event: DragEndEvent) => {
+    stopScrolling.current();
     if (!event.over) return;
     const neighbours = neighboursAfterMove(ids, String(event.active.id), String(event.over.id));
     if (neighbours) move.mutate({ id: String(event.active.id), ...neighbours });
@@ -88,13 +96,14 @@ export function SortableTaskList({ tasks, facts, openedId, titleRef }: TaskListR
     <DndContext
       sensors={sensors}
       collisionDetection={closestCenter}
-      autoScroll={autoScroll}
+      autoScroll={false}
       accessibility={{
         announcements: dragAnnouncements((id) => titles.get(String(id))),
         screenReaderInstructions: { draggable: DRAG_INSTRUCTIONS },
       }}
-      onDragStart={() => setAutoScroll(autoScrollNear(list.current))}
+      onDragStart={onDragStart}
       onDragEnd={onDragEnd}
+      onDragCancel={() => stopScrolling.current()}
     >
       <SortableContext items={ids} strategy={verticalListSortingStrategy}>
         <ul ref={list} className="divide-y divide-neutral-800">
