@@ -210,6 +210,16 @@ describe("quick clicks on rows that leave", () => {
     await waitFor(() => expect(doneIds()).toEqual(["a", "b", "c"]));
   });
 
+  it("take a click on a row the wheel has scrolled under the resting pointer", async () => {
+    renderSection([wireTask("a", { title: "First" }), wireTask("b", { title: "Second" })]);
+    await screen.findByText("First");
+    const at = { x: 20, y: 30 };
+    fireEvent.pointerMove(circle("First"), { clientX: at.x, clientY: at.y });
+    fireEvent.wheel(circle("Second"), { deltaY: 45 });
+    press(circle("Second"), at, false);
+    await waitFor(() => expect(doneIds()).toEqual(["b"]));
+  });
+
   it("do nothing when the press began on another row", async () => {
     renderSection([wireTask("a", { title: "First" }), wireTask("b", { title: "Second" })]);
     await screen.findByText("First");

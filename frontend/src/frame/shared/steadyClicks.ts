@@ -8,7 +8,8 @@ import { useMemo, useRef, type MouseEvent as ReactMouseEvent, type PointerEvent 
 //   place, when the pointer last moved: a unit that has slid under a resting pointer takes no click
 //   until the pointer moves;
 // - the click counts only when its unit is the pressed one, still at the place where it was pressed.
-// Clicks from the keyboard (detail 0) are never held back.
+// Clicks from the keyboard (detail 0) are never held back, and what the user has scrolled under the
+// pointer with the wheel counts as seen.
 
 /** The attribute that names a unit of a guarded list; rows carry their record id in it. */
 export const CLICK_UNIT = 'data-click-unit';
@@ -28,6 +29,7 @@ function sightOf(target: EventTarget | null): Sight {
 const same = (a: Sight, b: Sight) => a.unit === b.unit && a.top === b.top;
 
 export interface SteadyClickHandlers {
+  onWheelCapture: () => void;
   onPointerMoveCapture: (event: ReactPointerEvent) => void;
   onPointerDownCapture: (event: ReactPointerEvent) => void;
   onClickCapture: (event: ReactMouseEvent) => void;
@@ -38,6 +40,9 @@ export function useSteadyClicks(): SteadyClickHandlers {
   const pressed = useRef<Sight | null>(null);
   return useMemo(
     () => ({
+      onWheelCapture: () => {
+        seen.current = null;
+      },
       onPointerMoveCapture: (event) => {
         seen.current = sightOf(event.target);
       },
