@@ -1,7 +1,8 @@
 // Changes of one record started together through the harness's parallel line: every change that
 // answered ok is in the stored record afterwards, and pages made together under one parent take
-// distinct positions. The parallel line itself answers every line it is given. Each case has a data folder of its own, makes one record per trial, runs
+// distinct positions. Each case has a data folder of its own, makes one record per trial, runs
 // every trial as one parallel line and reads the records back: three harness runs per case.
+// Last, the parallel line answers every line it is given, also one that holds no calls.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Session, makeHome, runHarness } from './lib.mjs';
