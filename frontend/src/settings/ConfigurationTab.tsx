@@ -198,6 +198,7 @@ function DueWindowsSection() {
         </label>
         <input
           id={`${fieldId}-${field}-input`}
+          aria-label={label}
           type="number"
           inputMode="numeric"
           min={DUE_DAYS_MIN}

@@ -198,7 +198,9 @@ describe("quick clicks on rows that leave", () => {
     const at = { x: 20, y: 30 };
     press(circle("First"), at, true);
     await waitFor(() => expect(screen.queryByText("First")).toBeNull());
-    // The next row now lies under the pointer, which has not moved.
+    // The next row now lies under the pointer, which has not moved; the web view may tell that it
+    // is over something new, at the same place.
+    fireEvent.pointerOver(circle("Second"), { clientX: at.x, clientY: at.y });
     for (let i = 0; i < 4; i++) press(circle("Second"), at, false);
     await act(async () => {});
     expect(core.shell.calls.filter((c) => c.cmd === "set_task_builtin_status").map((c) => c.args.id)).toEqual(["a"]);
@@ -208,6 +210,17 @@ describe("quick clicks on rows that leave", () => {
     await waitFor(() => expect(screen.queryByText("Second")).toBeNull());
     fireEvent.click(circle("Third"), { detail: 0 });
     await waitFor(() => expect(doneIds()).toEqual(["a", "b", "c"]));
+  });
+
+  it("take a click where a pointer jumped to without moving over the way", async () => {
+    renderSection([wireTask("a", { title: "First" }), wireTask("b", { title: "Second" })]);
+    await screen.findByText("First");
+    fireEvent.pointerMove(circle("First"), { clientX: 20, clientY: 30 });
+    const to = { clientX: 20, clientY: 75 };
+    fireEvent.pointerOver(circle("Second"), to);
+    fireEvent.pointerDown(circle("Second"), to);
+    fireEvent.click(circle("Second"), { ...to, detail: 1 });
+    await waitFor(() => expect(doneIds()).toEqual(["b"]));
   });
 
   it("take a click on a row the wheel has scrolled under the resting pointer", async () => {

@@ -31,6 +31,7 @@ const same = (a: Sight, b: Sight) => a.unit === b.unit && a.top === b.top;
 export interface SteadyClickHandlers {
   onWheelCapture: () => void;
   onPointerMoveCapture: (event: ReactPointerEvent) => void;
+  onPointerOverCapture: (event: ReactPointerEvent) => void;
   onPointerDownCapture: (event: ReactPointerEvent) => void;
   onClickCapture: (event: ReactMouseEvent) => void;
 }
@@ -38,15 +39,25 @@ export interface SteadyClickHandlers {
 export function useSteadyClicks(): SteadyClickHandlers {
   const seen = useRef<Sight | null>(null);
   const pressed = useRef<Sight | null>(null);
+  const at = useRef<{ x: number; y: number } | null>(null);
   return useMemo(
     () => ({
       onWheelCapture: () => {
         seen.current = null;
       },
       onPointerMoveCapture: (event) => {
+        at.current = { x: event.clientX, y: event.clientY };
         seen.current = sightOf(event.target);
       },
+      // A pointer that jumps (as automation moves it) enters its new unit without a move; the same
+      // event at a resting pointer's place only says that something new lies under it.
+      onPointerOverCapture: (event) => {
+        const moved = at.current === null || at.current.x !== event.clientX || at.current.y !== event.clientY;
+        at.current = { x: event.clientX, y: event.clientY };
+        if (moved) seen.current = sightOf(event.target);
+      },
       onPointerDownCapture: (event) => {
+        at.current = { x: event.clientX, y: event.clientY };
         const now = sightOf(event.target);
         // A press without a move before it (the first one in the list) sees what it presses. What
         // slid under the resting pointer is not taken as seen: only a move makes it so.
