@@ -114,7 +114,8 @@ describe('boot on a fresh data folder', () => {
       await waitFor(() => browser.execute(() => document.documentElement.dataset.theme).then((t) => t === theme), {
         what: `the ${label} theme`,
       });
-      assert.deepEqual(await app.instance.invoke('get_theme'), { ok: theme });
+      // The page takes the theme at once and saves it after: the core may answer a moment later.
+      await waitFor(async () => (await app.instance.invoke('get_theme')).ok === theme, { what: `the ${label} theme saved` });
       await waitFor(async () => JSON.stringify(await app.instance.pixel(600, 790)) === JSON.stringify(colour), {
         what: `the ${label} background at the foot of the window`,
       });
