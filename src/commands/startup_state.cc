@@ -18,10 +18,10 @@ StartupSettings load_startup_settings() {
   return StartupSettings{std::move(location), theme, std::move(loaded.config.json_data_dir)};
 }
 
-std::expected<StartupState, std::string> open_startup_state(StartupSettings settings) {
+std::expected<StartupState, std::string> open_startup_state(
+    StartupSettings settings, std::shared_ptr<const store::Clock> clock) {
   auto state = AppState::create(std::move(settings.location), std::move(settings.data_dir),
-                                std::make_shared<store::SystemClock>(),
-                                std::make_shared<store::RandomIds>());
+                                std::move(clock), std::make_shared<store::RandomIds>());
   if (!state)
     return std::unexpected("storage: " + state.error());
   return StartupState{std::move(*state), settings.theme};

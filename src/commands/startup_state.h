@@ -34,9 +34,12 @@ struct StartupState {
 // their problems. Never fails.
 StartupSettings load_startup_settings();
 
-// Opens AppState over the data folder of `settings`. Fails with "storage: {}" around the store's
-// text when the data cannot be opened.
-std::expected<StartupState, std::string> open_startup_state(StartupSettings settings);
+// Opens AppState over the data folder of `settings`, with `clock` as the one clock of the process
+// (the program always takes the system clock; only test tools give another). Fails with
+// "storage: {}" around the store's text when the data cannot be opened.
+std::expected<StartupState, std::string> open_startup_state(
+    StartupSettings settings,
+    std::shared_ptr<const store::Clock> clock = std::make_shared<store::SystemClock>());
 
 // Both of the above, in order.
 std::expected<StartupState, std::string> open_startup_state();

@@ -10,7 +10,8 @@
 // A call may carry "pick": PATH (or null) and "pick_hex": HEX BYTES: what every dialog of that call
 // answers (default: cancelled). Nothing outside is ever opened: each open is printed as
 // {"opened": TARGET}. Channel messages are printed as they are sent, {"channel": N, "message": M},
-// and a channel's end as {"channel": N, "end": COUNT}.
+// and a channel's end as {"channel": N, "end": COUNT}. ORDELIN_HARNESS_NOW fixes the clock
+// (harness_clock.h).
 #include <cstdio>
 #include <future>
 #include <iostream>
@@ -24,6 +25,7 @@
 #include "commands/dispatcher.h"
 #include "commands/startup_state.h"
 #include "dto/wire_writer.h"
+#include "harness_clock.h"
 #include "json/scanner.h"
 #include "json/unquote.h"
 
@@ -241,7 +243,12 @@ class Harness {
 }  // namespace
 
 int main() {
-  auto opened = commands::open_startup_state();
+  auto clock = harness::clock_from_environment();
+  if (!clock) {
+    std::fprintf(stderr, "ordelin-harness: %s\n", clock.error().c_str());
+    return 2;
+  }
+  auto opened = commands::open_startup_state(commands::load_startup_settings(), *clock);
   if (!opened) {
     std::fprintf(stderr, "Ordelin could not start: %s\n", opened.error().c_str());
     return 1;
