@@ -75,7 +75,7 @@ describe('settings frame', () => {
     expect(tabs[0].getAttribute('aria-current')).toBe('page');
   });
 
-  it.each(['Files', 'Data', 'Backups'])('hosts %s as an empty area until its screen exists', async (tab) => {
+  it.each(['Files', 'Backups'])('hosts %s as an empty area until its screen exists', async (tab) => {
     await open(tab);
     expect(screen.getByTestId(`settings-tab-${tab.toLowerCase()}`).textContent).toBe('');
   });

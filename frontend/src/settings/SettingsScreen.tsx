@@ -1,8 +1,9 @@
 import { useState, type ComponentType } from 'react';
-import { Archive, Database, Palette, Paperclip, Plug2, SlidersHorizontal, type LucideProps } from 'lucide-react';
+import { Archive, Palette, Paperclip, Plug2, SlidersHorizontal, Wrench, type LucideProps } from 'lucide-react';
 import { joinClasses, SELECTED_SURFACE } from '../frame/shared/classes';
 import { AppearanceTab } from './AppearanceTab';
 import { ConfigurationTab } from './ConfigurationTab';
+import { DataTab } from './DataTab';
 import { IntegrationsTab } from './IntegrationsTab';
 import { SETTINGS_TABS, type SettingsTabId } from './tabs';
 
@@ -11,7 +12,7 @@ const TAB_ICONS: Record<SettingsTabId, ComponentType<LucideProps>> = {
   appearance: Palette,
   integrations: Plug2,
   files: Paperclip,
-  data: Database,
+  data: Wrench,
   backups: Archive,
 };
 
@@ -60,8 +61,10 @@ function SettingsTab({ tab }: { tab: SettingsTabId }) {
       return <AppearanceTab />;
     case 'integrations':
       return <IntegrationsTab />;
+    case 'data':
+      return <DataTab />;
     default:
-      // Files, Data and Backups are hosted here once their screens exist.
+      // Files and Backups are hosted here once their screens exist.
       return <div data-testid={`settings-tab-${tab}`} className="h-full" />;
   }
 }

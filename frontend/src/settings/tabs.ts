@@ -3,7 +3,7 @@ export const SETTINGS_TABS = [
   { id: 'appearance', label: 'Appearance', icon: 'palette' },
   { id: 'integrations', label: 'Integrations', icon: 'plug-2' },
   { id: 'files', label: 'Files', icon: 'paperclip' },
-  { id: 'data', label: 'Data', icon: 'database' },
+  { id: 'data', label: 'Data', icon: 'wrench' },
   { id: 'backups', label: 'Backups', icon: 'archive' },
 ] as const;
 
