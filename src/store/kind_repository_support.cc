@@ -288,9 +288,13 @@ StoreResult<void> write_record(const std::string& path, const Record& record) {
     cache.drop(path);
     return std::unexpected(fs::io_error_at(std::move(written.error())));
   }
-  // The record as written may differ from its decoded form (raw description
-  // nodes are compacted when read back), so the next read decodes the file.
-  cache.drop(path);
+  // The new file is a new inode; its entry holds the bytes just written, so
+  // it answers only while the file still holds them.
+  if (struct stat st; ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                      static_cast<std::size_t>(st.st_size) == bytes->size())
+    cache.put(path, stamp_of(st), std::make_shared<const Record>(record), std::move(*bytes));
+  else
+    cache.drop(path);
   return {};
 }
 

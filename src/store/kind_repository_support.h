@@ -11,8 +11,8 @@
 // size, modification and change time to the nanosecond), so an edit by
 // another program is seen at the next read. A file changed within two seconds
 // of its entry's fill is checked against the bytes it was decoded from
-// instead of its stamp alone. The program's own writes drop the entry, so the
-// next read decodes what was written; a failed read or decode drops it too, so the error is
+// instead of its stamp alone. The program's own writes fill the entry with
+// the record written; a failed read or decode drops it, so the error is
 // answered again at every read. The entries have their own mutex: readers
 // holding their kind's lock shared may fill them together.
 

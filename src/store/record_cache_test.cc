@@ -124,9 +124,6 @@ TEST(RecordCacheTest, OwnWritesAreSeenAtOnceAndGoneFilesLeaveTheMemory) {
   auto read = kinds::read_record<domain::Task>(tasks + "/b.json");
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(read->title, "second");
-  EXPECT_EQ(kinds::cached_record_count<domain::Task>(), before + 1);
-  ASSERT_TRUE(kinds::read_record<domain::Task>(tasks + "/a.json"));
-  ASSERT_TRUE(kinds::read_record<domain::Task>(tasks + "/c.json"));
   EXPECT_EQ(kinds::cached_record_count<domain::Task>(), before + 3);
   std::remove((tasks + "/a.json").c_str());
   ASSERT_TRUE(kinds::remove_record_file(tasks + "/c.json"));
