@@ -1,14 +1,6 @@
 #include "store/kind_repository_support.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cerrno>
-#include <ctime>
-#include <map>
-#include <memory>
-#include <mutex>
 
 #include "json/path.h"
 #include "store/codec/record_reader.h"
@@ -47,161 +39,6 @@ ORDELIN_CODEC(domain::Status, status)
 ORDELIN_CODEC(domain::TaskGroup, task_group)
 #undef ORDELIN_CODEC
 
-// What identifies one version of a file: a rewrite in place changes its size,
-// modification or change time, a replacement by rename its inode.
-struct FileStamp {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{};
-  timespec changed{};
-  bool operator==(const FileStamp& other) const {
-    return device == other.device && inode == other.inode && size == other.size &&
-           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
-           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
-  }
-};
-
-FileStamp stamp_of(const struct stat& st) {
-  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-}
-
-// A file changed this close to the moment its entry was filled may change
-// again within the same timestamp tick without its stamp showing it (file
-// systems keep times as coarse as two seconds). Such an entry is checked
-// against the file's bytes until a fill happens this long after the change.
-constexpr long kRacySeconds = 2;
-
-timespec now_real() {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return now;
-}
-
-// True when `changed` lies at least kRacySeconds before `filled`.
-bool settled(const timespec& changed, const timespec& filled) {
-  if (filled.tv_sec - changed.tv_sec != kRacySeconds)
-    return filled.tv_sec - changed.tv_sec > kRacySeconds;
-  return filled.tv_nsec >= changed.tv_nsec;
-}
-
-// The decoded records of one kind's files, by path. An entry answers a read
-// only while the file's stamp is the one it was filled under; a racy entry
-// also keeps the bytes it was decoded from and answers only when the file
-// still holds them. Failures to read or decode are never kept, so a file that
-// no longer decodes answers its error at every read. The cache is shared by
-// every store of the process (a path's entry is checked against the file, so
-// two stores over one folder cannot see each other's stale records) and
-// guarded by its own mutex, because readers of a kind run together under the
-// kind's shared lock; records are handed out as shared immutable values and
-// copied outside the mutex.
-template <class Record>
-class RecordCache {
- public:
-  struct Entry {
-    FileStamp stamp;
-    timespec filled{};
-    std::shared_ptr<const Record> record;
-    std::string bytes;  // kept while racy
-  };
-
-  static RecordCache& instance() {
-    static RecordCache cache;
-    return cache;
-  }
-
-  // The entry for `path` when its stamp is `stamp`, or an empty entry.
-  std::optional<Entry> find(const std::string& path, const FileStamp& stamp) {
-    std::lock_guard guard(mutex_);
-    auto found = entries_.find(path);
-    if (found == entries_.end() || !(found->second.stamp == stamp))
-      return std::nullopt;
-    return found->second;
-  }
-
-  void put(const std::string& path, const FileStamp& stamp, std::shared_ptr<const Record> record,
-           std::string bytes) {
-    Entry entry{stamp, now_real(), std::move(record), {}};
-    if (!settled(stamp.changed, entry.filled))
-      entry.bytes = std::move(bytes);
-    std::lock_guard guard(mutex_);
-    entries_.insert_or_assign(path, std::move(entry));
-  }
-
-  void drop(const std::string& path) {
-    std::lock_guard guard(mutex_);
-    entries_.erase(path);
-  }
-
-  // Drops the entries of files directly in `folder` whose paths are not in
-  // `present` (sorted).
-  void keep_only(const std::string& folder, const std::vector<std::string>& present) {
-    const std::string prefix = folder + "/";
-    std::lock_guard guard(mutex_);
-    for (auto it = entries_.lower_bound(prefix);
-         it != entries_.end() && it->first.starts_with(prefix);) {
-      const bool direct = it->first.find('/', prefix.size()) == std::string::npos;
-      if (direct && !std::binary_search(present.begin(), present.end(), it->first))
-        it = entries_.erase(it);
-      else
-        ++it;
-    }
-  }
-
-  std::size_t size() {
-    std::lock_guard guard(mutex_);
-    return entries_.size();
-  }
-
- private:
-  std::mutex mutex_;
-  std::map<std::string, Entry, std::less<>> entries_;
-};
-
-// Reads the rest of the open regular file `fd` whole.
-std::expected<std::string, std::error_code> read_all(int fd, off_t size_hint) {
-  std::string contents(static_cast<std::size_t>(std::max<off_t>(size_hint, 0)) + 1, '\0');
-  std::size_t length = 0;
-  for (;;) {
-    if (length == contents.size())
-      contents.resize(contents.size() * 2);
-    const ssize_t n = ::read(fd, contents.data() + length, contents.size() - length);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return std::unexpected(std::error_code(errno, std::system_category()));
-    }
-    if (n == 0)
-      break;
-    length += static_cast<std::size_t>(n);
-  }
-  contents.resize(length);
-  return contents;
-}
-
-std::unexpected<StoreError> read_failure(const std::string& path, std::error_code error) {
-  if (fs::is_not_found(error))
-    return not_found();
-  return io_error(path, error);
-}
-
-// Drops the entry of `path` from every kind's cache.
-void forget_record_file(const std::string& path) {
-  RecordCache<domain::Project>::instance().drop(path);
-  RecordCache<domain::Actor>::instance().drop(path);
-  RecordCache<domain::WikiPage>::instance().drop(path);
-  RecordCache<domain::MeetingNote>::instance().drop(path);
-  RecordCache<domain::Standup>::instance().drop(path);
-  RecordCache<domain::Topic>::instance().drop(path);
-  RecordCache<domain::Thread>::instance().drop(path);
-  RecordCache<domain::Message>::instance().drop(path);
-  RecordCache<domain::Deadline>::instance().drop(path);
-  RecordCache<domain::Reminder>::instance().drop(path);
-  RecordCache<domain::Task>::instance().drop(path);
-  RecordCache<domain::Status>::instance().drop(path);
-  RecordCache<domain::TaskGroup>::instance().drop(path);
-}
-
 }  // namespace
 
 bool is_plain_id(std::string_view id) {
@@ -225,47 +62,16 @@ std::optional<std::string> project_kind_folder(std::string_view data, std::strin
 
 template <class Record>
 StoreResult<Record> read_record(const std::string& path) {
-  auto& cache = RecordCache<Record>::instance();
-  // A settled entry whose file still carries its stamp answers from one stat.
-  if (struct stat st; ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    if (auto entry = cache.find(path, stamp_of(st)); entry && entry->bytes.empty())
-      return Record(*entry->record);
-  }
-  auto opened = fs::open_regular_file(path);
-  if (!opened) {
-    cache.drop(path);
-    return read_failure(path, opened.error());
-  }
-  struct stat before {};
-  const bool stamped = ::fstat(*opened, &before) == 0;
-  auto bytes = read_all(*opened, stamped ? before.st_size : 0);
-  struct stat after {};
-  const bool unchanged =
-      stamped && ::fstat(*opened, &after) == 0 && stamp_of(before) == stamp_of(after);
-  ::close(*opened);
+  auto bytes = fs::read_file(path);
   if (!bytes) {
-    cache.drop(path);
-    return read_failure(path, bytes.error());
-  }
-  if (unchanged) {
-    // A racy entry answers when the file still holds the bytes it came from.
-    if (auto entry = cache.find(path, stamp_of(before)); entry && entry->bytes == *bytes) {
-      cache.put(path, stamp_of(before), entry->record, std::move(*bytes));
-      return Record(*entry->record);
-    }
+    if (fs::is_not_found(bytes.error()))
+      return not_found();
+    return io_error(path, bytes.error());
   }
   auto record = Codec<Record>::parse(*bytes);
-  if (!record) {
-    cache.drop(path);
+  if (!record)
     return std::unexpected(StoreError::Decode{path, std::move(record.error())});
-  }
-  if (!unchanged) {
-    cache.drop(path);
-    return std::move(*record);
-  }
-  auto shared = std::make_shared<const Record>(std::move(*record));
-  cache.put(path, stamp_of(before), shared, std::move(*bytes));
-  return Record(*shared);
+  return std::move(*record);
 }
 
 template <class Record>
@@ -283,18 +89,8 @@ StoreResult<void> write_record(const std::string& path, const Record& record) {
   auto bytes = encode_record(path, record);
   if (!bytes)
     return std::unexpected(std::move(bytes.error()));
-  auto& cache = RecordCache<Record>::instance();
-  if (auto written = fs::write_atomic(path, *bytes); !written) {
-    cache.drop(path);
+  if (auto written = fs::write_atomic(path, *bytes); !written)
     return std::unexpected(fs::io_error_at(std::move(written.error())));
-  }
-  // The new file is a new inode; its entry holds the bytes just written, so
-  // it answers only while the file still holds them.
-  if (struct stat st; ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                      static_cast<std::size_t>(st.st_size) == bytes->size())
-    cache.put(path, stamp_of(st), std::make_shared<const Record>(record), std::move(*bytes));
-  else
-    cache.drop(path);
   return {};
 }
 
@@ -321,7 +117,6 @@ StoreResult<std::vector<LoadedRecord<Record>>> load_folder_with_paths(const std:
       return io_error(folder, std::make_error_code(std::errc::no_such_file_or_directory));
     return loaded;
   }
-  RecordCache<Record>::instance().keep_only(folder, **names);
   loaded.reserve((*names)->size());
   for (std::string& path : **names) {
     auto record = read_record<Record>(path);
@@ -377,7 +172,6 @@ StoreResult<std::string> find_record_path(const std::string& data, std::string_v
 }
 
 StoreResult<void> remove_record_file(const std::string& path) {
-  forget_record_file(path);
   auto removed = fs::remove_file(path);
   if (removed)
     return {};
@@ -386,13 +180,7 @@ StoreResult<void> remove_record_file(const std::string& path) {
   return io_error(path, removed.error());
 }
 
-template <class Record>
-std::size_t cached_record_count() {
-  return RecordCache<Record>::instance().size();
-}
-
 #define ORDELIN_RECORD_FILES(Record)                                                          \
-  template std::size_t cached_record_count<Record>();                                         \
   template StoreResult<Record> read_record<Record>(const std::string&);                       \
   template StoreResult<void> write_record<Record>(const std::string&, const Record&);         \
   template StoreResult<std::string> encode_record<Record>(const std::string&, const Record&); \

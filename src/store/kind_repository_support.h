@@ -5,16 +5,6 @@
 // per-project record, and removing one record file so that every failure is
 // reported. None of them takes a lock: the repository that calls them holds
 // its kind's lock. All are safe to call from any thread.
-//
-// Decoded records are kept in memory, per record type and by path, and
-// reused while the file carries the stamp it was read under (device, inode,
-// size, modification and change time to the nanosecond), so an edit by
-// another program is seen at the next read. A file changed within two seconds
-// of its entry's fill is checked against the bytes it was decoded from
-// instead of its stamp alone. The program's own writes fill the entry with
-// the record written; a failed read or decode drops it, so the error is
-// answered again at every read. The entries have their own mutex: readers
-// holding their kind's lock shared may fill them together.
 
 #include <optional>
 #include <string>
@@ -38,10 +28,6 @@ std::optional<std::string> record_file_path(std::string_view folder, std::string
 // nothing when the project id is not plain.
 std::optional<std::string> project_kind_folder(std::string_view data, std::string_view project_id,
                                                std::string_view kind);
-
-// How many records of type `Record` the memory holds (for tests).
-template <class Record>
-std::size_t cached_record_count();
 
 // Reads and decodes the record file at `path`: NotFound when it or a folder
 // above it is missing, Io with the path for another read failure, Decode with
@@ -89,8 +75,7 @@ struct LoadedRecord {
 };
 
 // Every record file of `folder` (names not beginning with "." and ending in
-// ".json"), read in byte order of their names, under `policy`. The kept
-// records of files no longer in the folder are dropped.
+// ".json"), read in byte order of their names, under `policy`.
 template <class Record>
 StoreResult<std::vector<LoadedRecord<Record>>> load_folder_with_paths(const std::string& folder,
                                                                       LoadPolicy policy);
