@@ -11,6 +11,8 @@ namespace {
 
 namespace json = gocompat::json;
 
+static_assert(json::kMaxNesting == 10000, "kArgumentsTooDeepText names the limit");
+
 // Every number of the text must be one a double holds, as the window's reader demands.
 std::expected<void, json::JsonError> check_numbers(const json::ScannedValue& root) {
   std::vector<const json::ScannedValue*> pending{&root};
@@ -141,6 +143,8 @@ std::expected<Payload, json::JsonError> Payload::parse(std::string text) {
   Payload payload;
   payload.text_ = std::make_unique<const std::string>(std::move(text));
   auto root = json::scan::scan(*payload.text_);
+  if (!root && root.error().kind == json::JsonErrorKind::TooDeep)
+    return std::unexpected(json::JsonError::custom(std::string(kArgumentsTooDeepText)));
   if (!root)
     return std::unexpected(std::move(root.error()));
   if (auto numbers = check_numbers(*root); !numbers)

@@ -16,10 +16,15 @@
 
 namespace dto {
 
+// The text of a payload nesting deeper than the scanner takes (gocompat::json::kMaxNesting).
+inline constexpr std::string_view kArgumentsTooDeepText =
+    "arguments are nested too deeply: a call holds at most 10000 levels";
+
 class Payload {
  public:
-  // Parses a JSON payload. Fails with the scanner's error, or with JsonError::Number for a
-  // number that no double holds (1e400): such a text never reaches a command.
+  // Parses a JSON payload. Fails with the scanner's error (one nesting too deeply as
+  // JsonError::Custom with kArgumentsTooDeepText), or with JsonError::Number for a number that
+  // no double holds (1e400): such a text never reaches a command.
   static std::expected<Payload, gocompat::json::JsonError> parse(std::string text);
   // A payload of raw bytes, from which no argument can be read.
   static Payload bytes(std::vector<std::uint8_t> data);

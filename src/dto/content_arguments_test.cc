@@ -211,6 +211,20 @@ TEST(Payload, RefusesTextsThatNoCommandCanBeHanded) {
     EXPECT_FALSE(Payload::parse(text).has_value()) << text;
 }
 
+TEST(Payload, NestedDeeperThanTheReaderTakesIsRefusedNamingTheLimit) {
+  // The payload object is the first level; its content takes the rest.
+  const auto with_content = [](std::size_t levels) {
+    return R"({"content":)" + std::string(levels, '[') + std::string(levels, ']') + "}";
+  };
+  EXPECT_TRUE(Payload::parse(with_content(json::kMaxNesting - 1)).has_value());
+  for (std::size_t levels : {json::kMaxNesting, 3 * json::kMaxNesting}) {
+    auto refused = Payload::parse(with_content(levels));
+    ASSERT_FALSE(refused.has_value()) << levels;
+    EXPECT_EQ(json::to_string(refused.error()),
+              "arguments are nested too deeply: a call holds at most 10000 levels");
+  }
+}
+
 TEST(ValueDescription, NamesKindAndValue) {
   const struct {
     const char* json;

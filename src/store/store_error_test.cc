@@ -25,6 +25,7 @@ TEST(StoreErrorDisplay, ShowsTheFixedTexts) {
        "/d/tasks/a.json: cannot read array into struct"},
       {StoreError::Encode{"/d/tasks/b.json", JsonError::unsupported("NaN")},
        "/d/tasks/b.json: unsupported value: NaN"},
+      {StoreError::TooDeep{}, "content is nested too deeply: a record holds at most 10000 levels"},
       // A path that is not UTF-8 still shows as valid text.
       {StoreError::Io{"/d/\xff.json", not_found}, "/d/\xef\xbf\xbd.json: " + not_found.message()},
       {StoreError::Other{{""}}, ""},
