@@ -1,5 +1,5 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { QueryClient, QueryClientProvider, useQuery } from '@tanstack/react-query';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { useNavigation } from '../frame/navigation';
 import { installCommandShell, type CommandShell } from '../frame/shared/testing/commandShell';
@@ -141,6 +141,42 @@ describe('data tab', () => {
     expect(useNavigation.getState().selectedProjectId).toBe('p');
     expect(useNavigation.getState().history).not.toEqual([]);
     expect(button('Purge All Data').disabled).toBe(false);
+  });
+
+  it('has a screen that is showing read its data again after seeding and after purging', async () => {
+    let stored = ['Mine'];
+    const reads: string[][] = [];
+    function Names() {
+      const { data } = useQuery({
+        queryKey: ['names'],
+        queryFn: async () => (reads.push(stored), stored),
+        staleTime: Infinity,
+      });
+      return <p data-testid="names">{data?.join()}</p>;
+    }
+    shell.answer('seed_demo_data', () => {
+      stored = ['Mine', 'Demo'];
+      return null;
+    });
+    shell.answer('purge_all_data', () => {
+      stored = [];
+      return null;
+    });
+    render(
+      <QueryClientProvider client={client}>
+        <Names />
+        <DataTab />
+      </QueryClientProvider>,
+    );
+    const names = () => screen.getByTestId('names').textContent;
+    await waitFor(() => expect(names()).toBe('Mine'));
+
+    await click('Seed Demo Project');
+    await waitFor(() => expect(names()).toBe('Mine,Demo'));
+    await click('Purge All Data');
+    await click('Confirm Purge');
+    await waitFor(() => expect(names()).toBe(''));
+    expect(reads).toEqual([['Mine'], ['Mine', 'Demo'], []]);
   });
 
   it('seeds while a purge runs, each with its own result line', async () => {

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { useQueryClient } from '@tanstack/react-query';
+import { useQueryClient, type QueryClient } from '@tanstack/react-query';
 import { RefreshCw, Sprout, Trash2 } from 'lucide-react';
 import { settingsService } from '../frame/bridge';
 import { useNavigation } from '../frame/navigation';
@@ -13,6 +13,13 @@ interface ResultLine {
 // The core answers a failure as its text; outside the shell the refusal is an Error, shown with
 // its kind ("Error: Settings: no backend …").
 const failureText = (reason: unknown) => String(reason);
+
+// Drops every cached command result and pending mutation, and has every screen that is showing
+// read its data again (a plain clear would leave mounted screens on what they last showed).
+function dropCachedResults(client: QueryClient) {
+  client.getMutationCache().clear();
+  void client.resetQueries();
+}
 
 const CARD = 'flex flex-col gap-3 rounded-xl border p-4';
 const CARD_TEXT = 'flex items-start gap-3';
@@ -38,7 +45,7 @@ function SeedCard() {
     setSeedMessage(undefined);
     try {
       await settingsService.seedDemoData();
-      queryClient.clear();
+      dropCachedResults(queryClient);
       setSeedMessage({ ok: true, text: 'Demo project seeded!' });
     } catch (reason) {
       setSeedMessage({ ok: false, text: failureText(reason) });
@@ -96,7 +103,7 @@ function PurgeCard() {
     try {
       await settingsService.purgeAllData();
       forgetAllProjects();
-      queryClient.clear();
+      dropCachedResults(queryClient);
       setPurgeMessage({ ok: true, text: 'All data erased.' });
     } catch (reason) {
       setPurgeMessage({ ok: false, text: failureText(reason) });
@@ -107,7 +114,7 @@ function PurgeCard() {
   };
 
   return (
-    <div className={joinClasses(CARD, 'border-red-900/60')}>
+    <div className={joinClasses(CARD, 'border-red-500/30')}>
       <div className={CARD_TEXT}>
         <Trash2 className="mt-0.5 h-4 w-4 shrink-0 text-red-400" aria-hidden="true" />
         <div>
