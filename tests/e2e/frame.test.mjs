@@ -44,15 +44,10 @@ async function click(browser, selector, name) {
   assert.ok(clicked, `found ${selector} named ${name}`);
 }
 
-// The frame opens only once the data check answers; a build without the migration commands shows
-// the blocking "could not check" message instead, and then there is nothing further to test here.
-async function skippedWithoutMigration(t, instance) {
+// The frame opens only once the data check answers, so every test of the frame needs it.
+async function assertDataCheckAnswers(instance) {
   const answer = await instance.invoke('needs_migration');
-  if (answer.err?.startsWith('Command needs_migration not found')) {
-    t.skip('this build has no needs_migration command yet');
-    return true;
-  }
-  return false;
+  assert.equal(answer.err, undefined, `needs_migration answers: ${answer.err}`);
 }
 
 const headerTitle = (browser) => browser.execute(() => document.querySelector('header h1')?.textContent ?? null);
@@ -83,7 +78,7 @@ describe('boot on a fresh data folder', () => {
   test('passes the migration screen and opens the main frame', async (t) => {
     const { browser } = app.instance;
     await recordMigrationTexts(browser);
-    if (await skippedWithoutMigration(t, app.instance)) return;
+    await assertDataCheckAnswers(app.instance);
     await mainFrameShown(browser);
     const seen = await browser.execute(() => window.__seenStatus);
     // A fresh folder sends only start and done; the page may have drawn the first before we looked.
@@ -95,7 +90,7 @@ describe('boot on a fresh data folder', () => {
 
   test('switches sections from the rail and themes from the settings, and paints the window', async (t) => {
     const { browser } = app.instance;
-    if (await skippedWithoutMigration(t, app.instance)) return;
+    await assertDataCheckAnswers(app.instance);
     await mainFrameShown(browser);
     await click(browser, 'nav[aria-label="Main"] button', 'Tasks');
     await waitFor(async () => (await headerTitle(browser)) === 'Tasks', { what: 'the tasks section' });
@@ -126,7 +121,7 @@ describe('boot on a fresh data folder', () => {
 
   test('opens the palette with Ctrl+K and closes it with Escape', async (t) => {
     const { browser } = app.instance;
-    if (await skippedWithoutMigration(t, app.instance)) return;
+    await assertDataCheckAnswers(app.instance);
     const palette = () =>
       browser.execute(() => document.querySelector('input[placeholder^="Switch project, or search"]') !== null);
     await browser.keys(['Control', 'k']);
@@ -143,38 +138,6 @@ describe('boot on a fresh data folder', () => {
     await waitFor(palette, { what: 'the palette again' });
     await browser.keys(['Control', 'k']);
     await waitFor(async () => !(await palette()), { what: 'Ctrl+K to close it' });
-  });
-});
-
-describe('a data check that fails in the shell', () => {
-  let app;
-  before(async () => {
-    app = await launch();
-  });
-  after(async () => {
-    await app?.close();
-  });
-
-  // The core answers needs_migration in every state of the data, so only a build without the
-  // command makes the check fail for real; with the command this is covered by the page's tests.
-  test('blocks the main frame with a message and a retry', async (t) => {
-    const answer = await app.instance.invoke('needs_migration');
-    if (!answer.err) {
-      t.skip('needs_migration answers in this build');
-      return;
-    }
-    const { browser } = app.instance;
-    const alertText = () => browser.execute(() => document.querySelector('[role="alert"]')?.textContent ?? null);
-    await waitFor(async () => (await alertText())?.includes('Ordelin could not check your data.'), {
-      what: 'the blocking message',
-    });
-    assert.ok((await alertText()).includes(answer.err), await alertText());
-    await click(browser, 'button', 'Try again');
-    await waitFor(async () => (await alertText())?.includes('Ordelin could not check your data.'), {
-      what: 'the message after a retry',
-    });
-    assert.equal(await browser.execute(() => document.querySelector('nav[aria-label="Main"]')), null);
-    await screenshot(browser, 'data-check-failed.png');
   });
 });
 
@@ -215,7 +178,7 @@ describe('boot on a data folder of an older version', () => {
   test('shows the upgrade and its outcome, then the main frame over the upgraded data', async (t) => {
     const { browser } = instance;
     await recordMigrationTexts(browser);
-    if (await skippedWithoutMigration(t, instance)) return;
+    await assertDataCheckAnswers(instance);
     await mainFrameShown(browser, 60000);
     const seen = await browser.execute(() => window.__seenStatus);
     assert.ok(seen.includes(DONE_TEXT), `the done text was shown: ${JSON.stringify(seen)}`);
@@ -263,7 +226,7 @@ describe('settings survive a restart', () => {
 
   test('changes the due windows and the theme, and finds both again after a restart', async (t) => {
     let { browser } = app.instance;
-    if (await skippedWithoutMigration(t, app.instance)) return;
+    await assertDataCheckAnswers(app.instance);
     await openSettings(browser);
     await waitFor(async () => (await dueInputs(browser)).every(([, , disabled]) => !disabled), {
       what: 'the saved windows',

@@ -63,19 +63,17 @@ async function drag(browser, handle, target) {
 
 describe('tasks in the window', () => {
   let app;
-  // Without the data check the page never gets past its blocking message, so there are no tasks to reach.
-  let blocked = false;
   before(async () => {
     app = await launch();
+    // Without the data check the page never gets past its blocking message.
     const answer = await app.instance.invoke('needs_migration');
-    blocked = answer.err?.startsWith('Command needs_migration not found') ?? false;
+    assert.equal(answer.err, undefined, `needs_migration answers: ${answer.err}`);
   });
   after(async () => {
     await app?.close();
   });
 
   test('a new project gets three tasks, the third dragged to the top and one marked done', async (t) => {
-    if (blocked) return t.skip('this build has no needs_migration command yet');
     const { browser } = app.instance;
     const newProject = await browser.$('button[aria-label="New project"]');
     await newProject.waitForClickable({ timeout: 30000 });
@@ -113,7 +111,6 @@ describe('tasks in the window', () => {
   });
 
   test('after a restart the order and the state are as left, in the window and in the files', async (t) => {
-    if (blocked) return t.skip('this build has no needs_migration command yet');
     const { browser } = await app.restart();
     const add = await browser.$('input[aria-label="Add a task — Enter to save"]');
     // The navigation is kept in the web view's storage; open the tasks again only if it is not.

@@ -141,9 +141,13 @@ test('actors: names are trimmed, attributes are replaced whole, lists go by name
 });
 
 test('stand-ups: the day is parsed first, then the range, then one per project and day', async (t) => {
-  // "Today" is read by the test and by the program; around midnight they could differ.
+  // "Today" is read by the test and by the program; in the last two minutes before midnight they
+  // could differ, so the test waits for the new day there.
   const now = new Date();
-  if (now.getUTCHours() === 23 && now.getUTCMinutes() >= 58) return t.skip('too close to midnight');
+  if (now.getUTCHours() === 23 && now.getUTCMinutes() >= 58) {
+    const nextDay = Date.UTC(now.getUTCFullYear(), now.getUTCMonth(), now.getUTCDate() + 1, 0, 0, 5);
+    await new Promise((resolve) => setTimeout(resolve, nextDay - now.getTime()));
+  }
   const s = new ContentSession();
   const p = await s.project('p');
   const standup = (d) => ({ ok: { id: '<new>', projectId: '<p>', day: d, createdAt: '<time>', updatedAt: '<time>' } });
