@@ -1,5 +1,7 @@
 #include "platform/folder_lock.h"
 
+#include "platform/two_folders_test_support.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -20,19 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FolderLockTest : public ::testing::Test {
+class FolderLockTest : public testing::TwoFoldersTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ordelin-lock-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    fs::create_directories(at("data"));
-    fs::create_directories(at("other"));
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  std::string at(const std::string& name) const { return (dir / name).string(); }
-
   // Whether a take over `folder` is refused because the folder is held; fails the test on any
   // other error.
   static bool refused(const std::string& folder) {
@@ -43,8 +34,6 @@ class FolderLockTest : public ::testing::Test {
     EXPECT_TRUE(FolderLock::held_elsewhere(lock.error())) << lock.error().message();
     return true;
   }
-
-  fs::path dir;
 };
 
 TEST_F(FolderLockTest, OneOwnerPerFolderWhicheverWayTheFolderIsNamed) {

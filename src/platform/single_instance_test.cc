@@ -1,5 +1,7 @@
 #include "platform/single_instance.h"
 
+#include "platform/two_folders_test_support.h"
+
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -48,21 +50,7 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-class SingleInstanceTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ordelin-instance-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    fs::create_directories(at("data"));
-    fs::create_directories(at("other"));
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  std::string at(const std::string& name) const { return (dir / name).string(); }
-
-  fs::path dir;
-};
+using SingleInstanceTest = testing::TwoFoldersTest;
 
 TEST_F(SingleInstanceTest, OneFolderHasOneApplicationIdUnderEveryName) {
   ASSERT_EQ(::symlink(at("data").c_str(), at("link").c_str()), 0);
