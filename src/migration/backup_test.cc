@@ -77,8 +77,8 @@ std::string entry_text(const std::string& archive, const std::string& name) {
 class BackupCreation : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!migration::testing::have_unzip_tools())
-      GTEST_SKIP() << "zipinfo and unzip (Debian package unzip) are needed to read the archives";
+    ASSERT_TRUE(migration::testing::have_unzip_tools())
+        << "zipinfo and unzip (Debian package unzip, installed by scripts/setup) read the archives";
   }
   TempFolder dir;
   FixedClock clock{sample_instant()};

@@ -152,9 +152,7 @@ class FileChooserTest : public testing::Test {
   }
 
   void SetUp() override {
-    if (!xvfb_installed()) {
-      GTEST_SKIP() << "Xvfb is not installed";
-    }
+    ASSERT_TRUE(xvfb_installed()) << "Xvfb is needed (scripts/setup installs it)";
     ASSERT_EQ(setup_failure_, "");
     folder_ = std::filesystem::temp_directory_path() /
               ("file-chooser-" + std::to_string(getpid()) + "-" +
