@@ -1,28 +1,28 @@
-import { readFileSync, readdirSync, statSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { dirname, join, relative } from 'node:path';
-import { brotliCompressSync, constants as zlibConstants } from 'node:zlib';
-import react from '@vitejs/plugin-react';
-import tailwindcss from '@tailwindcss/vite';
-import type { Plugin } from 'vite';
-import { defineConfig } from 'vitest/config';
+import { readFileSync, readdirSync, statSync } from "node:fs";
+import { createRequire } from "node:module";
+import { dirname, join, relative } from "node:path";
+import { brotliCompressSync, constants as zlibConstants } from "node:zlib";
+import react from "@vitejs/plugin-react";
+import tailwindcss from "@tailwindcss/vite";
+import type { Plugin } from "vite";
+import { defineConfig } from "vitest/config";
 
 const require = createRequire(import.meta.url);
 
 // The fonts' licence texts ship beside the fonts under fixed names; no page links them.
 const licenceTexts: Record<string, string> = {
-  'licenses/Geist-OFL.txt': '@fontsource/geist/package.json',
-  'licenses/GeistMono-OFL.txt': '@fontsource/geist-mono/package.json',
+  "licenses/Geist-OFL.txt": "@fontsource/geist/package.json",
+  "licenses/GeistMono-OFL.txt": "@fontsource/geist-mono/package.json",
 };
 
 function fontLicences(): Plugin {
   return {
-    name: 'ordelin-font-licences',
-    apply: 'build',
+    name: "ordelin-font-licences",
+    apply: "build",
     generateBundle() {
       for (const [fileName, manifest] of Object.entries(licenceTexts)) {
-        const source = readFileSync(join(dirname(require.resolve(manifest)), 'LICENSE'));
-        this.emitFile({ type: 'asset', fileName, source });
+        const source = readFileSync(join(dirname(require.resolve(manifest)), "LICENSE"));
+        this.emitFile({ type: "asset", fileName, source });
       }
     },
   };
@@ -30,7 +30,8 @@ function fontLicences(): Plugin {
 
 // The web view reads the .woff2 faces only: the older .woff fallbacks the font packages list are
 // taken out of every @font-face and left out of the bundle.
-const WOFF_SOURCE = /,\s*url\((?:"[^"]*\.woff"|'[^']*\.woff'|[^)'"]*\.woff|"?data:font\/woff;[^)]*)\)\s*format\((?:"woff"|'woff')\)/g;
+const WOFF_SOURCE =
+  /,\s*url\((?:"[^"]*\.woff"|'[^']*\.woff'|[^)'"]*\.woff|"?data:font\/woff;[^)]*)\)\s*format\((?:"woff"|'woff')\)/g;
 
 // The faces the first screen waits for (their Latin subsets) are asked for by the page itself
 // before the script runs, so that waiting for them overlaps loading the script.
@@ -41,15 +42,19 @@ export const BUNDLE_BROTLI_LIMIT = 400 * 1024;
 
 function woff2Only(): Plugin {
   return {
-    name: 'ordelin-woff2-only',
-    apply: 'build',
-    enforce: 'post',
+    name: "ordelin-woff2-only",
+    apply: "build",
+    enforce: "post",
     generateBundle(_options, bundle) {
       for (const [fileName, item] of Object.entries(bundle)) {
-        if (fileName.endsWith('.woff')) {
+        if (fileName.endsWith(".woff")) {
           delete bundle[fileName];
-        } else if (item.type === 'asset' && fileName.endsWith('.css') && typeof item.source === 'string') {
-          item.source = item.source.replace(WOFF_SOURCE, '');
+        } else if (
+          item.type === "asset" &&
+          fileName.endsWith(".css") &&
+          typeof item.source === "string"
+        ) {
+          item.source = item.source.replace(WOFF_SOURCE, "");
           if (/\.woff["')]/.test(item.source)) this.error(`${fileName} still names a .woff face`);
         }
       }
@@ -59,16 +64,24 @@ function woff2Only(): Plugin {
 
 function fontPreloads(): Plugin {
   return {
-    name: 'ordelin-font-preloads',
-    apply: 'build',
+    name: "ordelin-font-preloads",
+    apply: "build",
     transformIndexHtml: {
-      order: 'post',
+      order: "post",
       handler(_html, context) {
-        const faces = Object.keys(context.bundle ?? {}).filter((name) => PRELOADED_FACES.some((face) => face.test(name)));
+        const faces = Object.keys(context.bundle ?? {}).filter((name) =>
+          PRELOADED_FACES.some((face) => face.test(name)),
+        );
         return faces.sort().map((name) => ({
-          tag: 'link',
-          attrs: { rel: 'preload', href: `/${name}`, as: 'font', type: 'font/woff2', crossorigin: '' },
-          injectTo: 'head-prepend' as const,
+          tag: "link",
+          attrs: {
+            rel: "preload",
+            href: `/${name}`,
+            as: "font",
+            type: "font/woff2",
+            crossorigin: "",
+          },
+          injectTo: "head-prepend" as const,
         }));
       },
     },
@@ -84,17 +97,17 @@ function listFiles(folder: string): string[] {
 
 // Fails the build when a .woff reaches the output or the compressed total passes the limit.
 function bundleBudget(): Plugin {
-  let outDir = 'dist';
+  let outDir = "dist";
   return {
-    name: 'ordelin-bundle-budget',
-    apply: 'build',
+    name: "ordelin-bundle-budget",
+    apply: "build",
     configResolved(config) {
       outDir = join(config.root, config.build.outDir);
     },
     closeBundle() {
       let total = 0;
       for (const path of listFiles(outDir)) {
-        if (path.endsWith('.woff')) this.error(`${relative(outDir, path)} is a .woff face`);
+        if (path.endsWith(".woff")) this.error(`${relative(outDir, path)} is a .woff face`);
         total += brotliCompressSync(readFileSync(path), {
           params: { [zlibConstants.BROTLI_PARAM_QUALITY]: zlibConstants.BROTLI_MAX_QUALITY },
         }).length;
@@ -108,26 +121,26 @@ function bundleBudget(): Plugin {
 
 export default defineConfig({
   // The page is served from the root of the app origin and asks for /assets/... itself.
-  base: '/',
+  base: "/",
   plugins: [react(), tailwindcss(), fontLicences(), woff2Only(), fontPreloads(), bundleBudget()],
   build: {
-    outDir: 'dist',
+    outDir: "dist",
     emptyOutDir: true,
     // One script bundle and one style sheet: the embedded asset table expects exactly those.
     rollupOptions: {
       output: {
-        entryFileNames: 'assets/[name].[hash].js',
-        chunkFileNames: 'assets/[name].[hash].js',
-        assetFileNames: 'assets/[name].[hash][extname]',
-        hashCharacters: 'hex',
+        entryFileNames: "assets/[name].[hash].js",
+        chunkFileNames: "assets/[name].[hash].js",
+        assetFileNames: "assets/[name].[hash][extname]",
+        hashCharacters: "hex",
         codeSplitting: false,
       },
     },
   },
   test: {
-    environment: 'jsdom',
-    setupFiles: ['./src/test/setup.ts'],
-    include: ['src/**/*.test.{ts,tsx}'],
+    environment: "jsdom",
+    setupFiles: ["./src/test/setup.ts"],
+    include: ["src/**/*.test.{ts,tsx}"],
     css: false,
     // Screens render slowly under jsdom on a small, busy machine; a timeout is no measure of speed here.
     testTimeout: 30_000,

@@ -23,7 +23,15 @@ export interface CardButtonProps {
   tone?: CardTone;
 }
 
-export function CardButton({ label, open, onOpen, children, corner, below, tone = "default" }: CardButtonProps) {
+export function CardButton({
+  label,
+  open,
+  onOpen,
+  children,
+  corner,
+  below,
+  tone = "default",
+}: CardButtonProps) {
   return (
     <div className="group relative flex flex-col">
       <button
@@ -64,7 +72,10 @@ export function TonePill({ tone, label, children }: TonePillProps) {
   return (
     <span
       data-tone={tone}
-      className={joinClasses("inline-flex items-center gap-1.5 rounded-full px-2.5 text-xs font-medium", look.pill)}
+      className={joinClasses(
+        "inline-flex items-center gap-1.5 rounded-full px-2.5 text-xs font-medium",
+        look.pill,
+      )}
     >
       <span aria-hidden className={joinClasses("h-1.5 w-1.5 rounded-full", look.dot)} />
       {label}
@@ -76,7 +87,11 @@ export function TonePill({ tone, label, children }: TonePillProps) {
 export function YesNoButtons({ onYes, onNo }: { onYes: () => void; onNo: () => void }) {
   return (
     <span className="flex gap-1">
-      <button type="button" onClick={onYes} className="rounded bg-red-700 px-2 py-0.5 text-xs font-medium text-white">
+      <button
+        type="button"
+        onClick={onYes}
+        className="rounded bg-red-700 px-2 py-0.5 text-xs font-medium text-white"
+      >
         Yes
       </button>
       <button type="button" onClick={onNo} className="rounded bg-neutral-700 px-2 py-0.5 text-xs">
@@ -124,7 +139,13 @@ export function RefusalText({ text }: { text: string | null | undefined }) {
   );
 }
 
-export function RevertOnEscape({ onRevert, children }: { onRevert: () => void; children: ReactNode }) {
+export function RevertOnEscape({
+  onRevert,
+  children,
+}: {
+  onRevert: () => void;
+  children: ReactNode;
+}) {
   return (
     <div
       className="flex flex-col gap-2"

@@ -19,7 +19,10 @@ export function CreatePanel({ onClose, children }: { onClose: () => void; childr
         transition={{ duration: 0.15 }}
         onClick={onClose}
       />
-      <div className="pointer-events-none fixed bottom-8 right-0 z-50 flex justify-center px-4" style={{ left }}>
+      <div
+        className="pointer-events-none fixed bottom-8 right-0 z-50 flex justify-center px-4"
+        style={{ left }}
+      >
         <motion.div
           data-testid="create-panel"
           className="pointer-events-auto w-full max-w-lg rounded-2xl border border-neutral-700 bg-raised shadow-lg"

@@ -21,7 +21,10 @@ export interface SelectMenuProps {
 // system list that knows no theme. Long labels are cut, with the whole text on hover.
 export function SelectMenu({ label, value, options, onChange, className }: SelectMenuProps) {
   const [open, setOpen] = useState(false);
-  const chosenIndex = Math.max(0, options.findIndex((option) => option.value === value));
+  const chosenIndex = Math.max(
+    0,
+    options.findIndex((option) => option.value === value),
+  );
   const [active, setActive] = useState(chosenIndex);
   const list = useRef<HTMLUListElement>(null);
   const listId = useId();
@@ -121,7 +124,13 @@ export function SelectMenu({ label, value, options, onChange, className }: Selec
                     index === active ? "bg-neutral-800 text-neutral-100" : "text-neutral-300",
                   )}
                 >
-                  <Check className={joinClasses("h-3.5 w-3.5 shrink-0", selected ? "text-brand" : "invisible")} aria-hidden />
+                  <Check
+                    className={joinClasses(
+                      "h-3.5 w-3.5 shrink-0",
+                      selected ? "text-brand" : "invisible",
+                    )}
+                    aria-hidden
+                  />
                   <span className="min-w-0 truncate">{option.label}</span>
                 </li>
               );

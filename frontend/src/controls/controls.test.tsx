@@ -57,7 +57,9 @@ describe("CreatePanel", () => {
     await user.click(screen.getByRole("button", { name: "Inside" }));
     await user.click(screen.getByTestId("create-panel"));
     expect(closed).toBe(0);
-    await user.click(screen.getByTestId("create-panel").parentElement!.previousElementSibling as HTMLElement);
+    await user.click(
+      screen.getByTestId("create-panel").parentElement!.previousElementSibling as HTMLElement,
+    );
     expect(closed).toBe(1);
     view.unmount();
     expect(useOverlayCounter.getState().openCount).toBe(0);
@@ -66,8 +68,13 @@ describe("CreatePanel", () => {
 
 describe("section hooks", () => {
   it("shows the header search while mounted and hides and clears it after", () => {
-    const view = renderHook(({ placeholder }) => useSectionSearch(placeholder), { initialProps: { placeholder: "Search topics…" } });
-    expect(useHeaderSearch.getState()).toMatchObject({ enabled: true, placeholder: "Search topics…" });
+    const view = renderHook(({ placeholder }) => useSectionSearch(placeholder), {
+      initialProps: { placeholder: "Search topics…" },
+    });
+    expect(useHeaderSearch.getState()).toMatchObject({
+      enabled: true,
+      placeholder: "Search topics…",
+    });
     act(() => useHeaderSearch.getState().setQuery("x"));
     expect(view.result.current).toBe("x");
     view.rerender({ placeholder: "Search people…" });
@@ -77,7 +84,11 @@ describe("section hooks", () => {
   });
 
   it("ties a create form to the navigation's create request", () => {
-    useNavigation.setState({ ...initialNavigationState(), selectedProjectId: "p", selectedSection: "home" });
+    useNavigation.setState({
+      ...initialNavigationState(),
+      selectedProjectId: "p",
+      selectedSection: "home",
+    });
     const { result } = renderHook(() => useCreateRequest("meetings"));
     expect(result.current.open).toBe(false);
     act(() => result.current.start());
@@ -120,7 +131,9 @@ describe("SelectMenu", () => {
     await user.click(field);
     const list = screen.getByRole("listbox", { name: "Project" });
     expect(document.activeElement).toBe(list);
-    expect(screen.getByRole("option", { name: "No project" }).getAttribute("aria-selected")).toBe("true");
+    expect(screen.getByRole("option", { name: "No project" }).getAttribute("aria-selected")).toBe(
+      "true",
+    );
     await user.keyboard("{ArrowDown}{ArrowDown}{Enter}");
     expect(chosen).toEqual(["b"]);
     expect(screen.queryByRole("listbox")).toBeNull();

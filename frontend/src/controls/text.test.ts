@@ -14,7 +14,10 @@ describe("inlineText", () => {
 
   it.each([
     [{ type: "urn:qd:node:rtt:link-preview", attrs: { title: "", url: "https://x" } }, "https://x"],
-    [{ type: "urn:qd:node:rtt:link-preview", attrs: { title: "Issue", url: "https://x" } }, "Issue"],
+    [
+      { type: "urn:qd:node:rtt:link-preview", attrs: { title: "Issue", url: "https://x" } },
+      "Issue",
+    ],
     [{ type: "urn:qd:node:rtt:task-mention", attrs: { title: 5 } }, ""],
     [{ type: "urn:qd:node:rtt:reminder-mention", attrs: { message: "Call" } }, "Call"],
     [para(t("nested")), ""],
@@ -30,7 +33,9 @@ describe("firstTextLine", () => {
   });
 
   it("passes over a rule and an empty paragraph", () => {
-    expect(firstTextLine([{ type: "urn:qd:node:rtt:horizontal-rule" }, para(), para(t("x"))])).toBe("x");
+    expect(firstTextLine([{ type: "urn:qd:node:rtt:horizontal-rule" }, para(), para(t("x"))])).toBe(
+      "x",
+    );
   });
 
   it("splits at hard breaks and line feeds", () => {
@@ -38,7 +43,10 @@ describe("firstTextLine", () => {
   });
 
   it("looks into blocks without inline children", () => {
-    const list = { type: "urn:qd:node:rtt:bullet-list", children: [{ type: "li", children: [para(t("item"))] }] };
+    const list = {
+      type: "urn:qd:node:rtt:bullet-list",
+      children: [{ type: "li", children: [para(t("item"))] }],
+    };
     expect(firstTextLine([list])).toBe("item");
   });
 
@@ -49,9 +57,12 @@ describe("firstTextLine", () => {
 
 describe("standup days", () => {
   it("groups days by month, latest first, unreadable last", () => {
-    const groups = groupByMonth(
-      [{ day: "2025-03-02" }, { day: "2025-01-15" }, { day: "2025-03-20" }, { day: null, rawDay: "someday" }],
-    );
+    const groups = groupByMonth([
+      { day: "2025-03-02" },
+      { day: "2025-01-15" },
+      { day: "2025-03-20" },
+      { day: null, rawDay: "someday" },
+    ]);
     expect(groups.map((g) => [g.key, g.label, g.entries.map((e) => e.day ?? e.rawDay)])).toEqual([
       ["2025-03", monthYear("2025-03-01"), ["2025-03-20", "2025-03-02"]],
       ["2025-01", monthYear("2025-01-01"), ["2025-01-15"]],

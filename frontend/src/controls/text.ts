@@ -30,6 +30,7 @@ export function groupByMonth<E extends StandupDayEntry>(entries: readonly E[]): 
     else groups.push({ key, label: monthYear(`${key}-01`), entries: [entry] });
   }
   const unreadable = entries.filter((e) => e.day === null);
-  if (unreadable.length > 0) groups.push({ key: "unreadable", label: "Date unreadable", entries: [...unreadable] });
+  if (unreadable.length > 0)
+    groups.push({ key: "unreadable", label: "Date unreadable", entries: [...unreadable] });
   return groups;
 }

@@ -1,14 +1,14 @@
-import { useEffect, useRef, useState } from 'react';
-import { dataStepsService, onBackendEvent } from '../frame/bridge';
+import { useEffect, useRef, useState } from "react";
+import { dataStepsService, onBackendEvent } from "../frame/bridge";
 
 export const MIGRATION_EVENTS = [
-  'migration:start',
-  'migration:backed-up',
-  'migration:progress',
-  'migration:done',
-  'migration:rolled-back',
-  'migration:error',
-  'migration:refused',
+  "migration:start",
+  "migration:backed-up",
+  "migration:progress",
+  "migration:done",
+  "migration:rolled-back",
+  "migration:error",
+  "migration:refused",
 ] as const;
 
 export const DONE_HANDOVER_MS = 2000;
@@ -20,13 +20,13 @@ export interface MigrationProgress {
 }
 
 export type MigrationState =
-  | { kind: 'starting' }
-  | { kind: 'backing-up' }
-  | { kind: 'progress'; progress: MigrationProgress }
-  | { kind: 'done' }
-  | { kind: 'rolled-back'; message: string }
-  | { kind: 'error'; message: string }
-  | { kind: 'refused'; message: string };
+  | { kind: "starting" }
+  | { kind: "backing-up" }
+  | { kind: "progress"; progress: MigrationProgress }
+  | { kind: "done" }
+  | { kind: "rolled-back"; message: string }
+  | { kind: "error"; message: string }
+  | { kind: "refused"; message: string };
 
 function messageOf(payload: unknown, fallback: string): string {
   return payload === null || payload === undefined ? fallback : String(payload);
@@ -35,20 +35,26 @@ function messageOf(payload: unknown, fallback: string): string {
 // Each event replaces the state, whatever came before: the core sends them in order.
 export function migrationStateFor(event: string, payload: unknown): MigrationState | undefined {
   switch (event) {
-    case 'migration:start':
-      return { kind: 'starting' };
-    case 'migration:backed-up':
-      return { kind: 'backing-up' };
-    case 'migration:progress':
-      return { kind: 'progress', progress: payload as MigrationProgress };
-    case 'migration:done':
-      return { kind: 'done' };
-    case 'migration:rolled-back':
-      return { kind: 'rolled-back', message: messageOf(payload, 'Migration failed; your data was restored.') };
-    case 'migration:error':
-      return { kind: 'error', message: messageOf(payload, 'Migration failed and could not be rolled back.') };
-    case 'migration:refused':
-      return { kind: 'refused', message: messageOf(payload, '') };
+    case "migration:start":
+      return { kind: "starting" };
+    case "migration:backed-up":
+      return { kind: "backing-up" };
+    case "migration:progress":
+      return { kind: "progress", progress: payload as MigrationProgress };
+    case "migration:done":
+      return { kind: "done" };
+    case "migration:rolled-back":
+      return {
+        kind: "rolled-back",
+        message: messageOf(payload, "Migration failed; your data was restored."),
+      };
+    case "migration:error":
+      return {
+        kind: "error",
+        message: messageOf(payload, "Migration failed and could not be rolled back."),
+      };
+    case "migration:refused":
+      return { kind: "refused", message: messageOf(payload, "") };
     default:
       return undefined;
   }
@@ -64,7 +70,7 @@ function Spinner() {
 }
 
 export function MigrationScreen({ onSettled }: { onSettled: () => void }) {
-  const [state, setState] = useState<MigrationState>({ kind: 'starting' });
+  const [state, setState] = useState<MigrationState>({ kind: "starting" });
   // Survives the double mount of strict mode, so one screen never starts two runs.
   const started = useRef(false);
 
@@ -86,7 +92,7 @@ export function MigrationScreen({ onSettled }: { onSettled: () => void }) {
   const settled = useRef(onSettled);
   settled.current = onSettled;
   useEffect(() => {
-    if (state.kind !== 'done') return;
+    if (state.kind !== "done") return;
     const timer = setTimeout(() => settled.current(), DONE_HANDOVER_MS);
     return () => clearTimeout(timer);
   }, [state.kind]);
@@ -105,21 +111,21 @@ export function MigrationScreen({ onSettled }: { onSettled: () => void }) {
 
 function MigrationCard({ state, onContinue }: { state: MigrationState; onContinue: () => void }) {
   switch (state.kind) {
-    case 'starting':
+    case "starting":
       return (
         <>
           <Spinner />
           <p className="mt-4 text-sm text-neutral-300">Checking your data…</p>
         </>
       );
-    case 'backing-up':
+    case "backing-up":
       return (
         <>
           <Spinner />
           <p className="mt-4 text-sm text-neutral-300">Backing up your data…</p>
         </>
       );
-    case 'progress':
+    case "progress":
       return (
         <>
           <Spinner />
@@ -129,14 +135,20 @@ function MigrationCard({ state, onContinue }: { state: MigrationState; onContinu
           <p className="mt-1 text-xs text-neutral-500">{state.progress?.description}</p>
         </>
       );
-    case 'done':
-      return <p className="text-sm text-neutral-300">Your data store has been migrated to the latest version.</p>;
-    case 'rolled-back':
+    case "done":
+      return (
+        <p className="text-sm text-neutral-300">
+          Your data store has been migrated to the latest version.
+        </p>
+      );
+    case "rolled-back":
       return (
         <>
           <p className="text-sm text-amber-400">Migration could not complete.</p>
           <p className="mt-2 text-xs text-neutral-400">{state.message}</p>
-          <p className="mt-2 text-xs text-neutral-500">Your data was not changed — nothing was lost.</p>
+          <p className="mt-2 text-xs text-neutral-500">
+            Your data was not changed — nothing was lost.
+          </p>
           <button
             type="button"
             className="mt-4 rounded bg-neutral-800 px-4 py-1.5 text-sm text-neutral-200 hover:bg-neutral-700"
@@ -146,14 +158,16 @@ function MigrationCard({ state, onContinue }: { state: MigrationState; onContinu
           </button>
         </>
       );
-    case 'refused':
+    case "refused":
       return <p className="text-sm text-amber-400">{state.message}</p>;
-    case 'error':
+    case "error":
       return (
         <>
           <p className="text-sm text-red-400">Migration failed.</p>
           <p className="mt-2 text-xs text-neutral-400">{state.message}</p>
-          <p className="mt-2 text-xs text-neutral-500">A backup of your data was preserved before this ran.</p>
+          <p className="mt-2 text-xs text-neutral-500">
+            A backup of your data was preserved before this ran.
+          </p>
         </>
       );
   }

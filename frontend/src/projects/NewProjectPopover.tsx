@@ -14,14 +14,23 @@ export interface AnchorRect {
 const POPOVER_HEIGHT_ROOM = 148;
 const EDGE = 8;
 
-export function popoverPosition(anchor: AnchorRect, windowHeight: number): { left: number; top: number } {
+export function popoverPosition(
+  anchor: AnchorRect,
+  windowHeight: number,
+): { left: number; top: number } {
   return {
     left: anchor.right + EDGE,
     top: Math.max(EDGE, Math.min(anchor.top, windowHeight - POPOVER_HEIGHT_ROOM)),
   };
 }
 
-export function NewProjectPopover({ anchor, onClose }: { anchor: AnchorRect; onClose: () => void }) {
+export function NewProjectPopover({
+  anchor,
+  onClose,
+}: {
+  anchor: AnchorRect;
+  onClose: () => void;
+}) {
   useOverlayClaim(true);
   const [name, setName] = useState("");
   const input = useRef<HTMLInputElement>(null);
@@ -75,10 +84,20 @@ export function NewProjectPopover({ anchor, onClose }: { anchor: AnchorRect; onC
         />
         {create.isError && <p className="text-xs text-red-400">Could not create it — try again.</p>}
         <div className="flex justify-end gap-2">
-          <button type="button" onClick={close} disabled={creating} className="rounded-lg px-3 py-1.5 text-xs text-neutral-400 disabled:opacity-40">
+          <button
+            type="button"
+            onClick={close}
+            disabled={creating}
+            className="rounded-lg px-3 py-1.5 text-xs text-neutral-400 disabled:opacity-40"
+          >
             Cancel
           </button>
-          <button type="button" onClick={submit} disabled={trimmed === "" || creating} className={joinClasses(PRIMARY_BUTTON)}>
+          <button
+            type="button"
+            onClick={submit}
+            disabled={trimmed === "" || creating}
+            className={joinClasses(PRIMARY_BUTTON)}
+          >
             {creating ? "Creating…" : "Create"}
           </button>
         </div>

@@ -9,7 +9,13 @@ const SIZES: Record<AvatarSize, { box: string; text: string; radius: string }> =
   lg: { box: "h-14 w-14", text: "text-xl", radius: "0.75rem" },
 };
 
-export function ProjectAvatar({ project, size }: { project: Pick<ProjectModel, "id" | "name" | "imageDataUrl">; size: AvatarSize }) {
+export function ProjectAvatar({
+  project,
+  size,
+}: {
+  project: Pick<ProjectModel, "id" | "name" | "imageDataUrl">;
+  size: AvatarSize;
+}) {
   const look = SIZES[size];
   if (project.imageDataUrl) {
     return (
@@ -24,7 +30,12 @@ export function ProjectAvatar({ project, size }: { project: Pick<ProjectModel, "
   return (
     <span
       aria-hidden
-      className={joinClasses(look.box, look.text, projectColor(project.id), "flex shrink-0 items-center justify-center font-bold text-white")}
+      className={joinClasses(
+        look.box,
+        look.text,
+        projectColor(project.id),
+        "flex shrink-0 items-center justify-center font-bold text-white",
+      )}
       style={{ borderRadius: look.radius }}
     >
       {projectInitial(project.name)}

@@ -3,18 +3,23 @@ import { PROJECT_COLORS, nameConfirmed, projectColor, projectInitial, relativeTi
 
 function hashColor(id: string): string {
   let h = 0n;
-  for (const unit of Array.from({ length: id.length }, (_, i) => id.charCodeAt(i))) h = (h * 31n + BigInt(unit)) % 2n ** 32n;
+  for (const unit of Array.from({ length: id.length }, (_, i) => id.charCodeAt(i)))
+    h = (h * 31n + BigInt(unit)) % 2n ** 32n;
   return PROJECT_COLORS[Number(h % 9n)];
 }
 
 describe("projectColor", () => {
-  it.each([["a"], ["b"], [""], ["7f0c2a2e-2a43-4c43-9d2b-2d0f4a8e9b11"], ["z".repeat(200)], ["ünïcødé 😀"]])(
-    "follows the hash rule for %s",
-    (id) => {
-      expect(projectColor(id)).toBe(hashColor(id));
-      expect(projectColor(id)).toBe(projectColor(id));
-    },
-  );
+  it.each([
+    ["a"],
+    ["b"],
+    [""],
+    ["7f0c2a2e-2a43-4c43-9d2b-2d0f4a8e9b11"],
+    ["z".repeat(200)],
+    ["ünïcødé 😀"],
+  ])("follows the hash rule for %s", (id) => {
+    expect(projectColor(id)).toBe(hashColor(id));
+    expect(projectColor(id)).toBe(projectColor(id));
+  });
 
   it("gives different ids colours from the palette", () => {
     expect(projectColor("a")).toBe(PROJECT_COLORS[97 % 9]);

@@ -1,7 +1,14 @@
 // The project model the screens work on, the avatar palette and the short
 // relative-time label.
 
-export const PROJECT_SECTION_WORDS = ["wiki", "meetings", "topics", "actors", "deadlines", "standups"] as const;
+export const PROJECT_SECTION_WORDS = [
+  "wiki",
+  "meetings",
+  "topics",
+  "actors",
+  "deadlines",
+  "standups",
+] as const;
 
 export interface ProjectModel {
   id: string;
@@ -17,7 +24,10 @@ function text(value: unknown): string {
   return typeof value === "string" ? value : "";
 }
 
-export function toProject(source: unknown, sectionsOf: (sections: unknown) => string[]): ProjectModel {
+export function toProject(
+  source: unknown,
+  sectionsOf: (sections: unknown) => string[],
+): ProjectModel {
   const dto = (source ?? {}) as Record<string, unknown>;
   return {
     id: text(dto.id),

@@ -74,15 +74,30 @@ describe("DeleteProjectDialog", () => {
 
     const invalidated: string[] = [];
     client.getQueryCache().subscribe((event) => {
-      if (event.type === "updated" && event.action.type === "invalidate") invalidated.push(event.query.queryKey.join("/"));
+      if (event.type === "updated" && event.action.type === "invalidate")
+        invalidated.push(event.query.queryKey.join("/"));
     });
-    for (const key of [queryKeys.projects(), queryKeys.allTasks(), queryKeys.taskGroups("p1"), queryKeys.allDeadlines(), queryKeys.allReminders()])
+    for (const key of [
+      queryKeys.projects(),
+      queryKeys.allTasks(),
+      queryKeys.taskGroups("p1"),
+      queryKeys.allDeadlines(),
+      queryKeys.allReminders(),
+    ])
       client.setQueryData(key, []);
     act(() => fail("could not remove folder"));
     expect(await screen.findByText("Could not delete it.")).toBeTruthy();
     expect(closed).toBe(0);
     expect(useNavigation.getState().selectedProjectId).toBe("p1");
-    await waitFor(() => expect(invalidated.sort()).toEqual(["deadlines/all", "projects", "reminders/all", "task-groups/p1", "tasks/all"]));
+    await waitFor(() =>
+      expect(invalidated.sort()).toEqual([
+        "deadlines/all",
+        "projects",
+        "reminders/all",
+        "task-groups/p1",
+        "tasks/all",
+      ]),
+    );
   });
 });
 
@@ -93,20 +108,30 @@ describe("NewProjectPopover", () => {
     const input = screen.getByRole("textbox", { name: "Project name" });
     expect(document.activeElement).toBe(input);
     await user.type(input, "   {Enter}");
-    expect((screen.getByRole("button", { name: "Create" }) as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByRole("button", { name: "Create" }) as HTMLButtonElement).disabled).toBe(
+      true,
+    );
     expect(shell.calls).toHaveLength(0);
   });
 
   it("creates with the trimmed name, opens the project and closes", async () => {
     const user = userEvent.setup();
-    answers.create_project = (args) => ({ id: "new", name: args.name, sections: ["wiki"], createdAt: "", updatedAt: "" });
+    answers.create_project = (args) => ({
+      id: "new",
+      name: args.name,
+      sections: ["wiki"],
+      createdAt: "",
+      updatedAt: "",
+    });
     let closed = 0;
     renderWith(<NewProjectPopover anchor={{ top: 100, right: 200 }} onClose={() => closed++} />);
     await user.type(screen.getByRole("textbox", { name: "Project name" }), "  Beta {Enter}");
     await waitFor(() => expect(closed).toBe(1));
     expect(shell.calls[0]).toEqual({ cmd: "create_project", args: { name: "Beta" } });
     expect(useNavigation.getState().selectedProjectId).toBe("new");
-    expect(client.getQueryData<ProjectModel[]>(queryKeys.projects())?.map((p) => p.id)).toEqual(["new"]);
+    expect(client.getQueryData<ProjectModel[]>(queryKeys.projects())?.map((p) => p.id)).toEqual([
+      "new",
+    ]);
   });
 
   it("shows its own text when the creation fails", async () => {
@@ -134,22 +159,33 @@ describe("project model", () => {
     [null, ["wiki", "meetings", "topics", "actors", "deadlines"]],
     [undefined, ["wiki", "meetings", "topics", "actors", "deadlines"]],
     [[], []],
-    [["standups", "wiki", "nope", "wiki"], ["wiki", "standups"]],
+    [
+      ["standups", "wiki", "nope", "wiki"],
+      ["wiki", "standups"],
+    ],
   ])("sections %j show %j", (sections, effective) => {
     expect(toProject({ id: "p", name: "P", sections }).sections).toEqual(effective);
   });
 
   it("shows the initial on the project's colour, or the image", () => {
-    const { rerender } = renderWith(<ProjectAvatar project={project({ name: "😀 party" })} size="md" />);
+    const { rerender } = renderWith(
+      <ProjectAvatar project={project({ name: "😀 party" })} size="md" />,
+    );
     expect(document.body.textContent).toBe("😀");
-    rerender(<ProjectAvatar project={project({ imageDataUrl: "data:image/png;base64,AA==" })} size="lg" />);
+    rerender(
+      <ProjectAvatar project={project({ imageDataUrl: "data:image/png;base64,AA==" })} size="lg" />,
+    );
     expect(document.querySelector("img")?.getAttribute("src")).toBe("data:image/png;base64,AA==");
   });
 
   it("keeps the cached project when the image picker is cancelled", async () => {
-    answers.list_projects = () => [{ id: "p1", name: "Launch", imageDataUrl: "data:old", sections: null }];
+    answers.list_projects = () => [
+      { id: "p1", name: "Launch", imageDataUrl: "data:old", sections: null },
+    ];
     answers.pick_and_set_project_image = () => null;
-    const view = renderHook(() => ({ list: useProjects(), pick: usePickProjectImage() }), { wrapper: withClient(client) });
+    const view = renderHook(() => ({ list: useProjects(), pick: usePickProjectImage() }), {
+      wrapper: withClient(client),
+    });
     await waitFor(() => expect(view.result.current.list.isSuccess).toBe(true));
     const before = view.result.current.list.data;
     act(() => view.result.current.pick.mutate("p1"));

@@ -4,16 +4,27 @@ import { projectsApi } from "./api";
 import type { ProjectModel } from "./model";
 
 export function useProjects() {
-  return useQuery({ queryKey: queryKeys.projects(), queryFn: () => projectsApi.list(), staleTime: Infinity });
+  return useQuery({
+    queryKey: queryKeys.projects(),
+    queryFn: () => projectsApi.list(),
+    staleTime: Infinity,
+  });
 }
 
 type Kept = { previous: ProjectModel[] | undefined };
 
-async function editProject(client: QueryClient, id: string, patch: Partial<ProjectModel>): Promise<Kept> {
+async function editProject(
+  client: QueryClient,
+  id: string,
+  patch: Partial<ProjectModel>,
+): Promise<Kept> {
   const key = queryKeys.projects();
   await client.cancelQueries({ queryKey: key });
   const previous = client.getQueryData<ProjectModel[]>(key);
-  client.setQueryData<ProjectModel[]>(key, (previous ?? []).map((p) => (p.id === id ? { ...p, ...patch } : p)));
+  client.setQueryData<ProjectModel[]>(
+    key,
+    (previous ?? []).map((p) => (p.id === id ? { ...p, ...patch } : p)),
+  );
   return { previous };
 }
 
@@ -26,7 +37,10 @@ export function useCreateProject() {
   return useMutation({
     mutationFn: (name: string) => projectsApi.create(name),
     onSuccess: (project) => {
-      client.setQueryData<ProjectModel[]>(queryKeys.projects(), (list) => [...(list ?? []), project]);
+      client.setQueryData<ProjectModel[]>(queryKeys.projects(), (list) => [
+        ...(list ?? []),
+        project,
+      ]);
     },
     onError: () => client.invalidateQueries({ queryKey: queryKeys.projects() }),
   });
@@ -57,7 +71,9 @@ export function usePickProjectImage() {
     mutationFn: (id: string) => projectsApi.pickAndSetImage(id),
     onSuccess: (project, id) => {
       if (project === null) return;
-      client.setQueryData<ProjectModel[]>(queryKeys.projects(), (list) => list?.map((p) => (p.id === id ? project : p)));
+      client.setQueryData<ProjectModel[]>(queryKeys.projects(), (list) =>
+        list?.map((p) => (p.id === id ? project : p)),
+      );
     },
   });
 }
@@ -77,7 +93,8 @@ export function useClearProjectImage() {
 export function useSetProjectDeadline() {
   const client = useQueryClient();
   return useMutation({
-    mutationFn: (v: { id: string; deadlineId: string | null }) => projectsApi.setDeadline(v.id, v.deadlineId),
+    mutationFn: (v: { id: string; deadlineId: string | null }) =>
+      projectsApi.setDeadline(v.id, v.deadlineId),
     onMutate: (v) => editProject(client, v.id, { deadlineId: v.deadlineId }),
     onError: (_e, _v, kept) => rollBack(client, kept),
   });

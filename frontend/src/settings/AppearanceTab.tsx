@@ -1,8 +1,15 @@
-import { useRef, useState } from 'react';
-import { settingsService } from '../frame/bridge';
-import { errorText } from '../frame/data';
-import { DEFAULT_THEME, THEMES, THEME_LABELS, applyTheme, currentTheme, type ThemeName } from '../frame/boot/theme';
-import { SECTION_LABEL, joinClasses } from '../frame/shared/classes';
+import { useRef, useState } from "react";
+import { settingsService } from "../frame/bridge";
+import { errorText } from "../frame/data";
+import {
+  DEFAULT_THEME,
+  THEMES,
+  THEME_LABELS,
+  applyTheme,
+  currentTheme,
+  type ThemeName,
+} from "../frame/boot/theme";
+import { SECTION_LABEL, joinClasses } from "../frame/shared/classes";
 
 export function AppearanceTab() {
   const [theme, setTheme] = useState<ThemeName>(() => currentTheme() ?? DEFAULT_THEME);
@@ -35,8 +42,8 @@ export function AppearanceTab() {
           <label
             key={name}
             className={joinClasses(
-              'flex cursor-pointer flex-col gap-2 rounded-xl border p-3',
-              name === theme ? 'border-edge' : 'border-neutral-800',
+              "flex cursor-pointer flex-col gap-2 rounded-xl border p-3",
+              name === theme ? "border-edge" : "border-neutral-800",
             )}
           >
             <ThemePreview name={name} />
@@ -65,15 +72,19 @@ export function AppearanceTab() {
 // Each theme's darkest background, raised surface and brand colour. The page's tokens belong to
 // the root element's one theme, so a preview of another theme has to carry its own colours.
 const PREVIEW_BANDS: Record<ThemeName, [string, string, string]> = {
-  default: ['19 19 21', '26 26 30', '224 145 79'],
-  neon: ['11 8 32', '21 15 49', '34 228 255'],
-  paper: ['247 246 243', '255 255 255', '194 105 44'],
+  default: ["19 19 21", "26 26 30", "224 145 79"],
+  neon: ["11 8 32", "21 15 49", "34 228 255"],
+  paper: ["247 246 243", "255 255 255", "194 105 44"],
 };
 
 function ThemePreview({ name }: { name: ThemeName }) {
   const [background, raised, brand] = PREVIEW_BANDS[name];
   return (
-    <div aria-hidden="true" data-preview={name} className="flex h-12 overflow-hidden rounded-md border border-neutral-800">
+    <div
+      aria-hidden="true"
+      data-preview={name}
+      className="flex h-12 overflow-hidden rounded-md border border-neutral-800"
+    >
       <div style={{ flex: 3, background: `rgb(${background})` }} />
       <div style={{ flex: 2, background: `rgb(${raised})` }} />
       <div style={{ flex: 1, background: `rgb(${brand})` }} />

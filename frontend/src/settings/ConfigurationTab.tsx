@@ -1,9 +1,15 @@
-import { useEffect, useId, useState } from 'react';
-import { useQueryClient } from '@tanstack/react-query';
-import { queryKeys, settingsService } from '../frame/bridge';
-import { errorText } from '../frame/data';
-import { FOCUS_RING, PRIMARY_BUTTON, SECTION_LABEL, joinClasses } from '../frame/shared/classes';
-import { DEFAULT_DUE_WINDOWS, DUE_DAYS_MAX, DUE_DAYS_MIN, useDueWindows, type DueWindowValues } from './dueWindows';
+import { useEffect, useId, useState } from "react";
+import { useQueryClient } from "@tanstack/react-query";
+import { queryKeys, settingsService } from "../frame/bridge";
+import { errorText } from "../frame/data";
+import { FOCUS_RING, PRIMARY_BUTTON, SECTION_LABEL, joinClasses } from "../frame/shared/classes";
+import {
+  DEFAULT_DUE_WINDOWS,
+  DUE_DAYS_MAX,
+  DUE_DAYS_MIN,
+  useDueWindows,
+  type DueWindowValues,
+} from "./dueWindows";
 
 interface Message {
   ok: boolean;
@@ -16,18 +22,21 @@ interface SettingsInfoView {
   configPath?: string;
 }
 
-const CARD = 'rounded-xl border border-neutral-800/60 p-4';
+const CARD = "rounded-xl border border-neutral-800/60 p-4";
 const FIELD = joinClasses(
-  'rounded-md bg-neutral-900 px-2 py-1 text-sm text-neutral-100 placeholder:text-neutral-500',
+  "rounded-md bg-neutral-900 px-2 py-1 text-sm text-neutral-100 placeholder:text-neutral-500",
   FOCUS_RING,
 );
 const SECONDARY_BUTTON =
-  'rounded-lg border border-neutral-700 px-3 py-1.5 text-xs text-neutral-200 hover:bg-neutral-800 disabled:opacity-40';
+  "rounded-lg border border-neutral-700 px-3 py-1.5 text-xs text-neutral-200 hover:bg-neutral-800 disabled:opacity-40";
 
 function MessageLine({ message }: { message: Message | undefined }) {
   if (!message) return null;
   return (
-    <p role={message.ok ? 'status' : 'alert'} className={joinClasses('text-xs', message.ok ? 'text-neutral-400' : 'text-red-400')}>
+    <p
+      role={message.ok ? "status" : "alert"}
+      className={joinClasses("text-xs", message.ok ? "text-neutral-400" : "text-red-400")}
+    >
       {message.text}
     </p>
   );
@@ -44,7 +53,7 @@ export function ConfigurationTab() {
 
 function DataFolderSection() {
   const [info, setInfo] = useState<SettingsInfoView | undefined>();
-  const [folder, setFolder] = useState('');
+  const [folder, setFolder] = useState("");
   const [changed, setChanged] = useState(false);
   const [saving, setSaving] = useState(false);
   const [message, setMessage] = useState<Message | undefined>();
@@ -55,9 +64,10 @@ function DataFolderSection() {
       (answer: SettingsInfoView) => {
         if (!current) return;
         setInfo(answer);
-        setFolder(answer.config?.jsonDataDir || answer.defaultJsonDir || '');
+        setFolder(answer.config?.jsonDataDir || answer.defaultJsonDir || "");
       },
-      (reason: unknown) => console.error('settings: cannot read the settings information:', errorText(reason)),
+      (reason: unknown) =>
+        console.error("settings: cannot read the settings information:", errorText(reason)),
     );
     return () => {
       current = false;
@@ -72,14 +82,16 @@ function DataFolderSection() {
       setChanged(true);
       setMessage(undefined);
     } catch (reason) {
-      console.error('settings: cannot pick a folder:', errorText(reason));
+      console.error("settings: cannot pick a folder:", errorText(reason));
     }
   };
 
   const reveal = () => {
     settingsService
       .revealFolder(folder)
-      .catch((reason: unknown) => console.error('settings: cannot open the folder:', errorText(reason)));
+      .catch((reason: unknown) =>
+        console.error("settings: cannot open the folder:", errorText(reason)),
+      );
   };
 
   const save = async () => {
@@ -87,7 +99,7 @@ function DataFolderSection() {
     try {
       await settingsService.saveConfig(folder);
       setChanged(false);
-      setMessage({ ok: true, text: 'Saved. Restart the app to use the new data folder.' });
+      setMessage({ ok: true, text: "Saved. Restart the app to use the new data folder." });
     } catch (reason) {
       setMessage({ ok: false, text: errorText(reason) });
     } finally {
@@ -102,19 +114,34 @@ function DataFolderSection() {
       </h3>
       <div className={CARD}>
         <p className="text-sm font-medium text-neutral-200">Data folder</p>
-        <p className="text-xs text-neutral-500">JSON files — human-readable, easy to inspect and back up.</p>
+        <p className="text-xs text-neutral-500">
+          JSON files — human-readable, easy to inspect and back up.
+        </p>
         <div className="mt-3 flex items-center gap-2">
-          <p data-testid="data-folder" className="selectable min-w-0 flex-1 truncate font-mono text-xs text-neutral-300">
+          <p
+            data-testid="data-folder"
+            className="selectable min-w-0 flex-1 truncate font-mono text-xs text-neutral-300"
+          >
             {folder}
           </p>
           <button type="button" className={SECONDARY_BUTTON} onClick={change}>
             Change
           </button>
-          <button type="button" className={SECONDARY_BUTTON} onClick={reveal} disabled={folder === ''}>
+          <button
+            type="button"
+            className={SECONDARY_BUTTON}
+            onClick={reveal}
+            disabled={folder === ""}
+          >
             Open
           </button>
-          <button type="button" className={PRIMARY_BUTTON} onClick={save} disabled={!changed || saving}>
-            {saving ? 'Saving…' : 'Save'}
+          <button
+            type="button"
+            className={PRIMARY_BUTTON}
+            onClick={save}
+            disabled={!changed || saving}
+          >
+            {saving ? "Saving…" : "Save"}
           </button>
         </div>
         <div className="mt-2">
@@ -158,12 +185,13 @@ function DueWindowsSection() {
   const loaded = windows.data !== undefined;
   const fieldId = useId();
 
-  const read = (field: DueField) => (typed[field] === undefined ? { days: saved[field] } : typedDays(typed[field]));
-  const reminder = read('reminderDays');
-  const deadline = read('deadlineDays');
+  const read = (field: DueField) =>
+    typed[field] === undefined ? { days: saved[field] } : typedDays(typed[field]);
+  const reminder = read("reminderDays");
+  const deadline = read("deadlineDays");
   const touched = typed.reminderDays !== undefined || typed.deadlineDays !== undefined;
   const pending: DueWindowValues | undefined =
-    touched && 'days' in reminder && 'days' in deadline
+    touched && "days" in reminder && "days" in deadline
       ? { reminderDays: reminder.days, deadlineDays: deadline.days }
       : undefined;
 
@@ -179,7 +207,7 @@ function DueWindowsSection() {
       await settingsService.saveDueWindows(pending.reminderDays, pending.deadlineDays);
       queryClient.setQueryData(queryKeys.dueWindows(), pending);
       setTyped({});
-      setMessage({ ok: true, text: 'Saved.' });
+      setMessage({ ok: true, text: "Saved." });
     } catch (reason) {
       setMessage({ ok: false, text: errorText(reason) });
     } finally {
@@ -189,7 +217,7 @@ function DueWindowsSection() {
 
   const field = (field: DueField, label: string) => {
     const state = read(field);
-    const refused = 'refused' in state ? state.refused : undefined;
+    const refused = "refused" in state ? state.refused : undefined;
     const refusalId = `${fieldId}-${field}`;
     return (
       <div className="flex items-center gap-2 text-sm text-neutral-300">
@@ -206,7 +234,11 @@ function DueWindowsSection() {
           step={1}
           aria-invalid={refused !== undefined}
           aria-describedby={refused !== undefined ? refusalId : undefined}
-          className={joinClasses(FIELD, 'w-20', refused !== undefined && 'ring-1 ring-red-400 focus:ring-red-400')}
+          className={joinClasses(
+            FIELD,
+            "w-20",
+            refused !== undefined && "ring-1 ring-red-400 focus:ring-red-400",
+          )}
           value={typed[field] ?? String(saved[field])}
           disabled={!loaded}
           onChange={(event) => edit(field, event.target.value)}
@@ -227,10 +259,12 @@ function DueWindowsSection() {
         Due windows
       </h3>
       <div className={CARD}>
-        <p className="text-xs text-neutral-500">Controls how many days ahead items are shown as "due soon".</p>
+        <p className="text-xs text-neutral-500">
+          Controls how many days ahead items are shown as "due soon".
+        </p>
         <div className="mt-3 flex flex-col gap-2">
-          {field('reminderDays', 'Reminders')}
-          {field('deadlineDays', 'Deadlines')}
+          {field("reminderDays", "Reminders")}
+          {field("deadlineDays", "Deadlines")}
         </div>
         <div className="mt-3 flex items-center justify-between gap-2">
           <div>
@@ -242,8 +276,13 @@ function DueWindowsSection() {
               </p>
             ) : null}
           </div>
-          <button type="button" className={PRIMARY_BUTTON} onClick={save} disabled={!pending || saving}>
-            {saving ? 'Saving…' : 'Save'}
+          <button
+            type="button"
+            className={PRIMARY_BUTTON}
+            onClick={save}
+            disabled={!pending || saving}
+          >
+            {saving ? "Saving…" : "Save"}
           </button>
         </div>
       </div>

@@ -1,9 +1,9 @@
-import { useState } from 'react';
-import { useQueryClient, type QueryClient } from '@tanstack/react-query';
-import { RefreshCw, Sprout, Trash2 } from 'lucide-react';
-import { settingsService } from '../frame/bridge';
-import { useNavigation } from '../frame/navigation';
-import { PRIMARY_BUTTON, SECTION_LABEL, joinClasses } from '../frame/shared/classes';
+import { useState } from "react";
+import { useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { RefreshCw, Sprout, Trash2 } from "lucide-react";
+import { settingsService } from "../frame/bridge";
+import { useNavigation } from "../frame/navigation";
+import { PRIMARY_BUTTON, SECTION_LABEL, joinClasses } from "../frame/shared/classes";
 
 interface ResultLine {
   ok: boolean;
@@ -21,14 +21,14 @@ function dropCachedResults(client: QueryClient) {
   void client.resetQueries();
 }
 
-const CARD = 'flex flex-col gap-3 rounded-xl border p-4';
-const CARD_TEXT = 'flex items-start gap-3';
+const CARD = "flex flex-col gap-3 rounded-xl border p-4";
+const CARD_TEXT = "flex items-start gap-3";
 
 function Result({ line }: { line: ResultLine }) {
   return (
     <p
-      role={line.ok ? 'status' : 'alert'}
-      className={joinClasses('text-xs', line.ok ? 'text-neutral-500' : 'text-red-400')}
+      role={line.ok ? "status" : "alert"}
+      className={joinClasses("text-xs", line.ok ? "text-neutral-500" : "text-red-400")}
     >
       {line.text}
     </p>
@@ -46,7 +46,7 @@ function SeedCard() {
     try {
       await settingsService.seedDemoData();
       dropCachedResults(queryClient);
-      setSeedMessage({ ok: true, text: 'Demo project seeded!' });
+      setSeedMessage({ ok: true, text: "Demo project seeded!" });
     } catch (reason) {
       setSeedMessage({ ok: false, text: failureText(reason) });
     } finally {
@@ -55,7 +55,7 @@ function SeedCard() {
   };
 
   return (
-    <div className={joinClasses(CARD, 'border-neutral-800/60')}>
+    <div className={joinClasses(CARD, "border-neutral-800/60")}>
       <div className={CARD_TEXT}>
         <Sprout className="mt-0.5 h-4 w-4 shrink-0 text-neutral-500" aria-hidden="true" />
         <div>
@@ -69,7 +69,7 @@ function SeedCard() {
         <div className="min-w-0">{seedMessage && <Result line={seedMessage} />}</div>
         <button
           type="button"
-          className={joinClasses(PRIMARY_BUTTON, 'flex shrink-0 items-center gap-1.5')}
+          className={joinClasses(PRIMARY_BUTTON, "flex shrink-0 items-center gap-1.5")}
           onClick={seed}
           disabled={seeding}
         >
@@ -78,7 +78,7 @@ function SeedCard() {
           ) : (
             <Sprout className="h-3.5 w-3.5" aria-hidden="true" />
           )}
-          {seeding ? 'Seeding…' : 'Seed Demo Project'}
+          {seeding ? "Seeding…" : "Seed Demo Project"}
         </button>
       </div>
     </div>
@@ -104,7 +104,7 @@ function PurgeCard() {
       await settingsService.purgeAllData();
       forgetAllProjects();
       dropCachedResults(queryClient);
-      setPurgeMessage({ ok: true, text: 'All data erased.' });
+      setPurgeMessage({ ok: true, text: "All data erased." });
     } catch (reason) {
       setPurgeMessage({ ok: false, text: failureText(reason) });
     } finally {
@@ -114,7 +114,7 @@ function PurgeCard() {
   };
 
   return (
-    <div className={joinClasses(CARD, 'border-red-500/30')}>
+    <div className={joinClasses(CARD, "border-red-500/30")}>
       <div className={CARD_TEXT}>
         <Trash2 className="mt-0.5 h-4 w-4 shrink-0 text-red-400" aria-hidden="true" />
         <div>
@@ -150,10 +150,10 @@ function PurgeCard() {
           <button
             type="button"
             className={joinClasses(
-              'flex items-center gap-1.5 rounded-lg px-3 py-1.5 text-xs font-medium disabled:opacity-40',
+              "flex items-center gap-1.5 rounded-lg px-3 py-1.5 text-xs font-medium disabled:opacity-40",
               confirming
-                ? 'bg-red-600 text-white enabled:hover:bg-red-500'
-                : 'bg-red-950/60 text-red-300 enabled:hover:bg-red-900/60',
+                ? "bg-red-600 text-white enabled:hover:bg-red-500"
+                : "bg-red-950/60 text-red-300 enabled:hover:bg-red-900/60",
             )}
             onClick={purge}
             disabled={purging}
@@ -163,7 +163,7 @@ function PurgeCard() {
             ) : (
               <Trash2 className="h-3.5 w-3.5" aria-hidden="true" />
             )}
-            {purging ? 'Purging…' : confirming ? 'Confirm Purge' : 'Purge All Data'}
+            {purging ? "Purging…" : confirming ? "Confirm Purge" : "Purge All Data"}
           </button>
         </div>
       </div>

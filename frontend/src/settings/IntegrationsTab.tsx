@@ -1,8 +1,8 @@
-import { useEffect, useState } from 'react';
-import { Link2 } from 'lucide-react';
-import { settingsService } from '../frame/bridge';
-import { errorText } from '../frame/data';
-import { FOCUS_RING, PRIMARY_BUTTON, SECTION_LABEL, joinClasses } from '../frame/shared/classes';
+import { useEffect, useState } from "react";
+import { Link2 } from "lucide-react";
+import { settingsService } from "../frame/bridge";
+import { errorText } from "../frame/data";
+import { FOCUS_RING, PRIMARY_BUTTON, SECTION_LABEL, joinClasses } from "../frame/shared/classes";
 
 interface Message {
   ok: boolean;
@@ -16,14 +16,14 @@ interface AtlassianConfigView {
 }
 
 const INPUT = joinClasses(
-  'w-full rounded-md bg-neutral-900 px-2 py-1.5 text-sm text-neutral-100 placeholder:text-neutral-500',
+  "w-full rounded-md bg-neutral-900 px-2 py-1.5 text-sm text-neutral-100 placeholder:text-neutral-500",
   FOCUS_RING,
 );
 
 export function IntegrationsTab() {
-  const [email, setEmail] = useState('');
-  const [jiraToken, setJiraToken] = useState('');
-  const [confluenceToken, setConfluenceToken] = useState('');
+  const [email, setEmail] = useState("");
+  const [jiraToken, setJiraToken] = useState("");
+  const [confluenceToken, setConfluenceToken] = useState("");
   const [dirty, setDirty] = useState(false);
   const [saving, setSaving] = useState(false);
   const [message, setMessage] = useState<Message | undefined>();
@@ -33,11 +33,12 @@ export function IntegrationsTab() {
     settingsService.getInfo().then(
       (info: { config?: AtlassianConfigView | null }) => {
         if (!current) return;
-        setEmail(info.config?.atlassianEmail ?? '');
-        setJiraToken(info.config?.atlassianJiraToken ?? '');
-        setConfluenceToken(info.config?.atlassianConfluenceToken ?? '');
+        setEmail(info.config?.atlassianEmail ?? "");
+        setJiraToken(info.config?.atlassianJiraToken ?? "");
+        setConfluenceToken(info.config?.atlassianConfluenceToken ?? "");
       },
-      (reason: unknown) => console.error('settings: cannot read the settings information:', errorText(reason)),
+      (reason: unknown) =>
+        console.error("settings: cannot read the settings information:", errorText(reason)),
     );
     return () => {
       current = false;
@@ -56,7 +57,7 @@ export function IntegrationsTab() {
     try {
       await settingsService.saveAtlassianConfig(email, jiraToken, confluenceToken);
       setDirty(false);
-      setMessage({ ok: true, text: 'Saved.' });
+      setMessage({ ok: true, text: "Saved." });
     } catch (reason) {
       setMessage({ ok: false, text: errorText(reason) });
     } finally {
@@ -73,7 +74,8 @@ export function IntegrationsTab() {
           <div>
             <p className="text-sm font-medium text-neutral-200">Confluence / Jira</p>
             <p className="text-xs text-neutral-500">
-              Paste a Confluence page or Jira issue link in a note and it'll show a live preview card.
+              Paste a Confluence page or Jira issue link in a note and it'll show a live preview
+              card.
             </p>
           </div>
         </div>
@@ -110,13 +112,21 @@ export function IntegrationsTab() {
         </label>
         <div className="flex items-center justify-between gap-2">
           <p
-            role={message && !message.ok ? 'alert' : undefined}
-            className={joinClasses('text-xs', message?.ok === false ? 'text-red-400' : 'text-neutral-500')}
+            role={message && !message.ok ? "alert" : undefined}
+            className={joinClasses(
+              "text-xs",
+              message?.ok === false ? "text-red-400" : "text-neutral-500",
+            )}
           >
             {message?.text}
           </p>
-          <button type="button" className={PRIMARY_BUTTON} onClick={save} disabled={!dirty || saving}>
-            {saving ? 'Saving…' : 'Save'}
+          <button
+            type="button"
+            className={PRIMARY_BUTTON}
+            onClick={save}
+            disabled={!dirty || saving}
+          >
+            {saving ? "Saving…" : "Save"}
           </button>
         </div>
       </div>

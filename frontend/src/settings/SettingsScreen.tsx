@@ -1,11 +1,19 @@
-import { useState, type ComponentType } from 'react';
-import { Archive, Palette, Paperclip, Plug2, SlidersHorizontal, Wrench, type LucideProps } from 'lucide-react';
-import { joinClasses, SELECTED_SURFACE } from '../frame/shared/classes';
-import { AppearanceTab } from './AppearanceTab';
-import { ConfigurationTab } from './ConfigurationTab';
-import { DataTab } from './DataTab';
-import { IntegrationsTab } from './IntegrationsTab';
-import { SETTINGS_TABS, type SettingsTabId } from './tabs';
+import { useState, type ComponentType } from "react";
+import {
+  Archive,
+  Palette,
+  Paperclip,
+  Plug2,
+  SlidersHorizontal,
+  Wrench,
+  type LucideProps,
+} from "lucide-react";
+import { joinClasses, SELECTED_SURFACE } from "../frame/shared/classes";
+import { AppearanceTab } from "./AppearanceTab";
+import { ConfigurationTab } from "./ConfigurationTab";
+import { DataTab } from "./DataTab";
+import { IntegrationsTab } from "./IntegrationsTab";
+import { SETTINGS_TABS, type SettingsTabId } from "./tabs";
 
 const TAB_ICONS: Record<SettingsTabId, ComponentType<LucideProps>> = {
   configuration: SlidersHorizontal,
@@ -17,7 +25,7 @@ const TAB_ICONS: Record<SettingsTabId, ComponentType<LucideProps>> = {
 };
 
 export function SettingsScreen() {
-  const [tab, setTab] = useState<SettingsTabId>('configuration');
+  const [tab, setTab] = useState<SettingsTabId>("configuration");
   return (
     <div className="flex h-full min-h-0">
       <nav aria-label="Settings" className="w-52 shrink-0 border-r border-neutral-800 p-4">
@@ -30,11 +38,11 @@ export function SettingsScreen() {
               <li key={id}>
                 <button
                   type="button"
-                  aria-current={selected ? 'page' : undefined}
+                  aria-current={selected ? "page" : undefined}
                   className={joinClasses(
-                    'flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-left text-sm text-neutral-300 hover:text-neutral-100',
+                    "flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-left text-sm text-neutral-300 hover:text-neutral-100",
                     selected && SELECTED_SURFACE,
-                    selected && 'text-neutral-100',
+                    selected && "text-neutral-100",
                   )}
                   onClick={() => setTab(id)}
                 >
@@ -55,13 +63,13 @@ export function SettingsScreen() {
 
 function SettingsTab({ tab }: { tab: SettingsTabId }) {
   switch (tab) {
-    case 'configuration':
+    case "configuration":
       return <ConfigurationTab />;
-    case 'appearance':
+    case "appearance":
       return <AppearanceTab />;
-    case 'integrations':
+    case "integrations":
       return <IntegrationsTab />;
-    case 'data':
+    case "data":
       return <DataTab />;
     default:
       // Files and Backups are hosted here once their screens exist.

@@ -1,6 +1,6 @@
-import { useQuery } from '@tanstack/react-query';
-import { queryKeys } from '../frame/bridge';
-import { settingsService } from '../frame/bridge';
+import { useQuery } from "@tanstack/react-query";
+import { queryKeys } from "../frame/bridge";
+import { settingsService } from "../frame/bridge";
 
 export interface DueWindowValues {
   reminderDays: number;

@@ -10,7 +10,13 @@ import { useCreateTask } from "./queries";
 
 // `projectId` undefined: the personal scope, where the user picks the project. `onAdded` hears of
 // each task the core has created.
-export function AddTaskBox({ projectId, onAdded }: { projectId?: string; onAdded?: (task: TaskModel) => void }) {
+export function AddTaskBox({
+  projectId,
+  onAdded,
+}: {
+  projectId?: string;
+  onAdded?: (task: TaskModel) => void;
+}) {
   const [title, setTitle] = useState("");
   const [message, setMessage] = useState<string | null>(null);
   const [chosenProject, setChosenProject] = useState("");
@@ -59,7 +65,11 @@ export function AddTaskBox({ projectId, onAdded }: { projectId?: string; onAdded
           if (event.target === event.currentTarget) input.current?.focus();
         }}
       >
-        <Plus className="h-4 w-4 shrink-0 text-neutral-500" aria-hidden onClick={() => input.current?.focus()} />
+        <Plus
+          className="h-4 w-4 shrink-0 text-neutral-500"
+          aria-hidden
+          onClick={() => input.current?.focus()}
+        />
         <input
           ref={input}
           value={title}
@@ -86,7 +96,10 @@ export function AddTaskBox({ projectId, onAdded }: { projectId?: string; onAdded
           <SelectMenu
             label="Project"
             value={chosenProject}
-            options={[{ value: "", label: "No project" }, ...(projects.data ?? []).map((p) => ({ value: p.id, label: p.name }))]}
+            options={[
+              { value: "", label: "No project" },
+              ...(projects.data ?? []).map((p) => ({ value: p.id, label: p.name })),
+            ]}
             onChange={setChosenProject}
             className="max-w-40 shrink"
           />
@@ -98,7 +111,9 @@ export function AddTaskBox({ projectId, onAdded }: { projectId?: string; onAdded
           onClick={() => setStartNow((on) => !on)}
           className={joinClasses(
             "shrink-0 rounded-md px-2 py-1 text-xs",
-            startNow ? "bg-neutral-700 text-neutral-100" : "text-neutral-400 hover:text-neutral-200",
+            startNow
+              ? "bg-neutral-700 text-neutral-100"
+              : "text-neutral-400 hover:text-neutral-200",
           )}
         >
           Start now

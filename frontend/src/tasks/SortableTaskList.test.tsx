@@ -11,12 +11,24 @@ import { testClient, withClient } from "./testing/render";
 // measure where the rows are.
 const ROW = 44;
 function layoutRows() {
-  return vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (this: Element) {
+  return vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (
+    this: Element,
+  ) {
     const li = this.closest("li");
     const index = li?.parentElement ? Array.from(li.parentElement.children).indexOf(li) : -1;
     const top = index < 0 ? 0 : index * ROW;
     const height = index < 0 ? 0 : ROW;
-    return { x: 0, y: top, top, left: 0, right: 400, bottom: top + height, width: 400, height, toJSON: () => ({}) } as DOMRect;
+    return {
+      x: 0,
+      y: top,
+      top,
+      left: 0,
+      right: 400,
+      bottom: top + height,
+      width: 400,
+      height,
+      toJSON: () => ({}),
+    } as DOMRect;
   });
 }
 
@@ -30,7 +42,11 @@ afterEach(() => restore.mockRestore());
 function renderList(ids: string[], title: (id: string) => string = (id) => id) {
   core = installFakeCore(ids.map((id) => wireTask(id, { title: title(id) })));
   const tasks = ids.map((id) => toTask(wireTask(id, { title: title(id) })));
-  const facts = taskMetaMap(tasks, { statuses: [], deadlines: [], projects: [], personal: false, now: new Date() }, tasks);
+  const facts = taskMetaMap(
+    tasks,
+    { statuses: [], deadlines: [], projects: [], personal: false, now: new Date() },
+    tasks,
+  );
   const Wrapper = withClient(testClient());
   render(
     <Wrapper>
@@ -62,7 +78,11 @@ describe("dragging rows", () => {
 
 describe("what a drag says to a screen reader", () => {
   it("names the tasks by their titles, never by their ids", async () => {
-    const titles: Record<string, string> = { "9f6995e7-a": "Write notes", "9f6995e7-b": "Call Ada", "9f6995e7-c": "Ship" };
+    const titles: Record<string, string> = {
+      "9f6995e7-a": "Write notes",
+      "9f6995e7-b": "Call Ada",
+      "9f6995e7-c": "Ship",
+    };
     renderList(Object.keys(titles), (id) => titles[id]);
     const said: string[] = [];
     const region = () => document.querySelector('[role="status"][aria-live]');
@@ -75,7 +95,9 @@ describe("what a drag says to a screen reader", () => {
     await waitFor(() => expect(said.at(-1)).toBe("Ship was dropped over Call Ada."));
     expect(said).toContain("Picked up Ship.");
     expect(said).toContain("Ship is over Call Ada.");
-    expect(screen.getByRole("button", { name: "Reorder Ship" }).getAttribute("aria-describedby")).toBeTruthy();
+    expect(
+      screen.getByRole("button", { name: "Reorder Ship" }).getAttribute("aria-describedby"),
+    ).toBeTruthy();
     expect(document.body.textContent).not.toContain("9f6995e7");
   });
 });

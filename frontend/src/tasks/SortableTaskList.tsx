@@ -32,8 +32,26 @@ export interface TaskListRowsProps {
   titleRef?: (id: string) => Ref<HTMLButtonElement> | undefined;
 }
 
-function SortableRow({ task, facts, opened, titleRef }: { task: TaskModel; facts: TaskFacts; opened: boolean; titleRef?: Ref<HTMLButtonElement> }) {
-  const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging } = useSortable({
+function SortableRow({
+  task,
+  facts,
+  opened,
+  titleRef,
+}: {
+  task: TaskModel;
+  facts: TaskFacts;
+  opened: boolean;
+  titleRef?: Ref<HTMLButtonElement>;
+}) {
+  const {
+    attributes,
+    listeners,
+    setNodeRef,
+    setActivatorNodeRef,
+    transform,
+    transition,
+    isDragging,
+  } = useSortable({
     id: task.id,
   });
   const handle = (
@@ -42,7 +60,10 @@ function SortableRow({ task, facts, opened, titleRef }: { task: TaskModel; facts
       ref={setActivatorNodeRef}
       aria-label={`Reorder ${task.title}`}
       title="Drag to reorder"
-      className={joinClasses(HANDLE_SLOT, "cursor-grab touch-none text-neutral-600 opacity-0 focus:opacity-100 group-hover/row:opacity-100")}
+      className={joinClasses(
+        HANDLE_SLOT,
+        "cursor-grab touch-none text-neutral-600 opacity-0 focus:opacity-100 group-hover/row:opacity-100",
+      )}
       {...attributes}
       {...listeners}
     >
@@ -127,7 +148,12 @@ export function PlainTaskList({ tasks, facts, openedId, titleRef }: TaskListRows
     <ul className="divide-y divide-neutral-800">
       {tasks.map((task) => (
         <li key={task.id}>
-          <TaskRow task={task} facts={facts.get(task.id)!} opened={task.id === openedId} titleRef={titleRef?.(task.id)} />
+          <TaskRow
+            task={task}
+            facts={facts.get(task.id)!}
+            opened={task.id === openedId}
+            titleRef={titleRef?.(task.id)}
+          />
         </li>
       ))}
     </ul>

@@ -17,7 +17,13 @@ export interface StatusSectionProps {
   onlySection: boolean;
 }
 
-export function StatusSection({ section, facts, openedId, revealId, onlySection }: StatusSectionProps) {
+export function StatusSection({
+  section,
+  facts,
+  openedId,
+  revealId,
+  onlySection,
+}: StatusSectionProps) {
   const isDone = section.key === "done";
   const openedIndex = openedId === null ? -1 : section.tasks.findIndex((t) => t.id === openedId);
   const revealIndex = revealId === null ? -1 : section.tasks.findIndex((t) => t.id === revealId);
@@ -44,7 +50,7 @@ export function StatusSection({ section, facts, openedId, revealId, onlySection 
     }
     revealed.current = revealId;
     titles.current.get(revealId)?.closest("li")?.scrollIntoView({ block: "nearest" });
-  });
+  }, [revealId, revealIndex, override]);
 
   const defaultOpen = isDone ? holdsOpened || onlySection : true;
   const open = override ?? defaultOpen;
@@ -75,7 +81,10 @@ export function StatusSection({ section, facts, openedId, revealId, onlySection 
         className="flex items-center gap-2 self-start text-xs font-medium text-neutral-300"
       >
         {isDone ? (
-          <ChevronRight className={joinClasses("h-3.5 w-3.5 transition-transform", open && "rotate-90")} aria-hidden />
+          <ChevronRight
+            className={joinClasses("h-3.5 w-3.5 transition-transform", open && "rotate-90")}
+            aria-hidden
+          />
         ) : (
           <span aria-hidden className={joinClasses("h-2 w-2 rounded-full", toneStyle.dot)} />
         )}
@@ -113,7 +122,14 @@ export interface StatusTaskListProps {
   empty: string;
 }
 
-export function StatusTaskList({ sections, facts, openedId, revealId = null, scopeKey, empty }: StatusTaskListProps) {
+export function StatusTaskList({
+  sections,
+  facts,
+  openedId,
+  revealId = null,
+  scopeKey,
+  empty,
+}: StatusTaskListProps) {
   // Rows leave on a click (done, delete) and whole sections with them: a click acts only on what
   // the user saw under the pointer.
   const clicks = useSteadyClicks();
@@ -136,4 +152,3 @@ export function StatusTaskList({ sections, facts, openedId, revealId = null, sco
     </div>
   );
 }
-

@@ -22,7 +22,11 @@ interface SegmentedProps<T extends string> {
 
 function Segmented<T extends string>({ label, options, value, onChange, text }: SegmentedProps<T>) {
   return (
-    <div role="group" aria-label={label} className="flex rounded-lg border border-neutral-700 p-0.5 text-xs">
+    <div
+      role="group"
+      aria-label={label}
+      className="flex rounded-lg border border-neutral-700 p-0.5 text-xs"
+    >
       {options.map((option) => (
         <button
           key={option}
@@ -41,8 +45,22 @@ function Segmented<T extends string>({ label, options, value, onChange, text }: 
 const LAYOUTS = ["list", "board"] as const;
 const layoutLabels: Record<TasksLayout, string> = { list: "List", board: "Board" };
 
-export function TaskLayoutToggle({ layout, onChange }: { layout: TasksLayout; onChange: (layout: TasksLayout) => void }) {
-  return <Segmented label="Layout" options={LAYOUTS} value={layout} onChange={onChange} text={(l) => layoutLabels[l]} />;
+export function TaskLayoutToggle({
+  layout,
+  onChange,
+}: {
+  layout: TasksLayout;
+  onChange: (layout: TasksLayout) => void;
+}) {
+  return (
+    <Segmented
+      label="Layout"
+      options={LAYOUTS}
+      value={layout}
+      onChange={onChange}
+      text={(l) => layoutLabels[l]}
+    />
+  );
 }
 
 export interface TaskScreenSettings {
@@ -115,7 +133,10 @@ export function TaskFilterMenu({ layout, settings, counts, onChange }: TaskFilte
             type="button"
             aria-pressed={settings.chart}
             onClick={() => onChange({ ...settings, chart: !settings.chart })}
-            className={joinClasses("rounded-md px-2 py-1 text-left text-xs", settings.chart ? TOGGLE_ON : TOGGLE_OFF)}
+            className={joinClasses(
+              "rounded-md px-2 py-1 text-left text-xs",
+              settings.chart ? TOGGLE_ON : TOGGLE_OFF,
+            )}
           >
             30-day chart
           </button>

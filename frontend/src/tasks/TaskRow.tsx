@@ -32,8 +32,13 @@ export function StatusCircleButton({ task, tone }: { task: TaskModel; tone: Task
       type="button"
       title={done ? "Reopen" : "Mark done"}
       aria-label={done ? `Reopen ${task.title}` : `Mark ${task.title} done`}
-      onClick={() => once((settled) => setStatus.mutate({ id: task.id, status }, { onSettled: settled }))}
-      className={joinClasses("group flex h-4 w-4 shrink-0 items-center justify-center rounded-full", look.circle)}
+      onClick={() =>
+        once((settled) => setStatus.mutate({ id: task.id, status }, { onSettled: settled }))
+      }
+      className={joinClasses(
+        "group flex h-4 w-4 shrink-0 items-center justify-center rounded-full",
+        look.circle,
+      )}
     >
       <Check className={joinClasses("h-3 w-3", look.glyph)} aria-hidden />
     </button>
@@ -51,7 +56,10 @@ export function ProjectLabel({ project }: { project: NonNullable<TaskFacts["proj
       )}
     >
       {project.colorKey !== null && (
-        <span aria-hidden className={joinClasses("h-2 w-2 shrink-0 rounded-full", projectColor(project.colorKey))} />
+        <span
+          aria-hidden
+          className={joinClasses("h-2 w-2 shrink-0 rounded-full", projectColor(project.colorKey))}
+        />
       )}
       <span className="truncate">{project.name}</span>
     </span>
@@ -67,7 +75,10 @@ export function TaskMetaChips({ task, facts }: { task: TaskModel; facts: TaskFac
         key="checklist"
         title="Checklist"
         aria-label={`Checklist ${done} of ${total} done`}
-        className={joinClasses("flex items-center gap-1 text-xs", complete ? "text-emerald-400" : "text-neutral-400")}
+        className={joinClasses(
+          "flex items-center gap-1 text-xs",
+          complete ? "text-emerald-400" : "text-neutral-400",
+        )}
       >
         <ListChecks className="h-3.5 w-3.5" aria-hidden />
         {done}/{total}
@@ -81,14 +92,21 @@ export function TaskMetaChips({ task, facts }: { task: TaskModel; facts: TaskFac
         key="priority"
         title={label}
         aria-label={label}
-        className={joinClasses("h-2 w-2 rounded-full", task.priority === "urgent" ? "bg-red-400" : "bg-amber-400")}
+        className={joinClasses(
+          "h-2 w-2 rounded-full",
+          task.priority === "urgent" ? "bg-red-400" : "bg-amber-400",
+        )}
       />,
     );
   }
   if (facts.blocked !== undefined) {
     const n = facts.blocked;
     chips.push(
-      <span key="waiting" title={`Waiting on ${n} unfinished task${n === 1 ? "" : "s"}`} className="text-xs text-neutral-400">
+      <span
+        key="waiting"
+        title={`Waiting on ${n} unfinished task${n === 1 ? "" : "s"}`}
+        className="text-xs text-neutral-400"
+      >
         waits on {n}
       </span>,
     );

@@ -13,11 +13,21 @@ function HeaderContent() {
   return <div data-testid="header">{useHeaderContent((s) => s.content)}</div>;
 }
 
-function renderSection(tasks: WireTask[], projectId: string | null = null, statuses: unknown[] = []) {
+function renderSection(
+  tasks: WireTask[],
+  projectId: string | null = null,
+  statuses: unknown[] = [],
+) {
   core = installFakeCore(tasks);
   core.records.list_statuses = statuses;
-  core.records.list_projects = [{ id: "p1", name: "Launch", sections: null, createdAt: "", updatedAt: "" }];
-  useNavigation.setState({ ...initialNavigationState(), selectedSection: "tasks", selectedProjectId: projectId });
+  core.records.list_projects = [
+    { id: "p1", name: "Launch", sections: null, createdAt: "", updatedAt: "" },
+  ];
+  useNavigation.setState({
+    ...initialNavigationState(),
+    selectedSection: "tasks",
+    selectedProjectId: projectId,
+  });
   const Wrapper = withClient(testClient());
   return render(
     <Wrapper>
@@ -28,9 +38,14 @@ function renderSection(tasks: WireTask[], projectId: string | null = null, statu
 }
 
 const started = "2024-05-01T09:00:00Z";
-const sectionButtons = () => Array.from(document.querySelectorAll<HTMLButtonElement>("section > button[aria-expanded]"));
-const sectionButton = (label: string) => sectionButtons().find((b) => b.textContent?.replace(/\d+$/, "") === label)!;
-const rowTitles = () => Array.from(document.querySelectorAll("[data-task-id]")).map((row) => row.getAttribute("data-task-id"));
+const sectionButtons = () =>
+  Array.from(document.querySelectorAll<HTMLButtonElement>("section > button[aria-expanded]"));
+const sectionButton = (label: string) =>
+  sectionButtons().find((b) => b.textContent?.replace(/\d+$/, "") === label)!;
+const rowTitles = () =>
+  Array.from(document.querySelectorAll("[data-task-id]")).map((row) =>
+    row.getAttribute("data-task-id"),
+  );
 
 beforeEach(() => {
   useHeaderSearch.getState().disable();
@@ -39,14 +54,24 @@ beforeEach(() => {
 describe("tasks section, personal scope", () => {
   it("offers the project select, shows each row's project and adds with no project", async () => {
     const user = userEvent.setup();
-    renderSection([wireTask("a", { projectId: "p1", title: "Ship it" }), wireTask("b", { projectId: "gone" })]);
+    renderSection([
+      wireTask("a", { projectId: "p1", title: "Ship it" }),
+      wireTask("b", { projectId: "gone" }),
+    ]);
     await screen.findByText("Ship it");
     const row = document.querySelector('[data-task-id="a"]') as HTMLElement;
     await waitFor(() => expect(within(row).getByText("Launch")).toBeTruthy());
-    expect(within(document.querySelector('[data-task-id="b"]') as HTMLElement).getByText("Unknown project")).toBeTruthy();
+    expect(
+      within(document.querySelector('[data-task-id="b"]') as HTMLElement).getByText(
+        "Unknown project",
+      ),
+    ).toBeTruthy();
 
     expect(screen.getByRole("combobox", { name: "Project" })).toBeTruthy();
-    await user.type(screen.getByRole("textbox", { name: "Add a task — Enter to save" }), "  Write notes {Enter}");
+    await user.type(
+      screen.getByRole("textbox", { name: "Add a task — Enter to save" }),
+      "  Write notes {Enter}",
+    );
     await waitFor(() => expect(core.sent()).toContain("create_task"));
     expect(core.shell.calls.find((c) => c.cmd === "create_task")?.args).toEqual({
       projectId: "",
@@ -60,7 +85,9 @@ describe("tasks section, personal scope", () => {
     const user = userEvent.setup();
     renderSection([]);
     core.refuse("create_task", "title cannot be empty");
-    const input = screen.getByRole("textbox", { name: "Add a task — Enter to save" }) as HTMLInputElement;
+    const input = screen.getByRole("textbox", {
+      name: "Add a task — Enter to save",
+    }) as HTMLInputElement;
     await user.type(input, "Keep me{Enter}");
     expect((await screen.findByRole("alert")).textContent).toBe("title cannot be empty");
     await waitFor(() => expect(input.value).toBe("Keep me"));
@@ -70,7 +97,10 @@ describe("tasks section, personal scope", () => {
   it("turns the header search on and filters by title", async () => {
     renderSection([wireTask("a", { title: "Alpha" }), wireTask("b", { title: "Beta" })]);
     await screen.findByText("Alpha");
-    expect(useHeaderSearch.getState()).toMatchObject({ enabled: true, placeholder: "Search tasks…" });
+    expect(useHeaderSearch.getState()).toMatchObject({
+      enabled: true,
+      placeholder: "Search tasks…",
+    });
     act(() => useHeaderSearch.getState().setQuery("ALP"));
     await waitFor(() => expect(screen.queryByText("Beta")).toBeNull());
     act(() => useHeaderSearch.getState().setQuery("zzz"));
@@ -105,7 +135,10 @@ describe("status sections", () => {
 
   it("opens a section the user closed when one of its tasks is opened", async () => {
     const user = userEvent.setup();
-    renderSection([wireTask("a", { title: "Plain" }), wireTask("b", { title: "Busy", startedAt: started })]);
+    renderSection([
+      wireTask("a", { title: "Plain" }),
+      wireTask("b", { title: "Busy", startedAt: started }),
+    ]);
     await screen.findByText("Plain");
     await user.click(sectionButton("To do"));
     expect(screen.queryByText("Plain")).toBeNull();
@@ -123,7 +156,9 @@ describe("status sections", () => {
     await user.click(within(screen.getByTestId("header")).getByRole("button", { name: /Filter/ }));
     await user.click(await screen.findByRole("button", { name: "Done 0" }));
     expect(await screen.findByText("Nothing done")).toBeTruthy();
-    expect(within(screen.getByTestId("header")).getByRole("button", { name: /Filter/ }).textContent).toContain("(changed)");
+    expect(
+      within(screen.getByTestId("header")).getByRole("button", { name: /Filter/ }).textContent,
+    ).toContain("(changed)");
   });
 
   it("shows ten of 25 rows, or up to the opened one, and reveals the rest", async () => {
@@ -143,7 +178,12 @@ describe("status sections", () => {
 
   it.each([
     ["a started task is marked done", { startedAt: started }, "Mark Ship done", "done"],
-    ["a done task that was started reopens to doing", { startedAt: started, doneAt: started }, "Reopen Ship", "doing"],
+    [
+      "a done task that was started reopens to doing",
+      { startedAt: started, doneAt: started },
+      "Reopen Ship",
+      "doing",
+    ],
     ["a done task never started reopens to todo", { doneAt: started }, "Reopen Ship", "todo"],
   ])("%s", async (_name, dates, label, status) => {
     const user = userEvent.setup();
@@ -154,7 +194,10 @@ describe("status sections", () => {
     const circle = await screen.findByRole("button", { name: label });
     await user.click(circle);
     await waitFor(() => expect(core.sent()).toContain("set_task_builtin_status"));
-    expect(core.shell.calls.find((c) => c.cmd === "set_task_builtin_status")?.args).toEqual({ id: "a", status });
+    expect(core.shell.calls.find((c) => c.cmd === "set_task_builtin_status")?.args).toEqual({
+      id: "a",
+      status,
+    });
   });
 });
 
@@ -173,7 +216,10 @@ describe("a task just added", () => {
     renderSection(Array.from({ length: 12 }, (_, i) => wireTask(`t${i + 1}`)));
     await screen.findByText("t1");
     if (closeFirst) await user.click(sectionButton("To do"));
-    await user.type(screen.getByRole("textbox", { name: "Add a task — Enter to save" }), "Fresh{Enter}");
+    await user.type(
+      screen.getByRole("textbox", { name: "Add a task — Enter to save" }),
+      "Fresh{Enter}",
+    );
     await waitFor(() => expect(rowTitles()).toContain("new-1"));
     expect(screen.getByText("Fresh")).toBeTruthy();
     expect(scrolled).toEqual(["new-1"]);
@@ -193,7 +239,11 @@ describe("quick clicks on rows that leave", () => {
   const doneIds = () => core.tasks.filter((t) => t.doneAt).map((t) => t.id);
 
   it("mark one task done, however often the resting pointer clicks where it was", async () => {
-    renderSection([wireTask("a", { title: "First" }), wireTask("b", { title: "Second" }), wireTask("c", { title: "Third" })]);
+    renderSection([
+      wireTask("a", { title: "First" }),
+      wireTask("b", { title: "Second" }),
+      wireTask("c", { title: "Third" }),
+    ]);
     await screen.findByText("First");
     const at = { x: 20, y: 30 };
     press(circle("First"), at, true);
@@ -203,7 +253,9 @@ describe("quick clicks on rows that leave", () => {
     fireEvent.pointerOver(circle("Second"), { clientX: at.x, clientY: at.y });
     for (let i = 0; i < 4; i++) press(circle("Second"), at, false);
     await act(async () => {});
-    expect(core.shell.calls.filter((c) => c.cmd === "set_task_builtin_status").map((c) => c.args.id)).toEqual(["a"]);
+    expect(
+      core.shell.calls.filter((c) => c.cmd === "set_task_builtin_status").map((c) => c.args.id),
+    ).toEqual(["a"]);
 
     // Once the pointer moves onto it, the row takes clicks again; the keyboard always does.
     press(circle("Second"), { x: 21, y: 31 }, true);
@@ -238,9 +290,15 @@ describe("quick clicks on rows that leave", () => {
     await screen.findByText("First");
     fireEvent.pointerMove(circle("First"), { clientX: 20, clientY: 30 });
     fireEvent.pointerDown(circle("First"), { clientX: 20, clientY: 30 });
-    fireEvent.click(screen.getByRole("button", { name: "Delete Second" }), { clientX: 20, clientY: 30, detail: 1 });
+    fireEvent.click(screen.getByRole("button", { name: "Delete Second" }), {
+      clientX: 20,
+      clientY: 30,
+      detail: 1,
+    });
     await act(async () => {});
-    expect(core.sent().filter((cmd) => cmd === "delete_task" || cmd === "set_task_builtin_status")).toEqual([]);
+    expect(
+      core.sent().filter((cmd) => cmd === "delete_task" || cmd === "set_task_builtin_status"),
+    ).toEqual([]);
   });
 
   it("delete a row once while it waits for the core to let it go", async () => {

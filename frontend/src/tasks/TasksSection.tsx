@@ -1,4 +1,11 @@
-import { useEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent, type ReactNode } from "react";
+import {
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type MouseEvent as ReactMouseEvent,
+  type ReactNode,
+} from "react";
 import { useHeaderContent } from "../frame/main/headerSlots";
 import { useNavigation } from "../frame/navigation";
 import { readTaskPanelWidth, storeWidth, TASK_PANEL_WIDTH_KEY } from "../frame/shared/storedWidth";
@@ -7,7 +14,13 @@ import { AddTaskBox } from "./AddTaskBox";
 import { useTasksLayout } from "./layoutStore";
 import { LIST_DEFAULTS, resolveTaskStatus, VIEWS, viewMatches, type TaskView } from "./model";
 import { useAllTasks, useStatuses } from "./queries";
-import { clampTaskPanelWidth, emptyMessage, scopeTasks, searchTasks, statusSections } from "./sectionModel";
+import {
+  clampTaskPanelWidth,
+  emptyMessage,
+  scopeTasks,
+  searchTasks,
+  statusSections,
+} from "./sectionModel";
 import { StatusTaskList } from "./StatusTaskList";
 import { TaskFilterMenu, TaskLayoutToggle, type TaskScreenSettings } from "./TaskHeaderControls";
 import { ThirtyDayChart } from "./ThirtyDayChart";
@@ -30,10 +43,14 @@ export function TasksSection() {
   const all = useMemo(() => tasks.data ?? [], [tasks.data]);
   const scoped = useMemo(() => scopeTasks(all, projectId), [all, projectId]);
   const searched = useMemo(() => searchTasks(scoped, search), [scoped, search]);
-  const shown = useMemo(() => searched.filter((t) => viewMatches(settings.view, t.doneAt !== null)), [searched, settings.view]);
+  const shown = useMemo(
+    () => searched.filter((t) => viewMatches(settings.view, t.doneAt !== null)),
+    [searched, settings.view],
+  );
   const counts = useMemo(() => {
     const result = {} as Record<TaskView, number>;
-    for (const view of VIEWS) result[view] = searched.filter((t) => viewMatches(view, t.doneAt !== null)).length;
+    for (const view of VIEWS)
+      result[view] = searched.filter((t) => viewMatches(view, t.doneAt !== null)).length;
     return result;
   }, [searched]);
   const opened = scoped.find((t) => t.id === selectedTaskId) ?? null;
@@ -51,7 +68,12 @@ export function TasksSection() {
     setContent(
       <div className="flex items-center gap-2">
         <TaskLayoutToggle layout={layout} onChange={setLayout} />
-        <TaskFilterMenu layout={layout} settings={settings} counts={counts} onChange={setSettings} />
+        <TaskFilterMenu
+          layout={layout}
+          settings={settings}
+          counts={counts}
+          onChange={setSettings}
+        />
       </div>,
     );
   }, [setContent, layout, setLayout, settings, counts]);
@@ -62,7 +84,11 @@ export function TasksSection() {
   return (
     <TaskSplit opened={opened !== null}>
       <div className="flex flex-col gap-4">
-        <AddTaskBox key={scopeKey} projectId={projectId ?? undefined} onAdded={(task) => setRevealId(task.id)} />
+        <AddTaskBox
+          key={scopeKey}
+          projectId={projectId ?? undefined}
+          onAdded={(task) => setRevealId(task.id)}
+        />
         {settings.chart && <ThirtyDayChart tasks={searched} />}
         <StatusTaskList
           sections={sections}
@@ -78,7 +104,15 @@ export function TasksSection() {
 }
 
 // The list beside an opened task keeps the width the user dragged it to.
-function TaskSplit({ opened, children, detail }: { opened: boolean; children: ReactNode; detail?: ReactNode }) {
+function TaskSplit({
+  opened,
+  children,
+  detail,
+}: {
+  opened: boolean;
+  children: ReactNode;
+  detail?: ReactNode;
+}) {
   const container = useRef<HTMLDivElement>(null);
   const [width, setWidth] = useState(readTaskPanelWidth);
   const showDetail = opened && detail !== undefined && detail !== null;
@@ -106,12 +140,20 @@ function TaskSplit({ opened, children, detail }: { opened: boolean; children: Re
 
   return (
     <div ref={container} className="flex h-full min-h-0">
-      <div className="min-w-0 overflow-y-auto p-6" style={showDetail ? { width, flexShrink: 0 } : { flex: 1 }}>
+      <div
+        className="min-w-0 overflow-y-auto p-6"
+        style={showDetail ? { width, flexShrink: 0 } : { flex: 1 }}
+      >
         {children}
       </div>
       {showDetail && (
         <>
-          <div role="separator" aria-orientation="vertical" onMouseDown={startResize} className="w-1 shrink-0 cursor-col-resize bg-neutral-800" />
+          <div
+            role="separator"
+            aria-orientation="vertical"
+            onMouseDown={startResize}
+            className="w-1 shrink-0 cursor-col-resize bg-neutral-800"
+          />
           <div className="min-w-0 flex-1 overflow-y-auto border-l border-neutral-800">{detail}</div>
         </>
       )}

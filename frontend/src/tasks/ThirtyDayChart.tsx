@@ -46,7 +46,12 @@ export function ThirtyDayChart({ tasks, now }: { tasks: readonly TaskModel[]; no
           </span>
         </div>
       </div>
-      <div ref={dayLabels.box} data-chart-plot className="relative h-32 w-full" style={{ color: "var(--chart-axis-text)" }}>
+      <div
+        ref={dayLabels.box}
+        data-chart-plot
+        className="relative h-32 w-full"
+        style={{ color: "var(--chart-axis-text)" }}
+      >
         <svg
           viewBox={`0 0 ${CHART.width} ${CHART.height}`}
           preserveAspectRatio="none"
@@ -71,7 +76,11 @@ export function ThirtyDayChart({ tasks, now }: { tasks: readonly TaskModel[]; no
               />
             );
           })}
-          <path data-series="open-area" d={areaPath(series.open, top)} fill="var(--chart-open-area)" />
+          <path
+            data-series="open-area"
+            d={areaPath(series.open, top)}
+            fill="var(--chart-open-area)"
+          />
           <polyline
             data-series="open"
             points={linePoints(series.open, top)}
@@ -80,7 +89,11 @@ export function ThirtyDayChart({ tasks, now }: { tasks: readonly TaskModel[]; no
             strokeWidth={1.5}
             vectorEffect="non-scaling-stroke"
           />
-          <path data-series="done-area" d={areaPath(series.finished, top)} fill="var(--chart-done-area)" />
+          <path
+            data-series="done-area"
+            d={areaPath(series.finished, top)}
+            fill="var(--chart-done-area)"
+          />
           <polyline
             data-series="finished"
             points={linePoints(series.finished, top)}
@@ -122,7 +135,11 @@ export function ThirtyDayChart({ tasks, now }: { tasks: readonly TaskModel[]; no
               data-day-label={i}
               aria-hidden={left === undefined}
               className={AXIS_TEXT}
-              style={{ bottom: 0, left: left ?? 0, visibility: left === undefined ? "hidden" : undefined }}
+              style={{
+                bottom: 0,
+                left: left ?? 0,
+                visibility: left === undefined ? "hidden" : undefined,
+              }}
             >
               {shortDate(series.days[i])}
             </span>

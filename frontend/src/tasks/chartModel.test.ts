@@ -1,9 +1,24 @@
 import { describe, expect, it } from "vitest";
 import { toTask, type TaskModel } from "./model";
-import { areaPath, CHART, chartDays, chartSeries, chartX, chartY, DAY_LABEL_GAP, DAY_LABEL_INDICES, gridValues, linePoints, placeDayLabels } from "./chartModel";
+import {
+  areaPath,
+  CHART,
+  chartDays,
+  chartSeries,
+  chartX,
+  chartY,
+  DAY_LABEL_GAP,
+  DAY_LABEL_INDICES,
+  gridValues,
+  linePoints,
+  placeDayLabels,
+} from "./chartModel";
 
 const now = new Date(2024, 4, 31, 15, 0, 0); // 31 May 2024, local
-const task = (fields: Partial<TaskModel>): TaskModel => ({ ...toTask({ id: "t", title: "t" }), ...fields });
+const task = (fields: Partial<TaskModel>): TaskModel => ({
+  ...toTask({ id: "t", title: "t" }),
+  ...fields,
+});
 
 describe("chart days", () => {
   it("are the 30 local days ending with today", () => {
@@ -29,7 +44,10 @@ describe("chart series", () => {
   });
 
   it("counts a task finished today as finished today and not open today", () => {
-    const series = chartSeries([task({ createdAt: "2024-05-20T10:00:00Z", doneAt: "2024-05-31T09:00:00+02:00" })], now);
+    const series = chartSeries(
+      [task({ createdAt: "2024-05-20T10:00:00Z", doneAt: "2024-05-31T09:00:00+02:00" })],
+      now,
+    );
     expect(series.finished[29]).toBe(1);
     expect(series.open[29]).toBe(0);
     expect(series.open[28]).toBe(1);
@@ -38,7 +56,9 @@ describe("chart series", () => {
 
   it("shares one top between both series", () => {
     const tasks = [
-      ...Array.from({ length: 3 }, () => task({ createdAt: "2024-05-01T00:00:00Z", doneAt: "2024-05-10T00:00:00Z" })),
+      ...Array.from({ length: 3 }, () =>
+        task({ createdAt: "2024-05-01T00:00:00Z", doneAt: "2024-05-10T00:00:00Z" }),
+      ),
       task({ createdAt: "2024-05-01T00:00:00Z" }),
     ];
     const series = chartSeries(tasks, now);
@@ -72,7 +92,9 @@ describe("chart coordinates", () => {
     expect(points[0]).toBe("28.0,80.0");
     expect(points[1]).toBe("46.1,56.0");
     expect(points[29]).toBe("552.0,80.0");
-    expect(areaPath(values, 3)).toMatch(/^M28\.0,80\.0 L28\.0,80\.0 L46\.1,56\.0 .* L552\.0,80\.0 Z$/);
+    expect(areaPath(values, 3)).toMatch(
+      /^M28\.0,80\.0 L28\.0,80\.0 L46\.1,56\.0 .* L552\.0,80\.0 Z$/,
+    );
   });
 
   it("draws grid lines at 0, half and the top", () => {
@@ -85,16 +107,26 @@ describe("day labels", () => {
   // About the width of "May 30" in the chart's 11-px text.
   const LABEL = 36;
   const boxes = (width: number, labelWidth = LABEL) =>
-    DAY_LABEL_INDICES.map((index) => ({ index, center: (chartX(index) / CHART.width) * width, width: labelWidth }));
+    DAY_LABEL_INDICES.map((index) => ({
+      index,
+      center: (chartX(index) / CHART.width) * width,
+      width: labelWidth,
+    }));
 
-  it.each([200, 420, 566, 900, 1266, 3000])("never overlap and stay inside a chart %d px wide", (width) => {
-    const placed = [...placeDayLabels(boxes(width), width)].map(([, left]) => left).sort((a, b) => a - b);
-    for (const left of placed) {
-      expect(left).toBeGreaterThanOrEqual(0);
-      expect(left + LABEL).toBeLessThanOrEqual(width);
-    }
-    for (let i = 1; i < placed.length; i++) expect(placed[i] - placed[i - 1]).toBeGreaterThanOrEqual(LABEL + DAY_LABEL_GAP);
-  });
+  it.each([200, 420, 566, 900, 1266, 3000])(
+    "never overlap and stay inside a chart %d px wide",
+    (width) => {
+      const placed = [...placeDayLabels(boxes(width), width)]
+        .map(([, left]) => left)
+        .sort((a, b) => a - b);
+      for (const left of placed) {
+        expect(left).toBeGreaterThanOrEqual(0);
+        expect(left + LABEL).toBeLessThanOrEqual(width);
+      }
+      for (let i = 1; i < placed.length; i++)
+        expect(placed[i] - placed[i - 1]).toBeGreaterThanOrEqual(LABEL + DAY_LABEL_GAP);
+    },
+  );
 
   it.each([
     [566, [0, 7, 14, 21, 29]],

@@ -102,10 +102,16 @@ export const DAY_LABEL_GAP = 8;
  * kept inside the chart's width, and left out when it would come closer than `gap` to a label of
  * higher priority.
  */
-export function placeDayLabels(labels: readonly DayLabelBox[], width: number, gap = DAY_LABEL_GAP): Map<number, number> {
+export function placeDayLabels(
+  labels: readonly DayLabelBox[],
+  width: number,
+  gap = DAY_LABEL_GAP,
+): Map<number, number> {
   const placed = new Map<number, number>();
   const boxes: { left: number; right: number }[] = [];
-  const ordered = [...labels].sort((a, b) => DAY_LABEL_PRIORITY.indexOf(a.index) - DAY_LABEL_PRIORITY.indexOf(b.index));
+  const ordered = [...labels].sort(
+    (a, b) => DAY_LABEL_PRIORITY.indexOf(a.index) - DAY_LABEL_PRIORITY.indexOf(b.index),
+  );
   for (const label of ordered) {
     const left = Math.max(0, Math.min(label.center - label.width / 2, width - label.width));
     const right = left + label.width;

@@ -45,13 +45,17 @@ export function projectTaskCounts(
     if (task.doneAt) continue;
     open++;
     const deadline = task.deadlineId ? byId.get(task.deadlineId) : undefined;
-    if (deadline && !deadline.done && dueBucket(deadline.date, windowDays, now) === "soon") dueSoon++;
+    if (deadline && !deadline.done && dueBucket(deadline.date, windowDays, now) === "soon")
+      dueSoon++;
   }
   return { open, done: tasks.length - open, dueSoon };
 }
 
 // On equal days the one earlier in the list wins.
-export function nextDeadline<D extends DatedDeadline>(deadlines: readonly D[], now: Date): D | null {
+export function nextDeadline<D extends DatedDeadline>(
+  deadlines: readonly D[],
+  now: Date,
+): D | null {
   let best: D | null = null;
   let bestDays = Infinity;
   for (const deadline of deadlines) {

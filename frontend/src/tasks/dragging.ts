@@ -7,7 +7,9 @@ export const DRAG_INSTRUCTIONS =
   "To pick up a task, press Space or Enter. Use the arrow keys to move it, Space or Enter to drop it in its new place, or Escape to cancel.";
 
 /** What a drag announces, naming the tasks by their titles (never by their ids). */
-export function dragAnnouncements(titleOf: (id: UniqueIdentifier) => string | undefined): Announcements {
+export function dragAnnouncements(
+  titleOf: (id: UniqueIdentifier) => string | undefined,
+): Announcements {
   const name = (id: UniqueIdentifier) => titleOf(id) ?? "the task";
   return {
     onDragStart: ({ active }) => `Picked up ${name(active.id)}.`,
@@ -18,8 +20,11 @@ export function dragAnnouncements(titleOf: (id: UniqueIdentifier) => string | un
       return `${name(active.id)} is over ${name(over.id)}.`;
     },
     onDragEnd: ({ active, over }) =>
-      over ? `${name(active.id)} was dropped over ${name(over.id)}.` : `${name(active.id)} was dropped.`,
-    onDragCancel: ({ active }) => `Dragging was cancelled. ${name(active.id)} went back to its place.`,
+      over
+        ? `${name(active.id)} was dropped over ${name(over.id)}.`
+        : `${name(active.id)} was dropped.`,
+    onDragCancel: ({ active }) =>
+      `Dragging was cancelled. ${name(active.id)} went back to its place.`,
   };
 }
 

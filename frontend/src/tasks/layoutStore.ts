@@ -1,6 +1,10 @@
 import { create } from "zustand";
 import { persist } from "zustand/middleware";
-import { persistChoice, TASKS_LAYOUT_CHOICE, type TasksLayout } from "../frame/shared/persistedChoice";
+import {
+  persistChoice,
+  TASKS_LAYOUT_CHOICE,
+  type TasksLayout,
+} from "../frame/shared/persistedChoice";
 
 export type { TasksLayout };
 
@@ -10,5 +14,8 @@ interface TasksLayoutState {
 }
 
 export const useTasksLayout = create<TasksLayoutState>()(
-  persist((set) => ({ layout: "list", setLayout: (layout) => set({ layout }) }), persistChoice<TasksLayoutState>(TASKS_LAYOUT_CHOICE)),
+  persist(
+    (set) => ({ layout: "list", setLayout: (layout) => set({ layout }) }),
+    persistChoice<TasksLayoutState>(TASKS_LAYOUT_CHOICE),
+  ),
 );

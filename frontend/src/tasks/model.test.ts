@@ -35,9 +35,12 @@ describe("toTask", () => {
     });
   });
 
-  it.each([["Urgent"], ["HIGH"], ["later"], [undefined], [3]])("priority %s reads as none", (priority) => {
-    expect(toTask({ id: "t", title: "T", priority }).priority).toBe("none");
-  });
+  it.each([["Urgent"], ["HIGH"], ["later"], [undefined], [3]])(
+    "priority %s reads as none",
+    (priority) => {
+      expect(toTask({ id: "t", title: "T", priority }).priority).toBe("none");
+    },
+  );
 
   it("takes empty date texts as no date and keeps checklist order", () => {
     const task = toTask({
@@ -79,7 +82,9 @@ describe("status and tone", () => {
   });
 
   it("labels a custom status by its name", () => {
-    expect(resolveTaskStatus({ statusId: "s1", startedAt: null, doneAt: null }, statuses).label).toBe("Review");
+    expect(
+      resolveTaskStatus({ statusId: "s1", startedAt: null, doneAt: null }, statuses).label,
+    ).toBe("Review");
     expect(builtinStatusOf({ startedAt: null, doneAt: null })).toBe("todo");
   });
 
@@ -125,7 +130,11 @@ describe("builtinStatusPatch", () => {
   it.each([
     ["todo", { startedAt: "s", doneAt: "d" }, { startedAt: null, doneAt: null }],
     ["doing", { startedAt: null, doneAt: "d" }, { startedAt: now, doneAt: null }],
-    ["doing", { startedAt: "2024-01-01T00:00:00Z", doneAt: "d" }, { startedAt: "2024-01-01T00:00:00Z", doneAt: null }],
+    [
+      "doing",
+      { startedAt: "2024-01-01T00:00:00Z", doneAt: "d" },
+      { startedAt: "2024-01-01T00:00:00Z", doneAt: null },
+    ],
     ["done", { startedAt: null, doneAt: null }, { startedAt: now, doneAt: now }],
   ] as const)("%s from %j", (status, task, expected) => {
     expect(builtinStatusPatch(task, status, now, day)).toEqual(expected);
@@ -136,9 +145,27 @@ describe("datesPatch", () => {
   const both = { startedAt: "2024-01-01T00:00:00Z", doneAt: "2024-01-02T00:00:00Z" };
   it.each([
     ["clearing the start clears the end", both, "startedAt", "", { startedAt: null, doneAt: null }],
-    ["a new start keeps the end", both, "startedAt", "2024-01-01T05:00:00Z", { ...both, startedAt: "2024-01-01T05:00:00Z" }],
-    ["clearing the end keeps the start", both, "doneAt", "", { startedAt: both.startedAt, doneAt: null }],
-    ["an end without a start starts too", { startedAt: null, doneAt: null }, "doneAt", "E", { startedAt: "E", doneAt: "E" }],
+    [
+      "a new start keeps the end",
+      both,
+      "startedAt",
+      "2024-01-01T05:00:00Z",
+      { ...both, startedAt: "2024-01-01T05:00:00Z" },
+    ],
+    [
+      "clearing the end keeps the start",
+      both,
+      "doneAt",
+      "",
+      { startedAt: both.startedAt, doneAt: null },
+    ],
+    [
+      "an end without a start starts too",
+      { startedAt: null, doneAt: null },
+      "doneAt",
+      "E",
+      { startedAt: "E", doneAt: "E" },
+    ],
   ] as const)("%s", (_name, task, field, value, expected) => {
     expect(datesPatch(task, field, value)).toEqual(expected);
   });

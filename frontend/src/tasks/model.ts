@@ -66,7 +66,9 @@ export function toTask(source: unknown): TaskModel {
     id: text(dto.id),
     projectId: text(dto.projectId),
     priority: normalizePriority(dto.priority),
-    dependsOn: Array.isArray(dto.dependsOn) ? dto.dependsOn.filter((d): d is string => typeof d === "string") : [],
+    dependsOn: Array.isArray(dto.dependsOn)
+      ? dto.dependsOn.filter((d): d is string => typeof d === "string")
+      : [],
     deadlineId: textOrNull(dto.deadlineId),
     title: text(dto.title),
     startedAt: timeOrNull(dto.startedAt),
@@ -113,11 +115,31 @@ export interface PriorityStyle {
 }
 
 export const priorityStyles: Record<Priority, PriorityStyle> = {
-  urgent: { bar: "bg-red-400", dot: "bg-red-400", chip: "bg-red-950/50 text-red-300 ring-1 ring-red-800/50" },
-  high: { bar: "bg-amber-400", dot: "bg-amber-400", chip: "bg-amber-950/40 text-amber-300 ring-1 ring-amber-800/40" },
-  normal: { bar: "bg-neutral-500", dot: null, chip: "bg-neutral-800 text-neutral-300 ring-1 ring-neutral-700" },
-  low: { bar: "bg-neutral-600", dot: null, chip: "bg-neutral-800/60 text-neutral-400 ring-1 ring-neutral-700/60" },
-  none: { bar: "bg-neutral-700", dot: null, chip: "bg-transparent text-neutral-500 border border-dashed border-neutral-700" },
+  urgent: {
+    bar: "bg-red-400",
+    dot: "bg-red-400",
+    chip: "bg-red-950/50 text-red-300 ring-1 ring-red-800/50",
+  },
+  high: {
+    bar: "bg-amber-400",
+    dot: "bg-amber-400",
+    chip: "bg-amber-950/40 text-amber-300 ring-1 ring-amber-800/40",
+  },
+  normal: {
+    bar: "bg-neutral-500",
+    dot: null,
+    chip: "bg-neutral-800 text-neutral-300 ring-1 ring-neutral-700",
+  },
+  low: {
+    bar: "bg-neutral-600",
+    dot: null,
+    chip: "bg-neutral-800/60 text-neutral-400 ring-1 ring-neutral-700/60",
+  },
+  none: {
+    bar: "bg-neutral-700",
+    dot: null,
+    chip: "bg-transparent text-neutral-500 border border-dashed border-neutral-700",
+  },
 };
 
 export const BUILTIN_STATUSES = ["todo", "doing", "done"] as const;
@@ -214,7 +236,11 @@ export const GROUPINGS = ["status", "group"] as const;
 export type TaskGrouping = (typeof GROUPINGS)[number];
 export const groupingLabels: Record<TaskGrouping, string> = { status: "Status", group: "Group" };
 
-export const LIST_DEFAULTS = { view: "open" as TaskView, grouping: "status" as TaskGrouping, chart: false };
+export const LIST_DEFAULTS = {
+  view: "open" as TaskView,
+  grouping: "status" as TaskGrouping,
+  chart: false,
+};
 
 export function viewMatches(view: TaskView, done: boolean): boolean {
   if (view === "open") return !done;
@@ -228,11 +254,19 @@ export function isOpenTask(task: Pick<TaskModel, "doneAt">): boolean {
 
 // The optimistic form of a move: the task lands right after afterId (or
 // before beforeId) wherever that neighbour stands in the list of all tasks.
-export function moveInList<T extends { id: string }>(list: readonly T[], id: string, afterId: string, beforeId: string): T[] {
+export function moveInList<T extends { id: string }>(
+  list: readonly T[],
+  id: string,
+  afterId: string,
+  beforeId: string,
+): T[] {
   const moved = list.find((t) => t.id === id);
   if (!moved) return [...list];
   const rest = list.filter((t) => t.id !== id);
-  const target = afterId !== "" ? rest.findIndex((t) => t.id === afterId) + 1 : rest.findIndex((t) => t.id === beforeId);
+  const target =
+    afterId !== ""
+      ? rest.findIndex((t) => t.id === afterId) + 1
+      : rest.findIndex((t) => t.id === beforeId);
   if (target < 0 || (afterId !== "" && target === 0)) return [...list];
   rest.splice(target, 0, moved);
   return rest;
@@ -266,7 +300,11 @@ export function datesPatch(
   return { doneAt: given, startedAt: task.startedAt ?? given };
 }
 
-export function moveChecklistEntry<T extends { id: string }>(items: readonly T[], itemId: string, toIndex: number): T[] {
+export function moveChecklistEntry<T extends { id: string }>(
+  items: readonly T[],
+  itemId: string,
+  toIndex: number,
+): T[] {
   const item = items.find((i) => i.id === itemId);
   if (!item) return [...items];
   const rest = items.filter((i) => i.id !== itemId);

@@ -2,7 +2,14 @@ import { act, renderHook, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
 import { queryKeys } from "../frame/bridge";
 import type { TaskModel } from "./model";
-import { useAllTasks, useChecklistMutations, useCreateTask, useDeleteTask, useMoveTask, useSetBuiltinStatus } from "./queries";
+import {
+  useAllTasks,
+  useChecklistMutations,
+  useCreateTask,
+  useDeleteTask,
+  useMoveTask,
+  useSetBuiltinStatus,
+} from "./queries";
 import { installFakeCore, wireTask, type FakeCore } from "./testing/fakeCore";
 import { testClient, withClient } from "./testing/render";
 
@@ -10,15 +17,24 @@ let core: FakeCore;
 let client: ReturnType<typeof testClient>;
 
 beforeEach(() => {
-  core = installFakeCore([wireTask("a", { position: 1024 }), wireTask("b", { position: 2048 }), wireTask("c", { position: 3072 })]);
+  core = installFakeCore([
+    wireTask("a", { position: 1024 }),
+    wireTask("b", { position: 2048 }),
+    wireTask("c", { position: 3072 }),
+  ]);
   client = testClient();
 });
 
 const cached = () => client.getQueryData<TaskModel[]>(queryKeys.allTasks());
-const order = () => cached()?.map((t) => t.id).join(",");
+const order = () =>
+  cached()
+    ?.map((t) => t.id)
+    .join(",");
 
 async function loaded<T>(hook: () => T) {
-  const view = renderHook(() => ({ all: useAllTasks(), hook: hook() }), { wrapper: withClient(client) });
+  const view = renderHook(() => ({ all: useAllTasks(), hook: hook() }), {
+    wrapper: withClient(client),
+  });
   await waitFor(() => expect(view.result.current.all.isSuccess).toBe(true));
   return view;
 }
@@ -32,25 +48,30 @@ describe("optimistic task changes", () => {
     const listsBefore = core.sent().filter((c) => c === "list_tasks").length;
     release();
     await waitFor(() => expect(view.result.current.hook.isSuccess).toBe(true));
-    await waitFor(() => expect(core.sent().filter((c) => c === "list_tasks").length).toBe(listsBefore + 1));
+    await waitFor(() =>
+      expect(core.sent().filter((c) => c === "list_tasks").length).toBe(listsBefore + 1),
+    );
     expect(order()).toBe("c,a,b");
   });
 
   it.each([
     ["move", useMoveTask, "move_task", { id: "c", afterId: "", beforeId: "a" }],
     ["mark done", useSetBuiltinStatus, "set_task_builtin_status", { id: "b", status: "done" }],
-  ] as const)("puts back exactly the kept list when the core refuses a %s", async (_name, hook, cmd, variables) => {
-    const view = await loaded(hook as () => ReturnType<typeof useMoveTask>);
-    const before = cached();
-    core.refuse(cmd, "not found");
-    core.refuse("list_tasks", "offline"); // the refetch after settling must not hide the rollback
-    const release = core.hold(cmd);
-    act(() => view.result.current.hook.mutate(variables as never));
-    await waitFor(() => expect(cached()).not.toBe(before));
-    release();
-    await waitFor(() => expect(view.result.current.hook.isError).toBe(true));
-    expect(cached()).toStrictEqual(before);
-  });
+  ] as const)(
+    "puts back exactly the kept list when the core refuses a %s",
+    async (_name, hook, cmd, variables) => {
+      const view = await loaded(hook as () => ReturnType<typeof useMoveTask>);
+      const before = cached();
+      core.refuse(cmd, "not found");
+      core.refuse("list_tasks", "offline"); // the refetch after settling must not hide the rollback
+      const release = core.hold(cmd);
+      act(() => view.result.current.hook.mutate(variables as never));
+      await waitFor(() => expect(cached()).not.toBe(before));
+      release();
+      await waitFor(() => expect(view.result.current.hook.isError).toBe(true));
+      expect(cached()).toStrictEqual(before);
+    },
+  );
 
   it("marks done with both dates at once and clears the custom status", async () => {
     core.tasks[1].statusId = "s1";
@@ -76,7 +97,9 @@ describe("optimistic task changes", () => {
     const lists = core.sent().filter((c) => c === "list_tasks").length;
     act(() => view.result.current.hook.mutate({ projectId: "", title: " ", startNow: false }));
     await waitFor(() => expect(view.result.current.hook.error).toBe("title cannot be empty"));
-    await waitFor(() => expect(core.sent().filter((c) => c === "list_tasks").length).toBe(lists + 1));
+    await waitFor(() =>
+      expect(core.sent().filter((c) => c === "list_tasks").length).toBe(lists + 1),
+    );
   });
 
   it("removes a deleted task after the answer", async () => {
@@ -95,10 +118,16 @@ describe("checklist changes", () => {
       view.result.current.hook.setDone.mutate({ itemId: "i1", done: true });
       view.result.current.hook.setDone.mutate({ itemId: "i1", done: false });
     });
-    await waitFor(() => expect(core.sent().filter((c) => c === "set_checklist_item_done")).toHaveLength(1));
+    await waitFor(() =>
+      expect(core.sent().filter((c) => c === "set_checklist_item_done")).toHaveLength(1),
+    );
     release();
-    await waitFor(() => expect(core.sent().filter((c) => c === "set_checklist_item_done")).toHaveLength(2));
-    const doneFlags = core.shell.calls.filter((c) => c.cmd === "set_checklist_item_done").map((c) => c.args.done);
+    await waitFor(() =>
+      expect(core.sent().filter((c) => c === "set_checklist_item_done")).toHaveLength(2),
+    );
+    const doneFlags = core.shell.calls
+      .filter((c) => c.cmd === "set_checklist_item_done")
+      .map((c) => c.args.done);
     expect(doneFlags).toEqual([true, false]);
     await waitFor(() => expect(core.tasks[0].checklist?.[0].done).toBe(false));
   });

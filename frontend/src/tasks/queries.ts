@@ -43,7 +43,10 @@ type Kept = { previous: TaskModel[] | undefined };
 
 // Cancel running fetches first so that a fetch begun before the change cannot
 // overwrite it when it lands.
-async function editTasks(client: QueryClient, edit: (tasks: TaskModel[]) => TaskModel[]): Promise<Kept> {
+async function editTasks(
+  client: QueryClient,
+  edit: (tasks: TaskModel[]) => TaskModel[],
+): Promise<Kept> {
   const key = queryKeys.allTasks();
   await client.cancelQueries({ queryKey: key });
   const previous = client.getQueryData<TaskModel[]>(key);
@@ -51,7 +54,11 @@ async function editTasks(client: QueryClient, edit: (tasks: TaskModel[]) => Task
   return { previous };
 }
 
-function editTask(client: QueryClient, id: string, patch: (task: TaskModel) => Partial<TaskModel>): Promise<Kept> {
+function editTask(
+  client: QueryClient,
+  id: string,
+  patch: (task: TaskModel) => Partial<TaskModel>,
+): Promise<Kept> {
   return editTasks(client, (tasks) => tasks.map((t) => (t.id === id ? { ...t, ...patch(t) } : t)));
 }
 
@@ -80,7 +87,8 @@ export function useCreateTask() {
 export function useMoveTask() {
   const client = useQueryClient();
   return useMutation({
-    mutationFn: (v: { id: string; afterId: string; beforeId: string }) => tasksApi.move(v.id, v.afterId, v.beforeId),
+    mutationFn: (v: { id: string; afterId: string; beforeId: string }) =>
+      tasksApi.move(v.id, v.afterId, v.beforeId),
     onMutate: (v) => editTasks(client, (tasks) => moveInList(tasks, v.id, v.afterId, v.beforeId)),
     onError: (_e, _v, kept) => rollBack(client, kept),
     onSettled: () => invalidateTasks(client),
@@ -90,10 +98,14 @@ export function useMoveTask() {
 export function useSetBuiltinStatus() {
   const client = useQueryClient();
   return useMutation({
-    mutationFn: (v: { id: string; status: BuiltinStatus }) => tasksApi.setBuiltinStatus(v.id, v.status),
+    mutationFn: (v: { id: string; status: BuiltinStatus }) =>
+      tasksApi.setBuiltinStatus(v.id, v.status),
     onMutate: (v) => {
       const now = nowWithOffset();
-      return editTask(client, v.id, (t) => ({ statusId: null, ...builtinStatusPatch(t, v.status, now, normalizeDay) }));
+      return editTask(client, v.id, (t) => ({
+        statusId: null,
+        ...builtinStatusPatch(t, v.status, now, normalizeDay),
+      }));
     },
     onError: (_e, _v, kept) => rollBack(client, kept),
     onSettled: () => invalidateTasks(client),
@@ -105,7 +117,9 @@ export function useDeleteTask() {
   return useMutation({
     mutationFn: (id: string) => tasksApi.delete(id),
     onSuccess: (_r, id) => {
-      client.setQueryData<TaskModel[]>(queryKeys.allTasks(), (tasks) => tasks?.filter((t) => t.id !== id));
+      client.setQueryData<TaskModel[]>(queryKeys.allTasks(), (tasks) =>
+        tasks?.filter((t) => t.id !== id),
+      );
       return invalidateTasks(client);
     },
     onError: () => invalidateTasks(client),
@@ -142,7 +156,8 @@ export function useUpdateTaskTitle() {
 export function useSetTaskAttributes() {
   const client = useQueryClient();
   return useMutation({
-    mutationFn: (v: { id: string; attributes: Record<string, unknown> }) => tasksApi.setAttributes(v.id, v.attributes),
+    mutationFn: (v: { id: string; attributes: Record<string, unknown> }) =>
+      tasksApi.setAttributes(v.id, v.attributes),
     onMutate: (v) => editTask(client, v.id, () => ({ attributes: v.attributes })),
     onError: (_e, _v, kept) => rollBack(client, kept),
   });
@@ -155,7 +170,10 @@ export function useSetTaskProject() {
     onMutate: (v) => editTask(client, v.id, () => ({ projectId: v.projectId, groupId: null })),
     onError: (_e, _v, kept) => rollBack(client, kept),
     onSettled: () =>
-      Promise.all([invalidateTasks(client), client.invalidateQueries({ queryKey: queryKeys.remindersRoot() })]),
+      Promise.all([
+        invalidateTasks(client),
+        client.invalidateQueries({ queryKey: queryKeys.remindersRoot() }),
+      ]),
   });
 }
 
@@ -172,7 +190,9 @@ export function useSetTaskDates() {
   const client = useQueryClient();
   return useMutation({
     mutationFn: (v: { id: string; field: "startedAt" | "doneAt"; dateISO: string }) =>
-      v.field === "startedAt" ? tasksApi.setStartedAt(v.id, v.dateISO) : tasksApi.setDoneAt(v.id, v.dateISO),
+      v.field === "startedAt"
+        ? tasksApi.setStartedAt(v.id, v.dateISO)
+        : tasksApi.setDoneAt(v.id, v.dateISO),
     onMutate: (v) => editTask(client, v.id, (t) => datesPatch(t, v.field, v.dateISO)),
     onError: (_e, _v, kept) => rollBack(client, kept),
     onSettled: () => invalidateTasks(client),
@@ -208,8 +228,10 @@ export function useAddDependency() {
 export function useRemoveDependency() {
   const client = useQueryClient();
   return useMutation({
-    mutationFn: (v: { id: string; blockerId: string }) => tasksApi.removeDependency(v.id, v.blockerId),
-    onMutate: (v) => editTask(client, v.id, (t) => ({ dependsOn: t.dependsOn.filter((d) => d !== v.blockerId) })),
+    mutationFn: (v: { id: string; blockerId: string }) =>
+      tasksApi.removeDependency(v.id, v.blockerId),
+    onMutate: (v) =>
+      editTask(client, v.id, (t) => ({ dependsOn: t.dependsOn.filter((d) => d !== v.blockerId) })),
     onError: (_e, _v, kept) => rollBack(client, kept),
   });
 }
@@ -221,7 +243,8 @@ function invalidateGroups(client: QueryClient) {
 export function useCreateTaskGroup() {
   const client = useQueryClient();
   return useMutation({
-    mutationFn: (v: { projectId: string; name: string }) => taskGroupsApi.create(v.projectId, v.name),
+    mutationFn: (v: { projectId: string; name: string }) =>
+      taskGroupsApi.create(v.projectId, v.name),
     onSuccess: () => invalidateGroups(client),
   });
 }
@@ -244,7 +267,11 @@ export function useDeleteTaskGroup() {
   });
 }
 
-function editChecklist(client: QueryClient, taskId: string, edit: (items: ChecklistEntry[]) => ChecklistEntry[]) {
+function editChecklist(
+  client: QueryClient,
+  taskId: string,
+  edit: (items: ChecklistEntry[]) => ChecklistEntry[],
+) {
   return editTask(client, taskId, (t) => ({ checklist: edit(t.checklist) }));
 }
 
@@ -261,7 +288,9 @@ export function useChecklistMutations(taskId: string) {
     mutationFn: (text: string) => tasksApi.addChecklistItem(taskId, text),
     onSuccess: (item) => {
       client.setQueryData<TaskModel[]>(queryKeys.allTasks(), (tasks) =>
-        tasks?.map((t) => (t.id === taskId ? { ...t, checklist: [...t.checklist, toChecklistEntry(item)] } : t)),
+        tasks?.map((t) =>
+          t.id === taskId ? { ...t, checklist: [...t.checklist, toChecklistEntry(item)] } : t,
+        ),
       );
     },
     onSettled: settled,
@@ -269,29 +298,40 @@ export function useChecklistMutations(taskId: string) {
   const rename = useMutation({
     scope,
     meta: saveMeta("checklist-item", (v: { itemId: string }) => v.itemId),
-    mutationFn: (v: { itemId: string; text: string }) => tasksApi.renameChecklistItem(taskId, v.itemId, v.text),
-    onMutate: (v) => editChecklist(client, taskId, (items) => items.map((i) => (i.id === v.itemId ? { ...i, text: v.text } : i))),
+    mutationFn: (v: { itemId: string; text: string }) =>
+      tasksApi.renameChecklistItem(taskId, v.itemId, v.text),
+    onMutate: (v) =>
+      editChecklist(client, taskId, (items) =>
+        items.map((i) => (i.id === v.itemId ? { ...i, text: v.text } : i)),
+      ),
     onError: rollback,
     onSettled: settled,
   });
   const setDone = useMutation({
     scope,
-    mutationFn: (v: { itemId: string; done: boolean }) => tasksApi.setChecklistItemDone(taskId, v.itemId, v.done),
-    onMutate: (v) => editChecklist(client, taskId, (items) => items.map((i) => (i.id === v.itemId ? { ...i, done: v.done } : i))),
+    mutationFn: (v: { itemId: string; done: boolean }) =>
+      tasksApi.setChecklistItemDone(taskId, v.itemId, v.done),
+    onMutate: (v) =>
+      editChecklist(client, taskId, (items) =>
+        items.map((i) => (i.id === v.itemId ? { ...i, done: v.done } : i)),
+      ),
     onError: rollback,
     onSettled: settled,
   });
   const remove = useMutation({
     scope,
     mutationFn: (v: { itemId: string }) => tasksApi.deleteChecklistItem(taskId, v.itemId),
-    onMutate: (v) => editChecklist(client, taskId, (items) => items.filter((i) => i.id !== v.itemId)),
+    onMutate: (v) =>
+      editChecklist(client, taskId, (items) => items.filter((i) => i.id !== v.itemId)),
     onError: rollback,
     onSettled: settled,
   });
   const move = useMutation({
     scope,
-    mutationFn: (v: { itemId: string; toIndex: number }) => tasksApi.moveChecklistItem(taskId, v.itemId, v.toIndex),
-    onMutate: (v) => editChecklist(client, taskId, (items) => moveChecklistEntry(items, v.itemId, v.toIndex)),
+    mutationFn: (v: { itemId: string; toIndex: number }) =>
+      tasksApi.moveChecklistItem(taskId, v.itemId, v.toIndex),
+    onMutate: (v) =>
+      editChecklist(client, taskId, (items) => moveChecklistEntry(items, v.itemId, v.toIndex)),
     onError: rollback,
     onSettled: settled,
   });

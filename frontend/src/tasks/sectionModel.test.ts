@@ -8,7 +8,10 @@ import {
   visibleCount,
 } from "./sectionModel";
 
-const task = (id: string, fields: Partial<TaskModel> = {}): TaskModel => ({ ...toTask({ id, title: id }), ...fields });
+const task = (id: string, fields: Partial<TaskModel> = {}): TaskModel => ({
+  ...toTask({ id, title: id }),
+  ...fields,
+});
 const started = "2024-05-01T09:00:00Z";
 
 describe("neighboursAfterMove", () => {
@@ -60,9 +63,17 @@ describe("statusSections", () => {
 
   it("sorts done by doneAt, latest first, a missing doneAt counting earliest", () => {
     const done = (id: string, doneAt: string) => task(id, { startedAt: started, doneAt });
-    const tasks = [done("x", "2024-05-01T10:00:00Z"), done("y", "2024-05-03T10:00:00+02:00"), done("z", "2024-05-02T10:00:00Z")];
+    const tasks = [
+      done("x", "2024-05-01T10:00:00Z"),
+      done("y", "2024-05-03T10:00:00+02:00"),
+      done("z", "2024-05-02T10:00:00Z"),
+    ];
     expect(sections(tasks)).toEqual(["Done:yzx"]);
-    const keyed = statusSections([task("m"), task("n", { doneAt: "2024-05-01T00:00:00Z" })], [], () => "done");
+    const keyed = statusSections(
+      [task("m"), task("n", { doneAt: "2024-05-01T00:00:00Z" })],
+      [],
+      () => "done",
+    );
     expect(keyed[0].tasks.map((t) => t.id)).toEqual(["n", "m"]);
   });
 

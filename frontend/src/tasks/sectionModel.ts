@@ -36,7 +36,11 @@ export function statusSections(
     { key: "doing", label: builtinStatusLabels.doing, tasks: byKey.get("doing") ?? [] },
     { key: "todo", label: builtinStatusLabels.todo, tasks: byKey.get("todo") ?? [] },
     ...statuses.map((s) => ({ key: s.id, label: s.name, tasks: byKey.get(s.id) ?? [] })),
-    { key: "done", label: builtinStatusLabels.done, tasks: sortByDoneAtLatestFirst(byKey.get("done") ?? []) },
+    {
+      key: "done",
+      label: builtinStatusLabels.done,
+      tasks: sortByDoneAtLatestFirst(byKey.get("done") ?? []),
+    },
   ];
   return sections.filter((s) => s.tasks.length > 0);
 }
@@ -63,7 +67,11 @@ export interface DropNeighbours {
 
 // Moving a row down puts it just after the row it was dropped on; moving it up
 // just before.
-export function neighboursAfterMove(ids: readonly string[], draggedId: string, targetId: string): DropNeighbours | null {
+export function neighboursAfterMove(
+  ids: readonly string[],
+  draggedId: string,
+  targetId: string,
+): DropNeighbours | null {
   if (draggedId === targetId) return null;
   const from = ids.indexOf(draggedId);
   const to = ids.indexOf(targetId);

@@ -59,13 +59,24 @@ export function TaskMentionView({ node }: ReactNodeViewProps) {
   };
 
   return (
-    <NodeViewWrapper as="span" className={look.className} title={look.title} onClick={click} data-task-mention="">
+    <NodeViewWrapper
+      as="span"
+      className={look.className}
+      title={look.title}
+      onClick={click}
+      data-task-mention=""
+    >
       {look.prefix}
       {look.label}
       {notice && (
         // The label is portalled, but its clicks still bubble through this span in React.
         <span onClick={(event) => event.stopPropagation()}>
-          <TransientLabel x={notice.x} y={notice.y} label="This task no longer exists" onClose={closeNotice} />
+          <TransientLabel
+            x={notice.x}
+            y={notice.y}
+            label="This task no longer exists"
+            onClose={closeNotice}
+          />
         </span>
       )}
     </NodeViewWrapper>

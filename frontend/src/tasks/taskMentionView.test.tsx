@@ -36,7 +36,11 @@ describe("a task mention in the editor", () => {
     renderEditor([toTask({ id: "t1", projectId: "p1", title: "Ship it" })]);
     await waitFor(() => expect(mention()?.textContent).toBe("☐ Ship it"));
     act(() => mention().click());
-    expect(useNavigation.getState()).toMatchObject({ selectedProjectId: "p1", selectedSection: "tasks", selectedTaskId: "t1" });
+    expect(useNavigation.getState()).toMatchObject({
+      selectedProjectId: "p1",
+      selectedSection: "tasks",
+      selectedTaskId: "t1",
+    });
   });
 
   it("turns orphaned when its task leaves the list, and says so for two seconds", async () => {

@@ -36,7 +36,10 @@ describe("lookupLabel", () => {
 });
 
 describe("row facts", () => {
-  const task = (id: string, fields: Partial<TaskModel> = {}): TaskModel => ({ ...toTask({ id, title: id }), ...fields });
+  const task = (id: string, fields: Partial<TaskModel> = {}): TaskModel => ({
+    ...toTask({ id, title: id }),
+    ...fields,
+  });
   const deadlines = [
     { id: "late", name: "Late", date: "2024-05-10", done: false },
     { id: "closed", name: "Closed", date: "2024-05-10", done: true },
@@ -45,7 +48,11 @@ describe("row facts", () => {
   const projects = [{ id: "p1", name: "Launch" }];
   const all = [
     task("a", { deadlineId: "late" }),
-    task("b", { deadlineId: "late", doneAt: "2024-05-11T00:00:00Z", startedAt: "2024-05-11T00:00:00Z" }),
+    task("b", {
+      deadlineId: "late",
+      doneAt: "2024-05-11T00:00:00Z",
+      startedAt: "2024-05-11T00:00:00Z",
+    }),
     task("c", { deadlineId: "closed" }),
     task("d", { deadlineId: "soon", projectId: "p1" }),
     task("e", { deadlineId: "missing", projectId: "gone", statusId: "s1" }),
@@ -57,7 +64,11 @@ describe("row facts", () => {
       ],
     }),
   ];
-  const facts = taskMetaMap(all, { statuses: [{ id: "s1", name: "Review" }], deadlines, projects, personal: true, now }, all);
+  const facts = taskMetaMap(
+    all,
+    { statuses: [{ id: "s1", name: "Review" }], deadlines, projects, personal: true, now },
+    all,
+  );
 
   it("marks only an open task of an open, past deadline overdue", () => {
     expect(facts.get("a")?.due).toEqual({ label: shortDate("2024-05-10"), overdue: true });
@@ -70,7 +81,11 @@ describe("row facts", () => {
   it("names the project, colours only a known one", () => {
     expect(facts.get("a")?.project).toEqual({ name: "No project", colorKey: null, known: false });
     expect(facts.get("d")?.project).toEqual({ name: "Launch", colorKey: "p1", known: true });
-    expect(facts.get("e")?.project).toEqual({ name: "Unknown project", colorKey: null, known: false });
+    expect(facts.get("e")?.project).toEqual({
+      name: "Unknown project",
+      colorKey: null,
+      known: false,
+    });
   });
 
   it("counts unfinished existing blockers and a complete checklist", () => {
@@ -81,7 +96,11 @@ describe("row facts", () => {
   });
 
   it("leaves the project out inside a project", () => {
-    const inside = taskMetaMap(all, { statuses: [], deadlines, projects, personal: false, now }, all);
+    const inside = taskMetaMap(
+      all,
+      { statuses: [], deadlines, projects, personal: false, now },
+      all,
+    );
     expect(inside.get("d")?.project).toBeUndefined();
   });
 });

@@ -1,7 +1,13 @@
 // The facts a task row shows beside its title.
 
 import { daysFromToday, shortDate, shortWeekday } from "../frame/dates";
-import { resolveTaskStatus, statusTone, type StatusModel, type StatusTone, type TaskModel } from "./model";
+import {
+  resolveTaskStatus,
+  statusTone,
+  type StatusModel,
+  type StatusTone,
+  type TaskModel,
+} from "./model";
 
 export interface DeadlineLike {
   id: string;
@@ -26,7 +32,11 @@ export function dayLabel(day: string, now: Date = new Date()): string {
 
 export type LookupKind = "project" | "group" | "deadline";
 
-const UNSET: Record<LookupKind, string> = { project: "No project", group: "No group", deadline: "No deadline" };
+const UNSET: Record<LookupKind, string> = {
+  project: "No project",
+  group: "No group",
+  deadline: "No deadline",
+};
 const MISSING: Record<LookupKind, string> = {
   project: "Unknown project",
   group: "Deleted group",
@@ -34,7 +44,11 @@ const MISSING: Record<LookupKind, string> = {
 };
 
 // `records` is undefined while its list is still loading.
-export function lookupLabel(id: string | null | undefined, kind: LookupKind, records: readonly NamedRecord[] | undefined): string {
+export function lookupLabel(
+  id: string | null | undefined,
+  kind: LookupKind,
+  records: readonly NamedRecord[] | undefined,
+): string {
   if (!id) return UNSET[kind];
   if (records === undefined) return "\u2026";
   return records.find((r) => r.id === id)?.name ?? MISSING[kind];
@@ -75,7 +89,11 @@ function lookupsOf(inputs: MetaInputs): Lookups {
   const deadlines = new Map<string, DeadlineFacts>();
   for (const d of inputs.deadlines ?? []) {
     if (deadlines.has(d.id)) continue;
-    deadlines.set(d.id, { label: dayLabel(d.date, inputs.now), pastDue: daysFromToday(d.date, inputs.now) < 0, done: d.done });
+    deadlines.set(d.id, {
+      label: dayLabel(d.date, inputs.now),
+      pastDue: daysFromToday(d.date, inputs.now) < 0,
+      done: d.done,
+    });
   }
   const projects = inputs.projects && new Map(inputs.projects.map((p) => [p.id, p.name] as const));
   return { deadlines, projects };
@@ -88,7 +106,10 @@ function factsOf(task: TaskModel, inputs: MetaInputs, lookups: Lookups): TaskFac
 
   const deadline = task.deadlineId ? lookups.deadlines.get(task.deadlineId) : undefined;
   if (deadline) {
-    facts.due = { label: deadline.label, overdue: task.doneAt === null && !deadline.done && deadline.pastDue };
+    facts.due = {
+      label: deadline.label,
+      overdue: task.doneAt === null && !deadline.done && deadline.pastDue,
+    };
   }
 
   if (inputs.personal) {
@@ -106,7 +127,11 @@ function factsOf(task: TaskModel, inputs: MetaInputs, lookups: Lookups): TaskFac
 
   if (task.checklist.length > 0) {
     const done = task.checklist.filter((i) => i.done).length;
-    facts.checklist = { done, total: task.checklist.length, complete: done === task.checklist.length };
+    facts.checklist = {
+      done,
+      total: task.checklist.length,
+      complete: done === task.checklist.length,
+    };
   }
 
   const blocked = task.dependsOn.filter((id) => {
@@ -121,7 +146,11 @@ export function taskMeta(task: TaskModel, inputs: MetaInputs): TaskFacts {
   return factsOf(task, inputs, lookupsOf(inputs));
 }
 
-export function taskMetaMap(tasks: readonly TaskModel[], inputs: Omit<MetaInputs, "byId">, all: readonly TaskModel[]) {
+export function taskMetaMap(
+  tasks: readonly TaskModel[],
+  inputs: Omit<MetaInputs, "byId">,
+  all: readonly TaskModel[],
+) {
   const full: MetaInputs = { ...inputs, byId: new Map(all.map((t) => [t.id, t])) };
   const lookups = lookupsOf(full);
   const facts = new Map<string, TaskFacts>();

@@ -9,13 +9,21 @@ const NO_TASKS: TaskModel[] = [];
 
 // The row facts of `tasks`, from the lists every task screen shares. The
 // project is named only in the personal scope.
-export function useTaskMeta(tasks: readonly TaskModel[], personal: boolean): ReadonlyMap<string, TaskFacts> {
+export function useTaskMeta(
+  tasks: readonly TaskModel[],
+  personal: boolean,
+): ReadonlyMap<string, TaskFacts> {
   const all = useAllTasks().data ?? NO_TASKS;
   const statuses = useStatuses().data;
   const deadlines = useAllDeadlines().data;
   const projects = useProjects().data;
   return useMemo(
-    () => taskMetaMap(tasks, { statuses: statuses ?? [], deadlines, projects, personal, now: new Date() }, all),
+    () =>
+      taskMetaMap(
+        tasks,
+        { statuses: statuses ?? [], deadlines, projects, personal, now: new Date() },
+        all,
+      ),
     [tasks, statuses, deadlines, projects, personal, all],
   );
 }

@@ -1,4 +1,4 @@
-import type { ComponentType } from 'react';
+import type { ComponentType } from "react";
 
 // Node type -> the component that draws it in the block editor. The editor registers its pairs
 // here before anything renders; until it exists the registry stays empty.

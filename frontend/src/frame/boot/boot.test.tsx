@@ -1,22 +1,22 @@
-import { act, screen, waitFor } from '@testing-library/react';
-import { describe, expect, it, vi } from 'vitest';
-import { settingsService } from '../bridge';
-import { blockRegistry } from './blocks';
-import { boot } from './boot';
+import { act, screen, waitFor } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import { settingsService } from "../bridge";
+import { blockRegistry } from "./blocks";
+import { boot } from "./boot";
 
-describe('boot outside the shell', () => {
-  it('applies the default theme, draws nothing before it has settled, then opens the main frame', async () => {
-    vi.spyOn(console, 'error').mockImplementation(() => {});
-    const root = document.createElement('div');
+describe("boot outside the shell", () => {
+  it("applies the default theme, draws nothing before it has settled, then opens the main frame", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const root = document.createElement("div");
     document.body.append(root);
     const started = boot(root);
     expect(root.childElementCount).toBe(0);
     await act(() => started);
-    expect(document.documentElement.getAttribute('data-theme')).toBe('default');
-    await waitFor(() => expect(screen.getByRole('navigation', { name: 'Main' })).toBeTruthy());
+    expect(document.documentElement.getAttribute("data-theme")).toBe("default");
+    await waitFor(() => expect(screen.getByRole("navigation", { name: "Main" })).toBeTruthy());
     expect(blockRegistry.size).toBe(0);
     await expect(settingsService.getTheme()).rejects.toThrow(
-      'Settings: no backend (the app is not running in its shell)',
+      "Settings: no backend (the app is not running in its shell)",
     );
   });
 });

@@ -1,11 +1,13 @@
-import { createRoot } from 'react-dom/client';
-import App from '../../App';
-import { settingsService } from '../bridge';
-import { registerBlockComponents } from './blocks';
-import { loadTheme, waitForFonts } from './theme';
+import { createRoot } from "react-dom/client";
+import App from "../../App";
+import { settingsService } from "../bridge";
+import { registerBlockComponents } from "./blocks";
+import { loadTheme, waitForFonts } from "./theme";
 
 /** Starts the front end: nothing is drawn until the theme and the fonts have settled. */
-export async function boot(rootElement: HTMLElement | null = document.getElementById('root')): Promise<void> {
+export async function boot(
+  rootElement: HTMLElement | null = document.getElementById("root"),
+): Promise<void> {
   registerBlockComponents();
   await Promise.all([loadTheme(() => settingsService.getTheme()), waitForFonts()]);
   if (!rootElement) return;

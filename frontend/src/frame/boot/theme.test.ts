@@ -1,14 +1,14 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installCommandShell, type CommandShell } from '../shared/testing/commandShell';
-import { applyTheme, currentTheme, loadTheme, waitForFonts } from './theme';
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installCommandShell, type CommandShell } from "../shared/testing/commandShell";
+import { applyTheme, currentTheme, loadTheme, waitForFonts } from "./theme";
 
 let shell: CommandShell;
-const style = document.createElement('style');
+const style = document.createElement("style");
 
 beforeEach(() => {
   shell = installCommandShell();
-  shell.answer('shell:window|set_background_color', () => null);
-  shell.answer('shell:webview|set_background_color', () => null);
+  shell.answer("shell:window|set_background_color", () => null);
+  shell.answer("shell:webview|set_background_color", () => null);
   style.textContent = `
     :root { --background: 19 19 21; }
     :root[data-theme="neon"] { --background: 11 8 32; }
@@ -21,86 +21,87 @@ beforeEach(() => {
 
 afterEach(() => {
   style.remove();
-  document.documentElement.removeAttribute('data-theme');
+  document.documentElement.removeAttribute("data-theme");
   vi.useRealTimers();
 });
 
 async function windowColours(): Promise<unknown[]> {
   await new Promise((resolve) => setTimeout(resolve, 0));
-  return shell.commandsNamed('shell:window|set_background_color').map((args) => args.color);
+  return shell.commandsNamed("shell:window|set_background_color").map((args) => args.color);
 }
 
-describe('applyTheme', () => {
+describe("applyTheme", () => {
   it.each([
-    ['neon', [[11, 8, 32, 255]]],
-    ['paper', [[247, 246, 243, 255]]],
-    ['two', []],
-    ['fraction', []],
-  ])('%s sets the attribute and paints the window %j', async (name, colours) => {
+    ["neon", [[11, 8, 32, 255]]],
+    ["paper", [[247, 246, 243, 255]]],
+    ["two", []],
+    ["fraction", []],
+  ])("%s sets the attribute and paints the window %j", async (name, colours) => {
     applyTheme(name);
-    expect(document.documentElement.getAttribute('data-theme')).toBe(name);
+    expect(document.documentElement.getAttribute("data-theme")).toBe(name);
     expect(await windowColours()).toEqual(colours);
   });
 
-  it('paints the web view after the window, and not when the window refuses', async () => {
-    applyTheme('neon');
+  it("paints the web view after the window, and not when the window refuses", async () => {
+    applyTheme("neon");
     await windowColours();
     expect(shell.calls.map((call) => call.cmd)).toEqual([
-      'shell:window|set_background_color',
-      'shell:webview|set_background_color',
+      "shell:window|set_background_color",
+      "shell:webview|set_background_color",
     ]);
     shell.calls.length = 0;
-    shell.answer('shell:window|set_background_color', () => {
-      throw 'refused';
+    shell.answer("shell:window|set_background_color", () => {
+      throw "refused";
     });
-    applyTheme('paper');
+    applyTheme("paper");
     await windowColours();
-    expect(shell.calls.map((call) => call.cmd)).toEqual(['shell:window|set_background_color']);
+    expect(shell.calls.map((call) => call.cmd)).toEqual(["shell:window|set_background_color"]);
   });
 
-  it('names the current theme only when the attribute holds one', () => {
-    applyTheme('two');
+  it("names the current theme only when the attribute holds one", () => {
+    applyTheme("two");
     expect(currentTheme()).toBeUndefined();
-    applyTheme('paper');
-    expect(currentTheme()).toBe('paper');
+    applyTheme("paper");
+    expect(currentTheme()).toBe("paper");
   });
 });
 
-describe('loadTheme', () => {
+describe("loadTheme", () => {
   function answerAfter(ms: number, value: unknown, reject = false) {
     return () =>
       new Promise((resolve, fail) => setTimeout(() => (reject ? fail(value) : resolve(value)), ms));
   }
 
   it.each([
-    ['neon after 200 ms', answerAfter(200, 'neon'), 'neon'],
-    ['a name that is no theme', answerAfter(10, 'blue'), 'default'],
-    ['not a text', answerAfter(10, 7), 'default'],
-    ['the core refusing', answerAfter(10, 'settings: broken', true), 'default'],
-    ['no answer before the cap', answerAfter(2000, 'paper'), 'default'],
+    ["neon after 200 ms", answerAfter(200, "neon"), "neon"],
+    ["a name that is no theme", answerAfter(10, "blue"), "default"],
+    ["not a text", answerAfter(10, 7), "default"],
+    ["the core refusing", answerAfter(10, "settings: broken", true), "default"],
+    ["no answer before the cap", answerAfter(2000, "paper"), "default"],
     [
-      'a fetch that throws at once',
+      "a fetch that throws at once",
       () => {
-        throw new Error('sync');
+        throw new Error("sync");
       },
-      'default',
+      "default",
     ],
-  ])('%s applies %s', async (_name, fetch, expected) => {
+  ])("%s applies %s", async (_name, fetch, expected) => {
     vi.useFakeTimers();
     const result = loadTheme(fetch);
     await vi.advanceTimersByTimeAsync(1500);
     expect(await result).toBe(expected);
-    expect(document.documentElement.getAttribute('data-theme')).toBe(expected);
+    expect(document.documentElement.getAttribute("data-theme")).toBe(expected);
     // A late answer changes nothing.
     await vi.advanceTimersByTimeAsync(1000);
-    expect(document.documentElement.getAttribute('data-theme')).toBe(expected);
+    expect(document.documentElement.getAttribute("data-theme")).toBe(expected);
   });
 });
 
-describe('waitForFonts', () => {
-  const fontSet = (load: () => Promise<unknown>) => ({ load: vi.fn(load) }) as unknown as FontFaceSet;
+describe("waitForFonts", () => {
+  const fontSet = (load: () => Promise<unknown>) =>
+    ({ load: vi.fn(load) }) as unknown as FontFaceSet;
 
-  it('asks for the three sans faces at 14px', async () => {
+  it("asks for the three sans faces at 14px", async () => {
     const fonts = fontSet(() => Promise.resolve([]));
     await waitForFonts(fonts);
     expect((fonts.load as ReturnType<typeof vi.fn>).mock.calls.map((call) => call[0])).toEqual([
@@ -111,22 +112,22 @@ describe('waitForFonts', () => {
   });
 
   it.each([
-    ['a face that fails', () => Promise.reject(new Error('404'))],
-    ['a face that never loads', () => new Promise(() => {})],
+    ["a face that fails", () => Promise.reject(new Error("404"))],
+    ["a face that never loads", () => new Promise(() => {})],
     [
-      'a font set that throws',
+      "a font set that throws",
       () => {
-        throw new Error('sync');
+        throw new Error("sync");
       },
     ],
-  ])('resolves despite %s', async (_name, load) => {
+  ])("resolves despite %s", async (_name, load) => {
     vi.useFakeTimers();
     const waited = waitForFonts(fontSet(load));
     await vi.advanceTimersByTimeAsync(1500);
     await expect(waited).resolves.toBeUndefined();
   });
 
-  it('resolves at once without a font set', async () => {
+  it("resolves at once without a font set", async () => {
     await expect(waitForFonts(undefined)).resolves.toBeUndefined();
   });
 });

@@ -1,18 +1,26 @@
-import { setWindowBackground } from '../bridge/runtime';
+import { setWindowBackground } from "../bridge/runtime";
 
-export const THEMES = ['default', 'neon', 'paper'] as const;
+export const THEMES = ["default", "neon", "paper"] as const;
 export type ThemeName = (typeof THEMES)[number];
-export const THEME_LABELS: Record<ThemeName, string> = { default: 'Default', neon: 'Neon', paper: 'Paper' };
-export const DEFAULT_THEME: ThemeName = 'default';
+export const THEME_LABELS: Record<ThemeName, string> = {
+  default: "Default",
+  neon: "Neon",
+  paper: "Paper",
+};
+export const DEFAULT_THEME: ThemeName = "default";
 
 export const THEME_WAIT_MS = 1500;
 export const FONT_WAIT_MS = 1500;
 
 // The faces that the first screen draws with; the rest arrive later through font-display: swap.
-export const BOOT_FONT_FACES = ['400 14px "Geist"', '500 14px "Geist"', '600 14px "Geist"'] as const;
+export const BOOT_FONT_FACES = [
+  '400 14px "Geist"',
+  '500 14px "Geist"',
+  '600 14px "Geist"',
+] as const;
 
 export function isThemeName(value: unknown): value is ThemeName {
-  return typeof value === 'string' && (THEMES as readonly string[]).includes(value);
+  return typeof value === "string" && (THEMES as readonly string[]).includes(value);
 }
 
 // The window behind the page takes the theme's background too, so resizing or a slow paint never
@@ -20,20 +28,23 @@ export function isThemeName(value: unknown): value is ThemeName {
 // twice; a value that is not three whole numbers leaves the window as it is.
 export function applyTheme(name: string): void {
   const root = document.documentElement;
-  root.setAttribute('data-theme', name);
-  const raw = getComputedStyle(root).getPropertyValue('--background').trim();
-  const parts = raw === '' ? [] : raw.split(/\s+/).map(Number);
+  root.setAttribute("data-theme", name);
+  const raw = getComputedStyle(root).getPropertyValue("--background").trim();
+  const parts = raw === "" ? [] : raw.split(/\s+/).map(Number);
   if (parts.length === 3 && parts.every((part) => Number.isInteger(part))) {
     setWindowBackground(parts[0], parts[1], parts[2]);
   }
 }
 
 export function currentTheme(): ThemeName | undefined {
-  const value = document.documentElement.getAttribute('data-theme');
+  const value = document.documentElement.getAttribute("data-theme");
   return isThemeName(value) ? value : undefined;
 }
 
-export async function loadTheme(fetchTheme: () => Promise<unknown>, cap: number = THEME_WAIT_MS): Promise<ThemeName> {
+export async function loadTheme(
+  fetchTheme: () => Promise<unknown>,
+  cap: number = THEME_WAIT_MS,
+): Promise<ThemeName> {
   let result: ThemeName = DEFAULT_THEME;
   let timer: ReturnType<typeof setTimeout> | undefined;
   const timeout = new Promise<undefined>((resolve) => {
@@ -53,7 +64,9 @@ export async function loadTheme(fetchTheme: () => Promise<unknown>, cap: number 
   return result;
 }
 
-export async function waitForFonts(fontSet: FontFaceSet | undefined = globalThis.document?.fonts): Promise<void> {
+export async function waitForFonts(
+  fontSet: FontFaceSet | undefined = globalThis.document?.fonts,
+): Promise<void> {
   if (!fontSet) return;
   let timer: ReturnType<typeof setTimeout> | undefined;
   const timeout = new Promise<void>((resolve) => {

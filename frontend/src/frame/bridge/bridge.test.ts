@@ -1,155 +1,158 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeShell, type FakeShell } from './testing/fakeShell';
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeShell, type FakeShell } from "./testing/fakeShell";
 
 // The runtime kind is decided once per page, so every test loads the bridge afresh.
 async function loadBridge() {
   vi.resetModules();
-  return import('./index');
+  return import("./index");
 }
 
-const NO_BACKEND = 'no backend (the app is not running in its shell)';
+const NO_BACKEND = "no backend (the app is not running in its shell)";
 
 // Every command in the core's registration order, with its argument keys in order.
 const COMMANDS: [string, string[]][] = [
-  ['get_info', []],
-  ['save_config', ['jsonDataDir']],
-  ['save_atlassian_config', ['email', 'jiraToken', 'confluenceToken']],
-  ['pick_folder', []],
-  ['get_overview_filters', []],
-  ['save_overview_filters', ['projectFilter', 'resourceType', 'priorityFilter']],
-  ['get_due_windows', []],
-  ['save_due_windows', ['reminderDays', 'deadlineDays']],
-  ['get_reminder_panel_project', []],
-  ['save_reminder_panel_project', ['projectId']],
-  ['get_theme', []],
-  ['set_theme', ['name']],
-  ['reveal_folder', ['path']],
-  ['open_url', ['url']],
-  ['needs_migration', []],
-  ['run_migration', ['onEvent']],
-  ['create_backup', []],
-  ['list_backups', []],
-  ['delete_backup', ['filename']],
-  ['rename_backup', ['oldFilename', 'newFilename']],
-  ['restore_backup', ['filename']],
-  ['pick_backups_folder', []],
-  ['save_backups_dir', ['path']],
-  ['list_projects', []],
-  ['create_project', ['name']],
-  ['rename_project', ['id', 'name']],
-  ['pick_and_set_project_image', ['id']],
-  ['clear_project_image', ['id']],
-  ['set_project_deadline', ['id', 'deadlineId']],
-  ['set_project_sections', ['id', 'sections']],
-  ['get_node_tree', ['contextId', 'contextType']],
-  ['get_node_definitions', []],
-  ['ensure_node_context', ['contextId', 'contextType', 'projectId']],
-  ['create_node', ['req']],
-  ['create_node_after', ['contextId', 'contextType', 'afterId', 'nodeType']],
-  ['update_node_content', ['contextId', 'contextType', 'id', 'content']],
-  ['move_node', ['contextId', 'contextType', 'id', 'newParentId', 'position']],
-  ['delete_node', ['contextId', 'contextType', 'id']],
-  ['list_wiki_pages', ['projectId']],
-  ['list_wiki_pages_with_nodes', ['projectId']],
-  ['get_wiki_page', ['id']],
-  ['find_wiki_backlinks', ['pageId']],
-  ['create_wiki_page', ['projectId', 'parentPageId', 'title']],
-  ['rename_wiki_page', ['id', 'title']],
-  ['delete_wiki_page', ['id']],
-  ['list_meetings', ['projectId']],
-  ['get_meeting', ['id']],
-  ['create_meeting', ['projectId', 'title', 'dateIso']],
-  ['update_meeting', ['id', 'title', 'dateIso']],
-  ['delete_meeting', ['id']],
-  ['list_actors', ['projectId']],
-  ['get_actor', ['id']],
-  ['create_actor', ['projectId', 'name', 'lastName']],
-  ['update_actor', ['id', 'name', 'lastName', 'attributes']],
-  ['delete_actor', ['id']],
-  ['delete_project', ['id']],
-  ['list_tasks', []],
-  ['create_task', ['projectId', 'title', 'startNow']],
-  ['update_task_title', ['id', 'title']],
-  ['add_checklist_item', ['taskId', 'text']],
-  ['rename_checklist_item', ['taskId', 'itemId', 'text']],
-  ['set_checklist_item_done', ['taskId', 'itemId', 'done']],
-  ['delete_checklist_item', ['taskId', 'itemId']],
-  ['move_checklist_item', ['taskId', 'itemId', 'toIndex']],
-  ['move_task', ['id', 'afterId', 'beforeId']],
-  ['set_task_started_at', ['id', 'dateIso']],
-  ['set_task_done_at', ['id', 'dateIso']],
-  ['set_task_project', ['id', 'projectId']],
-  ['set_task_priority', ['id', 'priority']],
-  ['add_task_dependency', ['id', 'blockerId']],
-  ['remove_task_dependency', ['id', 'blockerId']],
-  ['set_task_deadline', ['id', 'deadlineId']],
-  ['set_task_group', ['id', 'groupId']],
-  ['set_task_status', ['id', 'statusId']],
-  ['set_task_builtin_status', ['id', 'status']],
-  ['set_task_attributes', ['id', 'attributes']],
-  ['delete_task', ['id']],
-  ['list_task_groups', ['projectId']],
-  ['list_all_task_groups', []],
-  ['create_task_group', ['projectId', 'name']],
-  ['rename_task_group', ['id', 'name']],
-  ['delete_task_group', ['id']],
-  ['list_statuses', []],
-  ['create_status', ['name']],
-  ['rename_status', ['id', 'name']],
-  ['delete_status', ['id']],
-  ['list_deadlines', ['projectId']],
-  ['list_all_deadlines', []],
-  ['create_deadline', ['projectId', 'name', 'dateIso', 'description']],
-  ['update_deadline', ['id', 'name', 'dateIso', 'description']],
-  ['set_deadline_done', ['id', 'done']],
-  ['delete_deadline', ['id']],
-  ['find_deadline_references', ['id']],
-  ['create_reminder', ['projectId', 'nodeId', 'contextId', 'contextType', 'message', 'triggerAtIso']],
-  ['update_reminder', ['id', 'message', 'triggerAtIso']],
-  ['get_reminder', ['id']],
-  ['list_reminders', []],
-  ['dismiss_reminder', ['id']],
-  ['undismiss_reminder', ['id']],
-  ['delete_reminder', ['id']],
-  ['get_standup_day', ['projectId', 'day']],
-  ['create_standup', ['projectId', 'day']],
-  ['delete_standup', ['id']],
-  ['list_standups', ['projectId']],
-  ['list_topics', ['projectId']],
-  ['get_topic', ['id']],
-  ['create_topic', ['projectId', 'name', 'description']],
-  ['update_topic', ['id', 'name', 'description']],
-  ['delete_topic', ['id']],
-  ['close_topic', ['id', 'resolution']],
-  ['reopen_topic', ['id']],
-  ['set_topic_resolution', ['id', 'resolution']],
-  ['add_topic_link', ['topicId', 'resourceId', 'resourceType', 'resourceTitle']],
-  ['remove_topic_link', ['topicId', 'linkId']],
-  ['save_topic_description_nodes', ['topicId', 'nodesJson']],
-  ['list_threads', ['topicId']],
-  ['create_thread', ['topicId', 'name']],
-  ['rename_thread', ['id', 'name']],
-  ['delete_thread', ['id']],
-  ['list_messages', ['threadId']],
-  ['add_message', ['threadId', 'body', 'author']],
-  ['delete_message', ['id']],
-  ['pick_markdown_file', []],
-  ['read_markdown_file', ['path']],
-  ['open_markdown_file', ['path']],
-  ['open_link', ['url']],
-  ['upload_attachment', ['projectId', 'filename', 'mimeType', 'data']],
-  ['pick_and_upload_attachment', ['projectId']],
-  ['get_attachment_data_url', ['id', 'projectId']],
-  ['get_attachment_path', ['id', 'projectId']],
-  ['delete_attachment', ['id', 'projectId']],
-  ['list_attachments', ['projectId']],
-  ['add_attachment_reference', ['attachmentId', 'contextType', 'contextId']],
-  ['remove_attachment_reference', ['attachmentId', 'contextType', 'contextId']],
-  ['count_attachment_references', ['attachmentId']],
-  ['list_attachment_references', ['attachmentId']],
-  ['fetch_link_preview', ['url']],
-  ['seed_demo_data', []],
-  ['purge_all_data', []],
+  ["get_info", []],
+  ["save_config", ["jsonDataDir"]],
+  ["save_atlassian_config", ["email", "jiraToken", "confluenceToken"]],
+  ["pick_folder", []],
+  ["get_overview_filters", []],
+  ["save_overview_filters", ["projectFilter", "resourceType", "priorityFilter"]],
+  ["get_due_windows", []],
+  ["save_due_windows", ["reminderDays", "deadlineDays"]],
+  ["get_reminder_panel_project", []],
+  ["save_reminder_panel_project", ["projectId"]],
+  ["get_theme", []],
+  ["set_theme", ["name"]],
+  ["reveal_folder", ["path"]],
+  ["open_url", ["url"]],
+  ["needs_migration", []],
+  ["run_migration", ["onEvent"]],
+  ["create_backup", []],
+  ["list_backups", []],
+  ["delete_backup", ["filename"]],
+  ["rename_backup", ["oldFilename", "newFilename"]],
+  ["restore_backup", ["filename"]],
+  ["pick_backups_folder", []],
+  ["save_backups_dir", ["path"]],
+  ["list_projects", []],
+  ["create_project", ["name"]],
+  ["rename_project", ["id", "name"]],
+  ["pick_and_set_project_image", ["id"]],
+  ["clear_project_image", ["id"]],
+  ["set_project_deadline", ["id", "deadlineId"]],
+  ["set_project_sections", ["id", "sections"]],
+  ["get_node_tree", ["contextId", "contextType"]],
+  ["get_node_definitions", []],
+  ["ensure_node_context", ["contextId", "contextType", "projectId"]],
+  ["create_node", ["req"]],
+  ["create_node_after", ["contextId", "contextType", "afterId", "nodeType"]],
+  ["update_node_content", ["contextId", "contextType", "id", "content"]],
+  ["move_node", ["contextId", "contextType", "id", "newParentId", "position"]],
+  ["delete_node", ["contextId", "contextType", "id"]],
+  ["list_wiki_pages", ["projectId"]],
+  ["list_wiki_pages_with_nodes", ["projectId"]],
+  ["get_wiki_page", ["id"]],
+  ["find_wiki_backlinks", ["pageId"]],
+  ["create_wiki_page", ["projectId", "parentPageId", "title"]],
+  ["rename_wiki_page", ["id", "title"]],
+  ["delete_wiki_page", ["id"]],
+  ["list_meetings", ["projectId"]],
+  ["get_meeting", ["id"]],
+  ["create_meeting", ["projectId", "title", "dateIso"]],
+  ["update_meeting", ["id", "title", "dateIso"]],
+  ["delete_meeting", ["id"]],
+  ["list_actors", ["projectId"]],
+  ["get_actor", ["id"]],
+  ["create_actor", ["projectId", "name", "lastName"]],
+  ["update_actor", ["id", "name", "lastName", "attributes"]],
+  ["delete_actor", ["id"]],
+  ["delete_project", ["id"]],
+  ["list_tasks", []],
+  ["create_task", ["projectId", "title", "startNow"]],
+  ["update_task_title", ["id", "title"]],
+  ["add_checklist_item", ["taskId", "text"]],
+  ["rename_checklist_item", ["taskId", "itemId", "text"]],
+  ["set_checklist_item_done", ["taskId", "itemId", "done"]],
+  ["delete_checklist_item", ["taskId", "itemId"]],
+  ["move_checklist_item", ["taskId", "itemId", "toIndex"]],
+  ["move_task", ["id", "afterId", "beforeId"]],
+  ["set_task_started_at", ["id", "dateIso"]],
+  ["set_task_done_at", ["id", "dateIso"]],
+  ["set_task_project", ["id", "projectId"]],
+  ["set_task_priority", ["id", "priority"]],
+  ["add_task_dependency", ["id", "blockerId"]],
+  ["remove_task_dependency", ["id", "blockerId"]],
+  ["set_task_deadline", ["id", "deadlineId"]],
+  ["set_task_group", ["id", "groupId"]],
+  ["set_task_status", ["id", "statusId"]],
+  ["set_task_builtin_status", ["id", "status"]],
+  ["set_task_attributes", ["id", "attributes"]],
+  ["delete_task", ["id"]],
+  ["list_task_groups", ["projectId"]],
+  ["list_all_task_groups", []],
+  ["create_task_group", ["projectId", "name"]],
+  ["rename_task_group", ["id", "name"]],
+  ["delete_task_group", ["id"]],
+  ["list_statuses", []],
+  ["create_status", ["name"]],
+  ["rename_status", ["id", "name"]],
+  ["delete_status", ["id"]],
+  ["list_deadlines", ["projectId"]],
+  ["list_all_deadlines", []],
+  ["create_deadline", ["projectId", "name", "dateIso", "description"]],
+  ["update_deadline", ["id", "name", "dateIso", "description"]],
+  ["set_deadline_done", ["id", "done"]],
+  ["delete_deadline", ["id"]],
+  ["find_deadline_references", ["id"]],
+  [
+    "create_reminder",
+    ["projectId", "nodeId", "contextId", "contextType", "message", "triggerAtIso"],
+  ],
+  ["update_reminder", ["id", "message", "triggerAtIso"]],
+  ["get_reminder", ["id"]],
+  ["list_reminders", []],
+  ["dismiss_reminder", ["id"]],
+  ["undismiss_reminder", ["id"]],
+  ["delete_reminder", ["id"]],
+  ["get_standup_day", ["projectId", "day"]],
+  ["create_standup", ["projectId", "day"]],
+  ["delete_standup", ["id"]],
+  ["list_standups", ["projectId"]],
+  ["list_topics", ["projectId"]],
+  ["get_topic", ["id"]],
+  ["create_topic", ["projectId", "name", "description"]],
+  ["update_topic", ["id", "name", "description"]],
+  ["delete_topic", ["id"]],
+  ["close_topic", ["id", "resolution"]],
+  ["reopen_topic", ["id"]],
+  ["set_topic_resolution", ["id", "resolution"]],
+  ["add_topic_link", ["topicId", "resourceId", "resourceType", "resourceTitle"]],
+  ["remove_topic_link", ["topicId", "linkId"]],
+  ["save_topic_description_nodes", ["topicId", "nodesJson"]],
+  ["list_threads", ["topicId"]],
+  ["create_thread", ["topicId", "name"]],
+  ["rename_thread", ["id", "name"]],
+  ["delete_thread", ["id"]],
+  ["list_messages", ["threadId"]],
+  ["add_message", ["threadId", "body", "author"]],
+  ["delete_message", ["id"]],
+  ["pick_markdown_file", []],
+  ["read_markdown_file", ["path"]],
+  ["open_markdown_file", ["path"]],
+  ["open_link", ["url"]],
+  ["upload_attachment", ["projectId", "filename", "mimeType", "data"]],
+  ["pick_and_upload_attachment", ["projectId"]],
+  ["get_attachment_data_url", ["id", "projectId"]],
+  ["get_attachment_path", ["id", "projectId"]],
+  ["delete_attachment", ["id", "projectId"]],
+  ["list_attachments", ["projectId"]],
+  ["add_attachment_reference", ["attachmentId", "contextType", "contextId"]],
+  ["remove_attachment_reference", ["attachmentId", "contextType", "contextId"]],
+  ["count_attachment_references", ["attachmentId"]],
+  ["list_attachment_references", ["attachmentId"]],
+  ["fetch_link_preview", ["url"]],
+  ["seed_demo_data", []],
+  ["purge_all_data", []],
 ];
 
 const camel = (name: string) => name.replace(/_([a-z0-9])/g, (_, c: string) => c.toUpperCase());
@@ -160,54 +163,59 @@ afterEach(() => {
   fake = undefined;
 });
 
-describe('command wrappers', () => {
-  it('hold one wrapper per command, in registration order', async () => {
+describe("command wrappers", () => {
+  it("hold one wrapper per command, in registration order", async () => {
     const { backendCommands } = await loadBridge();
     expect(COMMANDS).toHaveLength(139);
     expect(Object.keys(backendCommands)).toEqual(COMMANDS.map(([name]) => camel(name)));
   });
 
-  it('send each command with exactly its argument keys, values passed through by position', async () => {
+  it("send each command with exactly its argument keys, values passed through by position", async () => {
     fake = installFakeShell();
     const { backendCommands } = await loadBridge();
-    const wrappers = backendCommands as unknown as Record<string, (...args: unknown[]) => Promise<unknown>>;
+    const wrappers = backendCommands as unknown as Record<
+      string,
+      (...args: unknown[]) => Promise<unknown>
+    >;
     for (const [name, keys] of COMMANDS) {
       const values = keys.map((key) => ({ value: key }));
       fake.calls.length = 0;
       await wrappers[camel(name)]!(...values);
-      expect(fake.calls, name).toEqual([{ cmd: name, args: Object.fromEntries(keys.map((k, i) => [k, values[i]])) }]);
+      expect(fake.calls, name).toEqual([
+        { cmd: name, args: Object.fromEntries(keys.map((k, i) => [k, values[i]])) },
+      ]);
       expect(Object.keys(fake.calls[0]!.args), name).toEqual(keys);
     }
   });
 
-  it('hand back the raw answer and the core error text unchanged', async () => {
+  it("hand back the raw answer and the core error text unchanged", async () => {
     fake = installFakeShell((cmd) => {
-      if (cmd === 'delete_task') throw 'task not found';
+      if (cmd === "delete_task") throw "task not found";
       return { raw: cmd };
     });
     const { backendCommands } = await loadBridge();
-    await expect(backendCommands.listTasks()).resolves.toEqual({ raw: 'list_tasks' });
-    await expect(backendCommands.deleteTask('t1')).rejects.toBe('task not found');
+    await expect(backendCommands.listTasks()).resolves.toEqual({ raw: "list_tasks" });
+    await expect(backendCommands.deleteTask("t1")).rejects.toBe("task not found");
   });
 });
 
-describe('services outside the shell', () => {
-  it('refuse every operation asynchronously with one error per service and send nothing', async () => {
+describe("services outside the shell", () => {
+  it("refuse every operation asynchronously with one error per service and send nothing", async () => {
     const bridge = await loadBridge();
     const spy = vi.fn();
     // A shell that appears after the first look changes nothing: the kind was decided.
-    expect(bridge.runtimeKind()).toBe('none');
+    expect(bridge.runtimeKind()).toBe("none");
     window.__ordelin = { invoke: spy } as never;
-    expect(bridge.runtimeKind()).toBe('none');
+    expect(bridge.runtimeKind()).toBe("none");
     const names = new Set<string>();
     for (const service of Object.values(bridge.SERVICES)) {
       const operations = Object.values(service) as ((...args: unknown[]) => Promise<unknown>)[];
       let first: unknown;
       for (const operation of operations) {
         let result: Promise<unknown> | undefined;
-        expect(() => (result = operation('a', 'b'))).not.toThrow();
+        expect(() => (result = operation("a", "b"))).not.toThrow();
         const reason = await result!.then(
-          () => 'resolved',
+          () => "resolved",
           (error: unknown) => error,
         );
         expect(reason).toBeInstanceOf(Error);
@@ -221,151 +229,163 @@ describe('services outside the shell', () => {
     delete window.__ordelin;
     expect(spy).not.toHaveBeenCalled();
     expect([...names]).toEqual([
-      'Projects',
-      'Nodes',
-      'Wiki',
-      'Meetings',
-      'Actors',
-      'Tasks',
-      'Task groups',
-      'Statuses',
-      'Deadlines',
-      'Reminders',
-      'Standups',
-      'Topics',
-      'Threads',
-      'Files',
-      'Attachments',
-      'Atlassian',
-      'Backups',
-      'Data steps',
-      'Settings',
+      "Projects",
+      "Nodes",
+      "Wiki",
+      "Meetings",
+      "Actors",
+      "Tasks",
+      "Task groups",
+      "Statuses",
+      "Deadlines",
+      "Reminders",
+      "Standups",
+      "Topics",
+      "Threads",
+      "Files",
+      "Attachments",
+      "Atlassian",
+      "Backups",
+      "Data steps",
+      "Settings",
     ]);
-    await expect(bridge.taskGroupsService.listAllTaskGroups()).rejects.toThrow(`Task groups: ${NO_BACKEND}`);
+    await expect(bridge.taskGroupsService.listAllTaskGroups()).rejects.toThrow(
+      `Task groups: ${NO_BACKEND}`,
+    );
   });
 
-  it('cover every command but open_url exactly once', async () => {
+  it("cover every command but open_url exactly once", async () => {
     const bridge = await loadBridge();
     const operations = Object.values(bridge.SERVICES).flatMap((service) => Object.keys(service));
     expect(operations.sort()).toEqual(
       COMMANDS.map(([name]) => camel(name))
-        .filter((name) => name !== 'openUrl')
+        .filter((name) => name !== "openUrl")
         .sort(),
     );
   });
 
-  it('leave the runtime operations inert', async () => {
+  it("leave the runtime operations inert", async () => {
     const bridge = await loadBridge();
     const handler = vi.fn();
-    expect(bridge.openUrl('https://example.org')).toBeUndefined();
+    expect(bridge.openUrl("https://example.org")).toBeUndefined();
     expect(bridge.setWindowBackground(1, 2, 3)).toBeUndefined();
-    const unsubscribe = bridge.onBackendEvent('migration:done', handler);
+    const unsubscribe = bridge.onBackendEvent("migration:done", handler);
     expect(() => unsubscribe()).not.toThrow();
-    bridge.deliverBackendEvent('migration:done', 13);
+    bridge.deliverBackendEvent("migration:done", 13);
     expect(handler).not.toHaveBeenCalled();
   });
 });
 
-describe('services in the shell', () => {
-  const task = { id: 't1', projectId: 'p', title: 'Write', priority: 'none', position: 1, extra: true };
+describe("services in the shell", () => {
+  const task = {
+    id: "t1",
+    projectId: "p",
+    title: "Write",
+    priority: "none",
+    position: 1,
+    extra: true,
+  };
   const answers: Record<string, unknown> = {
-    list_tasks: [task, { ...task, id: 't2' }],
+    list_tasks: [task, { ...task, id: "t2" }],
     create_task: task,
     get_standup_day: null,
     pick_and_set_project_image: null,
     pick_and_upload_attachment: null,
     delete_task: null,
-    set_task_project: 'known',
-    find_wiki_backlinks: [{ kind: 'home', project: { id: 'p', name: 'P' } }],
+    set_task_project: "known",
+    find_wiki_backlinks: [{ kind: "home", project: { id: "p", name: "P" } }],
     get_due_windows: { reminderDays: 3, deadlineDays: 7 },
-    rename_project: 'dropped',
+    rename_project: "dropped",
   };
   beforeEach(() => {
     fake = installFakeShell((cmd) => answers[cmd] ?? null);
   });
 
-  it('build models, lists, null or nothing from the answers', async () => {
+  it("build models, lists, null or nothing from the answers", async () => {
     const bridge = await loadBridge();
     const list = await bridge.tasksService.listTasks();
     expect(list.map((t) => t.constructor)).toEqual([bridge.Task, bridge.Task]);
-    expect(list[1]!.id).toBe('t2');
-    expect('extra' in list[0]!).toBe(false);
-    expect(await bridge.tasksService.createTask('p', 'Write', false)).toBeInstanceOf(bridge.Task);
-    expect(await bridge.standupsService.getStandupDay('p', '2024-05-01')).toBeNull();
-    expect(await bridge.projectsService.pickAndSetProjectImage('p')).toBeNull();
-    expect(await bridge.attachmentsService.pickAndUploadAttachment('p')).toBeNull();
-    expect(await bridge.projectsService.renameProject('p', 'New')).toBeUndefined();
-    expect(await bridge.tasksService.setTaskProject('t1', 'p')).toBe('known');
-    expect(await bridge.wikiService.findWikiBacklinks('w')).toEqual(answers.find_wiki_backlinks);
-    expect(await bridge.settingsService.getDueWindows()).toEqual({ reminderDays: 3, deadlineDays: 7 });
+    expect(list[1]!.id).toBe("t2");
+    expect("extra" in list[0]!).toBe(false);
+    expect(await bridge.tasksService.createTask("p", "Write", false)).toBeInstanceOf(bridge.Task);
+    expect(await bridge.standupsService.getStandupDay("p", "2024-05-01")).toBeNull();
+    expect(await bridge.projectsService.pickAndSetProjectImage("p")).toBeNull();
+    expect(await bridge.attachmentsService.pickAndUploadAttachment("p")).toBeNull();
+    expect(await bridge.projectsService.renameProject("p", "New")).toBeUndefined();
+    expect(await bridge.tasksService.setTaskProject("t1", "p")).toBe("known");
+    expect(await bridge.wikiService.findWikiBacklinks("w")).toEqual(answers.find_wiki_backlinks);
+    expect(await bridge.settingsService.getDueWindows()).toEqual({
+      reminderDays: 3,
+      deadlineDays: 7,
+    });
   });
 
-  it('read a list answered as null as an empty list', async () => {
+  it("read a list answered as null as an empty list", async () => {
     fake!.remove();
     fake = installFakeShell(() => null);
     const bridge = await loadBridge();
     const lists = await Promise.all([
       bridge.tasksService.listTasks(),
       bridge.statusesService.listStatuses(),
-      bridge.taskGroupsService.listTaskGroups('p'),
+      bridge.taskGroupsService.listTaskGroups("p"),
       bridge.taskGroupsService.listAllTaskGroups(),
       bridge.projectsService.listProjects(),
     ]);
     expect(lists).toEqual([[], [], [], [], []]);
   });
 
-  it('reject with the core text when a command fails', async () => {
+  it("reject with the core text when a command fails", async () => {
     fake!.remove();
     fake = installFakeShell(() => {
-      throw 'title cannot be empty';
+      throw "title cannot be empty";
     });
     const bridge = await loadBridge();
-    await expect(bridge.wikiService.renameWikiPage('w', ' ')).rejects.toBe('title cannot be empty');
+    await expect(bridge.wikiService.renameWikiPage("w", " ")).rejects.toBe("title cannot be empty");
   });
 });
 
-describe('runtime bridge in the shell', () => {
-  it('opens links through open_url and swallows a refusal', async () => {
+describe("runtime bridge in the shell", () => {
+  it("opens links through open_url and swallows a refusal", async () => {
     fake = installFakeShell(() => {
-      throw 'scheme not allowed';
+      throw "scheme not allowed";
     });
     const bridge = await loadBridge();
-    expect(() => bridge.openUrl('file:///etc/passwd')).not.toThrow();
+    expect(() => bridge.openUrl("file:///etc/passwd")).not.toThrow();
     await Promise.resolve();
-    expect(fake.calls).toEqual([{ cmd: 'open_url', args: { url: 'file:///etc/passwd' } }]);
+    expect(fake.calls).toEqual([{ cmd: "open_url", args: { url: "file:///etc/passwd" } }]);
   });
 
-  it('paints the window, then the web view, at full opacity', async () => {
+  it("paints the window, then the web view, at full opacity", async () => {
     fake = installFakeShell();
     const bridge = await loadBridge();
     bridge.setWindowBackground(19, 19, 21);
     await vi.waitFor(() => expect(fake!.calls).toHaveLength(2));
     expect(fake.calls).toEqual([
-      { cmd: 'shell:window|set_background_color', args: { color: [19, 19, 21, 255] } },
-      { cmd: 'shell:webview|set_background_color', args: { color: [19, 19, 21, 255] } },
+      { cmd: "shell:window|set_background_color", args: { color: [19, 19, 21, 255] } },
+      { cmd: "shell:webview|set_background_color", args: { color: [19, 19, 21, 255] } },
     ]);
   });
 
-  it('skips the web view when painting the window fails', async () => {
+  it("skips the web view when painting the window fails", async () => {
     const unhandled = vi.fn();
-    process.on('unhandledRejection', unhandled);
+    process.on("unhandledRejection", unhandled);
     fake = installFakeShell((cmd) => {
-      if (cmd === 'shell:window|set_background_color') throw 'refused';
+      if (cmd === "shell:window|set_background_color") throw "refused";
       return null;
     });
     const bridge = await loadBridge();
     bridge.setWindowBackground(11, 8, 32);
     await new Promise((resolve) => setTimeout(resolve, 0));
-    process.off('unhandledRejection', unhandled);
-    expect(fake.calls.map((c) => c.cmd)).toEqual(['shell:window|set_background_color']);
+    process.off("unhandledRejection", unhandled);
+    expect(fake.calls.map((c) => c.cmd)).toEqual(["shell:window|set_background_color"]);
     expect(unhandled).not.toHaveBeenCalled();
   });
 
-  it('passes framework events to the handler and stops listening on unsubscribe', async () => {
+  it("passes framework events to the handler and stops listening on unsubscribe", async () => {
     fake = installFakeShell();
     const bridge = await loadBridge();
     const handler = vi.fn();
-    const unsubscribe = bridge.onBackendEvent('thing', handler);
+    const unsubscribe = bridge.onBackendEvent("thing", handler);
     await Promise.resolve();
     fake.listens[0]!.deliver({ n: 1 });
     expect(handler).toHaveBeenCalledWith({ n: 1 });
@@ -374,95 +394,98 @@ describe('runtime bridge in the shell', () => {
     await Promise.resolve();
     expect(fake.listens[0]!.stopped).toBe(true);
     fake.listens[0]!.deliver({ n: 2 });
-    bridge.deliverBackendEvent('thing', { n: 3 });
+    bridge.deliverBackendEvent("thing", { n: 3 });
     expect(handler).toHaveBeenCalledTimes(1);
   });
 
-  it('never calls a handler unsubscribed before listen answered, and stops that listener later', async () => {
+  it("never calls a handler unsubscribed before listen answered, and stops that listener later", async () => {
     fake = installFakeShell();
     const gate = fake.holdListens();
     const bridge = await loadBridge();
     const handler = vi.fn();
-    const unsubscribe = bridge.onBackendEvent('thing', handler);
+    const unsubscribe = bridge.onBackendEvent("thing", handler);
     unsubscribe();
-    fake.listens[0]!.deliver('early');
+    fake.listens[0]!.deliver("early");
     gate.release();
     await vi.waitFor(() => expect(fake!.listens[0]!.stopped).toBe(true));
     expect(handler).not.toHaveBeenCalled();
   });
 
-  it('keeps a handler reachable and removable when the framework cannot listen', async () => {
+  it("keeps a handler reachable and removable when the framework cannot listen", async () => {
     fake = installFakeShell();
     window.__ordelin = {
       ...fake.shell,
       listen: () => {
-        throw new Error('no events');
+        throw new Error("no events");
       },
     };
     const bridge = await loadBridge();
     const handler = vi.fn();
-    const unsubscribe = bridge.onBackendEvent('thing', handler);
-    bridge.deliverBackendEvent('thing', 1);
+    const unsubscribe = bridge.onBackendEvent("thing", handler);
+    bridge.deliverBackendEvent("thing", 1);
     unsubscribe();
-    bridge.deliverBackendEvent('thing', 2);
+    bridge.deliverBackendEvent("thing", 2);
     expect(handler.mock.calls).toEqual([[1]]);
   });
 
-  it('delivers locally to the handlers registered at the start of delivery, in order', async () => {
+  it("delivers locally to the handlers registered at the start of delivery, in order", async () => {
     fake = installFakeShell();
     const bridge = await loadBridge();
     const seen: string[] = [];
     const late = vi.fn();
-    bridge.deliverBackendEvent('x', 'dropped'); // nobody listens yet: nothing is kept
+    bridge.deliverBackendEvent("x", "dropped"); // nobody listens yet: nothing is kept
     let unsubscribeSecond = () => {};
-    bridge.onBackendEvent('x', (p) => {
+    bridge.onBackendEvent("x", (p) => {
       seen.push(`first ${String(p)}`);
       unsubscribeSecond();
-      bridge.onBackendEvent('x', late);
+      bridge.onBackendEvent("x", late);
     });
-    unsubscribeSecond = bridge.onBackendEvent('x', (p) => seen.push(`second ${String(p)}`));
-    bridge.deliverBackendEvent('x', 'one');
-    expect(seen).toEqual(['first one', 'second one']);
+    unsubscribeSecond = bridge.onBackendEvent("x", (p) => seen.push(`second ${String(p)}`));
+    bridge.deliverBackendEvent("x", "one");
+    expect(seen).toEqual(["first one", "second one"]);
     expect(late).not.toHaveBeenCalled();
   });
 });
 
-describe('migration channel', () => {
-  it('re-delivers each message by name, with null for a message without payload', async () => {
+describe("migration channel", () => {
+  it("re-delivers each message by name, with null for a message without payload", async () => {
     fake = installFakeShell((cmd, args) => {
-      if (cmd !== 'run_migration') return null;
+      if (cmd !== "run_migration") return null;
       const channel = args.onEvent as { onmessage: (m: unknown) => void };
-      channel.onmessage({ name: 'migration:start' });
+      channel.onmessage({ name: "migration:start" });
       channel.onmessage({
-        name: 'migration:progress',
-        payload: { stepIndex: 1, stepCount: 2, version: 12, description: 'd' },
+        name: "migration:progress",
+        payload: { stepIndex: 1, stepCount: 2, version: 12, description: "d" },
       });
-      channel.onmessage({ name: 'migration:done', payload: 13 });
+      channel.onmessage({ name: "migration:done", payload: 13 });
       return null;
     });
     const bridge = await loadBridge();
     const heard: [string, unknown][] = [];
-    for (const name of ['migration:start', 'migration:progress', 'migration:done']) {
+    for (const name of ["migration:start", "migration:progress", "migration:done"]) {
       bridge.onBackendEvent(name, (payload) => heard.push([name, payload]));
     }
     await expect(bridge.dataStepsService.runMigration()).resolves.toBeUndefined();
-    expect(fake.calls.find((c) => c.cmd === 'run_migration')!.args.onEvent).toBe(fake.channels[0]);
-    expect(JSON.stringify(fake.calls.find((c) => c.cmd === 'run_migration')!.args)).toBe('{"onEvent":"__CHANNEL__:1"}');
+    expect(fake.calls.find((c) => c.cmd === "run_migration")!.args.onEvent).toBe(fake.channels[0]);
+    expect(JSON.stringify(fake.calls.find((c) => c.cmd === "run_migration")!.args)).toBe(
+      '{"onEvent":"__CHANNEL__:1"}',
+    );
     expect(heard).toEqual([
-      ['migration:start', null],
-      ['migration:progress', { stepIndex: 1, stepCount: 2, version: 12, description: 'd' }],
-      ['migration:done', 13],
+      ["migration:start", null],
+      ["migration:progress", { stepIndex: 1, stepCount: 2, version: 12, description: "d" }],
+      ["migration:done", 13],
     ]);
   });
 
-  it('rejects with the core text when the run fails', async () => {
+  it("rejects with the core text when the run fails", async () => {
     fake = installFakeShell((cmd) => {
-      if (cmd === 'run_migration') throw 'migration failed (a) and rollback failed (b) — backup preserved at c';
+      if (cmd === "run_migration")
+        throw "migration failed (a) and rollback failed (b) — backup preserved at c";
       return null;
     });
     const bridge = await loadBridge();
     await expect(bridge.dataStepsService.runMigration()).rejects.toBe(
-      'migration failed (a) and rollback failed (b) — backup preserved at c',
+      "migration failed (a) and rollback failed (b) — backup preserved at c",
     );
   });
 });

@@ -1,7 +1,7 @@
-import { backendCommands } from './commands';
-import { deliverBackendEvent } from './runtime';
-import { requireShell } from './shell';
-import type { MigrationEvent } from './models';
+import { backendCommands } from "./commands";
+import { deliverBackendEvent } from "./runtime";
+import { requireShell } from "./shell";
+import type { MigrationEvent } from "./models";
 
 /**
  * Runs the data steps, re-delivering each message of the run's channel by name to the handlers
@@ -12,7 +12,7 @@ export async function runMigrationOverChannel(): Promise<void> {
   const channel = new shell.Channel();
   channel.onmessage = (message: unknown) => {
     const event = message as MigrationEvent;
-    deliverBackendEvent(event.name, 'payload' in event ? event.payload : null);
+    deliverBackendEvent(event.name, "payload" in event ? event.payload : null);
   };
   await backendCommands.runMigration(channel);
 }

@@ -1,6 +1,6 @@
-import { runtimeKind } from './runtime';
+import { runtimeKind } from "./runtime";
 
-export const NO_BACKEND_TEXT = 'no backend (the app is not running in its shell)';
+export const NO_BACKEND_TEXT = "no backend (the app is not running in its shell)";
 
 type Operations = Record<string, (...args: never[]) => unknown>;
 
@@ -14,7 +14,7 @@ export function guardService<T extends Operations>(name: string, operations: T):
   for (const key of Object.keys(operations)) {
     const operation = operations[key] as (...args: unknown[]) => unknown;
     guarded[key] = (...args: unknown[]) => {
-      if (runtimeKind() !== 'shell') return Promise.reject(refusal);
+      if (runtimeKind() !== "shell") return Promise.reject(refusal);
       try {
         return operation(...args);
       } catch (error) {

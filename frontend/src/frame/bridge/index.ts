@@ -1,7 +1,7 @@
-export * from './models';
-export { backendCommands, type BackendCommands } from './commands';
-export { guardService, NO_BACKEND_TEXT } from './guard';
-export * from './services';
+export * from "./models";
+export { backendCommands, type BackendCommands } from "./commands";
+export { guardService, NO_BACKEND_TEXT } from "./guard";
+export * from "./services";
 export {
   runtimeKind,
   openUrl,
@@ -11,6 +11,6 @@ export {
   type RuntimeKind,
   type Unsubscribe,
   type BackendEventHandler,
-} from './runtime';
-export { queryKeys } from './queryKeys';
-export type { OrdelinShell, ShellChannel, Rgba } from './shell';
+} from "./runtime";
+export { queryKeys } from "./queryKeys";
+export type { OrdelinShell, ShellChannel, Rgba } from "./shell";

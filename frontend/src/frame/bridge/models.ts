@@ -11,7 +11,7 @@ export interface ModelClass<M = unknown> {
 }
 
 function sourceObject(source: Source): Record<string, unknown> {
-  if (typeof source === 'string') return JSON.parse(source) as Record<string, unknown>;
+  if (typeof source === "string") return JSON.parse(source) as Record<string, unknown>;
   if (source === undefined || source === null) return {};
   return source as Record<string, unknown>;
 }
@@ -22,9 +22,10 @@ function sourceObject(source: Source): Record<string, unknown> {
  * (time fields) every value passes unchanged.
  */
 export function convertNested(value: unknown, cls?: ModelClass): unknown {
-  if (value === null || value === undefined || value === false || value === 0 || value === '') return value;
+  if (value === null || value === undefined || value === false || value === 0 || value === "")
+    return value;
   if (Array.isArray(value)) return value.map((element) => convertNested(element, cls));
-  if (typeof value === 'object' && cls !== undefined) return cls.fromWire(value);
+  if (typeof value === "object" && cls !== undefined) return cls.fromWire(value);
   return value;
 }
 
@@ -52,7 +53,7 @@ abstract class WireModel {
 // Each class below repeats `fromWire` so that it answers its own type.
 
 export class ChecklistItem extends WireModel {
-  static readonly keys = ['id', 'text', 'done'] as const;
+  static readonly keys = ["id", "text", "done"] as const;
   declare id: string;
   declare text: string;
   declare done: boolean;
@@ -63,17 +64,17 @@ export class ChecklistItem extends WireModel {
 
 export class Node extends WireModel {
   static readonly keys = [
-    'id',
-    'type',
-    'parentId',
-    'contextId',
-    'contextType',
-    'content',
-    'position',
-    'actorId',
-    'createdAt',
-    'updatedAt',
-    'children',
+    "id",
+    "type",
+    "parentId",
+    "contextId",
+    "contextType",
+    "content",
+    "position",
+    "actorId",
+    "createdAt",
+    "updatedAt",
+    "children",
   ] as const;
   static get converted(): Converted {
     return { children: Node, createdAt: undefined, updatedAt: undefined };
@@ -98,28 +99,34 @@ const times = { createdAt: undefined, updatedAt: undefined } as const;
 
 export class Task extends WireModel {
   static readonly keys = [
-    'id',
-    'projectId',
-    'deadlineId',
-    'nodeId',
-    'contextId',
-    'contextType',
-    'groupId',
-    'statusId',
-    'priority',
-    'dependsOn',
-    'title',
-    'position',
-    'checklist',
-    'startedAt',
-    'doneAt',
-    'attributes',
-    'nodes',
-    'createdAt',
-    'updatedAt',
+    "id",
+    "projectId",
+    "deadlineId",
+    "nodeId",
+    "contextId",
+    "contextType",
+    "groupId",
+    "statusId",
+    "priority",
+    "dependsOn",
+    "title",
+    "position",
+    "checklist",
+    "startedAt",
+    "doneAt",
+    "attributes",
+    "nodes",
+    "createdAt",
+    "updatedAt",
   ] as const;
   static get converted(): Converted {
-    return { checklist: ChecklistItem, nodes: Node, startedAt: undefined, doneAt: undefined, ...times };
+    return {
+      checklist: ChecklistItem,
+      nodes: Node,
+      startedAt: undefined,
+      doneAt: undefined,
+      ...times,
+    };
   }
   declare id: string;
   declare projectId: string;
@@ -146,7 +153,7 @@ export class Task extends WireModel {
 }
 
 export class Status extends WireModel {
-  static readonly keys = ['id', 'name'] as const;
+  static readonly keys = ["id", "name"] as const;
   declare id: string;
   declare name: string;
   static fromWire(source?: Source): Status {
@@ -155,7 +162,7 @@ export class Status extends WireModel {
 }
 
 export class TaskGroup extends WireModel {
-  static readonly keys = ['id', 'projectId', 'name'] as const;
+  static readonly keys = ["id", "projectId", "name"] as const;
   declare id: string;
   declare projectId: string;
   declare name: string;
@@ -165,7 +172,15 @@ export class TaskGroup extends WireModel {
 }
 
 export class Deadline extends WireModel {
-  static readonly keys = ['id', 'projectId', 'name', 'date', 'description', 'done', 'createdAt'] as const;
+  static readonly keys = [
+    "id",
+    "projectId",
+    "name",
+    "date",
+    "description",
+    "done",
+    "createdAt",
+  ] as const;
   static readonly converted: Converted = { date: undefined, createdAt: undefined };
   declare id: string;
   declare projectId: string;
@@ -181,15 +196,15 @@ export class Deadline extends WireModel {
 
 export class Reminder extends WireModel {
   static readonly keys = [
-    'id',
-    'projectId',
-    'nodeId',
-    'contextId',
-    'contextType',
-    'message',
-    'triggerAt',
-    'dismissed',
-    'createdAt',
+    "id",
+    "projectId",
+    "nodeId",
+    "contextId",
+    "contextType",
+    "message",
+    "triggerAt",
+    "dismissed",
+    "createdAt",
   ] as const;
   static readonly converted: Converted = { triggerAt: undefined, createdAt: undefined };
   declare id: string;
@@ -207,7 +222,7 @@ export class Reminder extends WireModel {
 }
 
 export class Reference extends WireModel {
-  static readonly keys = ['resourceType', 'resourceId', 'resourceTitle'] as const;
+  static readonly keys = ["resourceType", "resourceId", "resourceTitle"] as const;
   declare resourceType: string;
   declare resourceId: string;
   declare resourceTitle: string;
@@ -217,7 +232,7 @@ export class Reference extends WireModel {
 }
 
 export class Standup extends WireModel {
-  static readonly keys = ['id', 'projectId', 'day', 'nodes', 'createdAt', 'updatedAt'] as const;
+  static readonly keys = ["id", "projectId", "day", "nodes", "createdAt", "updatedAt"] as const;
   static get converted(): Converted {
     return { nodes: Node, ...times };
   }
@@ -234,14 +249,14 @@ export class Standup extends WireModel {
 
 export class Project extends WireModel {
   static readonly keys = [
-    'id',
-    'name',
-    'imageDataUrl',
-    'deadlineId',
-    'sections',
-    'nodes',
-    'createdAt',
-    'updatedAt',
+    "id",
+    "name",
+    "imageDataUrl",
+    "deadlineId",
+    "sections",
+    "nodes",
+    "createdAt",
+    "updatedAt",
   ] as const;
   static get converted(): Converted {
     return { nodes: Node, ...times };
@@ -261,14 +276,14 @@ export class Project extends WireModel {
 
 export class WikiPage extends WireModel {
   static readonly keys = [
-    'id',
-    'projectId',
-    'parentPageId',
-    'title',
-    'position',
-    'createdAt',
-    'updatedAt',
-    'nodes',
+    "id",
+    "projectId",
+    "parentPageId",
+    "title",
+    "position",
+    "createdAt",
+    "updatedAt",
+    "nodes",
   ] as const;
   static get converted(): Converted {
     return { nodes: Node, ...times };
@@ -287,7 +302,15 @@ export class WikiPage extends WireModel {
 }
 
 export class MeetingNote extends WireModel {
-  static readonly keys = ['id', 'projectId', 'title', 'date', 'createdAt', 'updatedAt', 'nodes'] as const;
+  static readonly keys = [
+    "id",
+    "projectId",
+    "title",
+    "date",
+    "createdAt",
+    "updatedAt",
+    "nodes",
+  ] as const;
   static get converted(): Converted {
     return { nodes: Node, date: undefined, ...times };
   }
@@ -304,7 +327,14 @@ export class MeetingNote extends WireModel {
 }
 
 export class NodeDefinition extends WireModel {
-  static readonly keys = ['type', 'label', 'icon', 'contextTypes', 'allowedChildren', 'defaultContent'] as const;
+  static readonly keys = [
+    "type",
+    "label",
+    "icon",
+    "contextTypes",
+    "allowedChildren",
+    "defaultContent",
+  ] as const;
   declare type: string;
   declare label: string;
   declare icon: string;
@@ -317,7 +347,15 @@ export class NodeDefinition extends WireModel {
 }
 
 export class Actor extends WireModel {
-  static readonly keys = ['id', 'projectId', 'name', 'lastName', 'attributes', 'createdAt', 'updatedAt'] as const;
+  static readonly keys = [
+    "id",
+    "projectId",
+    "name",
+    "lastName",
+    "attributes",
+    "createdAt",
+    "updatedAt",
+  ] as const;
   static readonly converted: Converted = { ...times };
   declare id: string;
   declare projectId: string;
@@ -333,7 +371,14 @@ export class Actor extends WireModel {
 
 /** The one model that travels outwards: the `req` of node creation. */
 export class CreateNodeRequest extends WireModel {
-  static readonly keys = ['type', 'parentId', 'contextId', 'contextType', 'content', 'position'] as const;
+  static readonly keys = [
+    "type",
+    "parentId",
+    "contextId",
+    "contextType",
+    "content",
+    "position",
+  ] as const;
   declare type: string;
   declare parentId: string;
   declare contextId: string;
@@ -346,7 +391,15 @@ export class CreateNodeRequest extends WireModel {
 }
 
 export class Attachment extends WireModel {
-  static readonly keys = ['id', 'projectId', 'filename', 'mimeType', 'size', 'sha256', 'createdAt'] as const;
+  static readonly keys = [
+    "id",
+    "projectId",
+    "filename",
+    "mimeType",
+    "size",
+    "sha256",
+    "createdAt",
+  ] as const;
   static readonly converted: Converted = { createdAt: undefined };
   declare id: string;
   declare projectId: string;
@@ -361,7 +414,7 @@ export class Attachment extends WireModel {
 }
 
 export class AttachmentReference extends WireModel {
-  static readonly keys = ['attachmentId', 'contextType', 'contextId'] as const;
+  static readonly keys = ["attachmentId", "contextType", "contextId"] as const;
   declare attachmentId: string;
   declare contextType: string;
   declare contextId: string;
@@ -371,7 +424,7 @@ export class AttachmentReference extends WireModel {
 }
 
 export class BackupInfo extends WireModel {
-  static readonly keys = ['filename', 'size', 'createdAt'] as const;
+  static readonly keys = ["filename", "size", "createdAt"] as const;
   declare filename: string;
   declare size: number;
   declare createdAt: string;
@@ -381,7 +434,7 @@ export class BackupInfo extends WireModel {
 }
 
 export class OverviewFilters extends WireModel {
-  static readonly keys = ['projectFilter', 'resourceType', 'priorityFilter'] as const;
+  static readonly keys = ["projectFilter", "resourceType", "priorityFilter"] as const;
   declare projectFilter: string;
   declare resourceType: string;
   declare priorityFilter: string;
@@ -391,7 +444,7 @@ export class OverviewFilters extends WireModel {
 }
 
 export class DueWindows extends WireModel {
-  static readonly keys = ['reminderDays', 'deadlineDays'] as const;
+  static readonly keys = ["reminderDays", "deadlineDays"] as const;
   declare reminderDays: number;
   declare deadlineDays: number;
   static fromWire(source?: Source): DueWindows {
@@ -401,17 +454,17 @@ export class DueWindows extends WireModel {
 
 export class Config extends WireModel {
   static readonly keys = [
-    'jsonDataDir',
-    'attachmentsDir',
-    'backupsDir',
-    'atlassianEmail',
-    'atlassianJiraToken',
-    'atlassianConfluenceToken',
-    'overviewFilters',
-    'reminderPanelProject',
-    'dueWindows',
-    'dataVersion',
-    'theme',
+    "jsonDataDir",
+    "attachmentsDir",
+    "backupsDir",
+    "atlassianEmail",
+    "atlassianJiraToken",
+    "atlassianConfluenceToken",
+    "overviewFilters",
+    "reminderPanelProject",
+    "dueWindows",
+    "dataVersion",
+    "theme",
   ] as const;
   static get converted(): Converted {
     return { overviewFilters: OverviewFilters, dueWindows: DueWindows };
@@ -433,7 +486,7 @@ export class Config extends WireModel {
 }
 
 export class SettingsInfo extends WireModel {
-  static readonly keys = ['config', 'defaultJsonDir', 'configPath', 'currentDataDir'] as const;
+  static readonly keys = ["config", "defaultJsonDir", "configPath", "currentDataDir"] as const;
   static get converted(): Converted {
     return { config: Config };
   }
@@ -447,7 +500,7 @@ export class SettingsInfo extends WireModel {
 }
 
 export class LinkPreview extends WireModel {
-  static readonly keys = ['type', 'title', 'subtitle', 'status', 'issueType', 'url'] as const;
+  static readonly keys = ["type", "title", "subtitle", "status", "issueType", "url"] as const;
   declare type: string;
   declare title: string;
   declare subtitle: string;
@@ -460,7 +513,7 @@ export class LinkPreview extends WireModel {
 }
 
 export class TopicLink extends WireModel {
-  static readonly keys = ['id', 'topicId', 'resourceId', 'resourceType', 'resourceTitle'] as const;
+  static readonly keys = ["id", "topicId", "resourceId", "resourceType", "resourceTitle"] as const;
   declare id: string;
   declare topicId: string;
   declare resourceId: string;
@@ -473,17 +526,17 @@ export class TopicLink extends WireModel {
 
 export class Topic extends WireModel {
   static readonly keys = [
-    'id',
-    'projectId',
-    'name',
-    'description',
-    'descriptionNodes',
-    'state',
-    'resolution',
-    'nodes',
-    'createdAt',
-    'updatedAt',
-    'links',
+    "id",
+    "projectId",
+    "name",
+    "description",
+    "descriptionNodes",
+    "state",
+    "resolution",
+    "nodes",
+    "createdAt",
+    "updatedAt",
+    "links",
   ] as const;
   static get converted(): Converted {
     return { nodes: Node, links: TopicLink, ...times };
@@ -505,7 +558,7 @@ export class Topic extends WireModel {
 }
 
 export class Thread extends WireModel {
-  static readonly keys = ['id', 'topicId', 'name', 'createdAt'] as const;
+  static readonly keys = ["id", "topicId", "name", "createdAt"] as const;
   static readonly converted: Converted = { createdAt: undefined };
   declare id: string;
   declare topicId: string;
@@ -517,7 +570,7 @@ export class Thread extends WireModel {
 }
 
 export class Message extends WireModel {
-  static readonly keys = ['id', 'threadId', 'body', 'author', 'createdAt'] as const;
+  static readonly keys = ["id", "threadId", "body", "author", "createdAt"] as const;
   static readonly converted: Converted = { createdAt: undefined };
   declare id: string;
   declare threadId: string;
@@ -566,15 +619,24 @@ export interface SourceProject {
   name: string;
 }
 export type TaskProject =
-  { state: 'none' } | { state: 'known'; id: string; name: string } | { state: 'unknown'; id: string };
+  | { state: "none" }
+  | { state: "known"; id: string; name: string }
+  | { state: "unknown"; id: string };
 export type Backlink =
-  | { kind: 'page'; id: string; title: string; project: SourceProject }
-  | { kind: 'meeting'; id: string; title: string; project: SourceProject }
-  | { kind: 'topic'; id: string; name: string; project: SourceProject }
-  | { kind: 'thread'; threadId: string; name: string; topicId: string; topicName: string; project: SourceProject }
-  | { kind: 'task'; id: string; title: string; project: TaskProject }
-  | { kind: 'standup'; day: string; project: SourceProject }
-  | { kind: 'home'; project: SourceProject };
+  | { kind: "page"; id: string; title: string; project: SourceProject }
+  | { kind: "meeting"; id: string; title: string; project: SourceProject }
+  | { kind: "topic"; id: string; name: string; project: SourceProject }
+  | {
+      kind: "thread";
+      threadId: string;
+      name: string;
+      topicId: string;
+      topicName: string;
+      project: SourceProject;
+    }
+  | { kind: "task"; id: string; title: string; project: TaskProject }
+  | { kind: "standup"; day: string; project: SourceProject }
+  | { kind: "home"; project: SourceProject };
 export interface MigrationProgress {
   stepIndex: number;
   stepCount: number;

@@ -1,14 +1,14 @@
-import { backendCommands } from './commands';
-import { requireShell, shellObject, type Rgba } from './shell';
+import { backendCommands } from "./commands";
+import { requireShell, shellObject, type Rgba } from "./shell";
 
-export type RuntimeKind = 'shell' | 'none';
+export type RuntimeKind = "shell" | "none";
 
 let decidedKind: RuntimeKind | undefined;
 
 /** `shell` when the page runs inside the desktop shell, else "none"; decided on the first call. */
 export function runtimeKind(): RuntimeKind {
   if (decidedKind === undefined) {
-    decidedKind = typeof window !== 'undefined' && shellObject() !== undefined ? 'shell' : 'none';
+    decidedKind = typeof window !== "undefined" && shellObject() !== undefined ? "shell" : "none";
   }
   return decidedKind;
 }
@@ -71,7 +71,7 @@ const shellRuntime: RuntimeImplementation = {
       });
     } catch {
       // Local delivery still reaches the handler; its unsubscribe must still work.
-      listening = Promise.reject(new Error('listen failed'));
+      listening = Promise.reject(new Error("listen failed"));
     }
     listening.then(
       (stopListening) => {
@@ -94,8 +94,8 @@ const shellRuntime: RuntimeImplementation = {
     const color: Rgba = [red, green, blue, 255];
     const shell = requireShell();
     void shell
-      .invoke('shell:window|set_background_color', { color })
-      .then(() => shell.invoke('shell:webview|set_background_color', { color }))
+      .invoke("shell:window|set_background_color", { color })
+      .then(() => shell.invoke("shell:webview|set_background_color", { color }))
       .catch(() => undefined);
   },
 };
@@ -109,7 +109,7 @@ const inertRuntime: RuntimeImplementation = {
 };
 
 function currentRuntime(): RuntimeImplementation {
-  return runtimeKind() === 'shell' ? shellRuntime : inertRuntime;
+  return runtimeKind() === "shell" ? shellRuntime : inertRuntime;
 }
 
 /** Runs an operation on the current runtime's implementation, answering the fallback if it throws. */

@@ -1,6 +1,6 @@
-import { runMigrationOverChannel } from './channel';
-import { backendCommands } from './commands';
-import { guardService } from './guard';
+import { runMigrationOverChannel } from "./channel";
+import { backendCommands } from "./commands";
+import { guardService } from "./guard";
 import {
   Actor,
   Attachment,
@@ -28,7 +28,7 @@ import {
   type Backlink,
   type ContentMap,
   type CreateNodeRequest,
-} from './models';
+} from "./models";
 
 // The services group the commands by area and turn answers into models. Outside the shell every
 // operation refuses with its service's error (see guardService).
@@ -66,11 +66,13 @@ export interface DueWindowsAnswer {
   deadlineDays: number;
 }
 
-export const projectsService = guardService('Projects', {
+export const projectsService = guardService("Projects", {
   listProjects: () => backendCommands.listProjects().then(many(Project)),
   createProject: (name: string) => backendCommands.createProject(name).then(one(Project)),
-  renameProject: (id: string, name: string) => backendCommands.renameProject(id, name).then(dropAnswer),
-  pickAndSetProjectImage: (id: string) => backendCommands.pickAndSetProjectImage(id).then(maybe(Project)),
+  renameProject: (id: string, name: string) =>
+    backendCommands.renameProject(id, name).then(dropAnswer),
+  pickAndSetProjectImage: (id: string) =>
+    backendCommands.pickAndSetProjectImage(id).then(maybe(Project)),
   clearProjectImage: (id: string) => backendCommands.clearProjectImage(id).then(dropAnswer),
   setProjectDeadline: (id: string, deadlineId: string) =>
     backendCommands.setProjectDeadline(id, deadlineId).then(dropAnswer),
@@ -79,7 +81,7 @@ export const projectsService = guardService('Projects', {
   deleteProject: (id: string) => backendCommands.deleteProject(id).then(dropAnswer),
 });
 
-export const nodesService = guardService('Nodes', {
+export const nodesService = guardService("Nodes", {
   getNodeTree: (contextId: string, contextType: string) =>
     backendCommands.getNodeTree(contextId, contextType).then(many(Node)),
   getNodeDefinitions: () => backendCommands.getNodeDefinitions().then(many(NodeDefinition)),
@@ -88,27 +90,41 @@ export const nodesService = guardService('Nodes', {
   createNode: (req: CreateNodeRequest) => backendCommands.createNode(req).then(one(Node)),
   createNodeAfter: (contextId: string, contextType: string, afterId: string, nodeType: string) =>
     backendCommands.createNodeAfter(contextId, contextType, afterId, nodeType).then(one(Node)),
-  updateNodeContent: (contextId: string, contextType: string, id: string, content: ContentMap | null) =>
-    backendCommands.updateNodeContent(contextId, contextType, id, content).then(dropAnswer),
-  moveNode: (contextId: string, contextType: string, id: string, newParentId: string, position: number) =>
-    backendCommands.moveNode(contextId, contextType, id, newParentId, position).then(dropAnswer),
+  updateNodeContent: (
+    contextId: string,
+    contextType: string,
+    id: string,
+    content: ContentMap | null,
+  ) => backendCommands.updateNodeContent(contextId, contextType, id, content).then(dropAnswer),
+  moveNode: (
+    contextId: string,
+    contextType: string,
+    id: string,
+    newParentId: string,
+    position: number,
+  ) => backendCommands.moveNode(contextId, contextType, id, newParentId, position).then(dropAnswer),
   deleteNode: (contextId: string, contextType: string, id: string) =>
     backendCommands.deleteNode(contextId, contextType, id).then(dropAnswer),
 });
 
-export const wikiService = guardService('Wiki', {
-  listWikiPages: (projectId: string) => backendCommands.listWikiPages(projectId).then(many(WikiPage)),
-  listWikiPagesWithNodes: (projectId: string) => backendCommands.listWikiPagesWithNodes(projectId).then(many(WikiPage)),
+export const wikiService = guardService("Wiki", {
+  listWikiPages: (projectId: string) =>
+    backendCommands.listWikiPages(projectId).then(many(WikiPage)),
+  listWikiPagesWithNodes: (projectId: string) =>
+    backendCommands.listWikiPagesWithNodes(projectId).then(many(WikiPage)),
   getWikiPage: (id: string) => backendCommands.getWikiPage(id).then(one(WikiPage)),
-  findWikiBacklinks: (pageId: string) => backendCommands.findWikiBacklinks(pageId) as Promise<Backlink[]>,
+  findWikiBacklinks: (pageId: string) =>
+    backendCommands.findWikiBacklinks(pageId) as Promise<Backlink[]>,
   createWikiPage: (projectId: string, parentPageId: string, title: string) =>
     backendCommands.createWikiPage(projectId, parentPageId, title).then(one(WikiPage)),
-  renameWikiPage: (id: string, title: string) => backendCommands.renameWikiPage(id, title).then(dropAnswer),
+  renameWikiPage: (id: string, title: string) =>
+    backendCommands.renameWikiPage(id, title).then(dropAnswer),
   deleteWikiPage: (id: string) => backendCommands.deleteWikiPage(id).then(dropAnswer),
 });
 
-export const meetingsService = guardService('Meetings', {
-  listMeetings: (projectId: string) => backendCommands.listMeetings(projectId).then(many(MeetingNote)),
+export const meetingsService = guardService("Meetings", {
+  listMeetings: (projectId: string) =>
+    backendCommands.listMeetings(projectId).then(many(MeetingNote)),
   getMeeting: (id: string) => backendCommands.getMeeting(id).then(one(MeetingNote)),
   createMeeting: (projectId: string, title: string, dateIso: string) =>
     backendCommands.createMeeting(projectId, title, dateIso).then(one(MeetingNote)),
@@ -117,7 +133,7 @@ export const meetingsService = guardService('Meetings', {
   deleteMeeting: (id: string) => backendCommands.deleteMeeting(id).then(dropAnswer),
 });
 
-export const actorsService = guardService('Actors', {
+export const actorsService = guardService("Actors", {
   listActors: (projectId: string) => backendCommands.listActors(projectId).then(many(Actor)),
   getActor: (id: string) => backendCommands.getActor(id).then(one(Actor)),
   createActor: (projectId: string, name: string, lastName: string) =>
@@ -127,11 +143,12 @@ export const actorsService = guardService('Actors', {
   deleteActor: (id: string) => backendCommands.deleteActor(id).then(dropAnswer),
 });
 
-export const tasksService = guardService('Tasks', {
+export const tasksService = guardService("Tasks", {
   listTasks: () => backendCommands.listTasks().then(many(Task)),
   createTask: (projectId: string, title: string, startNow: boolean) =>
     backendCommands.createTask(projectId, title, startNow).then(one(Task)),
-  updateTaskTitle: (id: string, title: string) => backendCommands.updateTaskTitle(id, title).then(dropAnswer),
+  updateTaskTitle: (id: string, title: string) =>
+    backendCommands.updateTaskTitle(id, title).then(dropAnswer),
   addChecklistItem: (taskId: string, text: string) =>
     backendCommands.addChecklistItem(taskId, text).then(one(ChecklistItem)),
   renameChecklistItem: (taskId: string, itemId: string, text: string) =>
@@ -144,17 +161,24 @@ export const tasksService = guardService('Tasks', {
     backendCommands.moveChecklistItem(taskId, itemId, toIndex).then(dropAnswer),
   moveTask: (id: string, afterId: string, beforeId: string) =>
     backendCommands.moveTask(id, afterId, beforeId).then(dropAnswer),
-  setTaskStartedAt: (id: string, dateIso: string) => backendCommands.setTaskStartedAt(id, dateIso).then(dropAnswer),
-  setTaskDoneAt: (id: string, dateIso: string) => backendCommands.setTaskDoneAt(id, dateIso).then(dropAnswer),
-  setTaskProject: (id: string, projectId: string) => backendCommands.setTaskProject(id, projectId) as Promise<string>,
-  setTaskPriority: (id: string, priority: string) => backendCommands.setTaskPriority(id, priority).then(dropAnswer),
+  setTaskStartedAt: (id: string, dateIso: string) =>
+    backendCommands.setTaskStartedAt(id, dateIso).then(dropAnswer),
+  setTaskDoneAt: (id: string, dateIso: string) =>
+    backendCommands.setTaskDoneAt(id, dateIso).then(dropAnswer),
+  setTaskProject: (id: string, projectId: string) =>
+    backendCommands.setTaskProject(id, projectId) as Promise<string>,
+  setTaskPriority: (id: string, priority: string) =>
+    backendCommands.setTaskPriority(id, priority).then(dropAnswer),
   addTaskDependency: (id: string, blockerId: string) =>
     backendCommands.addTaskDependency(id, blockerId).then(dropAnswer),
   removeTaskDependency: (id: string, blockerId: string) =>
     backendCommands.removeTaskDependency(id, blockerId).then(dropAnswer),
-  setTaskDeadline: (id: string, deadlineId: string) => backendCommands.setTaskDeadline(id, deadlineId).then(dropAnswer),
-  setTaskGroup: (id: string, groupId: string) => backendCommands.setTaskGroup(id, groupId).then(dropAnswer),
-  setTaskStatus: (id: string, statusId: string) => backendCommands.setTaskStatus(id, statusId).then(dropAnswer),
+  setTaskDeadline: (id: string, deadlineId: string) =>
+    backendCommands.setTaskDeadline(id, deadlineId).then(dropAnswer),
+  setTaskGroup: (id: string, groupId: string) =>
+    backendCommands.setTaskGroup(id, groupId).then(dropAnswer),
+  setTaskStatus: (id: string, statusId: string) =>
+    backendCommands.setTaskStatus(id, statusId).then(dropAnswer),
   setTaskBuiltinStatus: (id: string, status: string) =>
     backendCommands.setTaskBuiltinStatus(id, status).then(dropAnswer),
   setTaskAttributes: (id: string, attributes: ContentMap | null) =>
@@ -162,35 +186,41 @@ export const tasksService = guardService('Tasks', {
   deleteTask: (id: string) => backendCommands.deleteTask(id).then(dropAnswer),
 });
 
-export const taskGroupsService = guardService('Task groups', {
-  listTaskGroups: (projectId: string) => backendCommands.listTaskGroups(projectId).then(many(TaskGroup)),
+export const taskGroupsService = guardService("Task groups", {
+  listTaskGroups: (projectId: string) =>
+    backendCommands.listTaskGroups(projectId).then(many(TaskGroup)),
   listAllTaskGroups: () => backendCommands.listAllTaskGroups().then(many(TaskGroup)),
   createTaskGroup: (projectId: string, name: string) =>
     backendCommands.createTaskGroup(projectId, name).then(one(TaskGroup)),
-  renameTaskGroup: (id: string, name: string) => backendCommands.renameTaskGroup(id, name).then(dropAnswer),
+  renameTaskGroup: (id: string, name: string) =>
+    backendCommands.renameTaskGroup(id, name).then(dropAnswer),
   deleteTaskGroup: (id: string) => backendCommands.deleteTaskGroup(id).then(dropAnswer),
 });
 
-export const statusesService = guardService('Statuses', {
+export const statusesService = guardService("Statuses", {
   listStatuses: () => backendCommands.listStatuses().then(many(Status)),
   createStatus: (name: string) => backendCommands.createStatus(name).then(one(Status)),
-  renameStatus: (id: string, name: string) => backendCommands.renameStatus(id, name).then(dropAnswer),
+  renameStatus: (id: string, name: string) =>
+    backendCommands.renameStatus(id, name).then(dropAnswer),
   deleteStatus: (id: string) => backendCommands.deleteStatus(id).then(dropAnswer),
 });
 
-export const deadlinesService = guardService('Deadlines', {
-  listDeadlines: (projectId: string) => backendCommands.listDeadlines(projectId).then(many(Deadline)),
+export const deadlinesService = guardService("Deadlines", {
+  listDeadlines: (projectId: string) =>
+    backendCommands.listDeadlines(projectId).then(many(Deadline)),
   listAllDeadlines: () => backendCommands.listAllDeadlines().then(many(Deadline)),
   createDeadline: (projectId: string, name: string, dateIso: string, description: string) =>
     backendCommands.createDeadline(projectId, name, dateIso, description).then(one(Deadline)),
   updateDeadline: (id: string, name: string, dateIso: string, description: string) =>
     backendCommands.updateDeadline(id, name, dateIso, description).then(one(Deadline)),
-  setDeadlineDone: (id: string, done: boolean) => backendCommands.setDeadlineDone(id, done).then(one(Deadline)),
+  setDeadlineDone: (id: string, done: boolean) =>
+    backendCommands.setDeadlineDone(id, done).then(one(Deadline)),
   deleteDeadline: (id: string) => backendCommands.deleteDeadline(id).then(dropAnswer),
-  findDeadlineReferences: (id: string) => backendCommands.findDeadlineReferences(id).then(many(Reference)),
+  findDeadlineReferences: (id: string) =>
+    backendCommands.findDeadlineReferences(id).then(many(Reference)),
 });
 
-export const remindersService = guardService('Reminders', {
+export const remindersService = guardService("Reminders", {
   createReminder: (
     projectId: string,
     nodeId: string,
@@ -211,14 +241,16 @@ export const remindersService = guardService('Reminders', {
   deleteReminder: (id: string) => backendCommands.deleteReminder(id).then(dropAnswer),
 });
 
-export const standupsService = guardService('Standups', {
-  getStandupDay: (projectId: string, day: string) => backendCommands.getStandupDay(projectId, day).then(maybe(Standup)),
-  createStandup: (projectId: string, day: string) => backendCommands.createStandup(projectId, day).then(one(Standup)),
+export const standupsService = guardService("Standups", {
+  getStandupDay: (projectId: string, day: string) =>
+    backendCommands.getStandupDay(projectId, day).then(maybe(Standup)),
+  createStandup: (projectId: string, day: string) =>
+    backendCommands.createStandup(projectId, day).then(one(Standup)),
   deleteStandup: (id: string) => backendCommands.deleteStandup(id).then(dropAnswer),
   listStandups: (projectId: string) => backendCommands.listStandups(projectId).then(many(Standup)),
 });
 
-export const topicsService = guardService('Topics', {
+export const topicsService = guardService("Topics", {
   listTopics: (projectId: string) => backendCommands.listTopics(projectId).then(many(Topic)),
   getTopic: (id: string) => backendCommands.getTopic(id).then(one(Topic)),
   createTopic: (projectId: string, name: string, description: string) =>
@@ -226,22 +258,32 @@ export const topicsService = guardService('Topics', {
   updateTopic: (id: string, name: string, description: string) =>
     backendCommands.updateTopic(id, name, description).then(one(Topic)),
   deleteTopic: (id: string) => backendCommands.deleteTopic(id).then(dropAnswer),
-  closeTopic: (id: string, resolution: string) => backendCommands.closeTopic(id, resolution).then(dropAnswer),
+  closeTopic: (id: string, resolution: string) =>
+    backendCommands.closeTopic(id, resolution).then(dropAnswer),
   reopenTopic: (id: string) => backendCommands.reopenTopic(id).then(dropAnswer),
   setTopicResolution: (id: string, resolution: string) =>
     backendCommands.setTopicResolution(id, resolution).then(dropAnswer),
-  addTopicLink: (topicId: string, resourceId: string, resourceType: string, resourceTitle: string) =>
-    backendCommands.addTopicLink(topicId, resourceId, resourceType, resourceTitle).then(one(TopicLink)),
+  addTopicLink: (
+    topicId: string,
+    resourceId: string,
+    resourceType: string,
+    resourceTitle: string,
+  ) =>
+    backendCommands
+      .addTopicLink(topicId, resourceId, resourceType, resourceTitle)
+      .then(one(TopicLink)),
   removeTopicLink: (topicId: string, linkId: string) =>
     backendCommands.removeTopicLink(topicId, linkId).then(dropAnswer),
   saveTopicDescriptionNodes: (topicId: string, nodesJson: string) =>
     backendCommands.saveTopicDescriptionNodes(topicId, nodesJson).then(dropAnswer),
 });
 
-export const threadsService = guardService('Threads', {
+export const threadsService = guardService("Threads", {
   listThreads: (topicId: string) => backendCommands.listThreads(topicId).then(many(Thread)),
-  createThread: (topicId: string, name: string) => backendCommands.createThread(topicId, name).then(one(Thread)),
-  renameThread: (id: string, name: string) => backendCommands.renameThread(id, name).then(dropAnswer),
+  createThread: (topicId: string, name: string) =>
+    backendCommands.createThread(topicId, name).then(one(Thread)),
+  renameThread: (id: string, name: string) =>
+    backendCommands.renameThread(id, name).then(dropAnswer),
   deleteThread: (id: string) => backendCommands.deleteThread(id).then(dropAnswer),
   listMessages: (threadId: string) => backendCommands.listMessages(threadId).then(many(Message)),
   addMessage: (threadId: string, body: string, author: string) =>
@@ -249,14 +291,14 @@ export const threadsService = guardService('Threads', {
   deleteMessage: (id: string) => backendCommands.deleteMessage(id).then(dropAnswer),
 });
 
-export const filesService = guardService('Files', {
+export const filesService = guardService("Files", {
   pickMarkdownFile: () => backendCommands.pickMarkdownFile() as Promise<string>,
   readMarkdownFile: (path: string) => backendCommands.readMarkdownFile(path) as Promise<string>,
   openMarkdownFile: (path: string) => backendCommands.openMarkdownFile(path).then(dropAnswer),
   openLink: (url: string) => backendCommands.openLink(url).then(dropAnswer),
 });
 
-export const attachmentsService = guardService('Attachments', {
+export const attachmentsService = guardService("Attachments", {
   uploadAttachment: (projectId: string, filename: string, mimeType: string, data: number[]) =>
     backendCommands.uploadAttachment(projectId, filename, mimeType, data).then(one(Attachment)),
   pickAndUploadAttachment: (projectId: string) =>
@@ -265,23 +307,29 @@ export const attachmentsService = guardService('Attachments', {
     backendCommands.getAttachmentDataUrl(id, projectId) as Promise<string>,
   getAttachmentPath: (id: string, projectId: string) =>
     backendCommands.getAttachmentPath(id, projectId) as Promise<string>,
-  deleteAttachment: (id: string, projectId: string) => backendCommands.deleteAttachment(id, projectId).then(dropAnswer),
-  listAttachments: (projectId: string) => backendCommands.listAttachments(projectId).then(many(Attachment)),
+  deleteAttachment: (id: string, projectId: string) =>
+    backendCommands.deleteAttachment(id, projectId).then(dropAnswer),
+  listAttachments: (projectId: string) =>
+    backendCommands.listAttachments(projectId).then(many(Attachment)),
   addAttachmentReference: (attachmentId: string, contextType: string, contextId: string) =>
     backendCommands.addAttachmentReference(attachmentId, contextType, contextId).then(dropAnswer),
   removeAttachmentReference: (attachmentId: string, contextType: string, contextId: string) =>
-    backendCommands.removeAttachmentReference(attachmentId, contextType, contextId) as Promise<number>,
+    backendCommands.removeAttachmentReference(
+      attachmentId,
+      contextType,
+      contextId,
+    ) as Promise<number>,
   countAttachmentReferences: (attachmentId: string) =>
     backendCommands.countAttachmentReferences(attachmentId) as Promise<number>,
   listAttachmentReferences: (attachmentId: string) =>
     backendCommands.listAttachmentReferences(attachmentId).then(many(AttachmentReference)),
 });
 
-export const atlassianService = guardService('Atlassian', {
+export const atlassianService = guardService("Atlassian", {
   fetchLinkPreview: (url: string) => backendCommands.fetchLinkPreview(url).then(one(LinkPreview)),
 });
 
-export const backupsService = guardService('Backups', {
+export const backupsService = guardService("Backups", {
   createBackup: () => backendCommands.createBackup() as Promise<string>,
   listBackups: () => backendCommands.listBackups().then(many(BackupInfo)),
   deleteBackup: (filename: string) => backendCommands.deleteBackup(filename).then(dropAnswer),
@@ -292,12 +340,12 @@ export const backupsService = guardService('Backups', {
   saveBackupsDir: (path: string) => backendCommands.saveBackupsDir(path).then(dropAnswer),
 });
 
-export const dataStepsService = guardService('Data steps', {
+export const dataStepsService = guardService("Data steps", {
   needsMigration: () => backendCommands.needsMigration() as Promise<boolean>,
   runMigration: () => runMigrationOverChannel(),
 });
 
-export const settingsService = guardService('Settings', {
+export const settingsService = guardService("Settings", {
   getInfo: () => backendCommands.getInfo().then(one(SettingsInfo)),
   saveConfig: (jsonDataDir: string) => backendCommands.saveConfig(jsonDataDir).then(dropAnswer),
   saveAtlassianConfig: (email: string, jiraToken: string, confluenceToken: string) =>
@@ -305,12 +353,15 @@ export const settingsService = guardService('Settings', {
   pickFolder: () => backendCommands.pickFolder() as Promise<string>,
   getOverviewFilters: () => backendCommands.getOverviewFilters() as Promise<OverviewFiltersAnswer>,
   saveOverviewFilters: (projectFilter: string, resourceType: string, priorityFilter: string) =>
-    backendCommands.saveOverviewFilters(projectFilter, resourceType, priorityFilter).then(dropAnswer),
+    backendCommands
+      .saveOverviewFilters(projectFilter, resourceType, priorityFilter)
+      .then(dropAnswer),
   getDueWindows: () => backendCommands.getDueWindows() as Promise<DueWindowsAnswer>,
   saveDueWindows: (reminderDays: number, deadlineDays: number) =>
     backendCommands.saveDueWindows(reminderDays, deadlineDays).then(dropAnswer),
   getReminderPanelProject: () => backendCommands.getReminderPanelProject() as Promise<string>,
-  saveReminderPanelProject: (projectId: string) => backendCommands.saveReminderPanelProject(projectId).then(dropAnswer),
+  saveReminderPanelProject: (projectId: string) =>
+    backendCommands.saveReminderPanelProject(projectId).then(dropAnswer),
   getTheme: () => backendCommands.getTheme() as Promise<string>,
   setTheme: (name: string) => backendCommands.setTheme(name).then(dropAnswer),
   revealFolder: (path: string) => backendCommands.revealFolder(path).then(dropAnswer),

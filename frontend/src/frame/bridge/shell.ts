@@ -32,15 +32,15 @@ declare global {
 
 /** The injected shell object, or undefined outside the shell. */
 export function shellObject(): OrdelinShell | undefined {
-  if (typeof window === 'undefined') return undefined;
+  if (typeof window === "undefined") return undefined;
   const candidate = window.__ordelin;
-  return typeof candidate === 'object' && candidate !== null ? candidate : undefined;
+  return typeof candidate === "object" && candidate !== null ? candidate : undefined;
 }
 
 /** The shell object; throws when the page is not in the shell (callers are guarded before this). */
 export function requireShell(): OrdelinShell {
   const shell = shellObject();
-  if (shell === undefined) throw new Error('no backend (the app is not running in its shell)');
+  if (shell === undefined) throw new Error("no backend (the app is not running in its shell)");
   return shell;
 }
 

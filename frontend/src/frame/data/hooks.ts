@@ -1,6 +1,6 @@
-import { useIsMutating } from '@tanstack/react-query';
-import { useEffect, useMemo, useState } from 'react';
-import { isSaveMeta, saveStatusOf, saveTracker, type SaveStatus } from './saveTracker';
+import { useIsMutating } from "@tanstack/react-query";
+import { useEffect, useMemo, useState } from "react";
+import { isSaveMeta, saveStatusOf, saveTracker, type SaveStatus } from "./saveTracker";
 
 let nextEditorKey = 0;
 
@@ -24,5 +24,8 @@ export function useSaveStatus(): SaveStatus {
   const touched = saveTracker((s) => s.touched);
   const failures = saveTracker((s) => s.failures);
   const running = useIsMutating({ predicate: (mutation) => isSaveMeta(mutation.options.meta) });
-  return useMemo(() => saveStatusOf({ unsaved, touched, failures }, running), [unsaved, touched, failures, running]);
+  return useMemo(
+    () => saveStatusOf({ unsaved, touched, failures }, running),
+    [unsaved, touched, failures, running],
+  );
 }

@@ -1,5 +1,5 @@
-export { errorText } from './errorText';
-export { queryClient, createQueryClient } from './queryClient';
+export { errorText } from "./errorText";
+export { queryClient, createQueryClient } from "./queryClient";
 export {
   saveMeta,
   isSaveMeta,
@@ -14,6 +14,6 @@ export {
   type SaveStatus,
   type SaveTracker,
   type SaveTrackerState,
-} from './saveTracker';
-export { useSaveTracker, useSaveStatus } from './hooks';
-export { queryKeys } from '../bridge/queryKeys';
+} from "./saveTracker";
+export { useSaveTracker, useSaveStatus } from "./hooks";
+export { queryKeys } from "../bridge/queryKeys";

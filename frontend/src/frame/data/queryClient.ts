@@ -1,5 +1,5 @@
-import { MutationCache, QueryClient } from '@tanstack/react-query';
-import { isSaveMeta, saveTargetKey, saveTracker, type SaveTracker } from './saveTracker';
+import { MutationCache, QueryClient } from "@tanstack/react-query";
+import { isSaveMeta, saveTargetKey, saveTracker, type SaveTracker } from "./saveTracker";
 
 /** A client whose mutation cache reports every save's outcome to the tracker. */
 export function createQueryClient(tracker: SaveTracker = saveTracker): QueryClient {

@@ -1,6 +1,6 @@
-import { create } from 'zustand';
-import { useNavigation } from '../navigation';
-import { errorText } from './errorText';
+import { create } from "zustand";
+import { useNavigation } from "../navigation";
+import { errorText } from "./errorText";
 
 /** Marks a mutation as a save of one thing: `saves` names the kind, `target` the thing. */
 export interface SaveMeta {
@@ -15,10 +15,10 @@ export function saveMeta<V>(saves: string, targetOf: (variables: V) => string): 
 
 export function isSaveMeta(meta: unknown): meta is SaveMeta {
   return (
-    typeof meta === 'object' &&
+    typeof meta === "object" &&
     meta !== null &&
-    typeof (meta as { saves?: unknown }).saves === 'string' &&
-    typeof (meta as { target?: unknown }).target === 'function'
+    typeof (meta as { saves?: unknown }).saves === "string" &&
+    typeof (meta as { target?: unknown }).target === "function"
   );
 }
 
@@ -109,22 +109,23 @@ export function followSelection(
 followSelection(saveTracker, useNavigation);
 
 export type SaveStatus =
-  | { state: 'none' }
-  | { state: 'unsaved' }
-  | { state: 'saving' }
-  | { state: 'saved' }
-  | { state: 'failed'; failure: string };
+  | { state: "none" }
+  | { state: "unsaved" }
+  | { state: "saving" }
+  | { state: "saved" }
+  | { state: "failed"; failure: string };
 
 /** The one save state the header shows; a failure outranks everything. */
 export function saveStatusOf(
-  tracker: Pick<SaveTrackerState, 'unsaved' | 'touched' | 'failures'>,
+  tracker: Pick<SaveTrackerState, "unsaved" | "touched" | "failures">,
   runningSaves: number,
 ): SaveStatus {
-  if (tracker.failures.size > 0) return { state: 'failed', failure: [...tracker.failures.values()].join('\n') };
-  if (!tracker.touched) return { state: 'none' };
-  if (runningSaves > 0) return { state: 'saving' };
-  if (Object.keys(tracker.unsaved).length > 0) return { state: 'unsaved' };
-  return { state: 'saved' };
+  if (tracker.failures.size > 0)
+    return { state: "failed", failure: [...tracker.failures.values()].join("\n") };
+  if (!tracker.touched) return { state: "none" };
+  if (runningSaves > 0) return { state: "saving" };
+  if (Object.keys(tracker.unsaved).length > 0) return { state: "unsaved" };
+  return { state: "saved" };
 }
 
 export function clearSaveFailures(): void {

@@ -5,7 +5,7 @@ const DAY_PREFIX = /^(\d{4})-(\d{2})-(\d{2})/;
 const EXACT_DAY = /^\d{4}-\d{2}-\d{2}$/;
 const MS_PER_DAY = 86_400_000;
 
-const pad = (value: number, width = 2) => String(value).padStart(width, '0');
+const pad = (value: number, width = 2) => String(value).padStart(width, "0");
 
 /** Local midnight of a day; month is 1-based and out-of-range values roll over. */
 export function localDay(year: number, month: number, day: number): Date {
@@ -32,7 +32,7 @@ export function parseDay(text: string): Date {
 /** Exactly "YYYY-MM-DD", naming a day that exists. */
 export function isValidDay(text: string): boolean {
   if (!EXACT_DAY.test(text)) return false;
-  const [year, month, day] = text.split('-').map(Number) as [number, number, number];
+  const [year, month, day] = text.split("-").map(Number) as [number, number, number];
   const date = localDay(year, month, day);
   return date.getFullYear() === year && date.getMonth() + 1 === month && date.getDate() === day;
 }
@@ -73,7 +73,7 @@ export function isOverdue(text: string, now: Date = new Date()): boolean {
 /** "YYYY-MM-DDTHH:MM:SS+hh:mm" of the date's local time, always with its offset. */
 export function instantWithOffset(date: Date): string {
   const offset = -date.getTimezoneOffset();
-  const sign = offset >= 0 ? '+' : '-';
+  const sign = offset >= 0 ? "+" : "-";
   const minutes = Math.round(Math.abs(offset));
   const time = `${pad(date.getHours())}:${pad(date.getMinutes())}:${pad(date.getSeconds())}`;
   return `${formatDay(date)}T${time}${sign}${pad(Math.floor(minutes / 60))}:${pad(minutes % 60)}`;
@@ -85,7 +85,7 @@ export function nowWithOffset(): string {
 
 /** Local midnight of a bare day text, with that day's own offset. */
 export function dayStartWithOffset(dayText: string): string {
-  const [year, month, day] = dayText.split('-').map(Number) as [number, number, number];
+  const [year, month, day] = dayText.split("-").map(Number) as [number, number, number];
   return instantWithOffset(localDay(year, month, day));
 }
 
@@ -93,24 +93,24 @@ const label = (options: Intl.DateTimeFormatOptions) => (text: string) =>
   parseDay(text).toLocaleDateString(undefined, options);
 
 /** "May 1" */
-export const shortDate = label({ month: 'short', day: 'numeric' });
+export const shortDate = label({ month: "short", day: "numeric" });
 /** "May 1, 2024" */
-export const mediumDate = label({ month: 'short', day: 'numeric', year: 'numeric' });
+export const mediumDate = label({ month: "short", day: "numeric", year: "numeric" });
 /** "Wednesday, May 1" */
-export const weekdayDayMonth = label({ weekday: 'long', day: 'numeric', month: 'short' });
+export const weekdayDayMonth = label({ weekday: "long", day: "numeric", month: "short" });
 /** "Wednesday, May 1, 2024" */
-export const fullDate = label({ weekday: 'long', year: 'numeric', month: 'long', day: 'numeric' });
+export const fullDate = label({ weekday: "long", year: "numeric", month: "long", day: "numeric" });
 /** "May 2024" */
-export const monthYear = label({ month: 'long', year: 'numeric' });
+export const monthYear = label({ month: "long", year: "numeric" });
 /** "Wed" */
-export const shortWeekday = label({ weekday: 'short' });
+export const shortWeekday = label({ weekday: "short" });
 /** "Wednesday" */
-export const longWeekday = label({ weekday: 'long' });
+export const longWeekday = label({ weekday: "long" });
 
 /** "3d overdue", "Due today", "Tomorrow", "5d left". */
 export function dueLabel(days: number): string {
   if (days < 0) return `${Math.abs(days)}d overdue`;
-  if (days === 0) return 'Due today';
-  if (days === 1) return 'Tomorrow';
+  if (days === 0) return "Due today";
+  if (days === 1) return "Tomorrow";
   return `${days}d left`;
 }

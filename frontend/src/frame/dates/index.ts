@@ -1,2 +1,2 @@
-export * from './days';
-export * from './buckets';
+export * from "./days";
+export * from "./buckets";

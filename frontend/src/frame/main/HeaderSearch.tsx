@@ -1,7 +1,7 @@
-import { useEffect, useRef } from 'react';
-import { Search, X } from 'lucide-react';
-import { FOCUS_RING, joinClasses } from '../shared/classes';
-import { useHeaderSearch } from './headerSlots';
+import { useEffect, useRef } from "react";
+import { Search, X } from "lucide-react";
+import { FOCUS_RING, joinClasses } from "../shared/classes";
+import { useHeaderSearch } from "./headerSlots";
 
 export function HeaderSearch() {
   const { enabled, isOpen, query, placeholder, toggle, setQuery, clear } = useHeaderSearch();
@@ -34,17 +34,27 @@ export function HeaderSearch() {
         type="search"
         aria-label={placeholder}
         placeholder={placeholder}
-        className={joinClasses('w-48 bg-transparent text-xs text-neutral-100 placeholder:text-neutral-500', FOCUS_RING, 'focus:ring-0')}
+        className={joinClasses(
+          "w-48 bg-transparent text-xs text-neutral-100 placeholder:text-neutral-500",
+          FOCUS_RING,
+          "focus:ring-0",
+        )}
         value={query}
         onChange={(event) => setQuery(event.target.value)}
         onKeyDown={(event) => {
-          if (event.key === 'Escape') {
+          if (event.key === "Escape") {
             event.stopPropagation();
             clear();
           }
         }}
       />
-      <button type="button" title="Clear" aria-label="Clear" className="text-neutral-500 hover:text-neutral-200" onClick={clear}>
+      <button
+        type="button"
+        title="Clear"
+        aria-label="Clear"
+        className="text-neutral-500 hover:text-neutral-200"
+        onClick={clear}
+      >
         <X className="h-3.5 w-3.5" />
       </button>
     </div>

@@ -1,12 +1,12 @@
-import { useEffect, useState } from 'react';
-import { useProjects } from '../../projects';
-import { useNavigation } from '../navigation';
-import { SearchPalette } from '../palette/SearchPalette';
-import { MainHeader } from './MainHeader';
-import { GLOBAL_SCREENS, ProjectSectionScreen, globalScreenFor } from './screens';
-import { ScreenErrorBoundary } from './ScreenErrorBoundary';
-import { useProjectShortcuts, useSearchShortcut, useStrandedGuard } from './shortcuts';
-import { SidebarRail } from './SidebarRail';
+import { useEffect, useState } from "react";
+import { useProjects } from "../../projects";
+import { useNavigation } from "../navigation";
+import { SearchPalette } from "../palette/SearchPalette";
+import { MainHeader } from "./MainHeader";
+import { GLOBAL_SCREENS, ProjectSectionScreen, globalScreenFor } from "./screens";
+import { ScreenErrorBoundary } from "./ScreenErrorBoundary";
+import { useProjectShortcuts, useSearchShortcut, useStrandedGuard } from "./shortcuts";
+import { SidebarRail } from "./SidebarRail";
 
 export function MainFrame() {
   const selectedProjectId = useNavigation((state) => state.selectedProjectId);
@@ -24,7 +24,8 @@ export function MainFrame() {
   const listLoaded = projectList.isSuccess;
   useEffect(() => {
     if (!listLoaded || selectedProjectId === null || !projects) return;
-    if (!projects.some((project) => project.id === selectedProjectId)) forgetProject(selectedProjectId);
+    if (!projects.some((project) => project.id === selectedProjectId))
+      forgetProject(selectedProjectId);
   }, [listLoaded, projects, selectedProjectId, forgetProject]);
 
   const Global = globalScreenFor(selectedSection);

@@ -1,23 +1,24 @@
-import { ChevronLeft, ChevronRight } from 'lucide-react';
-import { SECTION_LABELS, scopeOf, useNavigation } from '../navigation';
-import { joinClasses } from '../shared/classes';
-import { hasItemCrumb, itemCrumb, NOT_YET_KNOWN } from './breadcrumbs';
-import { useSectionLists } from './frameQueries';
-import { HEADER_HEIGHT } from './geometry';
-import { useHeaderActions, useHeaderContent } from './headerSlots';
-import { HeaderSearch } from './HeaderSearch';
-import { createItemsFor, NewButton } from './NewButton';
-import { SaveIndicator } from './SaveIndicator';
-import type { RailProject } from './railModel';
+import { ChevronLeft, ChevronRight } from "lucide-react";
+import { SECTION_LABELS, scopeOf, useNavigation } from "../navigation";
+import { joinClasses } from "../shared/classes";
+import { hasItemCrumb, itemCrumb, NOT_YET_KNOWN } from "./breadcrumbs";
+import { useSectionLists } from "./frameQueries";
+import { HEADER_HEIGHT } from "./geometry";
+import { useHeaderActions, useHeaderContent } from "./headerSlots";
+import { HeaderSearch } from "./HeaderSearch";
+import { createItemsFor, NewButton } from "./NewButton";
+import { SaveIndicator } from "./SaveIndicator";
+import type { RailProject } from "./railModel";
 
 const ICON_BUTTON =
-  'rounded-md p-1.5 text-neutral-400 hover:bg-neutral-800 hover:text-neutral-200 disabled:opacity-30 disabled:hover:bg-transparent';
+  "rounded-md p-1.5 text-neutral-400 hover:bg-neutral-800 hover:text-neutral-200 disabled:opacity-30 disabled:hover:bg-transparent";
 
 export function MainHeader({ projects }: { projects: readonly RailProject[] | undefined }) {
   const navigation = useNavigation();
   const { selectedProjectId, selectedSection, history, future, goBack, goForward } = navigation;
   const scope = scopeOf(selectedProjectId, selectedSection);
-  const project = scope.kind === 'project' ? projects?.find((entry) => entry.id === scope.id) : undefined;
+  const project =
+    scope.kind === "project" ? projects?.find((entry) => entry.id === scope.id) : undefined;
   const content = useHeaderContent((state) => state.content);
   const actions = useHeaderActions((state) => state.actions);
 
@@ -26,7 +27,14 @@ export function MainHeader({ projects }: { projects: readonly RailProject[] | un
       className="flex shrink-0 items-center gap-2 border-b border-neutral-800 px-3"
       style={{ height: HEADER_HEIGHT }}
     >
-      <button type="button" title="Back" aria-label="Back" className={ICON_BUTTON} disabled={history.length === 0} onClick={goBack}>
+      <button
+        type="button"
+        title="Back"
+        aria-label="Back"
+        className={ICON_BUTTON}
+        disabled={history.length === 0}
+        onClick={goBack}
+      >
         <ChevronLeft className="h-4 w-4" />
       </button>
       <button
@@ -40,7 +48,7 @@ export function MainHeader({ projects }: { projects: readonly RailProject[] | un
         <ChevronRight className="h-4 w-4" />
       </button>
       <div className="flex min-w-0 items-center gap-1.5 text-sm">
-        {scope.kind === 'project' ? (
+        {scope.kind === "project" ? (
           <Breadcrumbs projectId={scope.id} projectName={project?.name} />
         ) : (
           <h1 className="truncate font-medium text-neutral-100">
@@ -59,8 +67,8 @@ export function MainHeader({ projects }: { projects: readonly RailProject[] | un
             aria-label={action.label ?? action.title}
             aria-pressed={action.active ?? undefined}
             className={joinClasses(
-              'flex items-center gap-1 rounded-md px-1.5 py-1 text-xs text-neutral-400 hover:bg-neutral-800 hover:text-neutral-200',
-              action.active && 'bg-neutral-800 text-neutral-100',
+              "flex items-center gap-1 rounded-md px-1.5 py-1 text-xs text-neutral-400 hover:bg-neutral-800 hover:text-neutral-200",
+              action.active && "bg-neutral-800 text-neutral-100",
             )}
             onClick={action.onClick}
           >
@@ -75,31 +83,40 @@ export function MainHeader({ projects }: { projects: readonly RailProject[] | un
   );
 }
 
-const CRUMB_TEXT = 'max-w-[220px] truncate';
-const CRUMB_BUTTON = 'max-w-[200px] truncate text-neutral-400 hover:text-neutral-200';
+const CRUMB_TEXT = "max-w-[220px] truncate";
+const CRUMB_BUTTON = "max-w-[200px] truncate text-neutral-400 hover:text-neutral-200";
 
-function Breadcrumbs({ projectId, projectName }: { projectId: string; projectName: string | undefined }) {
+function Breadcrumbs({
+  projectId,
+  projectName,
+}: {
+  projectId: string;
+  projectName: string | undefined;
+}) {
   const { selectedSection, selectedPageId, selectSection, deselectPage } = useNavigation();
   const lists = useSectionLists(projectId);
   const crumbs: { key: string; text: string; onClick?: () => void }[] = [
     {
-      key: 'project',
+      key: "project",
       text: projectName ?? NOT_YET_KNOWN,
       onClick: () => {
-        selectSection('home');
+        selectSection("home");
         deselectPage();
       },
     },
   ];
-  if (selectedSection !== 'home') {
+  if (selectedSection !== "home") {
     crumbs.push({
-      key: 'section',
+      key: "section",
       text: SECTION_LABELS[selectedSection].label,
       onClick: selectedPageId !== null ? deselectPage : undefined,
     });
   }
   if (selectedPageId !== null && hasItemCrumb(selectedSection)) {
-    crumbs.push({ key: 'item', text: itemCrumb(selectedSection, selectedPageId, lists[selectedSection]) });
+    crumbs.push({
+      key: "item",
+      text: itemCrumb(selectedSection, selectedPageId, lists[selectedSection]),
+    });
   }
   return (
     <nav aria-label="Breadcrumbs" className="flex min-w-0 items-center gap-1.5">
@@ -114,8 +131,11 @@ function Breadcrumbs({ projectId, projectName }: { projectId: string; projectNam
               </button>
             ) : (
               <span
-                aria-current={last ? 'page' : undefined}
-                className={joinClasses(CRUMB_TEXT, last ? 'font-medium text-neutral-100' : 'text-neutral-400')}
+                aria-current={last ? "page" : undefined}
+                className={joinClasses(
+                  CRUMB_TEXT,
+                  last ? "font-medium text-neutral-100" : "text-neutral-400",
+                )}
               >
                 {crumb.text}
               </span>

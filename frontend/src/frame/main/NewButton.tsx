@@ -1,24 +1,33 @@
-import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type RefObject } from 'react';
-import { createPortal } from 'react-dom';
-import { Plus } from 'lucide-react';
-import { useNavigation, type SectionId } from '../navigation';
-import { PRIMARY_BUTTON } from '../shared/classes';
-import { MENU_OFFSET } from './geometry';
-import { useOverlayClaim } from './overlayCounter';
+import {
+  useEffect,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type KeyboardEvent,
+  type RefObject,
+} from "react";
+import { createPortal } from "react-dom";
+import { Plus } from "lucide-react";
+import { useNavigation, type SectionId } from "../navigation";
+import { PRIMARY_BUTTON } from "../shared/classes";
+import { MENU_OFFSET } from "./geometry";
+import { useOverlayClaim } from "./overlayCounter";
 
 export const CREATE_ITEMS = [
-  { section: 'tasks', label: 'Task' },
-  { section: 'wiki', label: 'Wiki page' },
-  { section: 'meetings', label: 'Meeting' },
-  { section: 'topics', label: 'Topic' },
-  { section: 'deadlines', label: 'Deadline' },
+  { section: "tasks", label: "Task" },
+  { section: "wiki", label: "Wiki page" },
+  { section: "meetings", label: "Meeting" },
+  { section: "topics", label: "Topic" },
+  { section: "deadlines", label: "Deadline" },
 ] as const satisfies readonly { section: SectionId; label: string }[];
 
 export type CreateItem = (typeof CREATE_ITEMS)[number];
 
 /** What the project can create: tasks always, the rest only where the section is switched on. */
 export function createItemsFor(enabledSections: readonly string[]): CreateItem[] {
-  return CREATE_ITEMS.filter((item) => item.section === 'tasks' || enabledSections.includes(item.section));
+  return CREATE_ITEMS.filter(
+    (item) => item.section === "tasks" || enabledSections.includes(item.section),
+  );
 }
 
 const MENU_MIN_WIDTH = 180;
@@ -30,7 +39,12 @@ export function NewButton({ items }: { items: CreateItem[] | undefined }) {
 
   if (items === undefined) {
     return (
-      <button type="button" title="New task" className={PRIMARY_BUTTON} onClick={() => startCreate('tasks')}>
+      <button
+        type="button"
+        title="New task"
+        className={PRIMARY_BUTTON}
+        onClick={() => startCreate("tasks")}
+      >
         <NewLabel />
       </button>
     );
@@ -106,18 +120,18 @@ function CreateMenu({
       if (menu.current?.contains(target) || anchor.current?.contains(target)) return;
       onClose(false);
     };
-    document.addEventListener('mousedown', onPointer);
-    return () => document.removeEventListener('mousedown', onPointer);
+    document.addEventListener("mousedown", onPointer);
+    return () => document.removeEventListener("mousedown", onPointer);
   }, [anchor, onClose]);
 
   const onKeyDown = (event: KeyboardEvent) => {
     const entries = [...(menu.current?.querySelectorAll<HTMLElement>('[role="menuitem"]') ?? [])];
     const at = entries.indexOf(document.activeElement as HTMLElement);
-    if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
+    if (event.key === "ArrowDown" || event.key === "ArrowUp") {
       event.preventDefault();
-      const step = event.key === 'ArrowDown' ? 1 : -1;
+      const step = event.key === "ArrowDown" ? 1 : -1;
       entries[(at + step + entries.length) % entries.length]?.focus();
-    } else if (event.key === 'Escape' || event.key === 'Tab') {
+    } else if (event.key === "Escape" || event.key === "Tab") {
       event.preventDefault();
       event.stopPropagation();
       onClose(true);
@@ -135,7 +149,7 @@ function CreateMenu({
         top: place?.top ?? 0,
         right: place?.right ?? 0,
         minWidth: MENU_MIN_WIDTH,
-        visibility: place ? 'visible' : 'hidden',
+        visibility: place ? "visible" : "hidden",
       }}
     >
       {items.map((item) => (

@@ -1,10 +1,10 @@
-import { fireEvent, render, screen } from '@testing-library/react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { ScreenErrorBoundary } from './ScreenErrorBoundary';
+import { fireEvent, render, screen } from "@testing-library/react";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { ScreenErrorBoundary } from "./ScreenErrorBoundary";
 
 let broken = true;
 function Screen() {
-  if (broken) throw new Error('tasks is not iterable');
+  if (broken) throw new Error("tasks is not iterable");
   return <p>screen</p>;
 }
 
@@ -13,31 +13,31 @@ const quiet = (event: ErrorEvent) => event.preventDefault();
 
 beforeEach(() => {
   broken = true;
-  vi.spyOn(console, 'error').mockImplementation(() => {});
-  window.addEventListener('error', quiet);
-  return () => window.removeEventListener('error', quiet);
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  window.addEventListener("error", quiet);
+  return () => window.removeEventListener("error", quiet);
 });
 
-describe('ScreenErrorBoundary', () => {
+describe("ScreenErrorBoundary", () => {
   it('shows the failure and draws the screen again on "Try again"', () => {
     render(
       <ScreenErrorBoundary>
         <Screen />
       </ScreenErrorBoundary>,
     );
-    expect(screen.getByText('Something went wrong')).toBeTruthy();
-    expect(screen.getByText('tasks is not iterable')).toBeTruthy();
+    expect(screen.getByText("Something went wrong")).toBeTruthy();
+    expect(screen.getByText("tasks is not iterable")).toBeTruthy();
     broken = false;
-    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
-    expect(screen.getByText('screen')).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Try again" }));
+    expect(screen.getByText("screen")).toBeTruthy();
   });
 
-  it('shows its fallback instead when given one', () => {
+  it("shows its fallback instead when given one", () => {
     render(
       <ScreenErrorBoundary fallback={<p>fallback</p>}>
         <Screen />
       </ScreenErrorBoundary>,
     );
-    expect(screen.getByText('fallback')).toBeTruthy();
+    expect(screen.getByText("fallback")).toBeTruthy();
   });
 });

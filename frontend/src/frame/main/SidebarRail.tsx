@@ -1,22 +1,22 @@
-import { useState, type ReactNode } from 'react';
-import { ChevronDown, PanelLeftClose, PanelLeftOpen, Plus, Search } from 'lucide-react';
-import { useQuery } from '@tanstack/react-query';
-import { NewProjectPopover, ProjectAvatar, type ProjectModel } from '../../projects';
-import { useDueWindows } from '../../settings/dueWindows';
-import { useAllTasks } from '../../tasks/queries';
-import { useNavigation, type ProjectSectionId, type SectionId } from '../navigation';
-import { joinClasses } from '../shared/classes';
-import { allRemindersQuery, useSectionLists } from './frameQueries';
-import { railWidth } from './geometry';
-import { NamedIcon } from './icons';
-import { commandKeyHint } from './keyHints';
-import { dueReminderCount, openTaskCount, shownCount } from './railCounts';
-import { buildRailModel, railRowTitle, type RailRow } from './railModel';
-import { useRailStore } from './railStore';
-import { SectionsEditor } from './SectionsEditor';
+import { useState, type ReactNode } from "react";
+import { ChevronDown, PanelLeftClose, PanelLeftOpen, Plus, Search } from "lucide-react";
+import { useQuery } from "@tanstack/react-query";
+import { NewProjectPopover, ProjectAvatar, type ProjectModel } from "../../projects";
+import { useDueWindows } from "../../settings/dueWindows";
+import { useAllTasks } from "../../tasks/queries";
+import { useNavigation, type ProjectSectionId, type SectionId } from "../navigation";
+import { joinClasses } from "../shared/classes";
+import { allRemindersQuery, useSectionLists } from "./frameQueries";
+import { railWidth } from "./geometry";
+import { NamedIcon } from "./icons";
+import { commandKeyHint } from "./keyHints";
+import { dueReminderCount, openTaskCount, shownCount } from "./railCounts";
+import { buildRailModel, railRowTitle, type RailRow } from "./railModel";
+import { useRailStore } from "./railStore";
+import { SectionsEditor } from "./SectionsEditor";
 
-const PRODUCT_NAME = 'Ordelin';
-const SEARCH_HINT = commandKeyHint('K');
+const PRODUCT_NAME = "Ordelin";
+const SEARCH_HINT = commandKeyHint("K");
 
 type Counts = Partial<Record<SectionId, number>>;
 
@@ -57,8 +57,14 @@ export function SidebarRail({
 }) {
   const expanded = useRailStore((state) => state.expanded);
   const toggleExpanded = useRailStore((state) => state.toggleExpanded);
-  const { selectedProjectId, selectedSection, visitingSection, openProject, showPersonal, selectSection } =
-    useNavigation();
+  const {
+    selectedProjectId,
+    selectedSection,
+    visitingSection,
+    openProject,
+    showPersonal,
+    selectSection,
+  } = useNavigation();
   const model = buildRailModel(projects, { selectedProjectId, selectedSection, visitingSection });
   const personalCounts = usePersonalCounts();
   const projectCounts = useProjectCounts(selectedProjectId);
@@ -98,8 +104,8 @@ export function SidebarRail({
           <div className="px-2">
             <button
               type="button"
-              title={railRowTitle('Search everything', { hint: SEARCH_HINT })}
-              aria-label={railRowTitle('Search everything', { hint: SEARCH_HINT })}
+              title={railRowTitle("Search everything", { hint: SEARCH_HINT })}
+              aria-label={railRowTitle("Search everything", { hint: SEARCH_HINT })}
               className="flex w-full items-center gap-2 rounded-md border border-neutral-800 px-2 py-1.5 text-sm text-neutral-400 hover:text-neutral-200"
               onClick={onSearch}
             >
@@ -110,7 +116,9 @@ export function SidebarRail({
           </div>
           <div className="min-h-0 flex-1 overflow-y-auto px-2 py-2">
             <section role="group" aria-label="Personal" className="mb-3">
-              <p className="px-2 py-1 text-2xs font-semibold uppercase tracking-wider text-neutral-500">Personal</p>
+              <p className="px-2 py-1 text-2xs font-semibold uppercase tracking-wider text-neutral-500">
+                Personal
+              </p>
               {model.personal.map((row) => (
                 <RailRowButton
                   key={row.section}
@@ -122,7 +130,9 @@ export function SidebarRail({
             </section>
             <section role="group" aria-label="Projects">
               <div className="flex items-center justify-between px-2 py-1">
-                <p className="text-2xs font-semibold uppercase tracking-wider text-neutral-500">Projects</p>
+                <p className="text-2xs font-semibold uppercase tracking-wider text-neutral-500">
+                  Projects
+                </p>
                 {newProjectButton}
               </div>
               {model.projects.map((entry) => (
@@ -132,24 +142,34 @@ export function SidebarRail({
                     title={railRowTitle(entry.project.name, { hint: entry.shortcut })}
                     aria-label={railRowTitle(entry.project.name, { hint: entry.shortcut })}
                     className={joinClasses(
-                      'flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-left text-sm text-neutral-300 hover:bg-neutral-800/60 hover:text-neutral-100',
-                      entry.open && 'font-medium text-neutral-100',
+                      "flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-left text-sm text-neutral-300 hover:bg-neutral-800/60 hover:text-neutral-100",
+                      entry.open && "font-medium text-neutral-100",
                     )}
                     onClick={() => openProject(entry.project.id)}
                   >
                     <ProjectAvatar project={entry.project} size="sm" />
                     {/* One line, cut: the button's title holds the whole name. */}
                     <span className="min-w-0 flex-1 truncate">{entry.project.name}</span>
-                    {entry.shortcut && <kbd className="shrink-0 font-mono text-2xs text-neutral-600">{entry.shortcut}</kbd>}
-                    {entry.open && <ChevronDown className="h-3.5 w-3.5 shrink-0 text-neutral-500" />}
+                    {entry.shortcut && (
+                      <kbd className="shrink-0 font-mono text-2xs text-neutral-600">
+                        {entry.shortcut}
+                      </kbd>
+                    )}
+                    {entry.open && (
+                      <ChevronDown className="h-3.5 w-3.5 shrink-0 text-neutral-500" />
+                    )}
                   </button>
                   {entry.sections && (
-                    <div role="group" aria-label={`${entry.project.name} sections`} className="mb-1 ml-4 border-l border-neutral-800 pl-1">
+                    <div
+                      role="group"
+                      aria-label={`${entry.project.name} sections`}
+                      className="mb-1 ml-4 border-l border-neutral-800 pl-1"
+                    >
                       {entry.sections.map((row) => (
                         <RailRowButton
                           key={row.section}
                           row={row}
-                          count={row.section === 'home' ? undefined : projectCounts[row.section]}
+                          count={row.section === "home" ? undefined : projectCounts[row.section]}
                           onClick={() => selectSection(row.section)}
                         />
                       ))}
@@ -169,13 +189,16 @@ export function SidebarRail({
             </section>
           </div>
           <div className="border-t border-neutral-800 px-2 py-2">
-            <RailRowButton row={model.settings} onClick={() => selectSection('settings')} />
+            <RailRowButton row={model.settings} onClick={() => selectSection("settings")} />
           </div>
         </>
       ) : (
         <>
           <div className="flex flex-col items-center gap-1 py-3">
-            <RailIconButton title={railRowTitle('Search everything', { hint: SEARCH_HINT })} onClick={onSearch}>
+            <RailIconButton
+              title={railRowTitle("Search everything", { hint: SEARCH_HINT })}
+              onClick={onSearch}
+            >
               <Search className="h-4 w-4" />
             </RailIconButton>
             {model.personal.map((row) => (
@@ -190,27 +213,36 @@ export function SidebarRail({
                   type="button"
                   title={railRowTitle(entry.project.name, { hint: entry.shortcut })}
                   aria-label={railRowTitle(entry.project.name, { hint: entry.shortcut })}
-                  className={joinClasses('rounded-md p-1', entry.open && 'ring-1 ring-edge')}
+                  className={joinClasses("rounded-md p-1", entry.open && "ring-1 ring-edge")}
                   onClick={() => openProject(entry.project.id)}
                 >
                   <ProjectAvatar project={entry.project} size="sm" />
                 </button>
                 {entry.sections?.map((row) => (
-                  <RailIconRow key={row.section} row={row} onClick={() => selectSection(row.section)} />
+                  <RailIconRow
+                    key={row.section}
+                    row={row}
+                    onClick={() => selectSection(row.section)}
+                  />
                 ))}
               </div>
             ))}
           </div>
           <div className="flex flex-col items-center gap-1 border-t border-neutral-800 py-2">
             {newProjectButton}
-            <RailIconRow row={model.settings} onClick={() => selectSection('settings')} />
+            <RailIconRow row={model.settings} onClick={() => selectSection("settings")} />
             <RailIconButton title="Expand sidebar" onClick={toggleExpanded}>
               <PanelLeftOpen className="h-4 w-4" />
             </RailIconButton>
           </div>
         </>
       )}
-      {newProjectAnchor && <NewProjectPopover anchor={newProjectAnchor} onClose={() => setNewProjectAnchor(undefined)} />}
+      {newProjectAnchor && (
+        <NewProjectPopover
+          anchor={newProjectAnchor}
+          onClose={() => setNewProjectAnchor(undefined)}
+        />
+      )}
       {editorAnchor && openEntry && (
         <SectionsEditor
           project={openEntry.project}
@@ -223,7 +255,15 @@ export function SidebarRail({
   );
 }
 
-function RailIconButton({ title, onClick, children }: { title: string; onClick: () => void; children: ReactNode }) {
+function RailIconButton({
+  title,
+  onClick,
+  children,
+}: {
+  title: string;
+  onClick: () => void;
+  children: ReactNode;
+}) {
   return (
     <button
       type="button"
@@ -237,7 +277,15 @@ function RailIconButton({ title, onClick, children }: { title: string; onClick: 
   );
 }
 
-function RailRowButton({ row, count, onClick }: { row: RailRow; count?: number; onClick: () => void }) {
+function RailRowButton({
+  row,
+  count,
+  onClick,
+}: {
+  row: RailRow;
+  count?: number;
+  onClick: () => void;
+}) {
   const title = railRowTitle(row.label, { visiting: row.visiting });
   const shown = shownCount(count);
   return (
@@ -245,18 +293,25 @@ function RailRowButton({ row, count, onClick }: { row: RailRow; count?: number; 
       type="button"
       title={title}
       aria-label={title}
-      aria-current={row.current ? 'page' : undefined}
+      aria-current={row.current ? "page" : undefined}
       className={joinClasses(
-        'flex w-full items-center gap-2 rounded-md px-2 py-1 text-left text-sm text-neutral-400 hover:bg-neutral-800/60 hover:text-neutral-100',
-        row.current && 'bg-neutral-800 text-neutral-100',
-        row.visiting && 'italic',
+        "flex w-full items-center gap-2 rounded-md px-2 py-1 text-left text-sm text-neutral-400 hover:bg-neutral-800/60 hover:text-neutral-100",
+        row.current && "bg-neutral-800 text-neutral-100",
+        row.visiting && "italic",
       )}
       onClick={onClick}
     >
-      <NamedIcon name={row.icon} className={joinClasses('h-4 w-4 shrink-0', row.current && 'text-brand')} />
+      <NamedIcon
+        name={row.icon}
+        className={joinClasses("h-4 w-4 shrink-0", row.current && "text-brand")}
+      />
       <span className="min-w-0 flex-1 truncate">{row.label}</span>
       {shown !== undefined && (
-        <span aria-hidden="true" data-testid={`count-${row.section}`} className="text-2xs tabular-nums text-neutral-500">
+        <span
+          aria-hidden="true"
+          data-testid={`count-${row.section}`}
+          className="text-2xs tabular-nums text-neutral-500"
+        >
           {shown}
         </span>
       )}
@@ -271,10 +326,10 @@ function RailIconRow({ row, onClick }: { row: RailRow; onClick: () => void }) {
       type="button"
       title={title}
       aria-label={title}
-      aria-current={row.current ? 'page' : undefined}
+      aria-current={row.current ? "page" : undefined}
       className={joinClasses(
-        'rounded-md p-1.5 text-neutral-400 hover:bg-neutral-800 hover:text-neutral-200',
-        row.current && 'bg-neutral-800 text-brand',
+        "rounded-md p-1.5 text-neutral-400 hover:bg-neutral-800 hover:text-neutral-200",
+        row.current && "bg-neutral-800 text-brand",
       )}
       onClick={onClick}
     >

@@ -1,11 +1,14 @@
-export const UNTITLED = 'Untitled';
+export const UNTITLED = "Untitled";
 
 function orUntitled(text: string | null | undefined): string {
   return text ? text : UNTITLED;
 }
 
-export function actorDisplayName(actor: { name?: string | null; lastName?: string | null }): string {
-  return orUntitled(`${actor.name ?? ''} ${actor.lastName ?? ''}`.trim());
+export function actorDisplayName(actor: {
+  name?: string | null;
+  lastName?: string | null;
+}): string {
+  return orUntitled(`${actor.name ?? ""} ${actor.lastName ?? ""}`.trim());
 }
 
 export function meetingDisplayName(meeting: { title?: string | null }): string {

@@ -1,4 +1,4 @@
-import { useQueries, useQuery } from '@tanstack/react-query';
+import { useQueries, useQuery } from "@tanstack/react-query";
 import {
   actorsService,
   deadlinesService,
@@ -8,7 +8,7 @@ import {
   standupsService,
   topicsService,
   wikiService,
-} from '../bridge';
+} from "../bridge";
 
 // The lists the frame reads for its counts, breadcrumbs and the palette. They share their cache
 // entries with the section screens, which use the same keys.
@@ -34,15 +34,24 @@ export function meetingsQuery(projectId: string) {
 }
 
 export function topicsQuery(projectId: string) {
-  return { queryKey: queryKeys.topics(projectId), queryFn: () => topicsService.listTopics(projectId) };
+  return {
+    queryKey: queryKeys.topics(projectId),
+    queryFn: () => topicsService.listTopics(projectId),
+  };
 }
 
 export function actorsQuery(projectId: string) {
-  return { queryKey: queryKeys.actors(projectId), queryFn: () => actorsService.listActors(projectId) };
+  return {
+    queryKey: queryKeys.actors(projectId),
+    queryFn: () => actorsService.listActors(projectId),
+  };
 }
 
 export function deadlinesQuery(projectId: string) {
-  return { queryKey: queryKeys.deadlines(projectId), queryFn: () => deadlinesService.listDeadlines(projectId) };
+  return {
+    queryKey: queryKeys.deadlines(projectId),
+    queryFn: () => deadlinesService.listDeadlines(projectId),
+  };
 }
 
 export function allDeadlinesQuery() {
@@ -58,14 +67,14 @@ export function useStandupsList(projectId: string) {
   return useQuery({
     queryKey: queryKeys.standups(projectId),
     queryFn: () => standupsService.listStandups(projectId),
-    enabled: projectId !== '',
+    enabled: projectId !== "",
   });
 }
 
 /** One list query per project, or none while there is no project. */
 export function useSectionLists(projectId: string | null) {
-  const id = projectId ?? '';
-  const enabled = id !== '';
+  const id = projectId ?? "";
+  const enabled = id !== "";
   const [wiki, meetings, topics, actors, deadlines] = useQueries({
     queries: [
       { ...wikiPagesQuery(id), enabled },

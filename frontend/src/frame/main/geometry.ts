@@ -1,4 +1,4 @@
-import { useRailStore } from './railStore';
+import { useRailStore } from "./railStore";
 
 export const RAIL_WIDTH_EXPANDED = 260;
 export const RAIL_WIDTH_COLLAPSED = 56;
@@ -17,6 +17,11 @@ export function railWidth(expanded: boolean): number {
 }
 
 /** The content area as distances from the window's edges: side panels stay inside it. */
-export function contentInsets(expanded: boolean): { left: number; right: number; top: number; bottom: number } {
+export function contentInsets(expanded: boolean): {
+  left: number;
+  right: number;
+  top: number;
+  bottom: number;
+} {
   return { left: railWidth(expanded), right: 0, top: HEADER_HEIGHT, bottom: 0 };
 }

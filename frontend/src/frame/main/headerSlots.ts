@@ -1,7 +1,7 @@
-import type { ReactNode } from 'react';
-import { create } from 'zustand';
+import type { ReactNode } from "react";
+import { create } from "zustand";
 
-export const DEFAULT_SEARCH_PLACEHOLDER = 'Search…';
+export const DEFAULT_SEARCH_PLACEHOLDER = "Search…";
 
 // The screen on display puts its own things into the header through these three slots; only
 // that screen writes them, so each holds at most one screen's things.
@@ -21,13 +21,14 @@ export interface HeaderSearchState {
 export const useHeaderSearch = create<HeaderSearchState>((set) => ({
   enabled: false,
   isOpen: false,
-  query: '',
+  query: "",
   placeholder: DEFAULT_SEARCH_PLACEHOLDER,
-  enable: (placeholder) => set({ enabled: true, placeholder: placeholder ?? DEFAULT_SEARCH_PLACEHOLDER }),
-  disable: () => set({ enabled: false, isOpen: false, query: '' }),
-  toggle: () => set((state) => (state.isOpen ? { isOpen: false, query: '' } : { isOpen: true })),
+  enable: (placeholder) =>
+    set({ enabled: true, placeholder: placeholder ?? DEFAULT_SEARCH_PLACEHOLDER }),
+  disable: () => set({ enabled: false, isOpen: false, query: "" }),
+  toggle: () => set((state) => (state.isOpen ? { isOpen: false, query: "" } : { isOpen: true })),
   setQuery: (query) => set({ query }),
-  clear: () => set({ isOpen: false, query: '' }),
+  clear: () => set({ isOpen: false, query: "" }),
 }));
 
 export interface HeaderContentState {

@@ -5,7 +5,7 @@
 const APPLE_PLATFORM = /^(Mac|iPhone|iPad|iPod)/;
 
 function currentPlatform(): string {
-  return typeof navigator === 'undefined' ? '' : navigator.platform;
+  return typeof navigator === "undefined" ? "" : navigator.platform;
 }
 
 /** The hint for the command key held with `key`, for `platform` (the running one by default). */

@@ -1,5 +1,5 @@
-import { useEffect } from 'react';
-import { create } from 'zustand';
+import { useEffect } from "react";
+import { create } from "zustand";
 
 // Overlays that must keep the frame's shortcuts away claim this while they are open.
 export interface OverlayCounterState {

@@ -1,7 +1,12 @@
 export const DAY_MS = 86_400_000;
 
-export function openTaskCount(tasks: readonly { projectId: string; doneAt?: string | null }[], projectId?: string): number {
-  return tasks.filter((task) => !task.doneAt && (projectId === undefined || task.projectId === projectId)).length;
+export function openTaskCount(
+  tasks: readonly { projectId: string; doneAt?: string | null }[],
+  projectId?: string,
+): number {
+  return tasks.filter(
+    (task) => !task.doneAt && (projectId === undefined || task.projectId === projectId),
+  ).length;
 }
 
 /** Reminders that are overdue or fall due within the reminder window. */
@@ -11,7 +16,9 @@ export function dueReminderCount(
   now: number,
 ): number {
   const horizon = now + reminderDays * DAY_MS;
-  return reminders.filter((reminder) => !reminder.dismissed && Date.parse(reminder.triggerAt) <= horizon).length;
+  return reminders.filter(
+    (reminder) => !reminder.dismissed && Date.parse(reminder.triggerAt) <= horizon,
+  ).length;
 }
 
 /** A count worth drawing: only positive ones are. */

@@ -4,10 +4,10 @@ import {
   scopeOf,
   type ProjectSectionId,
   type SectionId,
-} from '../navigation';
-import { PROJECT_SHORTCUT_COUNT } from './geometry';
-import { commandKeyHint } from './keyHints';
-import { sectionStanding } from './sectionStanding';
+} from "../navigation";
+import { PROJECT_SHORTCUT_COUNT } from "./geometry";
+import { commandKeyHint } from "./keyHints";
+import { sectionStanding } from "./sectionStanding";
 
 export interface RailProject {
   id: string;
@@ -42,7 +42,11 @@ export interface RailSelection {
   visitingSection: string | null;
 }
 
-export const PERSONAL_RAIL_SECTIONS = ['overview', 'tasks', 'reminders'] as const satisfies readonly SectionId[];
+export const PERSONAL_RAIL_SECTIONS = [
+  "overview",
+  "tasks",
+  "reminders",
+] as const satisfies readonly SectionId[];
 
 function row(section: SectionId, current: boolean, visiting = false): RailRow {
   const { label, icon } = SECTION_LABELS[section];
@@ -56,20 +60,28 @@ export function railSectionsOf(
   visiting: string | null,
 ): { sections: ProjectSectionId[]; visited: ProjectSectionId | undefined } {
   const standing = sectionStanding(enabled, selected, visiting);
-  if (standing.standing === 'visiting') {
-    return { sections: normalizeSections([...enabled, standing.section]), visited: standing.section };
+  if (standing.standing === "visiting") {
+    return {
+      sections: normalizeSections([...enabled, standing.section]),
+      visited: standing.section,
+    };
   }
   return { sections: normalizeSections(enabled), visited: undefined };
 }
 
 export function shortcutHint(position: number, platform?: string): string | undefined {
-  return position < PROJECT_SHORTCUT_COUNT ? commandKeyHint(String(position + 1), platform) : undefined;
+  return position < PROJECT_SHORTCUT_COUNT
+    ? commandKeyHint(String(position + 1), platform)
+    : undefined;
 }
 
-export function buildRailModel<P extends RailProject>(projects: readonly P[], selection: RailSelection): RailModel<P> {
+export function buildRailModel<P extends RailProject>(
+  projects: readonly P[],
+  selection: RailSelection,
+): RailModel<P> {
   const scope = scopeOf(selection.selectedProjectId, selection.selectedSection);
   const personal = PERSONAL_RAIL_SECTIONS.map((section) =>
-    row(section, scope.kind === 'all' && selection.selectedSection === section),
+    row(section, scope.kind === "all" && selection.selectedSection === section),
   );
   const entries = projects.map((project, position): RailProjectEntry<P> => {
     const open = project.id === selection.selectedProjectId;
@@ -80,22 +92,26 @@ export function buildRailModel<P extends RailProject>(projects: readonly P[], se
         selection.selectedSection,
         selection.visitingSection,
       );
-      const isCurrent = (section: SectionId) => scope.kind === 'project' && selection.selectedSection === section;
+      const isCurrent = (section: SectionId) =>
+        scope.kind === "project" && selection.selectedSection === section;
       sections = [
-        row('home', isCurrent('home')),
-        row('tasks', isCurrent('tasks')),
+        row("home", isCurrent("home")),
+        row("tasks", isCurrent("tasks")),
         ...own.map((section) => row(section, isCurrent(section), section === visited)),
       ];
     }
     return { project, shortcut: shortcutHint(position), open, sections };
   });
-  return { personal, projects: entries, settings: row('settings', scope.kind === 'settings') };
+  return { personal, projects: entries, settings: row("settings", scope.kind === "settings") };
 }
 
 /** Title and accessible name of a rail row: its name, the visiting note, then its key hint. */
-export function railRowTitle(name: string, options: { visiting?: boolean; hint?: string } = {}): string {
+export function railRowTitle(
+  name: string,
+  options: { visiting?: boolean; hint?: string } = {},
+): string {
   const parts = [name];
-  if (options.visiting) parts.push('(visiting — not in this project)');
+  if (options.visiting) parts.push("(visiting — not in this project)");
   if (options.hint) parts.push(`(${options.hint})`);
-  return parts.join(' ');
+  return parts.join(" ");
 }

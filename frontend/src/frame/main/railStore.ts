@@ -1,6 +1,6 @@
-import { create } from 'zustand';
-import { persist } from 'zustand/middleware';
-import { RAIL_CHOICE, persistChoice } from '../shared/persistedChoice';
+import { create } from "zustand";
+import { persist } from "zustand/middleware";
+import { RAIL_CHOICE, persistChoice } from "../shared/persistedChoice";
 
 export interface RailState {
   expanded: boolean;

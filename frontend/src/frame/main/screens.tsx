@@ -1,44 +1,52 @@
-import type { ComponentType } from 'react';
-import { SettingsScreen } from '../../settings/SettingsScreen';
-import { TasksSection } from '../../tasks/TasksSection';
-import { isProjectSection, useNavigation, type SectionId } from '../navigation';
+import type { ComponentType } from "react";
+import { SettingsScreen } from "../../settings/SettingsScreen";
+import { TasksSection } from "../../tasks/TasksSection";
+import { isProjectSection, useNavigation, type SectionId } from "../navigation";
 
 type ProjectScreen = ComponentType<{ projectId: string }>;
 type GlobalScreen = ComponentType;
 
 // Screens of later work show an empty area of their own until they exist.
 function placeholder(section: SectionId) {
-  const Placeholder = (_props: { projectId?: string }) => <div data-testid={`screen-${section}`} className="h-full" />;
+  const Placeholder = (_props: { projectId?: string }) => (
+    <div data-testid={`screen-${section}`} className="h-full" />
+  );
   Placeholder.displayName = `Placeholder(${section})`;
   return Placeholder;
 }
 
-export const PROJECT_SCREENS: Record<'home' | 'wiki' | 'meetings' | 'topics' | 'actors' | 'deadlines' | 'standups', ProjectScreen> = {
-  home: placeholder('home'),
-  wiki: placeholder('wiki'),
-  meetings: placeholder('meetings'),
-  topics: placeholder('topics'),
-  actors: placeholder('actors'),
-  deadlines: placeholder('deadlines'),
-  standups: placeholder('standups'),
+export const PROJECT_SCREENS: Record<
+  "home" | "wiki" | "meetings" | "topics" | "actors" | "deadlines" | "standups",
+  ProjectScreen
+> = {
+  home: placeholder("home"),
+  wiki: placeholder("wiki"),
+  meetings: placeholder("meetings"),
+  topics: placeholder("topics"),
+  actors: placeholder("actors"),
+  deadlines: placeholder("deadlines"),
+  standups: placeholder("standups"),
 };
 
-export const GLOBAL_SCREENS: Record<'overview' | 'tasks' | 'reminders' | 'settings', GlobalScreen> = {
-  overview: placeholder('overview'),
-  tasks: TasksSection,
-  reminders: placeholder('reminders'),
-  settings: SettingsScreen,
-};
+export const GLOBAL_SCREENS: Record<"overview" | "tasks" | "reminders" | "settings", GlobalScreen> =
+  {
+    overview: placeholder("overview"),
+    tasks: TasksSection,
+    reminders: placeholder("reminders"),
+    settings: SettingsScreen,
+  };
 
 export function globalScreenFor(section: string): GlobalScreen | undefined {
-  if (section === 'home' || isProjectSection(section)) return undefined;
-  return Object.hasOwn(GLOBAL_SCREENS, section) ? GLOBAL_SCREENS[section as keyof typeof GLOBAL_SCREENS] : undefined;
+  if (section === "home" || isProjectSection(section)) return undefined;
+  return Object.hasOwn(GLOBAL_SCREENS, section)
+    ? GLOBAL_SCREENS[section as keyof typeof GLOBAL_SCREENS]
+    : undefined;
 }
 
 export function ProjectSectionScreen({ projectId }: { projectId: string }) {
   const section = useNavigation((state) => state.selectedSection);
   const Screen =
-    section === 'home' || isProjectSection(section)
+    section === "home" || isProjectSection(section)
       ? PROJECT_SCREENS[section as keyof typeof PROJECT_SCREENS]
       : PROJECT_SCREENS.home;
   return <Screen projectId={projectId} />;

@@ -1,8 +1,8 @@
-import { useCallback } from 'react';
-import { useMutation, useQueryClient } from '@tanstack/react-query';
-import { projectsApi, type ProjectModel } from '../../projects';
-import { queryKeys } from '../bridge';
-import { normalizeSections, useNavigation } from '../navigation';
+import { useCallback } from "react";
+import { useMutation, useQueryClient } from "@tanstack/react-query";
+import { projectsApi, type ProjectModel } from "../../projects";
+import { queryKeys } from "../bridge";
+import { normalizeSections, useNavigation } from "../navigation";
 
 interface SetSectionsVariables {
   projectId: string;
@@ -18,7 +18,8 @@ interface SetSectionsVariables {
 export function useSetProjectSections(): (projectId: string, sections: string[]) => void {
   const queryClient = useQueryClient();
   const mutation = useMutation({
-    mutationFn: ({ projectId, sections }: SetSectionsVariables) => projectsApi.setSections(projectId, sections),
+    mutationFn: ({ projectId, sections }: SetSectionsVariables) =>
+      projectsApi.setSections(projectId, sections),
     onError: (_error, { kept }) => {
       if (kept !== undefined) queryClient.setQueryData(queryKeys.projects(), kept);
     },
@@ -48,7 +49,9 @@ export function useSetProjectSections(): (projectId: string, sections: string[])
       }
       const next = normalizeSections(sections);
       queryClient.setQueryData<ProjectModel[]>(queryKeys.projects(), (projects) =>
-        projects?.map((project) => (project.id === projectId ? { ...project, sections: next } : project)),
+        projects?.map((project) =>
+          project.id === projectId ? { ...project, sections: next } : project,
+        ),
       );
       mutate({ projectId, sections, kept });
     },

@@ -1,8 +1,8 @@
-import { useEffect, useRef } from 'react';
-import { useNavigation } from '../navigation';
-import { PROJECT_SHORTCUT_COUNT } from './geometry';
-import { isSomeOverlayOpen } from './overlayCounter';
-import { sectionStanding } from './sectionStanding';
+import { useEffect, useRef } from "react";
+import { useNavigation } from "../navigation";
+import { PROJECT_SHORTCUT_COUNT } from "./geometry";
+import { isSomeOverlayOpen } from "./overlayCounter";
+import { sectionStanding } from "./sectionStanding";
 
 function withCommand(event: KeyboardEvent): boolean {
   return (event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey;
@@ -15,17 +15,17 @@ export function useSearchShortcut(open: boolean, setOpen: (open: boolean) => voi
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       const { open: isOpen, setOpen: set } = latest.current;
-      if (withCommand(event) && event.key.toLowerCase() === 'k') {
+      if (withCommand(event) && event.key.toLowerCase() === "k") {
         // A dialog of a screen keeps the palette away; the palette's own claim does not.
         if (!isOpen && isSomeOverlayOpen()) return;
         event.preventDefault();
         set(!isOpen);
-      } else if (event.key === 'Escape' && isOpen) {
+      } else if (event.key === "Escape" && isOpen) {
         set(false);
       }
     };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
   }, []);
 }
 
@@ -43,8 +43,8 @@ export function useProjectShortcuts(projects: readonly { id: string }[] | undefi
       event.preventDefault();
       useNavigation.getState().openProject(project.id);
     };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
   }, []);
 }
 
@@ -56,11 +56,11 @@ export function useStrandedGuard(
   const selectedSection = useNavigation((state) => state.selectedSection);
   const visitingSection = useNavigation((state) => state.visitingSection);
   const enabled = projects?.find((project) => project.id === selectedProjectId)?.sections;
-  const enabledKey = enabled?.join(',');
+  const enabledKey = enabled?.join(",");
   useEffect(() => {
     if (selectedProjectId === null || enabled === undefined) return;
-    if (sectionStanding(enabled, selectedSection, visitingSection).standing === 'stranded') {
-      useNavigation.getState().replaceSection('home');
+    if (sectionStanding(enabled, selectedSection, visitingSection).standing === "stranded") {
+      useNavigation.getState().replaceSection("home");
     }
     // enabledKey stands for the list's contents; a new array with the same sections is no change.
     // eslint-disable-next-line react-hooks/exhaustive-deps

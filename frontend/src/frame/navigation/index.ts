@@ -1,3 +1,3 @@
-export * from './sections';
-export * from './store';
-export { buildNavigationTarget } from './targets';
+export * from "./sections";
+export * from "./store";
+export { buildNavigationTarget } from "./targets";

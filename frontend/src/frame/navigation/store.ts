@@ -1,5 +1,10 @@
-import { create } from 'zustand';
-import { persist, type PersistStorage, type StateStorage, type StorageValue } from 'zustand/middleware';
+import { create } from "zustand";
+import {
+  persist,
+  type PersistStorage,
+  type StateStorage,
+  type StorageValue,
+} from "zustand/middleware";
 import {
   isPersonalOnly,
   isPersonalSection,
@@ -10,9 +15,9 @@ import {
   scopeOf,
   type ProjectSectionId,
   type SectionId,
-} from './sections';
+} from "./sections";
 
-export const NAVIGATION_STORAGE_KEY = 'qd-navigation';
+export const NAVIGATION_STORAGE_KEY = "qd-navigation";
 
 export type RememberedIds = Partial<Record<SectionId, string | null>>;
 
@@ -33,10 +38,10 @@ export interface NavigationState extends NavigationSnapshot {
 }
 
 export interface NavigationTarget {
-  project: 'keep' | 'close' | 'open';
+  project: "keep" | "close" | "open";
   id?: string;
   section: SectionId;
-  open: 'page' | 'task' | 'section';
+  open: "page" | "task" | "section";
   targetId?: string;
 }
 
@@ -66,13 +71,18 @@ export type NavigationStore = NavigationState & NavigationActions;
 
 type PersistedNavigation = Pick<
   NavigationState,
-  'selectedProjectId' | 'selectedSection' | 'selectedPageId' | 'sectionPages' | 'selectedTaskId' | 'sectionTasks'
+  | "selectedProjectId"
+  | "selectedSection"
+  | "selectedPageId"
+  | "sectionPages"
+  | "selectedTaskId"
+  | "sectionTasks"
 >;
 
 export function initialNavigationState(): NavigationState {
   return {
     selectedProjectId: null,
-    selectedSection: 'overview',
+    selectedSection: "overview",
     selectedPageId: null,
     sectionPages: {},
     selectedTaskId: null,
@@ -129,10 +139,15 @@ function collapse(list: NavigationSnapshot[], current: NavigationSnapshot): Navi
 }
 
 /** No project is ever selected together with a personal-only section. */
-function personalOnlyGuard(state: NavigationState, change: Partial<NavigationState>): Partial<NavigationState> {
+function personalOnlyGuard(
+  state: NavigationState,
+  change: Partial<NavigationState>,
+): Partial<NavigationState> {
   const section = change.selectedSection ?? state.selectedSection;
-  const project = 'selectedProjectId' in change ? change.selectedProjectId : state.selectedProjectId;
-  if (project !== null && project !== undefined && isPersonalOnly(section)) return { ...change, ...projectReset() };
+  const project =
+    "selectedProjectId" in change ? change.selectedProjectId : state.selectedProjectId;
+  if (project !== null && project !== undefined && isPersonalOnly(section))
+    return { ...change, ...projectReset() };
   return change;
 }
 
@@ -150,10 +165,10 @@ function enterSection(state: NavigationState, section: SectionId): Partial<Navig
   };
 }
 
-const isText = (value: unknown): value is string => typeof value === 'string';
+const isText = (value: unknown): value is string => typeof value === "string";
 const isTextOrNull = (value: unknown): value is string | null => value === null || isText(value);
 const isRememberedIds = (value: unknown): value is RememberedIds =>
-  typeof value === 'object' &&
+  typeof value === "object" &&
   value !== null &&
   !Array.isArray(value) &&
   Object.values(value as Record<string, unknown>).every(isTextOrNull);
@@ -163,21 +178,21 @@ const isRememberedIds = (value: unknown): value is RememberedIds =>
  * so one bad stored value cannot stop every start.
  */
 export function restoredNavigation(stored: unknown): Partial<PersistedNavigation> {
-  if (typeof stored !== 'object' || stored === null || Array.isArray(stored)) return {};
+  if (typeof stored !== "object" || stored === null || Array.isArray(stored)) return {};
   const source = stored as Record<string, unknown>;
   const restored: Partial<PersistedNavigation> = {};
-  if ('selectedProjectId' in source && isTextOrNull(source.selectedProjectId)) {
+  if ("selectedProjectId" in source && isTextOrNull(source.selectedProjectId)) {
     restored.selectedProjectId = source.selectedProjectId;
   }
-  if ('selectedSection' in source && isSectionId(source.selectedSection))
+  if ("selectedSection" in source && isSectionId(source.selectedSection))
     restored.selectedSection = source.selectedSection;
-  if ('selectedPageId' in source && isTextOrNull(source.selectedPageId))
+  if ("selectedPageId" in source && isTextOrNull(source.selectedPageId))
     restored.selectedPageId = source.selectedPageId;
-  if ('selectedTaskId' in source && isTextOrNull(source.selectedTaskId))
+  if ("selectedTaskId" in source && isTextOrNull(source.selectedTaskId))
     restored.selectedTaskId = source.selectedTaskId;
-  if ('sectionPages' in source && isRememberedIds(source.sectionPages))
+  if ("sectionPages" in source && isRememberedIds(source.sectionPages))
     restored.sectionPages = { ...source.sectionPages };
-  if ('sectionTasks' in source && isRememberedIds(source.sectionTasks))
+  if ("sectionTasks" in source && isRememberedIds(source.sectionTasks))
     restored.sectionTasks = { ...source.sectionTasks };
   return restored;
 }
@@ -187,7 +202,9 @@ export function restoredNavigation(stored: unknown): Partial<PersistedNavigation
  * text that is not JSON, is as good as nothing stored. Without a usable storage the store works
  * in memory.
  */
-function navigationStorage(getStorage: () => StateStorage): PersistStorage<PersistedNavigation> | undefined {
+function navigationStorage(
+  getStorage: () => StateStorage,
+): PersistStorage<PersistedNavigation> | undefined {
   let storage: StateStorage;
   try {
     storage = getStorage();
@@ -204,7 +221,12 @@ function navigationStorage(getStorage: () => StateStorage): PersistStorage<Persi
       } catch {
         return null;
       }
-      if (typeof parsed !== 'object' || parsed === null || (parsed as { version?: unknown }).version !== 0) return null;
+      if (
+        typeof parsed !== "object" ||
+        parsed === null ||
+        (parsed as { version?: unknown }).version !== 0
+      )
+        return null;
       return parsed as StorageValue<PersistedNavigation>;
     },
     setItem: (name, value) => storage.setItem(name, JSON.stringify(value)),
@@ -230,12 +252,13 @@ export function createNavigationStore(storage: () => StateStorage = () => localS
             ...recordHistory(s),
             ...projectReset(),
             selectedProjectId: id,
-            selectedSection: keepsOnProjectSwitch(s.selectedSection) ? s.selectedSection : 'home',
+            selectedSection: keepsOnProjectSwitch(s.selectedSection) ? s.selectedSection : "home",
           }));
 
         const showPersonal = (section?: SectionId) =>
           update((s) => {
-            const target = section ?? (isPersonalSection(s.selectedSection) ? s.selectedSection : 'overview');
+            const target =
+              section ?? (isPersonalSection(s.selectedSection) ? s.selectedSection : "overview");
             if (s.selectedProjectId === null) {
               if (s.selectedSection === target) return null;
               return { ...recordHistory(s), ...enterSection(s, target) };
@@ -244,7 +267,11 @@ export function createNavigationStore(storage: () => StateStorage = () => localS
           });
 
         const selectSection = (section: SectionId) =>
-          update((s) => (s.selectedSection === section ? null : { ...recordHistory(s), ...enterSection(s, section) }));
+          update((s) =>
+            s.selectedSection === section
+              ? null
+              : { ...recordHistory(s), ...enterSection(s, section) },
+          );
 
         const selectPage = (id: string) =>
           update((s) =>
@@ -275,11 +302,13 @@ export function createNavigationStore(storage: () => StateStorage = () => localS
               : {
                   ...recordHistory(s),
                   ...projectReset(),
-                  selectedSection: keepsWithoutProject(s.selectedSection) ? s.selectedSection : 'overview',
+                  selectedSection: keepsWithoutProject(s.selectedSection)
+                    ? s.selectedSection
+                    : "overview",
                 },
           );
 
-        const travel = (from: 'history' | 'future', to: 'history' | 'future') =>
+        const travel = (from: "history" | "future", to: "history" | "future") =>
           update((s) => {
             const entry = s[from][s[from].length - 1];
             if (entry === undefined) return null;
@@ -299,7 +328,7 @@ export function createNavigationStore(storage: () => StateStorage = () => localS
           openProject: (id) => {
             const s = get();
             const scope = scopeOf(s.selectedProjectId, s.selectedSection);
-            if (scope.kind === 'project' && scope.id === id) return;
+            if (scope.kind === "project" && scope.id === id) return;
             selectProject(id);
           },
           showPersonal,
@@ -330,17 +359,17 @@ export function createNavigationStore(storage: () => StateStorage = () => localS
           closeProject,
           endVisit: () => update(() => ({ visitingSection: null })),
           navigateTo: (target) => {
-            const project = isPersonalOnly(target.section) ? 'keep' : target.project;
-            if (project === 'close') closeProject();
-            else if (project === 'open') selectProject(target.id as string);
-            else if (project !== 'keep') return;
+            const project = isPersonalOnly(target.section) ? "keep" : target.project;
+            if (project === "close") closeProject();
+            else if (project === "open") selectProject(target.id as string);
+            else if (project !== "keep") return;
             selectSection(target.section);
             if (isProjectSection(target.section)) {
               const visiting = target.section;
               update(() => ({ visitingSection: visiting }));
             }
-            if (target.open === 'page') selectPage(target.targetId as string);
-            else if (target.open === 'task') openTask(target.targetId as string);
+            if (target.open === "page") selectPage(target.targetId as string);
+            else if (target.open === "task") openTask(target.targetId as string);
           },
           forgetProject: (id) =>
             update((s) => {
@@ -348,7 +377,9 @@ export function createNavigationStore(storage: () => StateStorage = () => localS
               const current: NavigationSnapshot = selected
                 ? {
                     selectedProjectId: null,
-                    selectedSection: keepsWithoutProject(s.selectedSection) ? s.selectedSection : 'overview',
+                    selectedSection: keepsWithoutProject(s.selectedSection)
+                      ? s.selectedSection
+                      : "overview",
                     selectedPageId: null,
                     selectedTaskId: null,
                     visitingSection: null,
@@ -370,16 +401,27 @@ export function createNavigationStore(storage: () => StateStorage = () => localS
             update((s) => {
               const named = (entry: NavigationSnapshot) => entry.selectedPageId === id;
               const remembered = Object.values(s.sectionPages).includes(id);
-              if (s.selectedPageId !== id && !remembered && !s.history.some(named) && !s.future.some(named))
+              if (
+                s.selectedPageId !== id &&
+                !remembered &&
+                !s.history.some(named) &&
+                !s.future.some(named)
+              )
                 return null;
-              const current = { ...snapshotOf(s), selectedPageId: s.selectedPageId === id ? null : s.selectedPageId };
+              const current = {
+                ...snapshotOf(s),
+                selectedPageId: s.selectedPageId === id ? null : s.selectedPageId,
+              };
               const clear = (list: NavigationSnapshot[]) =>
                 collapse(
                   list.map((entry) => (named(entry) ? { ...entry, selectedPageId: null } : entry)),
                   current,
                 );
               const sectionPages = Object.fromEntries(
-                Object.entries(s.sectionPages).map(([section, page]) => [section, page === id ? null : page]),
+                Object.entries(s.sectionPages).map(([section, page]) => [
+                  section,
+                  page === id ? null : page,
+                ]),
               ) as RememberedIds;
               return {
                 history: clear(s.history),
@@ -393,19 +435,22 @@ export function createNavigationStore(storage: () => StateStorage = () => localS
               history: [],
               future: [],
               ...projectReset(),
-              selectedSection: keepsWithoutProject(s.selectedSection) ? s.selectedSection : 'overview',
+              selectedSection: keepsWithoutProject(s.selectedSection)
+                ? s.selectedSection
+                : "overview",
             })),
-          goBack: () => travel('history', 'future'),
-          goForward: () => travel('future', 'history'),
+          goBack: () => travel("history", "future"),
+          goForward: () => travel("future", "history"),
           startCreate: (section) => {
             const s = get();
             const scope = scopeOf(s.selectedProjectId, s.selectedSection);
-            if (section === 'tasks' && scope.kind !== 'project') showPersonal('tasks');
+            if (section === "tasks" && scope.kind !== "project") showPersonal("tasks");
             else if (s.selectedProjectId !== null) selectSection(section);
             else return;
             update(() => ({ createRequest: section }));
           },
-          endCreate: () => update((s) => (s.createRequest === null ? null : { createRequest: null })),
+          endCreate: () =>
+            update((s) => (s.createRequest === null ? null : { createRequest: null })),
         };
       },
       {

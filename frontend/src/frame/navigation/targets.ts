@@ -1,5 +1,5 @@
-import { keepsWithoutProject, type SectionId } from './sections';
-import type { NavigationTarget } from './store';
+import { keepsWithoutProject, type SectionId } from "./sections";
+import type { NavigationTarget } from "./store";
 
 /**
  * Where a link to an item leads: into its project, or, for an item without one, to the personal
@@ -8,10 +8,10 @@ import type { NavigationTarget } from './store';
 export function buildNavigationTarget(
   projectId: string,
   section: SectionId,
-  open: NavigationTarget['open'],
+  open: NavigationTarget["open"],
   targetId: string,
 ): NavigationTarget | undefined {
-  if (projectId !== '') return { project: 'open', id: projectId, section, open, targetId };
-  if (keepsWithoutProject(section)) return { project: 'close', section, open, targetId };
+  if (projectId !== "") return { project: "open", id: projectId, section, open, targetId };
+  if (keepsWithoutProject(section)) return { project: "close", section, open, targetId };
   return undefined;
 }

@@ -1,28 +1,39 @@
-import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { projectsApi } from '../../projects';
-import { initialNavigationState, useNavigation } from '../navigation';
-import { useOverlayCounter } from '../main/overlayCounter';
-import { installCommandShell, type CommandShell } from '../shared/testing/commandShell';
-import { SearchPalette } from './SearchPalette';
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { projectsApi } from "../../projects";
+import { initialNavigationState, useNavigation } from "../navigation";
+import { useOverlayCounter } from "../main/overlayCounter";
+import { installCommandShell, type CommandShell } from "../shared/testing/commandShell";
+import { SearchPalette } from "./SearchPalette";
 
 let shell: CommandShell;
 
-const project = (id: string, name: string) => ({ id, name, imageDataUrl: '', sections: null, createdAt: '', updatedAt: '' });
+const project = (id: string, name: string) => ({
+  id,
+  name,
+  imageDataUrl: "",
+  sections: null,
+  createdAt: "",
+  updatedAt: "",
+});
 
 beforeEach(() => {
   shell = installCommandShell();
-  shell.answer('list_projects', () => [project('a', 'Alpha'), project('b', 'Beta')]);
-  shell.answer('list_wiki_pages', ({ projectId }) =>
-    projectId === 'b' ? [{ id: 'w1', projectId: 'b', parentPageId: null, title: 'Plan', position: 1 }] : [],
+  shell.answer("list_projects", () => [project("a", "Alpha"), project("b", "Beta")]);
+  shell.answer("list_wiki_pages", ({ projectId }) =>
+    projectId === "b"
+      ? [{ id: "w1", projectId: "b", parentPageId: null, title: "Plan", position: 1 }]
+      : [],
   );
-  shell.answer('list_meetings', ({ projectId }) =>
-    projectId === 'a' ? [{ id: 'm1', projectId: 'a', title: 'Kick-off', date: '2024-05-01T09:00:00+02:00' }] : [],
+  shell.answer("list_meetings", ({ projectId }) =>
+    projectId === "a"
+      ? [{ id: "m1", projectId: "a", title: "Kick-off", date: "2024-05-01T09:00:00+02:00" }]
+      : [],
   );
-  shell.answer('list_all_deadlines', () => [
-    { id: 'd1', projectId: 'a', name: 'Launch', date: '2024-06-01', done: false },
-    { id: 'd2', projectId: 'gone', name: 'Orphan', date: '2024-06-02', done: false },
+  shell.answer("list_all_deadlines", () => [
+    { id: "d1", projectId: "a", name: "Launch", date: "2024-06-01", done: false },
+    { id: "d2", projectId: "gone", name: "Orphan", date: "2024-06-02", done: false },
   ]);
   useNavigation.setState(initialNavigationState());
   useOverlayCounter.setState({ openCount: 0 });
@@ -31,7 +42,11 @@ beforeEach(() => {
 // The frame has its project list long before the palette opens.
 async function openPalette(onClose = vi.fn()) {
   const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
-  await client.fetchQuery({ queryKey: ['projects'], queryFn: () => projectsApi.list(), staleTime: Infinity });
+  await client.fetchQuery({
+    queryKey: ["projects"],
+    queryFn: () => projectsApi.list(),
+    staleTime: Infinity,
+  });
   const view = render(
     <QueryClientProvider client={client}>
       <SearchPalette onClose={onClose} />
@@ -42,93 +57,117 @@ async function openPalette(onClose = vi.fn()) {
   return { onClose, ...view };
 }
 
-const input = () => screen.getByPlaceholderText('Switch project, or search pages, meetings, deadlines…');
+const input = () =>
+  screen.getByPlaceholderText("Switch project, or search pages, meetings, deadlines…");
 const headings = () =>
-  [...document.querySelectorAll('[cmdk-group]')]
-    .filter((group) => !(group as HTMLElement).hidden && group.querySelector('[cmdk-item]'))
-    .map((group) => group.querySelector('[cmdk-group-heading]')?.textContent);
-const options = () => screen.queryAllByRole('option').map((option) => option.textContent);
+  [...document.querySelectorAll("[cmdk-group]")]
+    .filter((group) => !(group as HTMLElement).hidden && group.querySelector("[cmdk-item]"))
+    .map((group) => group.querySelector("[cmdk-group-heading]")?.textContent);
+const options = () => screen.queryAllByRole("option").map((option) => option.textContent);
 const type = (text: string) => fireEvent.change(input(), { target: { value: text } });
 
-describe('SearchPalette', () => {
-  it('lists every kind of item in its group, the first highlighted, and holds the overlay claim', async () => {
+describe("SearchPalette", () => {
+  it("lists every kind of item in its group, the first highlighted, and holds the overlay claim", async () => {
     const { unmount } = await openPalette();
-    expect(headings()).toEqual(['Projects', 'Wiki Pages', 'Meetings', 'Deadlines', 'Actions']);
+    expect(headings()).toEqual(["Projects", "Wiki Pages", "Meetings", "Deadlines", "Actions"]);
     expect(options()).toEqual([
-      'AlphaCtrl+1',
-      'BetaCtrl+2',
-      'PlanBeta',
-      'Kick-off2024-05-01',
-      'LaunchAlpha',
-      'Orphan',
-      'Go to Overview',
-      'Go to Tasks',
-      'Go to Reminders',
-      'Go to Settings',
+      "AlphaCtrl+1",
+      "BetaCtrl+2",
+      "PlanBeta",
+      "Kick-off2024-05-01",
+      "LaunchAlpha",
+      "Orphan",
+      "Go to Overview",
+      "Go to Tasks",
+      "Go to Reminders",
+      "Go to Settings",
     ]);
-    expect(screen.getAllByRole('option')[0].getAttribute('aria-selected')).toBe('true');
+    expect(screen.getAllByRole("option")[0].getAttribute("aria-selected")).toBe("true");
     expect(useOverlayCounter.getState().openCount).toBe(1);
     unmount();
     expect(useOverlayCounter.getState().openCount).toBe(0);
   });
 
-  it('ranks the kind that is typed first', async () => {
+  it("ranks the kind that is typed first", async () => {
     await openPalette();
-    type('meeting');
-    expect(headings()[0]).toBe('Meetings');
+    type("meeting");
+    expect(headings()[0]).toBe("Meetings");
   });
 
   it("finds a project's records by its name", async () => {
     await openPalette();
-    type('beta');
-    expect(options()).toContain('BetaCtrl+2');
-    expect(options()).toContain('PlanBeta');
-    expect(options()).not.toContain('LaunchAlpha');
+    type("beta");
+    expect(options()).toContain("BetaCtrl+2");
+    expect(options()).toContain("PlanBeta");
+    expect(options()).not.toContain("LaunchAlpha");
   });
 
   it('shows "No results" and no headings when nothing matches', async () => {
     await openPalette();
-    type('zzzzqqq');
+    type("zzzzqqq");
     expect(options()).toEqual([]);
-    expect(screen.getByText('No results')).toBeTruthy();
+    expect(screen.getByText("No results")).toBeTruthy();
     expect(headings()).toEqual([]);
   });
 
-  it('wraps from the last item to the first', async () => {
+  it("wraps from the last item to the first", async () => {
     await openPalette();
-    const all = screen.getAllByRole('option');
-    for (let step = 0; step < all.length; step += 1) fireEvent.keyDown(input(), { key: 'ArrowDown' });
-    expect(screen.getAllByRole('option')[0].getAttribute('aria-selected')).toBe('true');
-    fireEvent.keyDown(input(), { key: 'ArrowUp' });
-    expect(screen.getAllByRole('option').at(-1)!.getAttribute('aria-selected')).toBe('true');
+    const all = screen.getAllByRole("option");
+    for (let step = 0; step < all.length; step += 1)
+      fireEvent.keyDown(input(), { key: "ArrowDown" });
+    expect(screen.getAllByRole("option")[0].getAttribute("aria-selected")).toBe("true");
+    fireEvent.keyDown(input(), { key: "ArrowUp" });
+    expect(screen.getAllByRole("option").at(-1)!.getAttribute("aria-selected")).toBe("true");
   });
 
   it.each([
-    ['a project', 'BetaCtrl+2', { selectedProjectId: 'b', selectedSection: 'home' }],
-    ['a page of another project', 'PlanBeta', { selectedProjectId: 'b', selectedSection: 'wiki', selectedPageId: 'w1' }],
-    ['a meeting', 'Kick-off2024-05-01', { selectedProjectId: 'a', selectedSection: 'meetings', selectedPageId: 'm1' }],
-    ['a deadline whose project is gone', 'Orphan', { selectedProjectId: 'gone', selectedSection: 'deadlines', selectedPageId: 'd2' }],
-    ['the settings action', 'Go to Settings', { selectedProjectId: null, selectedSection: 'settings' }],
-  ])('choosing %s moves there and closes', async (_name, text, expected) => {
+    ["a project", "BetaCtrl+2", { selectedProjectId: "b", selectedSection: "home" }],
+    [
+      "a page of another project",
+      "PlanBeta",
+      { selectedProjectId: "b", selectedSection: "wiki", selectedPageId: "w1" },
+    ],
+    [
+      "a meeting",
+      "Kick-off2024-05-01",
+      { selectedProjectId: "a", selectedSection: "meetings", selectedPageId: "m1" },
+    ],
+    [
+      "a deadline whose project is gone",
+      "Orphan",
+      { selectedProjectId: "gone", selectedSection: "deadlines", selectedPageId: "d2" },
+    ],
+    [
+      "the settings action",
+      "Go to Settings",
+      { selectedProjectId: null, selectedSection: "settings" },
+    ],
+  ])("choosing %s moves there and closes", async (_name, text, expected) => {
     const { onClose } = await openPalette();
-    fireEvent.click(screen.getAllByRole('option').find((option) => option.textContent === text)!);
+    fireEvent.click(screen.getAllByRole("option").find((option) => option.textContent === text)!);
     expect(useNavigation.getState()).toMatchObject(expected);
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 
   it('keeps the project on "Go to Settings" and leaves it on "Go to Overview"', async () => {
-    useNavigation.setState({ selectedProjectId: 'a', selectedSection: 'wiki' });
+    useNavigation.setState({ selectedProjectId: "a", selectedSection: "wiki" });
     await openPalette();
-    fireEvent.click(screen.getByRole('option', { name: 'Go to Settings' }));
-    expect(useNavigation.getState()).toMatchObject({ selectedProjectId: 'a', selectedSection: 'settings' });
-    fireEvent.click(screen.getByRole('option', { name: 'Go to Overview' }));
-    expect(useNavigation.getState()).toMatchObject({ selectedProjectId: null, selectedSection: 'overview' });
+    fireEvent.click(screen.getByRole("option", { name: "Go to Settings" }));
+    expect(useNavigation.getState()).toMatchObject({
+      selectedProjectId: "a",
+      selectedSection: "settings",
+    });
+    fireEvent.click(screen.getByRole("option", { name: "Go to Overview" }));
+    expect(useNavigation.getState()).toMatchObject({
+      selectedProjectId: null,
+      selectedSection: "overview",
+    });
   });
 
-  it('offers the four actions when nothing can be listed', async () => {
-    for (const cmd of ['list_projects', 'list_all_deadlines']) {
+  it("offers the four actions when nothing can be listed", async () => {
+    for (const cmd of ["list_projects", "list_all_deadlines"]) {
       shell.answer(cmd, () => {
-        throw 'storage: broken';
+        throw "storage: broken";
       });
     }
     const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
@@ -137,26 +176,39 @@ describe('SearchPalette', () => {
         <SearchPalette onClose={() => {}} />
       </QueryClientProvider>,
     );
-    await waitFor(() => expect(client.getQueryState(['deadlines', 'all'])?.status).toBe('error'));
-    expect(headings()).toEqual(['Actions']);
+    await waitFor(() => expect(client.getQueryState(["deadlines", "all"])?.status).toBe("error"));
+    expect(headings()).toEqual(["Actions"]);
     expect(options()).toHaveLength(4);
   });
 
-  it('closes on a click of the scrim', async () => {
+  it("closes on a click of the scrim", async () => {
     const { onClose } = await openPalette();
-    fireEvent.click(screen.getByTestId('palette-scrim'));
+    fireEvent.click(screen.getByTestId("palette-scrim"));
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 
-  it('shows the ten-project hints Ctrl+1 to Ctrl+9 only', async () => {
-    shell.answer('list_projects', () => Array.from({ length: 10 }, (_, index) => project(`p${index}`, `P${index}`)));
+  it("shows the ten-project hints Ctrl+1 to Ctrl+9 only", async () => {
+    shell.answer("list_projects", () =>
+      Array.from({ length: 10 }, (_, index) => project(`p${index}`, `P${index}`)),
+    );
     await openPalette();
-    const group = [...document.querySelectorAll('[cmdk-group]')].find(
-      (element) => element.querySelector('[cmdk-group-heading]')?.textContent === 'Projects',
+    const group = [...document.querySelectorAll("[cmdk-group]")].find(
+      (element) => element.querySelector("[cmdk-group-heading]")?.textContent === "Projects",
     ) as HTMLElement;
     const hints = within(group)
-      .getAllByRole('option')
-      .map((option) => option.querySelector('kbd')?.textContent ?? null);
-    expect(hints).toEqual(['Ctrl+1', 'Ctrl+2', 'Ctrl+3', 'Ctrl+4', 'Ctrl+5', 'Ctrl+6', 'Ctrl+7', 'Ctrl+8', 'Ctrl+9', null]);
+      .getAllByRole("option")
+      .map((option) => option.querySelector("kbd")?.textContent ?? null);
+    expect(hints).toEqual([
+      "Ctrl+1",
+      "Ctrl+2",
+      "Ctrl+3",
+      "Ctrl+4",
+      "Ctrl+5",
+      "Ctrl+6",
+      "Ctrl+7",
+      "Ctrl+8",
+      "Ctrl+9",
+      null,
+    ]);
   });
 });

@@ -1,16 +1,16 @@
-import { createPortal } from 'react-dom';
-import { Command, defaultFilter } from 'cmdk';
-import { useQueries, useQuery } from '@tanstack/react-query';
-import { useProjects } from '../../projects';
-import { useNavigation } from '../navigation';
-import { allDeadlinesQuery, meetingsQuery, wikiPagesQuery } from '../main/frameQueries';
-import { NamedIcon } from '../main/icons';
-import { useOverlayClaim } from '../main/overlayCounter';
-import { buildPaletteGroups, type PaletteChoice } from './paletteItems';
+import { createPortal } from "react-dom";
+import { Command, defaultFilter } from "cmdk";
+import { useQueries, useQuery } from "@tanstack/react-query";
+import { useProjects } from "../../projects";
+import { useNavigation } from "../navigation";
+import { allDeadlinesQuery, meetingsQuery, wikiPagesQuery } from "../main/frameQueries";
+import { NamedIcon } from "../main/icons";
+import { useOverlayClaim } from "../main/overlayCounter";
+import { buildPaletteGroups, type PaletteChoice } from "./paletteItems";
 
 // Each item's value is its unique key, a separator and its match text; only the match text is
 // scored, so two records with the same title stay two items.
-const KEY_END = '\u0001';
+const KEY_END = "\u0001";
 
 function scoreMatchText(value: string, search: string): number {
   return defaultFilter(value.slice(value.indexOf(KEY_END) + 1), search);
@@ -36,15 +36,19 @@ export function SearchPalette({ onClose }: { onClose: () => void }) {
   });
 
   const choose = (choice: PaletteChoice) => {
-    if (choice.kind === 'project') openProject(choice.projectId);
-    else if (choice.kind === 'navigate') navigateTo(choice.target);
+    if (choice.kind === "project") openProject(choice.projectId);
+    else if (choice.kind === "navigate") navigateTo(choice.target);
     else selectSection(choice.section);
     onClose();
   };
 
   return createPortal(
     <div className="fixed inset-0 z-[300]">
-      <div className="absolute inset-0 bg-scrim/80 backdrop-blur-sm" data-testid="palette-scrim" onClick={onClose} />
+      <div
+        className="absolute inset-0 bg-scrim/80 backdrop-blur-sm"
+        data-testid="palette-scrim"
+        onClick={onClose}
+      />
       <div className="absolute left-1/2 top-[15%] w-full max-w-xl -translate-x-1/2 px-4">
         <Command
           label="Search"
@@ -58,7 +62,9 @@ export function SearchPalette({ onClose }: { onClose: () => void }) {
             className="w-full border-b border-neutral-800 bg-transparent px-4 py-3 text-sm text-neutral-100 outline-none placeholder:text-neutral-500"
           />
           <Command.List className="max-h-[60vh] overflow-y-auto p-2">
-            <Command.Empty className="px-3 py-6 text-center text-sm text-neutral-500">No results</Command.Empty>
+            <Command.Empty className="px-3 py-6 text-center text-sm text-neutral-500">
+              No results
+            </Command.Empty>
             {groups.map((group) => (
               <Command.Group
                 key={group.heading}
@@ -74,8 +80,14 @@ export function SearchPalette({ onClose }: { onClose: () => void }) {
                   >
                     <NamedIcon name={item.icon} className="h-4 w-4 shrink-0 text-neutral-500" />
                     <span className="min-w-0 flex-1 truncate">{item.text}</span>
-                    {item.aside !== undefined && <span className="shrink-0 text-xs text-neutral-500">{item.aside}</span>}
-                    {item.hint !== undefined && <kbd className="shrink-0 font-mono text-2xs text-neutral-500">{item.hint}</kbd>}
+                    {item.aside !== undefined && (
+                      <span className="shrink-0 text-xs text-neutral-500">{item.aside}</span>
+                    )}
+                    {item.hint !== undefined && (
+                      <kbd className="shrink-0 font-mono text-2xs text-neutral-500">
+                        {item.hint}
+                      </kbd>
+                    )}
                   </Command.Item>
                 ))}
               </Command.Group>

@@ -1,5 +1,5 @@
-import { SECTION_LABELS, type NavigationTarget, type SectionId } from '../navigation';
-import { shortcutHint } from '../main/railModel';
+import { SECTION_LABELS, type NavigationTarget, type SectionId } from "../navigation";
+import { shortcutHint } from "../main/railModel";
 
 export interface PaletteProject {
   id: string;
@@ -12,9 +12,9 @@ export interface PaletteRecord {
 }
 
 export type PaletteChoice =
-  | { kind: 'project'; projectId: string }
-  | { kind: 'navigate'; target: NavigationTarget }
-  | { kind: 'section'; section: SectionId };
+  | { kind: "project"; projectId: string }
+  | { kind: "navigate"; target: NavigationTarget }
+  | { kind: "section"; section: SectionId };
 
 export interface PaletteItem {
   key: string;
@@ -27,16 +27,21 @@ export interface PaletteItem {
 }
 
 export interface PaletteGroup {
-  heading: 'Projects' | 'Wiki Pages' | 'Meetings' | 'Deadlines' | 'Actions';
+  heading: "Projects" | "Wiki Pages" | "Meetings" | "Deadlines" | "Actions";
   items: PaletteItem[];
 }
 
-export const PALETTE_ACTIONS = ['overview', 'tasks', 'reminders', 'settings'] as const satisfies readonly SectionId[];
+export const PALETTE_ACTIONS = [
+  "overview",
+  "tasks",
+  "reminders",
+  "settings",
+] as const satisfies readonly SectionId[];
 
 function open(record: PaletteRecord, section: SectionId): PaletteChoice {
   return {
-    kind: 'navigate',
-    target: { project: 'open', id: record.projectId, section, open: 'page', targetId: record.id },
+    kind: "navigate",
+    target: { project: "open", id: record.projectId, section, open: "page", targetId: record.id },
   };
 }
 
@@ -48,65 +53,65 @@ export function buildPaletteGroups(input: {
   deadlines: readonly (PaletteRecord & { name: string })[];
 }): PaletteGroup[] {
   const names = new Map(input.projects.map((project) => [project.id, project.name]));
-  const projectName = (id: string) => names.get(id) ?? '';
+  const projectName = (id: string) => names.get(id) ?? "";
   const groups: PaletteGroup[] = [
     {
-      heading: 'Projects',
+      heading: "Projects",
       items: input.projects.map((project, position) => ({
         key: `project:${project.id}`,
         match: `project ${project.name}`,
-        icon: 'folder',
+        icon: "folder",
         text: project.name,
         hint: shortcutHint(position),
-        choice: { kind: 'project', projectId: project.id },
+        choice: { kind: "project", projectId: project.id },
       })),
     },
     {
-      heading: 'Wiki Pages',
+      heading: "Wiki Pages",
       items: input.wikiPages.map((page) => ({
         key: `wiki:${page.id}`,
         match: `wiki ${page.title} ${projectName(page.projectId)}`,
-        icon: 'file-text',
+        icon: "file-text",
         text: page.title,
         aside: projectName(page.projectId),
-        choice: open(page, 'wiki'),
+        choice: open(page, "wiki"),
       })),
     },
     {
-      heading: 'Meetings',
+      heading: "Meetings",
       items: input.meetings.map((meeting) => {
-        const day = (meeting.date ?? '').slice(0, 10);
+        const day = (meeting.date ?? "").slice(0, 10);
         return {
           key: `meeting:${meeting.id}`,
           match: `meeting ${meeting.title} ${day} ${projectName(meeting.projectId)}`,
-          icon: 'calendar',
+          icon: "calendar",
           text: meeting.title,
           aside: day,
-          choice: open(meeting, 'meetings'),
+          choice: open(meeting, "meetings"),
         };
       }),
     },
     {
-      heading: 'Deadlines',
+      heading: "Deadlines",
       items: input.deadlines.map((deadline) => ({
         key: `deadline:${deadline.id}`,
         match: `deadline ${deadline.name} ${projectName(deadline.projectId)}`,
-        icon: 'calendar-days',
+        icon: "calendar-days",
         text: deadline.name,
         aside: projectName(deadline.projectId),
-        choice: open(deadline, 'deadlines'),
+        choice: open(deadline, "deadlines"),
       })),
     },
     {
-      heading: 'Actions',
+      heading: "Actions",
       items: PALETTE_ACTIONS.map((section) => ({
         key: `action:${section}`,
         match: `action go to ${SECTION_LABELS[section].label}`,
         icon: SECTION_LABELS[section].icon,
         text: `Go to ${SECTION_LABELS[section].label}`,
-        choice: { kind: 'section', section },
+        choice: { kind: "section", section },
       })),
     },
   ];
-  return groups.filter((group) => group.heading === 'Actions' || group.items.length > 0);
+  return groups.filter((group) => group.heading === "Actions" || group.items.length > 0);
 }

@@ -1,7 +1,7 @@
-import { useRef, type ReactNode } from 'react';
-import { X } from 'lucide-react';
-import { startColumnDrag } from './columnDrag';
-import { usePersistedWidth } from './storedWidth';
+import { useRef, type ReactNode } from "react";
+import { X } from "lucide-react";
+import { startColumnDrag } from "./columnDrag";
+import { usePersistedWidth } from "./storedWidth";
 
 export const SPLIT_LIST_MIN = 200;
 export const SPLIT_LIST_FALLBACK = 260;
@@ -45,7 +45,7 @@ export function SplitView({
         className="w-1 shrink-0 cursor-col-resize bg-neutral-800 hover:bg-neutral-700"
         onMouseDown={(event) =>
           startColumnDrag(event, {
-            edge: 'right',
+            edge: "right",
             width,
             min: SPLIT_LIST_MIN,
             max: (view.current?.getBoundingClientRect().width ?? 0) - SPLIT_DETAIL_MIN,

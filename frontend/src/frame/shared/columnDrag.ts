@@ -1,5 +1,5 @@
 export interface ColumnDragOptions {
-  edge: 'left' | 'right';
+  edge: "left" | "right";
   width: number;
   min: number;
   max: number;
@@ -23,19 +23,19 @@ export function startColumnDrag(
   event.preventDefault();
   const body = document.body;
   const previousCursor = body.style.cursor;
-  body.style.cursor = 'col-resize';
+  body.style.cursor = "col-resize";
 
   const onMove = (move: MouseEvent) => {
-    const delta = options.edge === 'right' ? move.clientX - startX : startX - move.clientX;
+    const delta = options.edge === "right" ? move.clientX - startX : startX - move.clientX;
     last = clampColumnWidth(startWidth + delta, options.min, options.max);
     options.onWidth(last);
   };
   const onUp = () => {
     body.style.cursor = previousCursor;
-    document.removeEventListener('mousemove', onMove);
-    document.removeEventListener('mouseup', onUp);
+    document.removeEventListener("mousemove", onMove);
+    document.removeEventListener("mouseup", onUp);
     options.onDone?.(last);
   };
-  document.addEventListener('mousemove', onMove);
-  document.addEventListener('mouseup', onUp);
+  document.addEventListener("mousemove", onMove);
+  document.addEventListener("mouseup", onUp);
 }

@@ -1,4 +1,4 @@
-import { createJSONStorage, type PersistOptions, type StateStorage } from 'zustand/middleware';
+import { createJSONStorage, type PersistOptions, type StateStorage } from "zustand/middleware";
 
 // Local storage that never fails: a profile that refuses access, or is full, behaves as if
 // nothing were stored and drops writes.
@@ -39,35 +39,39 @@ export interface StoredChoice<V> {
 export const STORED_CHOICE_VERSION = 1;
 
 const booleanOr = (fallback: boolean) => (stored: unknown) =>
-  typeof stored === 'boolean' ? stored : fallback;
+  typeof stored === "boolean" ? stored : fallback;
 
 export const RAIL_CHOICE: StoredChoice<boolean> = {
-  key: 'qd-rail',
-  field: 'expanded',
+  key: "qd-rail",
+  field: "expanded",
   read: booleanOr(true),
 };
 
 export const WIKI_COLUMN_CHOICE: StoredChoice<boolean> = {
-  key: 'qd-wiki-column',
-  field: 'open',
+  key: "qd-wiki-column",
+  field: "open",
   read: booleanOr(true),
 };
 
-export type TasksLayout = 'list' | 'board';
+export type TasksLayout = "list" | "board";
 
 export const TASKS_LAYOUT_CHOICE: StoredChoice<TasksLayout> = {
-  key: 'qd-tasks-layout',
-  field: 'layout',
-  read: (stored) => (stored === 'board' ? 'board' : 'list'),
+  key: "qd-tasks-layout",
+  field: "layout",
+  read: (stored) => (stored === "board" ? "board" : "list"),
 };
 
 function memberOf(value: unknown, field: string): unknown {
-  return value !== null && typeof value === 'object' ? (value as Record<string, unknown>)[field] : undefined;
+  return value !== null && typeof value === "object"
+    ? (value as Record<string, unknown>)[field]
+    : undefined;
 }
 
 // Options for zustand's persist middleware that keep only `choice.field`. A value stored under
 // another version is replaced by the default (and written back as the current version).
-export function persistChoice<S extends object>(choice: StoredChoice<unknown>): PersistOptions<S, Partial<S>> {
+export function persistChoice<S extends object>(
+  choice: StoredChoice<unknown>,
+): PersistOptions<S, Partial<S>> {
   return {
     name: choice.key,
     version: STORED_CHOICE_VERSION,

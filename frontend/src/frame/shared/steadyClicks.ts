@@ -1,4 +1,9 @@
-import { useMemo, useRef, type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent } from 'react';
+import {
+  useMemo,
+  useRef,
+  type MouseEvent as ReactMouseEvent,
+  type PointerEvent as ReactPointerEvent,
+} from "react";
 
 // In a list whose rows leave on a click (done, delete, dismiss) the next row slides under a pointer
 // that has not moved, and a quick second click would act on it. These handlers, spread on the
@@ -12,7 +17,7 @@ import { useMemo, useRef, type MouseEvent as ReactMouseEvent, type PointerEvent 
 // pointer with the wheel counts as seen.
 
 /** The attribute that names a unit of a guarded list; rows carry their record id in it. */
-export const CLICK_UNIT = 'data-click-unit';
+export const CLICK_UNIT = "data-click-unit";
 
 interface Sight {
   unit: string | null;
@@ -22,7 +27,10 @@ interface Sight {
 function sightOf(target: EventTarget | null): Sight {
   const element = target instanceof Element ? target.closest(`[${CLICK_UNIT}]`) : null;
   return element
-    ? { unit: element.getAttribute(CLICK_UNIT), top: Math.round(element.getBoundingClientRect().top) }
+    ? {
+        unit: element.getAttribute(CLICK_UNIT),
+        top: Math.round(element.getBoundingClientRect().top),
+      }
     : { unit: null, top: 0 };
 }
 
@@ -52,7 +60,8 @@ export function useSteadyClicks(): SteadyClickHandlers {
       // A pointer that jumps (as automation moves it) enters its new unit without a move; the same
       // event at a resting pointer's place only says that something new lies under it.
       onPointerOverCapture: (event) => {
-        const moved = at.current === null || at.current.x !== event.clientX || at.current.y !== event.clientY;
+        const moved =
+          at.current === null || at.current.x !== event.clientX || at.current.y !== event.clientY;
         at.current = { x: event.clientX, y: event.clientY };
         if (moved) seen.current = sightOf(event.target);
       },

@@ -52,7 +52,12 @@ export function installFakeCore(initial: WireTask[] = []): FakeCore {
     shell: undefined as unknown as FakeShell,
     sent: () => [] as string[],
     tasks: initial.map((t) => ({ ...t })),
-    records: { list_statuses: [], list_all_deadlines: [], list_projects: [], list_all_task_groups: [] },
+    records: {
+      list_statuses: [],
+      list_all_deadlines: [],
+      list_projects: [],
+      list_all_task_groups: [],
+    },
     refuse: (cmd: string, text: string) => refusals.set(cmd, text),
     hold: (cmd: string) => {
       const gate: { open: boolean; waiting: (() => void)[] } = { open: false, waiting: [] };
@@ -93,7 +98,9 @@ export function installFakeCore(initial: WireTask[] = []): FakeCore {
     move_task: (args) => {
       const task = find(args.id);
       const rest = core.tasks.filter((t) => t !== task);
-      const at = args.afterId ? rest.findIndex((t) => t.id === args.afterId) + 1 : rest.findIndex((t) => t.id === args.beforeId);
+      const at = args.afterId
+        ? rest.findIndex((t) => t.id === args.afterId) + 1
+        : rest.findIndex((t) => t.id === args.beforeId);
       rest.splice(at, 0, task);
       core.tasks = rest;
       return null;

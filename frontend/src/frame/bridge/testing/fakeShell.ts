@@ -1,4 +1,4 @@
-import type { OrdelinShell, ShellChannel } from '../shell';
+import type { OrdelinShell, ShellChannel } from "../shell";
 
 export interface RecordedCall {
   cmd: string;
@@ -26,7 +26,7 @@ export interface FakeShell {
 export function installFakeShell(answer: Answer = () => null): FakeShell {
   const calls: RecordedCall[] = [];
   const channels: ShellChannel[] = [];
-  const listens: FakeShell['listens'] = [];
+  const listens: FakeShell["listens"] = [];
   let held: (() => void)[] | undefined;
   let nextChannel = 1;
 
@@ -54,7 +54,11 @@ export function installFakeShell(answer: Answer = () => null): FakeShell {
     Channel,
     listen(event, handler) {
       const id = listens.length + 1;
-      const entry = { event, stopped: false, deliver: (payload: unknown) => handler({ event, id, payload }) };
+      const entry = {
+        event,
+        stopped: false,
+        deliver: (payload: unknown) => handler({ event, id, payload }),
+      };
       listens.push(entry);
       const stop = () => {
         entry.stopped = true;

@@ -1,12 +1,12 @@
-import { installFakeShell, type FakeShell } from '../../bridge/testing/fakeShell';
+import { installFakeShell, type FakeShell } from "../../bridge/testing/fakeShell";
 
 type Handler = (args: Record<string, unknown>) => unknown;
 
 export interface CommandShell {
   /** Every command sent, in order, with its arguments. */
-  calls: FakeShell['calls'];
+  calls: FakeShell["calls"];
   /** The channels handed to the core, newest last. */
-  channels: FakeShell['channels'];
+  channels: FakeShell["channels"];
   /** Answers a command: a handler's value resolves the call, a thrown value rejects it. */
   answer(cmd: string, handler: Handler): void;
   commandsNamed(cmd: string): Record<string, unknown>[];
