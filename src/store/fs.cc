@@ -9,8 +9,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "json/path.h"
@@ -127,6 +131,78 @@ bool ends_with_json(std::string_view name) {
   return name.size() >= 5 && name.substr(name.size() - 5) == ".json";
 }
 
+// A temporary made for a target: its descriptor (open for writing), its name
+// in the target's folder and its path as errors show it.
+struct MadeTemporary {
+  int fd = -1;
+  std::string name;
+  std::string path;
+};
+
+// Makes the temporary for the file `name` of the folder open as `folder`
+// (`target` is the file's path as errors show it), as `WriteOptions::temporary`
+// says: created exclusively and never through a link, so the file is ours.
+std::expected<MadeTemporary, AtomicWriteError> make_temporary(int folder, const std::string& name,
+                                                              const std::string& target,
+                                                              WriteOptions options) {
+  const auto mode = static_cast<mode_t>(options.mode);
+  const std::string folder_part = parent_folder(target);
+  const auto path_of = [&](const std::string& in_folder) {
+    return target.rfind('/') == std::string::npos ? in_folder : join_native(folder_part, in_folder);
+  };
+  const auto create = [&](const std::string& temporary_name) {
+    int fd;
+    do {
+      fd = ::openat(folder, temporary_name.c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+  };
+
+  MadeTemporary made;
+  if (options.temporary == Temporary::beside) {
+    made.name = name + ".tmp";
+    made.path = temporary_path(target);
+    // Whatever is at the temporary's name (a file of an interrupted write, or a
+    // link someone planted) goes; the new file is then made by us, or not at all.
+    if (::unlinkat(folder, made.name.c_str(), 0) != 0 && errno != ENOENT)
+      return std::unexpected(AtomicWriteError{made.path, last_error()});
+    made.fd = create(made.name);
+    if (made.fd < 0)
+      return std::unexpected(AtomicWriteError{made.path, last_error()});
+    return made;
+  }
+  static std::atomic<std::uint64_t> next{0};
+  // Each name taken (by a file of ours or anyone's) moves on to the next.
+  for (int attempt = 0; made.fd < 0; ++attempt) {
+    made.name = "." + name + "." + std::to_string(next.fetch_add(1)) + ".tmp";
+    made.fd = create(made.name);
+    if (made.fd < 0 && (errno != EEXIST || attempt == 999))
+      return std::unexpected(AtomicWriteError{path_of(made.name), last_error()});
+  }
+  made.path = path_of(made.name);
+  return made;
+}
+
+std::int64_t nanoseconds(const timespec& at) {
+  return static_cast<std::int64_t>(at.tv_sec) * 1'000'000'000 + at.tv_nsec;
+}
+
+FileStamp stamp_from(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::int64_t>(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+}
+
+// The stamp of a query's result, or the error `read_file` gives for what is
+// not a regular file.
+std::expected<FileStamp, std::error_code> regular_stamp(const struct stat& st) {
+  if (S_ISDIR(st.st_mode))
+    return std::unexpected(std::make_error_code(std::errc::is_a_directory));
+  if (!S_ISREG(st.st_mode))
+    return std::unexpected(not_regular_file_error());
+  return stamp_from(st);
+}
+
 }  // namespace
 
 std::error_code write_zero_error() {
@@ -204,50 +280,16 @@ std::expected<AtomicFile, AtomicWriteError> AtomicFile::create_in(int folder, st
 std::expected<AtomicFile, AtomicWriteError> AtomicFile::make(int folder, std::string name,
                                                              std::string target,
                                                              WriteOptions options) {
-  const auto mode = static_cast<mode_t>(options.mode);
-  const std::string folder_part = parent_folder(target);
-  const auto path_of = [&](const std::string& in_folder) {
-    return target.rfind('/') == std::string::npos ? in_folder : join_native(folder_part, in_folder);
-  };
-  const auto create = [&](const std::string& temporary_name) {
-    int fd;
-    do {
-      fd = ::openat(folder, temporary_name.c_str(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-  };
-
-  std::string temporary_name;
-  int fd = -1;
-  if (options.temporary == Temporary::beside) {
-    temporary_name = name + ".tmp";
-    // Whatever is at the temporary's name (a file of an interrupted write, or a
-    // link someone planted) goes; the new file is then made by us, or not at all.
-    if (::unlinkat(folder, temporary_name.c_str(), 0) != 0 && errno != ENOENT)
-      return std::unexpected(AtomicWriteError{temporary_path(target), last_error()});
-    fd = create(temporary_name);
-    if (fd < 0)
-      return std::unexpected(AtomicWriteError{temporary_path(target), last_error()});
-  } else {
-    static std::atomic<std::uint64_t> next{0};
-    // Each name taken (by a file of ours or anyone's) moves on to the next.
-    for (int attempt = 0; fd < 0; ++attempt) {
-      temporary_name = "." + name + "." + std::to_string(next.fetch_add(1)) + ".tmp";
-      fd = create(temporary_name);
-      if (fd < 0 && (errno != EEXIST || attempt == 999))
-        return std::unexpected(AtomicWriteError{path_of(temporary_name), last_error()});
-    }
-  }
-
+  auto made = make_temporary(folder, name, target, options);
+  if (!made)
+    return std::unexpected(std::move(made.error()));
   AtomicFile file;
   file.folder_ = folder;
-  file.fd_ = fd;
+  file.fd_ = made->fd;
   file.ours_ = true;
   file.name_ = std::move(name);
-  file.temporary_ =
-      options.temporary == Temporary::beside ? temporary_path(target) : path_of(temporary_name);
-  file.temporary_name_ = std::move(temporary_name);
+  file.temporary_ = std::move(made->path);
+  file.temporary_name_ = std::move(made->name);
   file.target_ = std::move(target);
   return file;
 }
@@ -333,18 +375,156 @@ std::expected<void, AtomicWriteError> AtomicFile::commit() {
   return {};
 }
 
-std::expected<std::vector<FolderEntry>, std::error_code> read_dir_sorted(std::string_view folder) {
-  const auto path = c_path(folder);
-  if (!path)
-    return std::unexpected(invalid_path());
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path->c_str()), ::closedir);
-  if (!dir)
-    return std::unexpected(last_error());
+namespace {
 
+// The state of one file of a batch between its passes.
+struct BatchEntry {
+  std::size_t folder = 0;  // index into the batch's folders
+  std::string name;        // the target's name in its folder
+  std::string target;
+  MadeTemporary temporary;  // fd closed (-1) once written and flushed
+  bool temporary_ours = false;
+  bool renamed = false;
+  struct stat written {};
+};
+
+struct BatchFolder {
+  std::string path;
+  int fd = -1;
+  bool replaced_in = false;
+};
+
+// Removes what a batch still owns (temporaries not renamed) and closes its
+// folders, on every way out.
+class BatchCleanup {
+ public:
+  BatchCleanup(std::vector<BatchEntry>& entries, std::vector<BatchFolder>& folders)
+      : entries_(entries), folders_(folders) {}
+  BatchCleanup(const BatchCleanup&) = delete;
+  BatchCleanup& operator=(const BatchCleanup&) = delete;
+  ~BatchCleanup() {
+    for (BatchEntry& entry : entries_) {
+      if (entry.temporary.fd >= 0)
+        ::close(entry.temporary.fd);
+      if (entry.temporary_ours)
+        ::unlinkat(folders_[entry.folder].fd, entry.temporary.name.c_str(), 0);
+    }
+    for (BatchFolder& folder : folders_) {
+      if (folder.fd >= 0)
+        ::close(folder.fd);
+    }
+  }
+
+ private:
+  std::vector<BatchEntry>& entries_;
+  std::vector<BatchFolder>& folders_;
+};
+
+// Flushes every folder a target was renamed into; the first failure, once
+// every folder was tried.
+std::expected<void, AtomicWriteError> flush_replaced_folders(std::vector<BatchFolder>& folders) {
+  std::optional<AtomicWriteError> first;
+  for (BatchFolder& folder : folders) {
+    // As in AtomicFile::commit: EINVAL is a file system that keeps its own order.
+    if (folder.replaced_in && ::fsync(folder.fd) != 0 && errno != EINVAL && !first)
+      first = AtomicWriteError{folder.path, last_error()};
+  }
+  if (first)
+    return std::unexpected(std::move(*first));
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, AtomicWriteError> write_atomic_batch(
+    std::span<const BatchFile> files, WriteOptions options,
+    std::vector<std::optional<FileStamp>>* written) {
+  if (written != nullptr)
+    written->assign(files.size(), std::nullopt);
+  {
+    std::unordered_set<std::string_view> seen;
+    for (const BatchFile& file : files) {
+      if (!c_path(file.target))
+        return std::unexpected(AtomicWriteError{temporary_path(file.target), invalid_path()});
+      if (!seen.insert(file.target).second)
+        return std::unexpected(AtomicWriteError{std::string(file.target), invalid_path()});
+    }
+  }
+
+  std::vector<BatchEntry> entries(files.size());
+  std::vector<BatchFolder> folders;
+  BatchCleanup cleanup(entries, folders);
+  std::unordered_map<std::string, std::size_t> folder_of_path;
+
+  // Every new file whole and durable before any name changes.
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    BatchEntry& entry = entries[i];
+    entry.target = std::string(files[i].target);
+    const std::size_t slash = entry.target.rfind('/');
+    entry.name = slash == std::string::npos ? entry.target : entry.target.substr(slash + 1);
+    std::string folder_path = parent_folder(entry.target);
+    auto known = folder_of_path.find(folder_path);
+    if (known == folder_of_path.end()) {
+      const int fd = open_retrying(folder_path.c_str(), O_RDONLY | O_DIRECTORY);
+      if (fd < 0)
+        return std::unexpected(AtomicWriteError{temporary_path(entry.target), last_error()});
+      folders.push_back({folder_path, fd, false});
+      known = folder_of_path.emplace(std::move(folder_path), folders.size() - 1).first;
+    }
+    entry.folder = known->second;
+
+    auto made = make_temporary(folders[entry.folder].fd, entry.name, entry.target, options);
+    if (!made)
+      return std::unexpected(std::move(made.error()));
+    entry.temporary = std::move(*made);
+    entry.temporary_ours = true;
+    if (auto e = write_all(entry.temporary.fd, files[i].bytes))
+      return std::unexpected(AtomicWriteError{entry.temporary.path, e});
+    if (::fsync(entry.temporary.fd) != 0 || ::fstat(entry.temporary.fd, &entry.written) != 0)
+      return std::unexpected(AtomicWriteError{entry.temporary.path, last_error()});
+    FileHandle closing(std::exchange(entry.temporary.fd, -1));
+    if (auto e = closing.close())
+      return std::unexpected(AtomicWriteError{entry.temporary.path, e});
+  }
+
+  for (BatchEntry& entry : entries) {
+    BatchFolder& folder = folders[entry.folder];
+    if (::renameat(folder.fd, entry.temporary.name.c_str(), folder.fd, entry.name.c_str()) != 0) {
+      const std::error_code error = last_error();
+      entry.temporary_ours = false;  // complete: left for the caller to look at or remove
+      (void)flush_replaced_folders(folders);
+      return std::unexpected(AtomicWriteError{entry.target, error});
+    }
+    entry.temporary_ours = false;
+    entry.renamed = true;
+    folder.replaced_in = true;
+  }
+  // Without this a crash soon after could bring back old directory entries.
+  if (auto flushed = flush_replaced_folders(folders); !flushed)
+    return flushed;
+
+  if (written != nullptr) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const BatchEntry& entry = entries[i];
+      struct stat now;
+      if (::fstatat(folders[entry.folder].fd, entry.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+          now.st_dev == entry.written.st_dev && now.st_ino == entry.written.st_ino &&
+          now.st_size == entry.written.st_size)
+        (*written)[i] = stamp_from(now);
+    }
+  }
+  return {};
+}
+
+namespace {
+
+// Every entry of the open folder `dir` (at `path`) but "." and "..", sorted.
+std::expected<std::vector<FolderEntry>, std::error_code> read_entries_sorted(
+    DIR* dir, const std::string& path) {
   std::vector<FolderEntry> entries;
   for (;;) {
     errno = 0;
-    const dirent* entry = ::readdir(dir.get());
+    const dirent* entry = ::readdir(dir);
     if (entry == nullptr) {
       if (errno != 0)
         return std::unexpected(last_error());
@@ -353,7 +533,7 @@ std::expected<std::vector<FolderEntry>, std::error_code> read_dir_sorted(std::st
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..")
       continue;
-    entries.push_back(FolderEntry{std::string(name), is_folder_entry(*path, *entry)});
+    entries.push_back(FolderEntry{std::string(name), is_folder_entry(path, *entry)});
   }
   // std::string compares its chars as unsigned bytes, which is the order we need.
   std::stable_sort(entries.begin(), entries.end(),
@@ -361,15 +541,29 @@ std::expected<std::vector<FolderEntry>, std::error_code> read_dir_sorted(std::st
   return entries;
 }
 
+bool is_record_file_entry(const FolderEntry& entry) {
+  return !entry.is_folder && !entry.name.empty() && entry.name.front() != '.' &&
+         ends_with_json(entry.name);
+}
+
+}  // namespace
+
+std::expected<std::vector<FolderEntry>, std::error_code> read_dir_sorted(std::string_view folder) {
+  const auto path = c_path(folder);
+  if (!path)
+    return std::unexpected(invalid_path());
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path->c_str()), ::closedir);
+  if (!dir)
+    return std::unexpected(last_error());
+  return read_entries_sorted(dir.get(), *path);
+}
+
 std::vector<std::string> keep_json_names(std::string_view folder,
                                          std::span<const FolderEntry> listing) {
   std::vector<std::string> paths;
   for (const FolderEntry& entry : listing) {
-    if (entry.is_folder || entry.name.empty() || entry.name.front() == '.')
-      continue;
-    if (!ends_with_json(entry.name))
-      continue;
-    paths.push_back(join_native(folder, entry.name));
+    if (is_record_file_entry(entry))
+      paths.push_back(join_native(folder, entry.name));
   }
   return paths;
 }
@@ -383,6 +577,38 @@ std::expected<std::optional<std::vector<std::string>>, std::error_code> list_jso
     return std::unexpected(listing.error());
   }
   return std::optional(keep_json_names(folder, *listing));
+}
+
+std::expected<std::optional<std::vector<StampedPath>>, std::error_code> list_json_stamped(
+    std::string_view folder) {
+  using Listing = std::optional<std::vector<StampedPath>>;
+  const auto path = c_path(folder);
+  if (!path)
+    return std::unexpected(invalid_path());
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path->c_str()), ::closedir);
+  if (!dir) {
+    if (errno == ENOENT)
+      return Listing();
+    return std::unexpected(last_error());
+  }
+  auto entries = read_entries_sorted(dir.get(), *path);
+  if (!entries)
+    return std::unexpected(entries.error());
+  const int fd = ::dirfd(dir.get());
+  std::vector<StampedPath> listed;
+  listed.reserve(entries->size());
+  for (const FolderEntry& entry : *entries) {
+    if (!is_record_file_entry(entry))
+      continue;
+    struct stat st;
+    StampedPath one{join_native(folder, entry.name), FileStamp{}};
+    if (::fstatat(fd, entry.name.c_str(), &st, 0) != 0)
+      one.stamp = std::unexpected(last_error());
+    else
+      one.stamp = regular_stamp(st);
+    listed.push_back(std::move(one));
+  }
+  return Listing(std::move(listed));
 }
 
 bool project_json_exists(std::string_view folder) {
@@ -488,6 +714,60 @@ std::expected<std::string, std::error_code> read_file(std::string_view path, Rea
   return contents;
 }
 
+std::expected<StampedContents, std::error_code> read_file_stamped(std::string_view path,
+                                                                  ReadOptions options) {
+  auto opened = open_regular_file(path);
+  if (!opened)
+    return std::unexpected(opened.error());
+  FileHandle file(*opened);
+  struct stat before;
+  if (::fstat(file.get(), &before) != 0)
+    return std::unexpected(last_error());
+  if (static_cast<std::uintmax_t>(before.st_size) > options.max_bytes)
+    return std::unexpected(std::make_error_code(std::errc::file_too_large));
+  // One byte past the size shows the end as a read of nothing; a file that
+  // grows meanwhile still reads whole, up to one byte past the bound.
+  const std::size_t limit =
+      options.max_bytes == static_cast<std::size_t>(-1) ? options.max_bytes : options.max_bytes + 1;
+  std::string contents(std::min(static_cast<std::size_t>(before.st_size) + 1, limit), '\0');
+  std::size_t length = 0;
+  for (;;) {
+    if (length == contents.size()) {
+      if (length >= limit)
+        break;
+      contents.resize(std::min(std::max<std::size_t>(contents.size() * 2, 4096), limit));
+    }
+    const ssize_t n = ::read(file.get(), contents.data() + length, contents.size() - length);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return std::unexpected(last_error());
+    }
+    if (n == 0)
+      break;
+    length += static_cast<std::size_t>(n);
+  }
+  if (length > options.max_bytes)
+    return std::unexpected(std::make_error_code(std::errc::file_too_large));
+  contents.resize(length);
+  StampedContents read{std::move(contents), std::nullopt};
+  struct stat after;
+  if (::fstat(file.get(), &after) == 0 && stamp_from(before) == stamp_from(after) &&
+      static_cast<std::size_t>(after.st_size) == read.bytes.size())
+    read.stamp = stamp_from(after);
+  return read;
+}
+
+std::expected<FileStamp, std::error_code> stamp_of(std::string_view path) {
+  const auto p = c_path(path);
+  if (!p)
+    return std::unexpected(invalid_path());
+  struct stat st;
+  if (::stat(p->c_str(), &st) != 0)
+    return std::unexpected(last_error());
+  return regular_stamp(st);
+}
+
 namespace {
 
 bool is_stale_temporary(std::string_view name) {
@@ -542,6 +822,46 @@ bool exists(std::string_view path) {
   const auto p = c_path(path);
   struct stat st;
   return p && ::stat(p->c_str(), &st) == 0;
+}
+
+std::expected<EntryStatus, std::error_code> entry_status(std::string_view path) {
+  const auto p = c_path(path);
+  if (!p)
+    return std::unexpected(invalid_path());
+  struct stat st;
+  if (::lstat(p->c_str(), &st) != 0)
+    return std::unexpected(last_error());
+  EntryStatus status;
+  if (S_ISREG(st.st_mode))
+    status.type = EntryStatus::Type::regular;
+  else if (S_ISDIR(st.st_mode))
+    status.type = EntryStatus::Type::folder;
+  else if (S_ISLNK(st.st_mode))
+    status.type = EntryStatus::Type::link;
+  status.size = static_cast<std::uint64_t>(st.st_size);
+  status.modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
+                       static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+  return status;
+}
+
+std::expected<void, std::error_code> rename_no_replace(std::string_view from, std::string_view to) {
+  const auto source = c_path(from);
+  const auto target = c_path(to);
+  if (!source || !target)
+    return std::unexpected(invalid_path());
+  if (::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) == 0)
+    return {};
+  if (errno != EINVAL && errno != ENOSYS)
+    return std::unexpected(last_error());
+  // No exclusive rename here: the link is made only where no name stands.
+  if (::link(source->c_str(), target->c_str()) != 0)
+    return std::unexpected(last_error());
+  if (::unlink(source->c_str()) != 0) {
+    const std::error_code error = last_error();
+    ::unlink(target->c_str());
+    return std::unexpected(error);
+  }
+  return {};
 }
 
 }  // namespace store::fs

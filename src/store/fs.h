@@ -105,6 +105,50 @@ std::string temporary_path(std::string_view target);
 std::expected<void, AtomicWriteError> write_atomic(std::string_view target, std::string_view bytes,
                                                    WriteOptions options = {});
 
+// What tells one version of a file from another as a metadata query shows
+// it: the file's identity (device and inode), its size, and its modification
+// and change times to the nanosecond. A replacement by rename gives the name
+// a new inode; a rewrite in place moves the times, except one that keeps the
+// size and falls within the same tick of the file system's clock as the write
+// before it (times are as coarse as a few milliseconds on local file systems,
+// two seconds on some others).
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modified_ns = 0;  // since the epoch
+  std::int64_t changed_ns = 0;   // since the epoch
+
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// One file of `write_atomic_batch`: where it goes and its whole new contents.
+struct BatchFile {
+  std::string_view target;
+  std::string_view bytes;
+};
+
+// Replaces every target of `files` as `write_atomic` replaces one, in three
+// passes: every temporary is made (as `WriteOptions::temporary` says, stale
+// ones removed first), written, flushed and closed; only then is each renamed
+// over its target, in the order given; then each folder that holds a target
+// is flushed once. So each file is still replaced whole, and no target is
+// replaced before every new file is durable. Targets must be distinct
+// (textually); a batch naming one twice, or a path holding a NUL byte, fails
+// with std::errc::invalid_argument before anything is made.
+// Fails as `write_atomic` does, with the path of the step that failed: in the
+// first pass every target stays untouched and every temporary made is
+// removed; a failed rename leaves the targets before it replaced (their
+// folders still flushed), its own complete temporary in place, and the
+// targets after it untouched (their temporaries removed); a folder that
+// cannot be flushed is reported once every other was tried.
+// `written`, when given, receives one entry per file in order: the stamp of
+// the target as it stood after the renames, or nothing when the name no
+// longer holds the file this batch put there (or the batch failed before).
+std::expected<void, AtomicWriteError> write_atomic_batch(
+    std::span<const BatchFile> files, WriteOptions options = {},
+    std::vector<std::optional<FileStamp>>* written = nullptr);
+
 // A replacement of a file written in parts, for contents too large to hold
 // whole or written by a library (archives, restored entries): its temporary
 // is made, written and put in place as `write_atomic` does it, with the same
@@ -200,6 +244,35 @@ StoreError io_error_at(std::string path, std::error_code error);
 std::expected<std::string, std::error_code> read_file(std::string_view path,
                                                       ReadOptions options = {});
 
+// `read_file` with the file's stamp: present when the open file showed the
+// same stamp before and after the read, absent when it changed meanwhile
+// (the bytes may then be of either version, or a mix of both).
+struct StampedContents {
+  std::string bytes;
+  std::optional<FileStamp> stamp;
+};
+std::expected<StampedContents, std::error_code> read_file_stamped(std::string_view path,
+                                                                  ReadOptions options = {});
+
+// The stamp of the file at `path` (links followed). Fails with the system
+// error (a missing file is the not-found kind); a folder with
+// std::errc::is_a_directory and anything else that is not a regular file with
+// `not_regular_file_error`, as `read_file` would.
+std::expected<FileStamp, std::error_code> stamp_of(std::string_view path);
+
+// A record file of a listing and its stamp, or the error of its query (a
+// file removed since the listing: not found).
+struct StampedPath {
+  std::string path;
+  std::expected<FileStamp, std::error_code> stamp;
+};
+
+// `list_json_names` with each file's stamp, queried in the folder opened once
+// for the listing: absent (nullopt) when the folder does not exist; any other
+// listing failure as the system error.
+std::expected<std::optional<std::vector<StampedPath>>, std::error_code> list_json_stamped(
+    std::string_view folder);
+
 // Opens the regular file at `path` for reading as `read_file` does (without
 // blocking, checked to be a regular file) and returns its descriptor, which
 // the caller closes. For readers that stream a file rather than hold it whole.
@@ -221,5 +294,26 @@ std::expected<void, std::error_code> remove_tree(std::string_view folder);
 
 // True when a metadata query on `path` succeeds (links followed).
 bool exists(std::string_view path);
+
+// What a metadata query on a path itself shows: a link is reported as a link,
+// never followed.
+struct EntryStatus {
+  enum class Type { regular, folder, link, other };
+  Type type = Type::other;
+  std::uint64_t size = 0;        // in bytes, as the query reports it
+  std::int64_t modified_ns = 0;  // the last modification, since the epoch
+};
+
+// The status of the entry at `path` itself. Fails with the system error (a
+// missing entry is the not-found kind).
+std::expected<EntryStatus, std::error_code> entry_status(std::string_view path);
+
+// Renames `from` to `to` only when nothing stands at `to`: otherwise fails
+// with std::errc::file_exists and changes nothing. The check and the rename
+// are one step (renameat2 with RENAME_NOREPLACE; where the file system has no
+// such rename, a hard link made exclusively and the old name removed), so of
+// two renames onto one name only one succeeds. A link at `from` is renamed,
+// not followed.
+std::expected<void, std::error_code> rename_no_replace(std::string_view from, std::string_view to);
 
 }  // namespace store::fs

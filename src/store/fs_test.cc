@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -306,6 +307,181 @@ TEST(AtomicFile, CreateInWritesIntoTheOpenFolderWhateverItsPathBecomes) {
   EXPECT_FALSE(path_exists(dir / "before"));
 }
 
+// The names in `folder`, sorted.
+std::vector<std::string> entries_of(const std::string& folder) {
+  return names_of(*read_dir_sorted(folder));
+}
+
+TEST(WriteAtomicBatch, ReplacesEveryFileAcrossFoldersLeavingNoTemporary) {
+  TempFolder dir;
+  put_file(dir / "a/one.json", "old one");
+  put_folder(dir / "b");
+  const std::string big(300000, 'x');
+  const std::string one = dir / "a/one.json", two = dir / "b/two.json",
+                    three = dir / "a/three.json";
+  const std::vector<BatchFile> files = {{one, "new one"}, {two, big}, {three, ""}};
+  std::vector<std::optional<FileStamp>> stamps;
+  ASSERT_TRUE(write_atomic_batch(files, {}, &stamps).has_value());
+  EXPECT_EQ(file_text(dir / "a/one.json"), "new one");
+  EXPECT_EQ(file_text(dir / "b/two.json"), big);
+  EXPECT_EQ(file_text(dir / "a/three.json"), "");
+  EXPECT_THAT(entries_of(dir / "a"), ElementsAre("one.json", "three.json"));
+  EXPECT_THAT(entries_of(dir / "b"), ElementsAre("two.json"));
+  ASSERT_EQ(stamps.size(), 3u);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i].target);
+    ASSERT_TRUE(stamps[i].has_value());
+    EXPECT_EQ(*stamps[i], stamp_of(files[i].target));
+  }
+  EXPECT_TRUE(write_atomic_batch({}).has_value());
+}
+
+// A failure before the renames changes nothing; a failed rename leaves the
+// files before it new, its own complete temporary, and the files after it old.
+TEST(WriteAtomicBatch, FailurePartWayLeavesEveryFileWholeOldOrNew) {
+  struct Case {
+    const char* name;
+    const char* failing;  // the second file's target, below the folder
+    const char* error_path;
+    bool first_replaced;
+    std::vector<std::string> left;  // the folder's entries afterwards
+  };
+  const std::vector<Case> cases = {
+      {"missing folder", "missing/2.json", "missing/2.json.tmp", false, {"1.json", "3.json"}},
+      {"target is a full folder",
+       "2.json",
+       "2.json",
+       true,
+       {"1.json", "2.json", "2.json.tmp", "3.json"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    put_file(dir / "1.json", "old 1");
+    put_file(dir / "3.json", "old 3");
+    if (std::string_view(c.failing) == "2.json")
+      put_file(dir / "2.json/inside", "keep");  // a non-empty folder cannot be renamed over
+    std::vector<std::optional<FileStamp>> stamps;
+    auto result = write_atomic_batch(
+        std::vector<BatchFile>{
+            {dir / "1.json", "new 1"}, {dir / c.failing, "new 2"}, {dir / "3.json", "new 3"}},
+        {}, &stamps);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().path, dir / c.error_path);
+    EXPECT_EQ(file_text(dir / "1.json"), c.first_replaced ? "new 1" : "old 1");
+    EXPECT_EQ(file_text(dir / "3.json"), "old 3");
+    EXPECT_EQ(entries_of(dir.path()), c.left);
+    if (c.first_replaced) {
+      EXPECT_EQ(file_text(dir / "2.json.tmp"), "new 2");
+    }
+    EXPECT_THAT(stamps, ElementsAre(std::nullopt, std::nullopt, std::nullopt));
+  }
+}
+
+TEST(WriteAtomicBatch, RefusesRepeatedTargetsAndNulPathsBeforeWriting) {
+  TempFolder dir;
+  put_file(dir / "a.json", "old");
+  const std::string a = dir / "a.json", b = dir / "b.json";
+  const std::string cut = dir / std::string("b\0c.json", 8);
+  struct Case {
+    const char* name;
+    std::vector<BatchFile> files;
+  };
+  const std::vector<Case> cases = {{"repeated", {{a, "1"}, {b, "2"}, {a, "3"}}},
+                                   {"nul", {{a, "1"}, {cut, "2"}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = write_atomic_batch(c.files);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().error, std::errc::invalid_argument);
+    EXPECT_EQ(file_text(dir / "a.json"), "old");
+    EXPECT_THAT(entries_of(dir.path()), ElementsAre("a.json"));
+  }
+}
+
+// The batch makes its temporaries as write_atomic does: a planted link or a
+// stale file at the temporary's name goes, and is never written through.
+TEST(WriteAtomicBatch, RemovesStaleTemporariesAndNeverWritesThroughALink) {
+  TempFolder dir;
+  TempFolder outside;
+  put_file(outside / "decoy", "outside");
+  put_file(dir / "a.json.tmp", "stale");
+  ASSERT_EQ(::symlink((outside / "decoy").c_str(), (dir / "b.json.tmp").c_str()), 0);
+  ASSERT_EQ(::symlink((outside / "decoy").c_str(), (dir / "c.json").c_str()), 0);
+  ASSERT_TRUE(write_atomic_batch(
+      std::vector<BatchFile>{{dir / "a.json", "a"}, {dir / "b.json", "b"}, {dir / "c.json", "c"}}));
+  EXPECT_EQ(file_text(outside / "decoy"), "outside");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir / "c.json"));
+  EXPECT_THAT(entries_of(dir.path()), ElementsAre("a.json", "b.json", "c.json"));
+  EXPECT_EQ(file_text(dir / "b.json"), "b");
+}
+
+TEST(FileStamps, TellEveryKindOfChangeButASameSizeRewriteWithinOneTick) {
+  TempFolder dir;
+  const std::string path = dir / "r.json";
+  ASSERT_TRUE(write_atomic(path, "version 1"));
+  auto first = stamp_of(path);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(stamp_of(path), first) << "unchanged";
+
+  ASSERT_TRUE(write_atomic(path, "version 2"));
+  auto replaced = stamp_of(path);
+  ASSERT_TRUE(replaced.has_value());
+  EXPECT_NE(replaced->inode, first->inode) << "a replacement is a new file";
+
+  put_file(path, "version 2 and more");  // in place
+  auto grown = stamp_of(path);
+  ASSERT_TRUE(grown.has_value());
+  EXPECT_EQ(grown->inode, replaced->inode);
+  EXPECT_NE(grown->size, replaced->size);
+
+  const timespec times[2] = {{0, UTIME_OMIT}, {1000, 5}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  auto touched = stamp_of(path);
+  ASSERT_TRUE(touched.has_value());
+  EXPECT_EQ(touched->modified_ns, 1000'000'000'005);
+  EXPECT_NE(touched, grown);
+
+  auto read = read_file_stamped(path);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->bytes, "version 2 and more");
+  EXPECT_EQ(read->stamp, *touched);
+}
+
+TEST(FileStamps, ListingStampsEachRecordFileAsAQueryWould) {
+  TempFolder dir;
+  put_file(dir / "b.json", "b");
+  put_file(dir / "a.json", "a");
+  put_file(dir / ".hidden.json", "h");
+  put_file(dir / "c.json.tmp", "t");
+  put_folder(dir / "d.json");
+  ASSERT_EQ(::mkfifo((dir / "e.json").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink((dir / "a.json").c_str(), (dir / "f.json").c_str()), 0);
+
+  auto listed = list_json_stamped(dir.path());
+  ASSERT_TRUE(listed.has_value());
+  ASSERT_TRUE(listed->has_value());
+  std::vector<std::string> paths;
+  for (const StampedPath& one : **listed) {
+    paths.push_back(one.path);
+    SCOPED_TRACE(one.path);
+    auto queried = stamp_of(one.path);
+    ASSERT_EQ(one.stamp.has_value(), queried.has_value());
+    if (queried) {
+      EXPECT_EQ(*one.stamp, *queried);
+    } else {
+      EXPECT_EQ(one.stamp.error(), queried.error());
+    }
+  }
+  EXPECT_THAT(paths, ElementsAre(dir / "a.json", dir / "b.json", dir / "e.json", dir / "f.json"));
+  EXPECT_EQ((**listed)[2].stamp.error(), not_regular_file_error());
+
+  auto missing = list_json_stamped(dir / "missing");
+  ASSERT_TRUE(missing.has_value());
+  EXPECT_FALSE(missing->has_value());
+  EXPECT_FALSE(list_json_stamped(dir / "b.json").has_value());
+}
+
 // The contents of version `v` of file `f`: long enough to take several write
 // calls and disk blocks, and checkable as a whole.
 std::string version_text(int f, int v) {
@@ -326,11 +502,47 @@ int whole_version(int f, const std::string& text) {
   return text == version_text(f, v) ? v : -1;
 }
 
-TEST(WriteAtomic, KilledWriterLeavesEveryFileWholeOldOrNew) {
+// Replaces each of `count` files with version `start[f] + v`: one file at a
+// time, or all in one batch.
+using VersionWriter = bool (*)(const std::function<std::string(int)>& path_of, int count,
+                               const std::vector<int>& start, int v);
+
+bool write_one_by_one(const std::function<std::string(int)>& path_of, int count,
+                      const std::vector<int>& start, int v) {
+  for (int f = 0; f < count; ++f) {
+    if (!write_atomic(path_of(f), version_text(f, start[f] + v)))
+      return false;
+  }
+  return true;
+}
+
+bool write_as_batch(const std::function<std::string(int)>& path_of, int count,
+                    const std::vector<int>& start, int v) {
+  std::vector<std::string> paths;
+  std::vector<std::string> texts;
+  for (int f = 0; f < count; ++f) {
+    paths.push_back(path_of(f));
+    texts.push_back(version_text(f, start[f] + v));
+  }
+  std::vector<BatchFile> files;
+  for (int f = 0; f < count; ++f)
+    files.push_back({paths[f], texts[f]});
+  return write_atomic_batch(files).has_value();
+}
+
+class KilledWriter : public ::testing::TestWithParam<VersionWriter> {};
+
+INSTANTIATE_TEST_SUITE_P(OneByOneAndBatched, KilledWriter,
+                         ::testing::Values(write_one_by_one, write_as_batch));
+
+TEST_P(KilledWriter, LeavesEveryFileWholeOldOrNew) {
+  const VersionWriter write_versions = GetParam();
   TempFolder dir;
   constexpr int kFiles = 6;
   std::vector<int> version(kFiles, 0);
-  auto path_of = [&](int f) { return dir / ("r" + std::to_string(f) + ".json"); };
+  const std::function<std::string(int)> path_of = [&](int f) {
+    return dir / ("r" + std::to_string(f) + ".json");
+  };
   for (int f = 0; f < kFiles; ++f)
     ASSERT_TRUE(write_atomic(path_of(f), version_text(f, 0)));
 
@@ -349,13 +561,11 @@ TEST(WriteAtomic, KilledWriterLeavesEveryFileWholeOldOrNew) {
     if (child == 0) {
       ::close(progress[0]);
       for (int v = 1;; ++v) {
-        for (int f = 0; f < kFiles; ++f) {
-          if (!write_atomic(path_of(f), version_text(f, start[f] + v)))
-            ::_exit(3);
-          if (v == 1 && f == 0) {
-            ssize_t ignored = ::write(progress[1], "w", 1);
-            (void)ignored;
-          }
+        if (!write_versions(path_of, kFiles, start, v))
+          ::_exit(3);
+        if (v == 1) {
+          ssize_t ignored = ::write(progress[1], "w", 1);
+          (void)ignored;
         }
       }
     }
