@@ -16,7 +16,7 @@
 #include "json/go_time.h"
 #include "store/kind_store.h"
 #include "store/records.h"
-#include "store/repositories.h"
+#include "store/actor_repository.h"
 #include "store/store_error.h"
 
 namespace store {

@@ -1,55 +1,13 @@
 #pragma once
 // A project's meeting notes: "{id}.json" in the "meetings" folder of the
-// project's folder. Listed without their nodes, newest date first, equal dates
-// by id; update keeps the stored createdAt and nodes.
-//
-// Reads hold the kind's lock shared, changes hold it exclusively. A record
-// found by id alone is looked for in the project folders (sub-folders holding
-// "project.json") in byte order; update looks only in the project that the
-// given record names. Ids and project ids that are not plain path elements
-// give NotFound with no file-system call. Safe from any number of threads.
+// project's folder, listed without their nodes newest date first, equal dates
+// by id; the steps are NodeFileRepository's (store/node_file_repository.h).
 
-#include <optional>
-#include <string_view>
-#include <vector>
-
-#include "json/go_time.h"
-#include "store/kind_store.h"
+#include "store/node_file_repository.h"
 #include "store/records.h"
-#include "store/repositories.h"
-#include "store/store_error.h"
 
 namespace store {
 
-class MeetingFileRepository final : public MeetingRepository {
- public:
-  // REQUIRES: `kind` (folder: the data folder; with a clock) outlives this.
-  explicit MeetingFileRepository(const KindStore& kind) : kind_(kind) {}
-  MeetingFileRepository(const MeetingFileRepository&) = delete;
-  MeetingFileRepository& operator=(const MeetingFileRepository&) = delete;
-
-  // The project's meeting notes; an empty list when it has no "meetings" folder. Io
-  // with the folder's path when it cannot be listed; the first file that
-  // cannot be read or decoded fails the list with its error.
-  StoreResult<std::vector<domain::MeetingNote>> list(std::string_view project_id) const override;
-  // NotFound when no project holds it; Io or Decode with the file's path.
-  StoreResult<domain::MeetingNote> get(std::string_view id) const override;
-  // Fills an empty id, stamps createdAt = updatedAt, makes the folder (Io
-  // with its path) and writes the file; a record of the same id is replaced.
-  StoreResult<domain::MeetingNote> create(domain::MeetingNote record) const override;
-  // The read's error (NotFound when the file is not in the named project) is
-  // returned and nothing is written; updatedAt comes from the clock.
-  StoreResult<domain::MeetingNote> update(domain::MeetingNote record) const override;
-  // Replaces the nodes; updatedAt becomes `updated_at` when given, else stays.
-  StoreResult<domain::NodeList> set_nodes(
-      std::string_view id, domain::NodeList nodes,
-      std::optional<gocompat::json::GoTime> updated_at) const override;
-  // NotFound when no project holds it or the file is gone; Io with the
-  // path for any other removal failure.
-  StoreResult<void> remove(std::string_view id) const override;
-
- private:
-  const KindStore& kind_;
-};
+using MeetingFileRepository = NodeFileRepository<domain::MeetingNote>;
 
 }  // namespace store

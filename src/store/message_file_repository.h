@@ -13,7 +13,7 @@
 
 #include "store/kind_store.h"
 #include "store/records.h"
-#include "store/repositories.h"
+#include "store/message_repository.h"
 #include "store/store_error.h"
 
 namespace store {

@@ -11,7 +11,7 @@
 
 #include "store/kind_store.h"
 #include "store/records.h"
-#include "store/repositories.h"
+#include "store/status_repository.h"
 #include "store/store_error.h"
 
 namespace store {

@@ -22,8 +22,10 @@
 namespace store {
 
 class ProjectFileRepository;
-class WikiFileRepository;
-class MeetingFileRepository;
+template <class Record>
+class NodeFileRepository;
+using WikiFileRepository = NodeFileRepository<domain::WikiPage>;
+using MeetingFileRepository = NodeFileRepository<domain::MeetingNote>;
 class ActorFileRepository;
 class TaskFileRepository;
 class TopicFileRepository;

@@ -12,7 +12,7 @@
 
 #include "store/kind_store.h"
 #include "store/records.h"
-#include "store/repositories.h"
+#include "store/task_group_repository.h"
 #include "store/store_error.h"
 
 namespace store {

@@ -18,7 +18,7 @@
 #include "json/raw_json.h"
 #include "store/kind_store.h"
 #include "store/records.h"
-#include "store/repositories.h"
+#include "store/topic_repository.h"
 #include "store/store_error.h"
 
 namespace store {

@@ -16,7 +16,7 @@
 #include "service/service_error.h"
 #include "store/kind_store.h"
 #include "store/records.h"
-#include "store/repositories.h"
+#include "store/task_repository.h"
 
 namespace service::tasks::checklist {
 

@@ -1,0 +1,38 @@
+#pragma once
+// The operations that the per-project kinds whose records own a node list
+// (wiki pages, meeting notes, topics) have in common; the contract every
+// repository keeps is set out in store/repositories.h.
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "json/go_time.h"
+#include "store/records.h"
+#include "store/store_error.h"
+
+namespace store {
+
+// `Record` has an id, a projectId, createdAt, updatedAt and nodes.
+template <class Record>
+class NodeRepository {
+ public:
+  virtual ~NodeRepository() = default;
+
+  // The project's records in the kind's list order, without their nodes (and
+  // whatever else the kind leaves out of listings).
+  virtual StoreResult<std::vector<Record>> list(std::string_view project_id) const = 0;
+  // The record of that id in the first project folder holding it, whole.
+  virtual StoreResult<Record> get(std::string_view id) const = 0;
+  virtual StoreResult<Record> create(Record record) const = 0;
+  // Keeps the stored createdAt and nodes (and whatever else the kind keeps),
+  // stamps updatedAt.
+  virtual StoreResult<Record> update(Record record) const = 0;
+  // Replaces the nodes; updatedAt becomes `updated_at` when given, else stays.
+  virtual StoreResult<domain::NodeList> set_nodes(
+      std::string_view id, domain::NodeList nodes,
+      std::optional<gocompat::json::GoTime> updated_at) const = 0;
+  virtual StoreResult<void> remove(std::string_view id) const = 0;
+};
+
+}  // namespace store
