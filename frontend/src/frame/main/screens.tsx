@@ -1,6 +1,7 @@
 import type { ComponentType } from "react";
 import { SettingsScreen } from "../../settings/SettingsScreen";
 import { TasksSection } from "../../tasks/TasksSection";
+import { WikiSection } from "../../wiki/WikiSection";
 import { isProjectSection, useNavigation, type SectionId } from "../navigation";
 
 type ProjectScreen = ComponentType<{ projectId: string }>;
@@ -20,7 +21,7 @@ export const PROJECT_SCREENS: Record<
   ProjectScreen
 > = {
   home: placeholder("home"),
-  wiki: placeholder("wiki"),
+  wiki: WikiSection,
   meetings: placeholder("meetings"),
   topics: placeholder("topics"),
   actors: placeholder("actors"),

@@ -1,0 +1,60 @@
+import { useState } from "react";
+import { useSaveTracker } from "../frame/data";
+import { joinClasses } from "../frame/shared/classes";
+import type { WikiPage } from "./model";
+import { useRenameWikiPage } from "./queries";
+
+const TITLE_LOOK = "text-4xl font-semibold tracking-tight text-neutral-50 break-words";
+
+/** The page's title, edited in place: Enter or leaving saves a changed title, Escape gives up. */
+export function WikiPageTitle({ page }: { page: WikiPage }) {
+  const [draft, setDraft] = useState<string | null>(null);
+  const rename = useRenameWikiPage();
+  const marker = useSaveTracker();
+
+  if (draft === null) {
+    return (
+      <h1
+        className={joinClasses(
+          TITLE_LOOK,
+          "cursor-text [overflow-wrap:anywhere] hover:text-neutral-200",
+        )}
+        onClick={() => setDraft(page.title)}
+      >
+        {page.title}
+      </h1>
+    );
+  }
+
+  const commit = () => {
+    marker.saved();
+    const title = draft.trim();
+    if (title !== "" && title !== page.title)
+      rename.mutate({ id: page.id, projectId: page.projectId, title });
+    setDraft(null);
+  };
+
+  return (
+    <input
+      autoFocus
+      aria-label="Page title"
+      value={draft}
+      onChange={(event) => {
+        marker.changed();
+        setDraft(event.target.value);
+      }}
+      onBlur={commit}
+      onKeyDown={(event) => {
+        if (event.key === "Enter") {
+          event.preventDefault();
+          commit();
+        } else if (event.key === "Escape") {
+          event.preventDefault();
+          marker.saved();
+          setDraft(null);
+        }
+      }}
+      className={joinClasses(TITLE_LOOK, "w-full bg-transparent outline-none")}
+    />
+  );
+}
