@@ -14,7 +14,16 @@ describe("boot outside the shell", () => {
     await act(() => started);
     expect(document.documentElement.getAttribute("data-theme")).toBe("default");
     await waitFor(() => expect(screen.getByRole("navigation", { name: "Main" })).toBeTruthy());
-    expect(blockRegistry.size).toBe(0);
+    expect([...blockRegistry.keys()]).toEqual([
+      "urn:qd:node:text",
+      "urn:qd:node:heading",
+      "urn:qd:node:checklist",
+      "urn:qd:node:radiobutton",
+      ...["wiki", "meeting", "task", "project", "standup"].flatMap((kind) => [
+        `urn:qd:node:${kind}-block`,
+        `urn:qd:node:${kind}-content-group`,
+      ]),
+    ]);
     await expect(settingsService.getTheme()).rejects.toThrow(
       "Settings: no backend (the app is not running in its shell)",
     );

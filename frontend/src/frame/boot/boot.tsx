@@ -1,5 +1,6 @@
 import { createRoot } from "react-dom/client";
 import App from "../../App";
+import { editorBlockComponents } from "../../editor/registry";
 import { settingsService } from "../bridge";
 import { registerBlockComponents } from "./blocks";
 import { loadTheme, waitForFonts } from "./theme";
@@ -8,7 +9,7 @@ import { loadTheme, waitForFonts } from "./theme";
 export async function boot(
   rootElement: HTMLElement | null = document.getElementById("root"),
 ): Promise<void> {
-  registerBlockComponents();
+  registerBlockComponents(editorBlockComponents);
   await Promise.all([loadTheme(() => settingsService.getTheme()), waitForFonts()]);
   if (!rootElement) return;
   createRoot(rootElement).render(<App />);

@@ -1,0 +1,310 @@
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import {
+  closestCenter,
+  DndContext,
+  PointerSensor,
+  useSensor,
+  useSensors,
+  type DragEndEvent,
+  type DragStartEvent,
+  type DraggableAttributes,
+  type DraggableSyntheticListeners,
+} from "@dnd-kit/core";
+import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
+import { CSS } from "@dnd-kit/utilities";
+import {
+  CircleAlert,
+  CircleCheckBig,
+  GripVertical,
+  TriangleAlert,
+  type LucideProps,
+} from "lucide-react";
+import type { ComponentType } from "react";
+import { SetReminderPopover } from "../deadlines";
+import { blockRegistry } from "../frame/boot/blocks";
+import { startEdgeScroll } from "../tasks/dragging";
+import { BlockBoundary } from "./BlockBoundary";
+import type { BlockProps } from "./blockProps";
+import {
+  byPosition,
+  calloutVariant,
+  dropPosition,
+  isBlockType,
+  isContentGroupType,
+  type CalloutVariant,
+  type NodeDefinitionModel,
+  type NodeModel,
+} from "./model";
+import { NodeContextMenu } from "./NodeContextMenu";
+import { useCreateNode, useDeleteNode, useMoveNode, useUpdateNodeContent } from "./queries";
+import "./richtext/editor.css";
+
+export interface NodeTreeProps {
+  nodes: readonly NodeModel[];
+  projectId: string | null;
+  contextId: string;
+  contextType: string;
+  definitions: readonly NodeDefinitionModel[];
+  depth?: number;
+  flat?: boolean;
+}
+
+/** One level of a context's node tree; the top level can be reordered by dragging. */
+export function NodeTree(props: NodeTreeProps) {
+  const { nodes, depth = 0, flat = false } = props;
+  const ordered = useMemo(() => byPosition(nodes), [nodes]);
+  if (ordered.length === 0) return null;
+  const indented = !flat && depth > 0;
+  const level = (
+    <div
+      data-node-level={depth}
+      className={`flex flex-col gap-[2px] ${indented ? "ml-5 border-l border-neutral-800 pl-3" : ""}`}
+    >
+      {ordered.map((node) => (
+        <NodeItem key={node.id} {...props} node={node} depth={depth} flat={flat} />
+      ))}
+    </div>
+  );
+  if (depth > 0) return level;
+  return (
+    <TopLevelDrag ordered={ordered} contextId={props.contextId} contextType={props.contextType}>
+      {level}
+    </TopLevelDrag>
+  );
+}
+
+function TopLevelDrag({
+  ordered,
+  contextId,
+  contextType,
+  children,
+}: {
+  ordered: readonly NodeModel[];
+  contextId: string;
+  contextType: string;
+  children: ReactNode;
+}) {
+  const move = useMoveNode(contextId, contextType);
+  const sensors = useSensors(useSensor(PointerSensor, { activationConstraint: { distance: 8 } }));
+  const list = useRef<HTMLDivElement>(null);
+  const stopScrolling = useRef<() => void>(() => {});
+  useEffect(() => () => stopScrolling.current(), []);
+
+  const onDragStart = (event: DragStartEvent) => {
+    stopScrolling.current();
+    stopScrolling.current = startEdgeScroll(list.current, event.activatorEvent);
+  };
+  const onDragEnd = (event: DragEndEvent) => {
+    stopScrolling.current();
+    const id = String(event.active.id);
+    const position = dropPosition(ordered, id, event.over ? String(event.over.id) : null);
+    if (position !== null) move.mutate({ id, newParentId: null, position });
+  };
+
+  return (
+    <DndContext
+      sensors={sensors}
+      collisionDetection={closestCenter}
+      // dnd-kit scrolls by fractions of a pixel, which the web view draws off the real scroll.
+      autoScroll={false}
+      onDragStart={onDragStart}
+      onDragEnd={onDragEnd}
+      onDragCancel={() => stopScrolling.current()}
+    >
+      <SortableContext items={ordered.map((n) => n.id)} strategy={verticalListSortingStrategy}>
+        <div ref={list}>{children}</div>
+      </SortableContext>
+    </DndContext>
+  );
+}
+
+interface ItemProps extends NodeTreeProps {
+  node: NodeModel;
+  depth: number;
+  flat: boolean;
+}
+
+function NodeItem(props: ItemProps) {
+  if (props.depth === 0) return <SortableNodeItem {...props} />;
+  return <NodeBody {...props} />;
+}
+
+function SortableNodeItem(props: ItemProps) {
+  const {
+    attributes,
+    listeners,
+    setNodeRef,
+    setActivatorNodeRef,
+    transform,
+    transition,
+    isDragging,
+  } = useSortable({ id: props.node.id });
+  return (
+    <div
+      ref={setNodeRef}
+      className="group/node relative"
+      style={{
+        transform: CSS.Transform.toString(transform && { ...transform, x: 0 }),
+        transition,
+        opacity: isDragging ? 0.4 : undefined,
+        zIndex: isDragging ? 10 : undefined,
+      }}
+    >
+      <DragHandle
+        setRef={setActivatorNodeRef}
+        attributes={attributes}
+        listeners={listeners}
+        label={isBlockType(props.node.type) ? "Drag to move the block" : "Drag to move"}
+      />
+      <NodeBody {...props} />
+    </div>
+  );
+}
+
+function DragHandle({
+  setRef,
+  attributes,
+  listeners,
+  label,
+}: {
+  setRef: (element: HTMLElement | null) => void;
+  attributes: DraggableAttributes;
+  listeners: DraggableSyntheticListeners;
+  label: string;
+}) {
+  return (
+    <button
+      type="button"
+      ref={setRef}
+      title={label}
+      aria-label={label}
+      data-drag-handle=""
+      className="absolute -left-6 flex h-4 w-5 cursor-grab touch-none items-center justify-center rounded text-neutral-600 opacity-0 hover:text-neutral-300 focus-visible:opacity-100 group-hover/node:opacity-100"
+      {...attributes}
+      {...listeners}
+    >
+      <GripVertical size={14} aria-hidden />
+    </button>
+  );
+}
+
+const CALLOUTS: Record<
+  CalloutVariant,
+  { box: string; icon: ComponentType<LucideProps>; tone: string }
+> = {
+  warning: { box: "border-amber-500 bg-amber-950/40", icon: TriangleAlert, tone: "text-amber-400" },
+  error: { box: "border-red-500 bg-red-950/40", icon: CircleAlert, tone: "text-red-400" },
+  success: {
+    box: "border-emerald-500 bg-emerald-950/40",
+    icon: CircleCheckBig,
+    tone: "text-emerald-400",
+  },
+};
+
+function Callout({ variant, children }: { variant: CalloutVariant; children: ReactNode }) {
+  const look = CALLOUTS[variant];
+  const Icon = look.icon;
+  return (
+    <div
+      className={`flex gap-2 rounded-md border-l-4 px-2 py-1.5 ${look.box}`}
+      data-callout={variant}
+    >
+      <Icon size={16} className={`mt-1.5 shrink-0 ${look.tone}`} />
+      <div className="min-w-0 flex-1">{children}</div>
+    </div>
+  );
+}
+
+function NodeBody(props: ItemProps) {
+  const { node, projectId, contextId, contextType, definitions, depth, flat } = props;
+  const entry = blockRegistry.get(node.type) as ComponentType<BlockProps> | undefined;
+  const definition = definitions.find((d) => d.type === node.type);
+  const [isEditing, setEditing] = useState(false);
+  const [reminderOpen, setReminderOpen] = useState(false);
+  const update = useUpdateNodeContent(contextId, contextType);
+  const create = useCreateNode(contextId, contextType);
+  const remove = useDeleteNode(contextId, contextType);
+  const move = useMoveNode(contextId, contextType);
+
+  const reminderBlocked = contextType === "task" && !projectId;
+  const openReminder = () => {
+    if (projectId && !reminderBlocked) setReminderOpen(true);
+  };
+
+  const variant = calloutVariant(node);
+  const childLevel =
+    node.children.length === 0 ? null : (
+      <NodeTree
+        {...props}
+        nodes={node.children}
+        depth={depth + 1}
+        flat={variant !== null || flat || isBlockType(node.type)}
+      />
+    );
+
+  if (!entry || !definition) {
+    return (
+      <div data-node-id={node.id}>
+        <p className="px-2 py-1 text-xs text-red-400">Unknown node type: {node.type}</p>
+        {childLevel}
+      </div>
+    );
+  }
+
+  const Block = entry;
+  const childDefinitions = definitions.filter((d) => definition.allowedChildren.includes(d.type));
+  // A content group stands for its block: deleting it from its menu takes the block too, as its
+  // delete button does, rather than leaving an empty block behind.
+  const deleteTarget = isContentGroupType(node.type) && node.parentId ? node.parentId : node.id;
+
+  return (
+    <div className="relative" data-node-id={node.id}>
+      <NodeContextMenu
+        childDefinitions={childDefinitions}
+        reminderBlocked={reminderBlocked}
+        onAdd={(type) => create.mutate({ type, parentId: node.id, position: -1 })}
+        onSetReminder={openReminder}
+        onDelete={() => remove.mutate({ id: deleteTarget })}
+      >
+        <div>
+          <BlockBoundary node={node}>
+            <Block
+              node={node}
+              projectId={projectId}
+              contextType={contextType}
+              definition={definition}
+              isEditing={isEditing}
+              depth={depth}
+              onToggleEdit={() => setEditing((editing) => !editing)}
+              onContentChange={(content) => update.mutate({ id: node.id, content })}
+              onAddChild={(type, position) =>
+                create.mutate({ type, parentId: node.id, position: position ?? -1 })
+              }
+              onDelete={() => remove.mutate({ id: node.id })}
+              onSetReminder={openReminder}
+              onMove={(newParentId, position) =>
+                move.mutate({ id: node.id, newParentId, position })
+              }
+            />
+          </BlockBoundary>
+        </div>
+      </NodeContextMenu>
+      {reminderOpen && projectId && (
+        <div className="absolute left-2 top-full z-40 mt-1">
+          <SetReminderPopover
+            projectId={projectId}
+            nodeId={node.id}
+            contextId={contextId}
+            contextType={contextType}
+            onClose={() => setReminderOpen(false)}
+          />
+        </div>
+      )}
+      {variant !== null && childLevel ? (
+        <Callout variant={variant}>{childLevel}</Callout>
+      ) : (
+        childLevel
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,225 @@
+// The node trees of written content as the screens hold them, and the pure edits of a cached tree.
+
+export type ContextType = "wiki" | "meeting" | "task" | "project" | "topic" | "standup";
+
+export interface NodeModel {
+  id: string;
+  type: string;
+  parentId: string | null;
+  contextId: string;
+  content: Record<string, unknown>;
+  position: number;
+  actorId: string | null;
+  children: NodeModel[];
+  createdAt: string;
+  updatedAt: string;
+}
+
+export interface NodeDefinitionModel {
+  type: string;
+  label: string;
+  icon: string;
+  contextTypes: string[];
+  allowedChildren: string[];
+  defaultContent: Record<string, unknown>;
+}
+
+type Wire = Record<string, unknown>;
+
+const text = (value: unknown): string => (typeof value === "string" ? value : "");
+const textOrNull = (value: unknown): string | null =>
+  typeof value === "string" && value !== "" ? value : null;
+const object = (value: unknown): Record<string, unknown> =>
+  value !== null && typeof value === "object" && !Array.isArray(value)
+    ? (value as Record<string, unknown>)
+    : {};
+const texts = (value: unknown): string[] =>
+  Array.isArray(value) ? value.filter((v): v is string => typeof v === "string") : [];
+
+export function toNode(source: unknown): NodeModel {
+  const wire = object(source) as Wire;
+  const children = Array.isArray(wire.children) ? wire.children : [];
+  return {
+    id: text(wire.id),
+    type: text(wire.type),
+    parentId: textOrNull(wire.parentId),
+    contextId: text(wire.contextId),
+    content: object(wire.content),
+    position: typeof wire.position === "number" ? wire.position : 0,
+    actorId: textOrNull(wire.actorId),
+    children: children.filter((c) => c !== null && typeof c === "object").map(toNode),
+    createdAt: text(wire.createdAt),
+    updatedAt: text(wire.updatedAt),
+  };
+}
+
+export function toNodeDefinition(source: unknown): NodeDefinitionModel {
+  const wire = object(source) as Wire;
+  return {
+    type: text(wire.type),
+    label: text(wire.label),
+    icon: text(wire.icon),
+    contextTypes: texts(wire.contextTypes),
+    allowedChildren: texts(wire.allowedChildren),
+    defaultContent: object(wire.defaultContent),
+  };
+}
+
+export interface BlockTypes {
+  block: string;
+  contentGroup: string;
+}
+
+/** The block and content-group types of every context that keeps blocks (topics keep none). */
+export const contextBlockTypes: Readonly<Record<string, BlockTypes>> = {
+  wiki: { block: "urn:qd:node:wiki-block", contentGroup: "urn:qd:node:wiki-content-group" },
+  meeting: {
+    block: "urn:qd:node:meeting-block",
+    contentGroup: "urn:qd:node:meeting-content-group",
+  },
+  task: { block: "urn:qd:node:task-block", contentGroup: "urn:qd:node:task-content-group" },
+  project: {
+    block: "urn:qd:node:project-block",
+    contentGroup: "urn:qd:node:project-content-group",
+  },
+  standup: {
+    block: "urn:qd:node:standup-block",
+    contentGroup: "urn:qd:node:standup-content-group",
+  },
+};
+
+export const BLOCK_CONTEXTS = ["wiki", "meeting", "task", "project", "standup"] as const;
+
+const blockTypeSet = new Set(Object.values(contextBlockTypes).map((t) => t.block));
+
+export function isBlockType(type: string): boolean {
+  return blockTypeSet.has(type);
+}
+
+const contentGroupTypeSet = new Set(Object.values(contextBlockTypes).map((t) => t.contentGroup));
+
+export function isContentGroupType(type: string): boolean {
+  return contentGroupTypeSet.has(type);
+}
+
+export type CalloutVariant = "warning" | "error" | "success";
+
+export function calloutVariant(node: NodeModel): CalloutVariant | null {
+  if (!isBlockType(node.type)) return null;
+  const variant = node.content.variant;
+  return variant === "warning" || variant === "error" || variant === "success" ? variant : null;
+}
+
+/** A copy ordered by position; equal positions keep the order the core gave them. */
+export function byPosition(nodes: readonly NodeModel[]): NodeModel[] {
+  return nodes
+    .map((node, index) => ({ node, index }))
+    .sort((a, b) => a.node.position - b.node.position || a.index - b.index)
+    .map((entry) => entry.node);
+}
+
+/** Applies `edit` to the node with the id, at any depth; the tree is copied only along the path. */
+export function mapNode(
+  tree: readonly NodeModel[],
+  id: string,
+  edit: (node: NodeModel) => NodeModel,
+): NodeModel[] {
+  let changed = false;
+  const next = tree.map((node) => {
+    if (node.id === id) {
+      changed = true;
+      return edit(node);
+    }
+    if (node.children.length === 0) return node;
+    const children = mapNode(node.children, id, edit);
+    if (children === node.children) return node;
+    changed = true;
+    return { ...node, children };
+  });
+  return changed ? next : (tree as NodeModel[]);
+}
+
+export function replaceContent(
+  tree: readonly NodeModel[],
+  id: string,
+  content: Record<string, unknown>,
+): NodeModel[] {
+  return mapNode(tree, id, (node) => ({ ...node, content }));
+}
+
+export function removeNode(tree: readonly NodeModel[], id: string): NodeModel[] {
+  let changed = false;
+  const next: NodeModel[] = [];
+  for (const node of tree) {
+    if (node.id === id) {
+      changed = true;
+      continue;
+    }
+    const children = removeNode(node.children, id);
+    if (children !== node.children) {
+      changed = true;
+      next.push({ ...node, children });
+    } else {
+      next.push(node);
+    }
+  }
+  return changed ? next : (tree as NodeModel[]);
+}
+
+export function findNode(tree: readonly NodeModel[], id: string): NodeModel | undefined {
+  const stack = [...tree];
+  while (stack.length > 0) {
+    const node = stack.pop()!;
+    if (node.id === id) return node;
+    stack.push(...node.children);
+  }
+  return undefined;
+}
+
+/** The id and the ids of everything below the node; just the id when the tree does not hold it. */
+export function subtreeIds(tree: readonly NodeModel[], id: string): string[] {
+  const root = findNode(tree, id);
+  if (!root) return [id];
+  const ids: string[] = [];
+  const stack = [root];
+  while (stack.length > 0) {
+    const node = stack.pop()!;
+    ids.push(node.id);
+    stack.push(...node.children);
+  }
+  return ids;
+}
+
+/** Appends a root (no parent) to the root list, anything else as the last child of its parent. */
+export function appendNode(tree: readonly NodeModel[], node: NodeModel): NodeModel[] {
+  if (node.parentId === null) return [...tree, node];
+  return mapNode(tree, node.parentId, (parent) => ({
+    ...parent,
+    children: [...parent.children, node],
+  }));
+}
+
+/** Puts a root right after the root `afterId`, or last when there is none. */
+export function insertRootAfter(
+  tree: readonly NodeModel[],
+  afterId: string,
+  node: NodeModel,
+): NodeModel[] {
+  const index = tree.findIndex((n) => n.id === afterId);
+  if (index < 0) return [...tree, node];
+  return [...tree.slice(0, index + 1), node, ...tree.slice(index + 1)];
+}
+
+/** Where a root dropped on `targetId` goes: just above a target that stood above it, else below. */
+export function dropPosition(
+  ordered: readonly NodeModel[],
+  draggedId: string,
+  targetId: string | null | undefined,
+): number | null {
+  if (!targetId || targetId === draggedId) return null;
+  const from = ordered.findIndex((n) => n.id === draggedId);
+  const to = ordered.findIndex((n) => n.id === targetId);
+  if (from < 0 || to < 0) return null;
+  const target = ordered[to];
+  return to < from ? target.position - 1 : target.position + 1;
+}

@@ -1,0 +1,206 @@
+// The node tree of one context and its four changes. Every change of one context runs in one
+// queue, so the core receives them in the order they were made: two blocks left one after the
+// other are both written, the later after the earlier, and a delete comes after the saves made
+// before it.
+
+import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { useCallback } from "react";
+import { queryKeys, saveMeta } from "../frame/data";
+import { deletedNodeIds } from "./deletedNodes";
+import {
+  appendNode,
+  contextBlockTypes,
+  insertRootAfter,
+  removeNode,
+  replaceContent,
+  subtreeIds,
+  type NodeModel,
+} from "./model";
+import { nodeService } from "./nodeService";
+import { usePendingFocus } from "./pendingFocus";
+
+export function useNodeTree(contextId: string, contextType: string) {
+  return useQuery({
+    queryKey: queryKeys.nodes(contextId),
+    queryFn: () => nodeService.getTree(contextId, contextType),
+    enabled: contextId !== "",
+  });
+}
+
+export function useNodeDefinitions() {
+  return useQuery({
+    queryKey: queryKeys.nodeDefinitions(),
+    queryFn: () => nodeService.getDefinitions(),
+    staleTime: Infinity,
+  });
+}
+
+/** The lists whose entries carry their owner's node tree, by context type. */
+export const contextListKeys: Readonly<Record<string, readonly string[] | null>> = {
+  wiki: ["wiki"],
+  meeting: ["meetings"],
+  topic: ["topics"],
+  project: ["projects"],
+  task: null,
+  standup: null,
+};
+
+export function invalidateContextList(client: QueryClient, contextType: string): Promise<void> {
+  const key = contextListKeys[contextType];
+  return key ? client.invalidateQueries({ queryKey: key }) : Promise.resolve();
+}
+
+function invalidateTree(client: QueryClient, contextId: string): Promise<void> {
+  return client.invalidateQueries({ queryKey: queryKeys.nodes(contextId) });
+}
+
+function editTree(
+  client: QueryClient,
+  contextId: string,
+  edit: (tree: NodeModel[]) => NodeModel[],
+): void {
+  client.setQueryData<NodeModel[]>(queryKeys.nodes(contextId), (tree) =>
+    tree === undefined ? tree : edit(tree),
+  );
+}
+
+/** The queue of one context's node changes. */
+function contextScope(contextId: string) {
+  return { id: `nodes:${contextId}` };
+}
+
+export interface CreateNodeVariables {
+  type: string;
+  parentId: string | null;
+  position?: number;
+}
+
+export function useCreateNode(contextId: string, contextType: string) {
+  const client = useQueryClient();
+  return useMutation({
+    scope: contextScope(contextId),
+    mutationFn: (v: CreateNodeVariables) =>
+      nodeService.create({
+        type: v.type,
+        parentId: v.parentId,
+        contextId,
+        contextType,
+        position: v.position ?? -1,
+      }),
+    onSuccess: (created) => {
+      void invalidateContextList(client, contextType);
+      editTree(client, contextId, (tree) => appendNode(tree, created));
+    },
+    onError: () => invalidateTree(client, contextId),
+  });
+}
+
+export interface UpdateContentVariables {
+  id: string;
+  content: Record<string, unknown>;
+}
+
+type KeptTree = { previous: NodeModel[] | undefined };
+
+export function useUpdateNodeContent(contextId: string, contextType: string) {
+  const client = useQueryClient();
+  return useMutation({
+    scope: contextScope(contextId),
+    meta: saveMeta("node-content", (v: UpdateContentVariables) => v.id),
+    mutationFn: async (v: UpdateContentVariables) => {
+      // A save queued behind the delete of its node has nothing left to write.
+      if (deletedNodeIds.has(v.id)) return;
+      await nodeService.updateContent(contextId, contextType, v.id, v.content);
+    },
+    onMutate: async (v): Promise<KeptTree> => {
+      const key = queryKeys.nodes(contextId);
+      // A fetch begun before the change must not overwrite it when it lands.
+      await client.cancelQueries({ queryKey: key });
+      const previous = client.getQueryData<NodeModel[]>(key);
+      editTree(client, contextId, (tree) => replaceContent(tree, v.id, v.content));
+      return { previous };
+    },
+    onSuccess: () => invalidateContextList(client, contextType),
+    onError: (_error, _v, kept) => {
+      if (kept?.previous !== undefined)
+        client.setQueryData(queryKeys.nodes(contextId), kept.previous);
+    },
+    onSettled: () => invalidateTree(client, contextId),
+  });
+}
+
+export function useDeleteNode(contextId: string, contextType: string) {
+  const client = useQueryClient();
+  return useMutation({
+    scope: contextScope(contextId),
+    mutationFn: (v: { id: string }) => nodeService.delete(contextId, contextType, v.id),
+    onSuccess: (_r, v) => {
+      const tree = client.getQueryData<NodeModel[]>(queryKeys.nodes(contextId)) ?? [];
+      for (const id of subtreeIds(tree, v.id)) deletedNodeIds.add(id);
+      editTree(client, contextId, (cached) => removeNode(cached, v.id));
+    },
+    onError: () => invalidateTree(client, contextId),
+  });
+}
+
+export interface MoveNodeVariables {
+  id: string;
+  newParentId: string | null;
+  position: number;
+}
+
+export function useMoveNode(contextId: string, contextType: string) {
+  const client = useQueryClient();
+  return useMutation({
+    scope: contextScope(contextId),
+    mutationFn: (v: MoveNodeVariables) =>
+      nodeService.move(contextId, contextType, v.id, v.newParentId, v.position),
+    onSuccess: () => invalidateContextList(client, contextType),
+    onSettled: () => invalidateTree(client, contextId),
+  });
+}
+
+/**
+ * Adds one block with its empty content group, after the root block `afterId` or last, and hands
+ * the focus to the new group's editor. The two creations run one after the other; when the group
+ * cannot be made the block stays without one and the promise rejects.
+ */
+export function useBlockCreator(contextId: string, contextType: string) {
+  const client = useQueryClient();
+  const setPendingFocus = usePendingFocus((s) => s.setPendingFocus);
+  const create = useCallback(
+    async (afterId?: string): Promise<NodeModel> => {
+      const types = contextBlockTypes[contextType];
+      if (!types) throw new Error(`no blocks in context ${contextType}`);
+      const block = afterId
+        ? await nodeService.createAfter(contextId, contextType, afterId, types.block)
+        : await nodeService.create({
+            type: types.block,
+            parentId: null,
+            contextId,
+            contextType,
+            position: -1,
+          });
+      const created = await nodeService.create({
+        type: types.contentGroup,
+        parentId: block.id,
+        contextId,
+        contextType,
+        position: 0,
+      });
+      const group: NodeModel = { ...created, children: [] };
+      const entry: NodeModel = { ...block, children: [group] };
+      if (afterId) {
+        editTree(client, contextId, (tree) => insertRootAfter(tree, afterId, entry));
+        void invalidateTree(client, contextId);
+      } else {
+        editTree(client, contextId, (tree) => [...tree, entry]);
+      }
+      void invalidateContextList(client, contextType);
+      setPendingFocus(group.id);
+      return group;
+    },
+    [client, contextId, contextType, setPendingFocus],
+  );
+  return { create };
+}

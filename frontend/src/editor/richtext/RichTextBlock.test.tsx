@@ -1,0 +1,241 @@
+import { act, fireEvent, screen, waitFor } from "@testing-library/react";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { READ_ONLY_NOTICE } from "../BlockBoundary";
+import { installFakeNodeCore, wireBlock, type FakeNodeCore } from "../testing/fakeNodeCore";
+import { editorOf, renderTree } from "../testing/renderTree";
+
+const PAGE = "page-1";
+const wiki = { contextId: PAGE, contextType: "wiki", projectId: "p1" };
+const paragraph = (text?: string) => ({
+  type: "urn:qd:node:rtt:paragraph",
+  attrs: { textAlign: null },
+  ...(text ? { children: [{ type: "urn:qd:node:rtt:text", text }] } : {}),
+});
+
+let core: FakeNodeCore;
+
+async function editorReady(groupId: string) {
+  await waitFor(() => expect(editorOf(groupId)).toBeDefined());
+  return editorOf(groupId)!;
+}
+
+function blur(groupId: string) {
+  fireEvent.blur(editorOf(groupId)!.view.dom);
+}
+
+function type(groupId: string, text: string) {
+  act(() => void editorOf(groupId)!.commands.insertContent(text));
+}
+
+const updates = () => core.sent("update_node_content");
+
+describe("saving a block's rich text", () => {
+  beforeEach(() => {
+    core = installFakeNodeCore([
+      ...wireBlock("wiki", PAGE, "a", 0),
+      ...wireBlock("wiki", PAGE, "b", 1),
+    ]);
+  });
+
+  it("saves an empty editor on blur as one paragraph with its default alignment", async () => {
+    renderTree(wiki);
+    await editorReady("a-g");
+    blur("a-g");
+    await waitFor(() => expect(updates()).toHaveLength(1));
+    expect(JSON.stringify(updates()[0].content)).toBe(
+      '{"nodes":[{"type":"urn:qd:node:rtt:paragraph","attrs":{"textAlign":null}}]}',
+    );
+    expect(updates()[0]).toMatchObject({ contextId: PAGE, contextType: "wiki", id: "a-g" });
+  });
+
+  it("writes a bold word as a text node with the bold mark", async () => {
+    renderTree(wiki);
+    const editor = await editorReady("a-g");
+    act(() => {
+      editor.commands.insertContent("Ship ");
+      editor.commands.insertContent({ type: "text", text: "now", marks: [{ type: "bold" }] });
+    });
+    blur("a-g");
+    await waitFor(() => expect(updates()).toHaveLength(1));
+    expect(updates()[0].content).toEqual({
+      nodes: [
+        {
+          type: "urn:qd:node:rtt:paragraph",
+          attrs: { textAlign: null },
+          children: [
+            { type: "urn:qd:node:rtt:text", text: "Ship " },
+            { type: "urn:qd:node:rtt:text", text: "now", marks: [{ type: "bold" }] },
+          ],
+        },
+      ],
+    });
+  });
+
+  it("sends two blocks left one after the other both, the second only after the first", async () => {
+    renderTree(wiki);
+    await editorReady("a-g");
+    await editorReady("b-g");
+    const release = core.hold("update_node_content");
+    type("a-g", "first");
+    blur("a-g");
+    type("b-g", "second");
+    blur("b-g");
+    await waitFor(() => expect(updates()).toHaveLength(1));
+    expect(updates()[0].id).toBe("a-g");
+    // The second waits for the core's answer to the first.
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(updates()).toHaveLength(1);
+    release();
+    await waitFor(() => expect(updates()).toHaveLength(2));
+    expect(updates()[1].id).toBe("b-g");
+    await waitFor(() =>
+      expect(core.nodes.find((n) => n.id === "b-g")?.content).toEqual({
+        nodes: [paragraph("second")],
+      }),
+    );
+    expect(core.nodes.find((n) => n.id === "a-g")?.content).toEqual({
+      nodes: [paragraph("first")],
+    });
+  });
+
+  it("saves unsaved text when the block goes away, and not when nothing changed", async () => {
+    const view = renderTree(wiki);
+    await editorReady("a-g");
+    type("a-g", "typed");
+    view.unmount();
+    await waitFor(() => expect(updates()).toHaveLength(1));
+    expect(updates()[0]).toMatchObject({ id: "a-g", content: { nodes: [paragraph("typed")] } });
+  });
+});
+
+describe("deleting a block whose editor holds unsaved text", () => {
+  // Deleted ids stay deleted for the life of the page, so each case has blocks of its own.
+  beforeEach(({ task }) => {
+    const a = `${task.id}-a`;
+    core = installFakeNodeCore([
+      ...wireBlock("wiki", PAGE, a, 0),
+      ...wireBlock("wiki", PAGE, "b", 1),
+    ]);
+    ids = { block: a, group: `${a}-g` };
+  });
+  let ids = { block: "", group: "" };
+
+  const deleteButtonOf = (groupId: string) =>
+    document.querySelector(`[data-node-id="${groupId}"] button[title="Delete block"]`)!;
+
+  it("sends nothing after the delete, neither on blur while it waits nor when it unmounts", async () => {
+    renderTree(wiki);
+    await editorReady(ids.group);
+    type(ids.group, "never saved");
+    const release = core.hold("delete_node");
+    fireEvent.mouseDown(deleteButtonOf(ids.group));
+    fireEvent.click(deleteButtonOf(ids.group));
+    await waitFor(() =>
+      expect(core.sent("delete_node")).toEqual([
+        { contextId: PAGE, contextType: "wiki", id: ids.block },
+      ]),
+    );
+    // The user clicks elsewhere while the core has not answered yet.
+    blur(ids.group);
+    type(ids.group, " more");
+    blur(ids.group);
+    release();
+    await waitFor(() => expect(document.querySelector(`[data-node-id="${ids.block}"]`)).toBeNull());
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(updates()).toEqual([]);
+    expect(core.nodes.map((n) => n.id)).toEqual(["b", "b-g"]);
+  });
+
+  it("saves again once a refused delete has put the block back", async () => {
+    renderTree(wiki);
+    await editorReady(ids.group);
+    type(ids.group, "kept");
+    core.refuse("delete_node", "disk full");
+    fireEvent.click(deleteButtonOf(ids.group));
+    await waitFor(() => expect(core.sent("delete_node")).toHaveLength(1));
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    blur(ids.group);
+    await waitFor(() => expect(updates()).toHaveLength(1));
+    expect(updates()[0]).toMatchObject({ id: ids.group, content: { nodes: [paragraph("kept")] } });
+  });
+});
+
+describe("stored content the editor cannot open", () => {
+  const unknownNode = {
+    nodes: [paragraph("before"), { type: "urn:qd:node:rtt:sparkle", attrs: { glow: 3 } }],
+  };
+  const unknownMark = {
+    nodes: [
+      {
+        type: "urn:qd:node:rtt:paragraph",
+        attrs: { textAlign: null },
+        children: [{ type: "urn:qd:node:rtt:text", text: "lit", marks: [{ type: "highlight" }] }],
+      },
+    ],
+  };
+
+  it.each([
+    ["a node type", unknownNode, "before"],
+    ["a mark", unknownMark, "lit"],
+  ])(
+    "with %s it does not know: that block alone is read-only and is never written",
+    async (_kind, content, shown) => {
+      vi.spyOn(console, "error").mockImplementation(() => {});
+      core = installFakeNodeCore([
+        ...wireBlock("wiki", PAGE, "a", 0, content),
+        ...wireBlock("wiki", PAGE, "b", 1),
+      ]);
+      const view = renderTree(wiki);
+      await editorReady("b-g");
+      expect(screen.getByRole("note").textContent).toBe(READ_ONLY_NOTICE);
+      expect(screen.getByText(shown)).toBeTruthy();
+      expect(editorOf("a-g")).toBeUndefined();
+      // The other block edits and saves as usual.
+      type("b-g", "fine");
+      blur("b-g");
+      await waitFor(() => expect(updates()).toHaveLength(1));
+      fireEvent.blur(document.querySelector('[data-node-id="a-g"]')!);
+      view.unmount();
+      await new Promise((resolve) => setTimeout(resolve, 20));
+      expect(updates().map((u) => u.id)).toEqual(["b-g"]);
+      expect(core.nodes.find((n) => n.id === "a-g")?.content).toEqual(content);
+    },
+  );
+});
+
+describe("a stored nodes value that is not a list", () => {
+  it.each([
+    ["a text", "oops"],
+    ["an object", { 0: paragraph("x") }],
+    ["null", null],
+  ])(
+    "of %s opens as one empty paragraph and is kept until the user edits",
+    async (_kind, nodes) => {
+      core = installFakeNodeCore(wireBlock("wiki", PAGE, "a", 0, { nodes }));
+      const view = renderTree(wiki);
+      const editor = await editorReady("a-g");
+      expect(editor.getJSON()).toEqual({
+        type: "doc",
+        content: [{ type: "paragraph", attrs: { textAlign: null } }],
+      });
+      blur("a-g");
+      blur("a-g");
+      await new Promise((resolve) => setTimeout(resolve, 20));
+      expect(updates()).toEqual([]);
+      type("a-g", "now");
+      blur("a-g");
+      await waitFor(() => expect(updates()).toHaveLength(1));
+      expect(updates()[0].content).toEqual({ nodes: [paragraph("now")] });
+      view.unmount();
+    },
+  );
+
+  it("is left alone when the block unmounts untouched", async () => {
+    core = installFakeNodeCore(wireBlock("wiki", PAGE, "a", 0, { nodes: "oops" }));
+    const view = renderTree(wiki);
+    await editorReady("a-g");
+    view.unmount();
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(updates()).toEqual([]);
+  });
+});

@@ -1,0 +1,145 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import { EditorContent, useEditor, type Editor } from "@tiptap/react";
+import type { EditorView } from "@tiptap/pm/view";
+import { Trash2 } from "lucide-react";
+import { useSaveTracker } from "../../frame/data";
+import type { BlockProps } from "../blockProps";
+import { deletedNodeIds } from "../deletedNodes";
+import { usePendingFocus } from "../pendingFocus";
+import { useBlockCreator, useDeleteNode } from "../queries";
+import { BubbleToolbar } from "./BubbleToolbar";
+import { blockEditorExtensions, editorSchema } from "./extensions";
+import { isSaveNow } from "./saveNow";
+import { fromTipTap, toTipTap, type EditorDocument, type RttNode } from "./tipTapTransformer";
+import "./editor.css";
+
+export interface OpenedDocument {
+  document: EditorDocument;
+  /** The stored `nodes` was there but not a list: it is shown empty and kept until edited. */
+  malformed: boolean;
+}
+
+/**
+ * The editor's document for a content group's stored content, checked against the editor's
+ * schema. Throws when the content holds a node or mark the editor does not know.
+ */
+export function openDocument(content: Record<string, unknown>): OpenedDocument {
+  const stored = content.nodes;
+  const malformed = stored !== undefined && !Array.isArray(stored);
+  const document = toTipTap(Array.isArray(stored) ? (stored as RttNode[]) : []);
+  editorSchema.nodeFromJSON(document);
+  return { document, malformed };
+}
+
+/**
+ * The editor of one content group. Its document is made once from the cached content; a content
+ * that cannot be opened throws here, so the block's boundary shows it read-only and no editor
+ * (and so no save) ever exists for it.
+ */
+export function RichTextBlock(props: BlockProps) {
+  const [opened] = useState(() => openDocument(props.node.content));
+  return <RichTextEditor {...props} opened={opened} />;
+}
+
+interface EditorState {
+  dirty: boolean;
+  /** Set while a malformed stored content has not been edited: nothing is written over it. */
+  keepStored: boolean;
+  editor: Editor | null;
+}
+
+function RichTextEditor({
+  node,
+  contextType,
+  onContentChange,
+  opened,
+}: BlockProps & { opened: OpenedDocument }) {
+  const marker = useSaveTracker();
+  const state = useRef<EditorState>({ dirty: false, keepStored: opened.malformed, editor: null });
+  const latest = useRef({ node, onContentChange });
+  latest.current = { node, onContentChange };
+  const { create: createBlock } = useBlockCreator(node.contextId, contextType);
+  const deleteNode = useDeleteNode(node.contextId, contextType);
+  const addBlock = useRef(() => {});
+  addBlock.current = () => {
+    createBlock(node.parentId ?? undefined).catch((error: unknown) =>
+      console.error("adding a block failed:", error),
+    );
+  };
+
+  const save = useCallback(() => {
+    const { editor, keepStored } = state.current;
+    const { node: current, onContentChange: change } = latest.current;
+    if (!editor || editor.isDestroyed || keepStored || deletedNodeIds.has(current.id)) return;
+    let nodes: RttNode[];
+    try {
+      nodes = fromTipTap(editor.getJSON() as EditorDocument);
+    } catch {
+      return; // fromTipTap has said why; the text stays in the editor, unsaved
+    }
+    state.current.dirty = false;
+    marker.saved();
+    change({ nodes });
+  }, [marker]);
+
+  const [editorProps] = useState(() => ({
+    handleKeyDown: (_view: EditorView, event: KeyboardEvent) => {
+      if (event.key !== "Enter" || !(event.shiftKey || event.ctrlKey || event.metaKey))
+        return false;
+      event.preventDefault();
+      addBlock.current();
+      return true;
+    },
+  }));
+
+  const editor = useEditor({
+    extensions: [...blockEditorExtensions],
+    content: opened.document,
+    editable: true,
+    autofocus: false,
+    immediatelyRender: true,
+    shouldRerenderOnTransaction: false,
+    editorProps,
+    onTransaction: ({ transaction }) => {
+      if (transaction.docChanged) {
+        state.current.dirty = true;
+        state.current.keepStored = false;
+        marker.changed();
+      }
+      if (isSaveNow(transaction)) save();
+    },
+    onBlur: () => save(),
+  });
+  state.current.editor = editor;
+
+  useEffect(() => {
+    const current = state.current;
+    return () => {
+      if (current.dirty) save();
+    };
+  }, [save]);
+
+  const pendingFocusId = usePendingFocus((s) => s.pendingFocusId);
+  useEffect(() => {
+    if (pendingFocusId !== node.id || !editor || editor.isDestroyed) return;
+    editor.commands.focus("end");
+    usePendingFocus.getState().clearPendingFocus();
+  }, [pendingFocusId, node.id, editor]);
+
+  return (
+    <div className="group/rich relative w-full rounded-md transition-colors hover:bg-neutral-900/50">
+      <BubbleToolbar editor={editor} />
+      <EditorContent editor={editor} className="rich-text py-1 pl-2 pr-8 text-sm" />
+      <button
+        type="button"
+        title="Delete block"
+        aria-label="Delete block"
+        className="absolute right-1 top-1 flex size-5 items-center justify-center rounded text-neutral-500 opacity-0 transition-opacity hover:bg-neutral-800 hover:text-red-400 focus-visible:opacity-100 group-hover/rich:opacity-100"
+        onMouseDown={(event) => event.preventDefault()}
+        onClick={() => deleteNode.mutate({ id: node.parentId ?? node.id })}
+      >
+        <Trash2 size={13} />
+      </button>
+    </div>
+  );
+}
