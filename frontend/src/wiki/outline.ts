@@ -103,7 +103,7 @@ export function headingElement(
   counts: Record<string, number>,
 ): HTMLElement | null {
   const editor = article.querySelector(
-    `[data-node-id="${CSS.escape(entry.target.groupId)}"] .ProseMirror`,
+    `[data-node-id="${entry.target.groupId.replace(/["\\]/g, "\\$&")}"] .ProseMirror`,
   );
   if (!editor) return null;
   const found = Array.from(editor.children).filter((child) => /^H[123]$/.test(child.tagName));

@@ -1,0 +1,283 @@
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { beforeEach, describe, expect, it } from "vitest";
+import { useHeaderSearch } from "../frame/main/headerSlots";
+import { initialNavigationState, useNavigation } from "../frame/navigation";
+import { testClient, withClient } from "../tasks/testing/render";
+import { useWikiColumn } from "./columnStore";
+import { fakeWiki, wirePage, type FakeWiki, type WirePage } from "./testing/fakeWiki";
+import { WikiSection } from "./WikiSection";
+
+let core: FakeWiki;
+
+function renderSection(pages: WirePage[], selectedPageId: string | null = null) {
+  core = fakeWiki(pages);
+  useNavigation.setState({
+    ...initialNavigationState(),
+    selectedProjectId: "p1",
+    selectedSection: "wiki",
+    selectedPageId,
+    sectionPages: { wiki: selectedPageId },
+  });
+  const Wrapper = withClient(testClient());
+  return render(
+    <Wrapper>
+      <WikiSection projectId="p1" />
+    </Wrapper>,
+  );
+}
+
+const column = () => screen.getByRole("navigation", { name: "Pages" });
+const item = (title: string) => within(column()).getByRole("treeitem", { name: title });
+const pageButton = (title: string) =>
+  within(item(title))
+    .getAllByRole("button")
+    .find((b) => b.textContent === title)!;
+/** The titles of the tree as drawn, indented by depth. */
+const treeText = () =>
+  within(column())
+    .queryAllByRole("treeitem")
+    .map((li) => {
+      let depth = 0;
+      for (let up = li.parentElement; up && up !== column(); up = up.parentElement)
+        if (up.getAttribute("role") === "treeitem") depth += 1;
+      return `${"  ".repeat(depth)}${li.getAttribute("aria-label")}`;
+    });
+
+beforeEach(() => {
+  useHeaderSearch.getState().disable();
+  useWikiColumn.setState({ open: true });
+});
+
+describe("the page tree", () => {
+  const plan = wirePage("plan", { title: "Plan", position: 0 });
+  const later = wirePage("later", { title: "Later", position: 1 });
+
+  it("shows the prompt and the head row alone when there are no pages", async () => {
+    renderSection([]);
+    expect(await screen.findByText("Pick a page or make one")).toBeTruthy();
+    expect(within(column()).queryAllByRole("treeitem")).toEqual([]);
+    expect(within(column()).getByRole("button", { name: "New page" })).toBeTruthy();
+  });
+
+  it("creates a page under a parent, last among its siblings, and opens it", async () => {
+    const user = userEvent.setup();
+    renderSection([plan, later, wirePage("old", { title: "Old", parentPageId: "plan" })]);
+    await screen.findByText("Pick a page or make one");
+    await user.click(within(item("Plan")).getByRole("button", { name: "Add a page under Plan" }));
+    const input = within(column()).getByRole("textbox", { name: "Child page title…" });
+    expect(document.activeElement).toBe(input);
+    await user.type(input, "  Budget {Enter}");
+    await waitFor(() => expect(treeText()).toEqual(["Plan", "  Old", "  Budget", "Later"]));
+    expect(core.sent("create_wiki_page")).toEqual([
+      { projectId: "p1", parentPageId: "plan", title: "Budget" },
+    ]);
+    expect(pageButton("Budget").getAttribute("aria-current")).toBe("page");
+    expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("Budget");
+  });
+
+  it("adds a child under a collapsed page to its hidden children", async () => {
+    const user = userEvent.setup();
+    renderSection([plan, wirePage("old", { title: "Old", parentPageId: "plan" })]);
+    await user.click(await screen.findByRole("button", { name: "Collapse Plan" }));
+    await waitFor(() => expect(treeText()).toEqual(["Plan"]));
+    await user.click(within(item("Plan")).getByRole("button", { name: "Add a page under Plan" }));
+    await user.type(screen.getByRole("textbox", { name: "Child page title…" }), "New{Enter}");
+    await waitFor(() => expect(core.sent("create_wiki_page")).toHaveLength(1));
+    expect(treeText()).toEqual(["Plan"]);
+    await user.click(screen.getByRole("button", { name: "Expand Plan" }));
+    expect(treeText()).toEqual(["Plan", "  Old", "  New"]);
+  });
+
+  it("adds a top-level page from the column's head, and cancels on Escape or an empty title", async () => {
+    const user = userEvent.setup();
+    renderSection([plan]);
+    await screen.findByText("Plan");
+    await user.click(screen.getByRole("button", { name: "New page" }));
+    await user.type(screen.getByRole("textbox", { name: "Page title…" }), "Draft{Escape}");
+    expect(screen.queryByRole("textbox")).toBeNull();
+    await user.click(screen.getByRole("button", { name: "New page" }));
+    await user.type(screen.getByRole("textbox", { name: "Page title…" }), "   {Enter}");
+    expect(screen.queryByRole("textbox")).toBeNull();
+    await user.click(screen.getByRole("button", { name: "New page" }));
+    await user.type(screen.getByRole("textbox", { name: "Page title…" }), "Notes");
+    await user.click(document.body);
+    await waitFor(() => expect(treeText()).toEqual(["Plan", "Notes"]));
+    expect(core.sent("create_wiki_page")).toEqual([
+      { projectId: "p1", parentPageId: "", title: "Notes" },
+    ]);
+    expect(useNavigation.getState().createRequest).toBeNull();
+  });
+
+  it("renames in place on a double click, sending even an unchanged title but never a blank one", async () => {
+    const user = userEvent.setup();
+    renderSection([plan]);
+    await user.dblClick(await screen.findByText("Plan"));
+    const input = screen.getByRole("textbox", { name: "Page title…" }) as HTMLInputElement;
+    expect(input.value).toBe("Plan");
+    await user.keyboard("{Enter}");
+    await waitFor(() =>
+      expect(core.sent("rename_wiki_page")).toEqual([{ id: "plan", title: "Plan" }]),
+    );
+
+    await user.dblClick(pageButton("Plan"));
+    await user.clear(screen.getByRole("textbox", { name: "Page title…" }));
+    await user.keyboard("   {Enter}");
+    expect(screen.queryByRole("textbox")).toBeNull();
+    expect(core.sent("rename_wiki_page")).toHaveLength(1);
+
+    await user.dblClick(pageButton("Plan"));
+    await user.clear(screen.getByRole("textbox", { name: "Page title…" }));
+    await user.keyboard("  Roadmap {Enter}");
+    await waitFor(() => expect(treeText()).toEqual(["Roadmap"]));
+    expect(core.sent("rename_wiki_page").at(-1)).toEqual({ id: "plan", title: "Roadmap" });
+  });
+
+  it("renames from the row's context menu, the field taking the focus", async () => {
+    const user = userEvent.setup();
+    renderSection([plan]);
+    fireEvent.contextMenu(await screen.findByText("Plan"));
+    await user.click(await screen.findByRole("menuitem", { name: "Rename" }));
+    const input = await screen.findByRole("textbox", { name: "Page title…" });
+    await waitFor(() => expect(document.activeElement).toBe(input));
+  });
+
+  it("deletes a page with everything below it at once, and lets go of the selected page", async () => {
+    const user = userEvent.setup();
+    renderSection(
+      [
+        plan,
+        later,
+        wirePage("budget", { title: "Budget", parentPageId: "plan" }),
+        wirePage("costs", { title: "Costs", parentPageId: "budget" }),
+      ],
+      "costs",
+    );
+    await screen.findByRole("heading", { level: 1, name: "Costs" });
+    const lists = core.sent("list_wiki_pages").length;
+
+    await user.click(within(item("Costs")).getByRole("button", { name: "Delete Costs" }));
+    expect(screen.getByRole("dialog", { name: "Delete Costs?" }).textContent).toContain(
+      'Delete "Costs"?',
+    );
+    await user.click(screen.getByRole("button", { name: "Cancel" }));
+    expect(screen.queryByRole("dialog")).toBeNull();
+
+    await user.click(within(item("Plan")).getByRole("button", { name: "Delete Plan" }));
+    const dialog = screen.getByRole("dialog", { name: "Delete Plan?" });
+    expect(dialog.textContent).toContain('Delete "Plan" and all its children?');
+    await user.click(within(dialog).getByRole("button", { name: "Delete" }));
+    await waitFor(() => expect(treeText()).toEqual(["Later"]));
+    expect(core.sent("delete_wiki_page")).toEqual([{ id: "plan" }]);
+    expect(core.sent("list_wiki_pages")).toHaveLength(lists);
+    expect(screen.getByText("Pick a page or make one")).toBeTruthy();
+    const nav = useNavigation.getState();
+    expect([nav.selectedPageId, nav.sectionPages.wiki ?? null]).toEqual([null, null]);
+  });
+
+  it("says so when the pages cannot be read, and still takes a new page", async () => {
+    const user = userEvent.setup();
+    core = fakeWiki([]);
+    core.shell.answer("list_wiki_pages", () => {
+      throw "disk on fire";
+    });
+    const Wrapper = withClient(testClient());
+    useNavigation.setState({
+      ...initialNavigationState(),
+      selectedProjectId: "p1",
+      selectedSection: "wiki",
+    });
+    render(
+      <Wrapper>
+        <WikiSection projectId="p1" />
+      </Wrapper>,
+    );
+    expect(await within(column()).findByText("Couldn't load pages")).toBeTruthy();
+    expect(screen.queryByText("Pick a page or make one")).toBeNull();
+    await user.click(screen.getByRole("button", { name: "New page" }));
+    await user.type(screen.getByRole("textbox", { name: "Page title…" }), "First{Enter}");
+    await waitFor(() => expect(core.sent("create_wiki_page")).toHaveLength(1));
+  });
+});
+
+describe("the page column", () => {
+  it("hides and shows, remembering the choice and moving the focus to the other button", async () => {
+    const user = userEvent.setup();
+    renderSection([wirePage("plan", { title: "Plan" })]);
+    await user.click(await screen.findByRole("button", { name: "Hide pages" }));
+    const show = screen.getByRole("button", { name: "Show pages" });
+    expect([show.getAttribute("aria-expanded"), document.activeElement]).toEqual(["false", show]);
+    expect(screen.queryByRole("navigation", { name: "Pages" })).toBeNull();
+    expect(JSON.parse(localStorage.getItem("qd-wiki-column")!)).toEqual({
+      state: { open: false },
+      version: 1,
+    });
+    await user.click(show);
+    const hide = screen.getByRole("button", { name: "Hide pages" });
+    expect([hide.getAttribute("aria-expanded"), document.activeElement]).toEqual(["true", hide]);
+    expect(JSON.parse(localStorage.getItem("qd-wiki-column")!).state.open).toBe(true);
+  });
+
+  it("opens for a create request even while hidden", async () => {
+    renderSection([]);
+    act(() => useWikiColumn.setState({ open: false }));
+    expect(screen.queryByRole("navigation", { name: "Pages" })).toBeNull();
+    act(() => useNavigation.getState().startCreate("wiki"));
+    expect(await screen.findByRole("textbox", { name: "Page title…" })).toBeTruthy();
+  });
+});
+
+describe("the search", () => {
+  const text = (t: string) => ({ type: "urn:qd:node:rtt:text", text: t });
+  const body = (words: string) => ({
+    id: "g",
+    type: "urn:qd:node:wiki-content-group",
+    contextId: "x",
+    contextType: "wiki",
+    position: 0,
+    createdAt: "",
+    updatedAt: "",
+    content: {
+      nodes: [
+        { type: "urn:qd:node:rtt:paragraph", attrs: { textAlign: null }, children: [text(words)] },
+      ],
+    },
+  });
+
+  it("lists the matching pages in list order with their snippets, then opens one and ends the search", async () => {
+    const user = userEvent.setup();
+    const long = `${"x".repeat(50)} the budget plan is ready ${"y".repeat(80)}`;
+    renderSection([
+      wirePage("a", { title: "Roadmap", position: 0, nodes: [body(long)] }),
+      wirePage("b", { title: "Plan B", position: 1, parentPageId: "a" }),
+      wirePage("c", { title: "Other", position: 2, nodes: [body("nothing")] }),
+    ]);
+    await screen.findByText("Roadmap");
+    act(() => {
+      useHeaderSearch.getState().setQuery("  PLAN ");
+    });
+    expect(screen.getByRole("heading", { level: 2 }).textContent).toBe("Searching…");
+    await waitFor(() =>
+      expect(screen.getByRole("heading", { level: 2 }).textContent).toBe('2 results for "PLAN"'),
+    );
+    const results = within(screen.getByRole("region", { name: "Search results" })).getAllByRole(
+      "button",
+    );
+    expect(results.map((r) => r.textContent)).toEqual([
+      `Roadmap…${"x".repeat(28)} the budget plan is ready ${"y".repeat(50)}…`,
+      "Plan BRoadmap",
+    ]);
+    await user.click(results[1]);
+    expect(useNavigation.getState().selectedPageId).toBe("b");
+    expect(useHeaderSearch.getState().query).toBe("");
+    expect(await screen.findByRole("heading", { level: 1, name: "Plan B" })).toBeTruthy();
+  });
+
+  it("says when nothing matches", async () => {
+    renderSection([wirePage("a", { title: "Roadmap" })]);
+    await screen.findByText("Roadmap");
+    act(() => useHeaderSearch.getState().setQuery("zzz"));
+    expect(await screen.findByText("No pages match")).toBeTruthy();
+    expect(screen.getByRole("heading", { level: 2 }).textContent).toBe('0 results for "zzz"');
+  });
+});
