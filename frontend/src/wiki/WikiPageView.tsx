@@ -1,5 +1,12 @@
 import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { Plus } from "lucide-react";
+import {
+  NodeTree,
+  useBlockCreator,
+  useNodeDefinitions,
+  useNodeTree,
+  type NodeModel,
+} from "../editor";
 import { useNavigation } from "../frame/navigation";
 import {
   backlinkPanel,
@@ -28,10 +35,8 @@ import {
   pageOutline,
   readingMinutes,
   type OutlineEntry,
-  type TreeNode,
 } from "./outline";
 import { PageOutline } from "./PageOutline";
-import { NodeTree, useBlockCreator, useNodeDefinitions, useNodeTree } from "./pageEditor";
 import { useWikiBacklinks } from "./queries";
 import { WikiPageTitle } from "./WikiPageTitle";
 
@@ -50,7 +55,7 @@ export function metaLine(
   return parts.length > 0 ? parts.join(SEPARATOR) : null;
 }
 
-const EMPTY: readonly TreeNode[] = [];
+const EMPTY: readonly NodeModel[] = [];
 
 function prefersReducedMotion(): boolean {
   return globalThis.matchMedia?.("(prefers-reduced-motion: reduce)").matches ?? false;
@@ -67,7 +72,7 @@ export function WikiPageView({ page }: { page: WikiPage }) {
   const [area, setArea] = useState({ width: 0, height: 0 });
   const [current, setCurrent] = useState(0);
 
-  const nodes = (tree.data as readonly TreeNode[] | undefined) ?? EMPTY;
+  const nodes = tree.data ?? EMPTY;
   const groups = useMemo(() => contentGroups(nodes), [nodes]);
   const outline = useMemo(() => pageOutline(groups), [groups]);
   const words = useMemo(() => countWords(groups), [groups]);
