@@ -1,5 +1,6 @@
-import { useLayoutEffect, useRef, type ComponentType, type MouseEvent } from "react";
-import { autoUpdate, flip, FloatingPortal, offset, shift, useFloating } from "@floating-ui/react";
+import { useLayoutEffect, useRef, useState, type ComponentType, type MouseEvent } from "react";
+import { createPortal } from "react-dom";
+import { autoUpdate, computePosition, flip, offset, shift } from "@floating-ui/react";
 import { posToDOMRect, useEditorState, type Editor } from "@tiptap/react";
 import {
   Bold,
@@ -116,21 +117,25 @@ export function BubbleToolbar({ editor }: { editor: Editor | null }) {
     },
   });
 
-  const { refs, floatingStyles } = useFloating({
-    placement: "top-start",
-    middleware: [offset(8), flip(), shift({ padding: 8 })],
-    whileElementsMounted: autoUpdate,
-  });
-
+  const [place, setPlace] = useState<{ x: number; y: number } | null>(null);
+  const shown = view !== null;
   const from = view?.from;
   const to = view?.to;
   useLayoutEffect(() => {
-    if (!editor || from === undefined || to === undefined) return;
-    refs.setPositionReference({
+    const floating = menu.current;
+    if (!editor || !floating || !shown || from === undefined || to === undefined) return;
+    const selection = {
       getBoundingClientRect: () =>
         editor.isDestroyed ? new DOMRect() : posToDOMRect(editor.view, from, to),
-    });
-  }, [editor, from, to, refs]);
+    };
+    const place = () =>
+      void computePosition(selection, floating, {
+        placement: "top-start",
+        strategy: "fixed",
+        middleware: [offset(8), flip(), shift({ padding: 8 })],
+      }).then(({ x, y }) => setPlace({ x, y }));
+    return autoUpdate(selection, floating, place);
+  }, [editor, from, to, shown]);
 
   if (!editor || !view) return null;
 
@@ -140,49 +145,50 @@ export function BubbleToolbar({ editor }: { editor: Editor | null }) {
     button.run(editor);
   };
 
-  return (
-    <FloatingPortal>
-      <div
-        ref={(element) => {
-          menu.current = element;
-          refs.setFloating(element);
-        }}
-        role="toolbar"
-        aria-label="Formatting"
-        style={floatingStyles}
-        className="bubble-toolbar z-50 flex items-center gap-0.5 rounded-md border border-neutral-700 bg-raised p-0.5 shadow-lg"
-      >
-        {GROUPS.map((group, index) => (
-          <div key={index} className="flex items-center gap-0.5">
-            {index > 0 && <span className="mx-0.5 h-4 w-px bg-neutral-700" aria-hidden="true" />}
-            {group.map((button) => {
-              const active = button.active(editor);
-              const Icon = button.icon;
-              return (
-                <button
-                  key={button.title}
-                  type="button"
-                  title={button.title}
-                  aria-label={button.title}
-                  aria-pressed={active}
-                  onMouseDown={press(button)}
-                  onClick={(event) => {
-                    // A click without a press is the keyboard's.
-                    if (event.detail === 0) button.run(editor);
-                  }}
-                  className={`flex size-7 items-center justify-center rounded ${
-                    active
-                      ? "bg-neutral-700 text-neutral-50"
-                      : "text-neutral-400 hover:bg-neutral-800 hover:text-neutral-100"
-                  }`}
-                >
-                  <Icon size={14} />
-                </button>
-              );
-            })}
-          </div>
-        ))}
-      </div>
-    </FloatingPortal>
+  return createPortal(
+    <div
+      ref={menu}
+      role="toolbar"
+      aria-label="Formatting"
+      style={{
+        position: "fixed",
+        left: place?.x ?? 0,
+        top: place?.y ?? 0,
+        visibility: place ? "visible" : "hidden",
+      }}
+      className="bubble-toolbar z-50 flex items-center gap-0.5 rounded-md border border-neutral-700 bg-raised p-0.5 shadow-lg"
+    >
+      {GROUPS.map((group, index) => (
+        <div key={index} className="flex items-center gap-0.5">
+          {index > 0 && <span className="mx-0.5 h-4 w-px bg-neutral-700" aria-hidden="true" />}
+          {group.map((button) => {
+            const active = button.active(editor);
+            const Icon = button.icon;
+            return (
+              <button
+                key={button.title}
+                type="button"
+                title={button.title}
+                aria-label={button.title}
+                aria-pressed={active}
+                onMouseDown={press(button)}
+                onClick={(event) => {
+                  // A click without a press is the keyboard's.
+                  if (event.detail === 0) button.run(editor);
+                }}
+                className={`flex size-7 items-center justify-center rounded ${
+                  active
+                    ? "bg-neutral-700 text-neutral-50"
+                    : "text-neutral-400 hover:bg-neutral-800 hover:text-neutral-100"
+                }`}
+              >
+                <Icon size={14} />
+              </button>
+            );
+          })}
+        </div>
+      ))}
+    </div>,
+    document.body,
   );
 }

@@ -1,0 +1,188 @@
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { QueryClientProvider } from "@tanstack/react-query";
+import { beforeEach, describe, expect, it } from "vitest";
+import { registerBlockComponents } from "../frame/boot/blocks";
+import { NO_PROJECT_REMINDER_NOTICE } from "./NodeContextMenu";
+import { usePendingFocus } from "./pendingFocus";
+import { useBlockCreator } from "./queries";
+import { editorBlockComponents } from "./registry";
+import { installFakeNodeCore, wireBlock, type FakeNodeCore } from "./testing/fakeNodeCore";
+import {
+  editorOf,
+  renderTree,
+  TreeScreen,
+  treeClient,
+  type TreeScreenProps,
+} from "./testing/renderTree";
+
+let core: FakeNodeCore;
+const text = (value: string) => ({
+  nodes: [
+    {
+      type: "urn:qd:node:rtt:paragraph",
+      attrs: { textAlign: null },
+      children: [{ type: "urn:qd:node:rtt:text", text: value }],
+    },
+  ],
+});
+
+describe("drawing a tree", () => {
+  it("shows a node of a type without a component as unknown, and every node until the types are known", async () => {
+    core = installFakeNodeCore([
+      ...wireBlock("wiki", "w", "a", 0, text("kept")),
+      {
+        id: "odd",
+        type: "urn:qd:node:poll",
+        contextId: "w",
+        contextType: "wiki",
+        content: {},
+        position: 1,
+        createdAt: "",
+        updatedAt: "",
+      },
+    ]);
+    const release = core.hold("get_node_definitions");
+    renderTree({ contextId: "w", contextType: "wiki", projectId: "p" });
+    await screen.findByText("Unknown node type: urn:qd:node:wiki-block");
+    expect(screen.getByText("Unknown node type: urn:qd:node:wiki-content-group")).toBeTruthy();
+    release();
+    await waitFor(() => expect(editorOf("a-g")).toBeDefined());
+    expect(screen.getByText("Unknown node type: urn:qd:node:poll")).toBeTruthy();
+    expect(screen.queryByText("Unknown node type: urn:qd:node:wiki-block")).toBeNull();
+  });
+
+  it("draws the blocks by position, equal positions in the core's order", async () => {
+    core = installFakeNodeCore([
+      ...wireBlock("wiki", "w", "late", 5, text("third")),
+      ...wireBlock("wiki", "w", "tie1", 1, text("first")),
+      ...wireBlock("wiki", "w", "tie2", 1, text("second")),
+    ]);
+    // The fake answers in stored order for equal positions, as the core does.
+    renderTree({ contextId: "w", contextType: "wiki", projectId: "p" });
+    await waitFor(() => expect(document.querySelectorAll(".ProseMirror")).toHaveLength(3));
+    const texts = [...document.querySelectorAll(".ProseMirror")].map((e) => e.textContent);
+    expect(texts).toEqual(["first", "second", "third"]);
+  });
+
+  it.each([
+    ["warning", "amber"],
+    ["error", "red"],
+    ["success", "emerald"],
+  ])("draws the text of a block whose variant is %s inside a callout", async (variant, colour) => {
+    core = installFakeNodeCore(wireBlock("wiki", "w", "a", 0, text("careful")));
+    core.nodes[0].content = { variant };
+    renderTree({ contextId: "w", contextType: "wiki", projectId: "p" });
+    await waitFor(() => expect(editorOf("a-g")).toBeDefined());
+    const callout = document.querySelector(`[data-callout="${variant}"]`)!;
+    expect(callout.className).toContain(`border-${colour}-500`);
+    expect(within(callout as HTMLElement).getByText("careful")).toBeTruthy();
+  });
+});
+
+describe("the right-click menu", () => {
+  async function openMenu(props: TreeScreenProps) {
+    core = installFakeNodeCore(wireBlock(props.contextType, props.contextId, "a", 0, text("x")));
+    renderTree(props);
+    await waitFor(() => expect(editorOf("a-g")).toBeDefined());
+    fireEvent.contextMenu(document.querySelector('[data-node-id="a-g"] .ProseMirror')!);
+    return screen.findByRole("menu");
+  }
+
+  it("in a task without a project, says why no reminder can be set", async () => {
+    const menu = await openMenu({ contextId: "t", contextType: "task", projectId: null });
+    expect(within(menu).getByText(NO_PROJECT_REMINDER_NOTICE)).toBeTruthy();
+    expect(within(menu).queryByText("Set Reminder")).toBeNull();
+  });
+
+  it("in a project's page, opens the reminder form for the node", async () => {
+    const menu = await openMenu({ contextId: "w", contextType: "wiki", projectId: "p" });
+    fireEvent.click(within(menu).getByText("Set Reminder"));
+    expect(await screen.findByRole("dialog", { name: "Set Reminder" })).toBeTruthy();
+  });
+
+  it("deletes the block of the text it was opened on", async () => {
+    const menu = await openMenu({ contextId: "w", contextType: "wiki", projectId: "p" });
+    fireEvent.click(within(menu).getByText("Delete"));
+    await waitFor(() => expect(core.sent("delete_node")).toHaveLength(1));
+    expect(core.sent("delete_node")[0].id).toBe("a");
+    await waitFor(() => expect(document.querySelector('[data-node-id="a"]')).toBeNull());
+  });
+});
+
+function ScreenWithAdd(props: TreeScreenProps) {
+  const { create } = useBlockCreator(props.contextId, props.contextType);
+  return (
+    <>
+      <TreeScreen {...props} />
+      <button type="button" onClick={() => void create()}>
+        Add block
+      </button>
+    </>
+  );
+}
+
+describe("adding blocks", () => {
+  beforeEach(() => {
+    registerBlockComponents(editorBlockComponents);
+    usePendingFocus.getState().clearPendingFocus();
+  });
+
+  it("makes the first block of an empty owner at 0 with its group at 0, and focuses its editor", async () => {
+    core = installFakeNodeCore([]);
+    const props = { contextId: "w", contextType: "wiki", projectId: "p" };
+    const client = treeClient();
+    render(
+      <QueryClientProvider client={client}>
+        <ScreenWithAdd {...props} />
+      </QueryClientProvider>,
+    );
+    await waitFor(() => expect(core.sent("get_node_tree")).toHaveLength(1));
+    expect(document.querySelector("[data-node-level]")).toBeNull();
+    fireEvent.click(screen.getByText("Add block"));
+    await waitFor(() => expect(core.sent("create_node")).toHaveLength(2));
+    const [block, group] = core.sent("create_node").map((a) => a.req as Record<string, unknown>);
+    expect(block).toEqual({
+      type: "urn:qd:node:wiki-block",
+      parentId: "",
+      contextId: "w",
+      contextType: "wiki",
+      content: {},
+      position: -1,
+    });
+    expect(group).toMatchObject({ type: "urn:qd:node:wiki-content-group", position: 0 });
+    expect(core.nodes.map((n) => n.position)).toEqual([0, 0]);
+    const groupId = core.nodes[1].id;
+    await waitFor(() => expect(editorOf(groupId)).toBeDefined());
+    await waitFor(() => expect(editorOf(groupId)!.isFocused).toBe(true));
+    expect(usePendingFocus.getState().pendingFocusId).toBeNull();
+  });
+
+  it("makes the next block right after this one on Shift+Enter, and moves the caret into it", async () => {
+    core = installFakeNodeCore([
+      ...wireBlock("wiki", "w", "a", 0, text("one")),
+      ...wireBlock("wiki", "w", "b", 1, text("two")),
+    ]);
+    renderTree({ contextId: "w", contextType: "wiki", projectId: "p" });
+    await waitFor(() => expect(editorOf("a-g")).toBeDefined());
+    const dom = editorOf("a-g")!.view.dom;
+    act(() => void fireEvent.keyDown(dom, { key: "Enter", shiftKey: true }));
+    await waitFor(() => expect(core.sent("create_node_after")).toHaveLength(1));
+    expect(core.sent("create_node_after")[0]).toEqual({
+      contextId: "w",
+      contextType: "wiki",
+      afterId: "a",
+      nodeType: "urn:qd:node:wiki-block",
+    });
+    await waitFor(() => expect(document.querySelectorAll(".ProseMirror")).toHaveLength(3));
+    const texts = [...document.querySelectorAll(".ProseMirror")].map((e) => e.textContent);
+    expect(texts).toEqual(["one", "", "two"]);
+    const created = core.nodes.find(
+      (n) =>
+        n.type === "urn:qd:node:wiki-content-group" && n.parentId !== "a" && n.parentId !== "b",
+    )!;
+    await waitFor(() => expect(editorOf(created.id)?.isFocused).toBe(true));
+    // Plain Enter stays inside the block: a new paragraph, no new block.
+    act(() => void fireEvent.keyDown(editorOf("a-g")!.view.dom, { key: "Enter" }));
+    expect(core.sent("create_node_after")).toHaveLength(1);
+  });
+});
