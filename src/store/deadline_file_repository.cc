@@ -25,7 +25,7 @@ StoreResult<std::vector<domain::Deadline>> DeadlineFileRepository::list_all() co
   std::vector<domain::Deadline> all;
   for (const std::string& project : *projects) {
     auto some = kinds::load_folder<domain::Deadline>(
-        *kinds::project_kind_folder(kind_.folder(), project, kFolder),
+        kind_, *kinds::project_kind_folder(kind_.folder(), project, kFolder),
         kinds::LoadPolicy::kFolderOptional);
     if (!some)
       return std::unexpected(std::move(some.error()));

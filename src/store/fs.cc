@@ -758,6 +758,12 @@ std::expected<StampedContents, std::error_code> read_file_stamped(std::string_vi
   return read;
 }
 
+std::int64_t file_time_now_ns() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return nanoseconds(now);
+}
+
 std::expected<FileStamp, std::error_code> stamp_of(std::string_view path) {
   const auto p = c_path(path);
   if (!p)

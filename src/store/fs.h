@@ -260,6 +260,10 @@ std::expected<StampedContents, std::error_code> read_file_stamped(std::string_vi
 // `not_regular_file_error`, as `read_file` would.
 std::expected<FileStamp, std::error_code> stamp_of(std::string_view path);
 
+// The present moment on the clock that file times come from (the system's
+// real-time clock), in nanoseconds since the epoch.
+std::int64_t file_time_now_ns();
+
 // A record file of a listing and its stamp, or the error of its query (a
 // file removed since the listing: not found).
 struct StampedPath {

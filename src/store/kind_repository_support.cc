@@ -74,6 +74,83 @@ StoreResult<Record> read_record(const std::string& path) {
   return std::move(*record);
 }
 
+namespace {
+
+std::unexpected<StoreError> read_failure(const std::string& path, std::error_code error) {
+  if (fs::is_not_found(error))
+    return not_found();
+  return io_error(path, error);
+}
+
+// The read of a file whose stamp showed no kept record (or could not be
+// queried): its bytes, a kept record that they match, or a fresh decode kept
+// for the next read.
+template <class Record>
+StoreResult<std::shared_ptr<const Record>> read_into_memory(RecordMemory& memory,
+                                                            const std::string& path) {
+  auto read = fs::read_file_stamped(path);
+  if (!read) {
+    memory.forget(path);
+    return read_failure(path, read.error());
+  }
+  const std::int64_t now = fs::file_time_now_ns();
+  if (read->stamp) {
+    if (auto kept = memory.find_read<Record>(path, *read->stamp, read->bytes, now))
+      return kept;
+  }
+  auto record = Codec<Record>::parse(read->bytes);
+  if (!record) {
+    memory.forget(path);
+    return std::unexpected(StoreError::Decode{path, std::move(record.error())});
+  }
+  auto shared = std::make_shared<const Record>(std::move(*record));
+  // Bytes that changed while they were read are no version to keep.
+  if (read->stamp)
+    memory.keep(path, *read->stamp, shared, read->bytes, now);
+  else
+    memory.forget(path);
+  return shared;
+}
+
+// Keeps the records just written: each decoded from its bytes, so that the
+// memory holds what a read of the file gives.
+template <class Record>
+void keep_written(RecordMemory& memory, std::span<const EncodedFile> files,
+                  const std::vector<std::optional<fs::FileStamp>>& stamps) {
+  const std::int64_t now = fs::file_time_now_ns();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (i < stamps.size() && stamps[i]) {
+      if (auto record = Codec<Record>::parse(files[i].bytes)) {
+        memory.keep(files[i].path, *stamps[i], std::make_shared<const Record>(std::move(*record)),
+                    files[i].bytes, now);
+        continue;
+      }
+    }
+    memory.forget(files[i].path);
+  }
+}
+
+}  // namespace
+
+template <class Record>
+StoreResult<std::shared_ptr<const Record>> read_shared(const KindStore& kind,
+                                                       const std::string& path) {
+  RecordMemory& memory = kind.memory();
+  if (auto stamp = fs::stamp_of(path)) {
+    if (auto kept = memory.find<Record>(path, *stamp))
+      return kept;
+  }
+  return read_into_memory<Record>(memory, path);
+}
+
+template <class Record>
+StoreResult<Record> read_record(const KindStore& kind, const std::string& path) {
+  auto shared = read_shared<Record>(kind, path);
+  if (!shared)
+    return std::unexpected(std::move(shared.error()));
+  return Record(**shared);
+}
+
 template <class Record>
 StoreResult<std::string> encode_record(const std::string& path, const Record& record) {
   auto bytes = codec::to_indented_json(record);
@@ -92,6 +169,41 @@ StoreResult<void> write_record(const std::string& path, const Record& record) {
   if (auto written = fs::write_atomic(path, *bytes); !written)
     return std::unexpected(fs::io_error_at(std::move(written.error())));
   return {};
+}
+
+template <class Record>
+StoreResult<void> write_encoded(const KindStore& kind, std::span<const EncodedFile> files) {
+  std::vector<fs::BatchFile> batch;
+  batch.reserve(files.size());
+  for (const EncodedFile& file : files)
+    batch.push_back({file.path, file.bytes});
+  std::vector<std::optional<fs::FileStamp>> stamps;
+  auto written = fs::write_atomic_batch(batch, {}, &stamps);
+  keep_written<Record>(kind.memory(), files, stamps);
+  if (!written)
+    return std::unexpected(fs::io_error_at(std::move(written.error())));
+  return {};
+}
+
+template <class Record>
+StoreResult<void> write_record(const KindStore& kind, const std::string& path,
+                               const Record& record) {
+  auto bytes = encode_record(path, record);
+  if (!bytes)
+    return std::unexpected(std::move(bytes.error()));
+  const EncodedFile file{path, std::move(*bytes)};
+  return write_encoded<Record>(kind, std::span<const EncodedFile>(&file, 1));
+}
+
+template <class Record>
+StoreResult<void> create_in_folder(const KindStore& kind, const std::string& folder,
+                                   std::string_view id, const Record& record) {
+  auto path = record_file_path(folder, id);
+  if (!path)
+    return not_found();
+  if (auto made = fs::create_dir_all(folder); !made)
+    return io_error(folder, made.error());
+  return write_record(kind, *path, record);
 }
 
 template <class Record>
@@ -126,6 +238,48 @@ StoreResult<std::vector<LoadedRecord<Record>>> load_folder_with_paths(const std:
       return std::unexpected(std::move(record.error()));
     }
     loaded.push_back({std::move(path), std::move(*record)});
+  }
+  return loaded;
+}
+
+template <class Record>
+StoreResult<std::vector<SharedRecord<Record>>> load_folder_shared(const KindStore& kind,
+                                                                  const std::string& folder,
+                                                                  LoadPolicy policy) {
+  RecordMemory& memory = kind.memory();
+  auto listed = fs::list_json_stamped(folder);
+  if (!listed)
+    return io_error(folder, listed.error());
+  std::vector<SharedRecord<Record>> loaded;
+  if (!listed->has_value()) {
+    memory.keep_only(folder, {});
+    if (policy == LoadPolicy::kFolderRequired)
+      return io_error(folder, std::make_error_code(std::errc::no_such_file_or_directory));
+    return loaded;
+  }
+  std::vector<std::string> paths;
+  paths.reserve((*listed)->size());
+  for (const fs::StampedPath& one : **listed)
+    paths.push_back(one.path);
+  memory.keep_only(folder, paths);
+
+  loaded.reserve(paths.size());
+  for (fs::StampedPath& one : **listed) {
+    std::shared_ptr<const Record> record;
+    if (one.stamp)
+      record = memory.find<Record>(one.path, *one.stamp);
+    if (!record) {
+      // A file whose query failed is read all the same, so that it answers
+      // the read's own error (or its record, when it came back meanwhile).
+      auto read = read_into_memory<Record>(memory, one.path);
+      if (!read) {
+        if (policy == LoadPolicy::kSkipUnreadable)
+          continue;
+        return std::unexpected(std::move(read.error()));
+      }
+      record = std::move(*read);
+    }
+    loaded.push_back({std::move(one.path), std::move(record)});
   }
   return loaded;
 }
@@ -180,14 +334,31 @@ StoreResult<void> remove_record_file(const std::string& path) {
   return io_error(path, removed.error());
 }
 
-#define ORDELIN_RECORD_FILES(Record)                                                          \
-  template StoreResult<Record> read_record<Record>(const std::string&);                       \
-  template StoreResult<void> write_record<Record>(const std::string&, const Record&);         \
-  template StoreResult<std::string> encode_record<Record>(const std::string&, const Record&); \
-  template StoreResult<void> create_in_folder<Record>(const std::string&, std::string_view,   \
-                                                      const Record&);                         \
-  template StoreResult<std::vector<LoadedRecord<Record>>> load_folder_with_paths<Record>(     \
-      const std::string&, LoadPolicy);
+StoreResult<void> remove_record_file(const KindStore& kind, const std::string& path) {
+  auto removed = remove_record_file(path);
+  kind.memory().forget(path);
+  return removed;
+}
+
+#define ORDELIN_RECORD_FILES(Record)                                                           \
+  template StoreResult<Record> read_record<Record>(const std::string&);                        \
+  template StoreResult<void> write_record<Record>(const std::string&, const Record&);          \
+  template StoreResult<std::string> encode_record<Record>(const std::string&, const Record&);  \
+  template StoreResult<void> create_in_folder<Record>(const std::string&, std::string_view,    \
+                                                      const Record&);                          \
+  template StoreResult<std::vector<LoadedRecord<Record>>> load_folder_with_paths<Record>(      \
+      const std::string&, LoadPolicy);                                                         \
+  template StoreResult<Record> read_record<Record>(const KindStore&, const std::string&);      \
+  template StoreResult<std::shared_ptr<const Record>> read_shared<Record>(const KindStore&,    \
+                                                                          const std::string&); \
+  template StoreResult<void> write_record<Record>(const KindStore&, const std::string&,        \
+                                                  const Record&);                              \
+  template StoreResult<void> write_encoded<Record>(const KindStore&,                           \
+                                                   std::span<const EncodedFile>);              \
+  template StoreResult<void> create_in_folder<Record>(const KindStore&, const std::string&,    \
+                                                      std::string_view, const Record&);        \
+  template StoreResult<std::vector<SharedRecord<Record>>> load_folder_shared<Record>(          \
+      const KindStore&, const std::string&, LoadPolicy);
 
 ORDELIN_RECORD_FILES(domain::Project)
 ORDELIN_RECORD_FILES(domain::Actor)

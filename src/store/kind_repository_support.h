@@ -5,13 +5,23 @@
 // per-project record, and removing one record file so that every failure is
 // reported. None of them takes a lock: the repository that calls them holds
 // its kind's lock. All are safe to call from any thread.
+//
+// The steps that take a KindStore go through the kind's record memory
+// (store/record_memory.h): a file that still shows the stamp of its kept
+// record answers from memory after one metadata query; a read or a write
+// keeps the record as decoded from the file's bytes; a failed read, decode or
+// write forgets it. Their results and errors are those of the same steps
+// without a KindStore, which read and write the files alone.
 
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "store/kind_store.h"
 #include "store/store_error.h"
 
 namespace store::kinds {
@@ -34,6 +44,13 @@ std::optional<std::string> project_kind_folder(std::string_view data, std::strin
 // the path when the text is not a valid record.
 template <class Record>
 StoreResult<Record> read_record(const std::string& path);
+template <class Record>
+StoreResult<Record> read_record(const KindStore& kind, const std::string& path);
+
+// `read_record` through the memory, the record shared with it (no copy).
+template <class Record>
+StoreResult<std::shared_ptr<const Record>> read_shared(const KindStore& kind,
+                                                       const std::string& path);
 
 // Encodes `record` and replaces the file at `path` atomically: TooDeep when
 // it nests deeper than the reader takes and Encode with the path when it
@@ -41,6 +58,22 @@ StoreResult<Record> read_record(const std::string& path);
 // when the replacement fails (the old file stays whole).
 template <class Record>
 StoreResult<void> write_record(const std::string& path, const Record& record);
+template <class Record>
+StoreResult<void> write_record(const KindStore& kind, const std::string& path,
+                               const Record& record);
+
+// A record file's path and its new bytes, as `encode_record` gave them.
+struct EncodedFile {
+  std::string path;
+  std::string bytes;
+};
+
+// Replaces every file of `files` in one fs::write_atomic_batch: Io with the
+// failing path (see there what a failure part-way leaves: every file whole,
+// old or new). Each record is kept as decoded from its bytes. REQUIRES: the
+// paths are distinct.
+template <class Record>
+StoreResult<void> write_encoded(const KindStore& kind, std::span<const EncodedFile> files);
 
 // The bytes `write_record` would write, or TooDeep, or Encode with `path`.
 template <class Record>
@@ -52,6 +85,9 @@ StoreResult<std::string> encode_record(const std::string& path, const Record& re
 template <class Record>
 StoreResult<void> create_in_folder(const std::string& folder, std::string_view id,
                                    const Record& record);
+template <class Record>
+StoreResult<void> create_in_folder(const KindStore& kind, const std::string& folder,
+                                   std::string_view id, const Record& record);
 
 // What a kind folder's loading does with a missing folder and with a record
 // file that cannot be read or decoded. A folder that exists but cannot be
@@ -80,6 +116,36 @@ template <class Record>
 StoreResult<std::vector<LoadedRecord<Record>>> load_folder_with_paths(const std::string& folder,
                                                                       LoadPolicy policy);
 
+// One record of a loading through the memory, shared with it, and its file.
+template <class Record>
+struct SharedRecord {
+  std::string path;
+  std::shared_ptr<const Record> record;
+};
+
+// `load_folder_with_paths` through the kind's memory: each file's stamp is
+// queried in the listing, and only files without a kept record of that stamp
+// are read and decoded. The memory forgets the files no longer in the folder.
+template <class Record>
+StoreResult<std::vector<SharedRecord<Record>>> load_folder_shared(const KindStore& kind,
+                                                                  const std::string& folder,
+                                                                  LoadPolicy policy);
+
+// As `load_folder_shared`, each record copied out.
+template <class Record>
+StoreResult<std::vector<LoadedRecord<Record>>> load_folder_with_paths(const KindStore& kind,
+                                                                      const std::string& folder,
+                                                                      LoadPolicy policy) {
+  auto shared = load_folder_shared<Record>(kind, folder, policy);
+  if (!shared)
+    return std::unexpected(std::move(shared.error()));
+  std::vector<LoadedRecord<Record>> loaded;
+  loaded.reserve(shared->size());
+  for (SharedRecord<Record>& one : *shared)
+    loaded.push_back({std::move(one.path), *one.record});
+  return loaded;
+}
+
 // As `load_folder_with_paths`, the records alone.
 template <class Record>
 StoreResult<std::vector<Record>> load_folder(const std::string& folder, LoadPolicy policy) {
@@ -90,6 +156,18 @@ StoreResult<std::vector<Record>> load_folder(const std::string& folder, LoadPoli
   records.reserve(loaded->size());
   for (auto& one : *loaded)
     records.push_back(std::move(one.record));
+  return records;
+}
+template <class Record>
+StoreResult<std::vector<Record>> load_folder(const KindStore& kind, const std::string& folder,
+                                             LoadPolicy policy) {
+  auto shared = load_folder_shared<Record>(kind, folder, policy);
+  if (!shared)
+    return std::unexpected(std::move(shared.error()));
+  std::vector<Record> records;
+  records.reserve(shared->size());
+  for (const SharedRecord<Record>& one : *shared)
+    records.push_back(*one.record);
   return records;
 }
 
@@ -112,5 +190,7 @@ StoreResult<std::string> find_record_path(const std::string& data, std::string_v
 // Removes the record file at `path`: NotFound when it does not exist, Io with
 // the path for any other failure. Never reports success unless it is gone.
 StoreResult<void> remove_record_file(const std::string& path);
+// The same, forgetting the file's kept record.
+StoreResult<void> remove_record_file(const KindStore& kind, const std::string& path);
 
 }  // namespace store::kinds

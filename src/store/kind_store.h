@@ -11,6 +11,7 @@
 
 #include "store/clock.h"
 #include "store/ids.h"
+#include "store/record_memory.h"
 
 namespace store {
 
@@ -50,8 +51,9 @@ bool is_top_level_kind(Kind kind);
 // The name of a project's own record file in its project folder.
 inline constexpr std::string_view kProjectFileName = "project.json";
 
-// Owns the kind's lock; shared by reference, never copied. The clock is absent
-// for statuses and task groups, whose records carry no times.
+// Owns the kind's lock and the memory of its decoded records; shared by
+// reference, never copied. The clock is absent for statuses and task groups,
+// whose records carry no times.
 class KindStore {
  public:
   // REQUIRES: `ids` is not null.
@@ -75,11 +77,18 @@ class KindStore {
   // lock usable.
   std::shared_mutex& lock() const { return lock_; }
 
+  // The kind's decoded records, reused while their files are unchanged
+  // (store/record_memory.h); every record it holds is of the kind's one
+  // record type. Thread-safe on its own; used by the kind's repository under
+  // the kind's lock.
+  RecordMemory& memory() const { return memory_; }
+
  private:
   std::string folder_;
   std::shared_ptr<const Clock> clock_;
   std::shared_ptr<const IdGenerator> ids_;
   mutable std::shared_mutex lock_;
+  mutable RecordMemory memory_;
 };
 
 namespace lock {

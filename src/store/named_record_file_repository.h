@@ -21,7 +21,7 @@ namespace store::kinds {
 template <class Record, class Keep>
 StoreResult<std::vector<Record>> list_named(const KindStore& kind, Keep keep) {
   auto guard = lock::read(kind);
-  auto records = load_folder<Record>(kind.folder(), LoadPolicy::kFolderRequired);
+  auto records = load_folder<Record>(kind, kind.folder(), LoadPolicy::kFolderRequired);
   if (!records)
     return records;
   std::erase_if(*records, [&](const Record& record) { return !keep(record); });
@@ -36,7 +36,7 @@ StoreResult<Record> get_named(const KindStore& kind, std::string_view id) {
   if (!path)
     return not_found();
   auto guard = lock::read(kind);
-  auto record = read_record<Record>(*path);
+  auto record = read_record<Record>(kind, *path);
   if (!record)
     return not_found();
   return record;
@@ -55,7 +55,7 @@ StoreResult<Record> create_named(const KindStore& kind, Record record) {
   if (!path)
     return not_found();
   auto guard = lock::write(kind);
-  if (auto written = write_record(*path, record); !written)
+  if (auto written = write_record(kind, *path, record); !written)
     return std::unexpected(std::move(written.error()));
   return record;
 }
@@ -68,11 +68,11 @@ StoreResult<void> rename_named(const KindStore& kind, std::string_view id, std::
   if (!path)
     return not_found();
   auto guard = lock::write(kind);
-  auto record = read_record<Record>(*path);
+  auto record = read_record<Record>(kind, *path);
   if (!record)
     return not_found();
   record->name = std::move(name);
-  return write_record(*path, *record);
+  return write_record(kind, *path, *record);
 }
 
 // Removes the record's file: NotFound when missing, Io with the path otherwise.
@@ -81,7 +81,7 @@ inline StoreResult<void> remove_named(const KindStore& kind, std::string_view id
   if (!path)
     return not_found();
   auto guard = lock::write(kind);
-  return remove_record_file(*path);
+  return remove_record_file(kind, *path);
 }
 
 }  // namespace store::kinds

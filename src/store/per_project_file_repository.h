@@ -55,7 +55,7 @@ StoreResult<std::vector<Record>> list_in_project(const KindStore& kind,
   if (!folder)
     return not_found();
   auto guard = lock::read(kind);
-  auto records = load_folder<Record>(*folder, policy);
+  auto records = load_folder<Record>(kind, *folder, policy);
   if (!records)
     return records;
   for (Record& record : *records)
@@ -72,7 +72,7 @@ StoreResult<Record> get_by_id(const KindStore& kind, std::string_view folder_nam
   auto path = find_record_path(kind.folder(), folder_name, id);
   if (!path)
     return std::unexpected(std::move(path.error()));
-  return read_record<Record>(*path);
+  return read_record<Record>(kind, *path);
 }
 
 // Fills an empty id, stamps the times and writes the record into the kind's
@@ -88,7 +88,7 @@ StoreResult<Record> create_in_project(const KindStore& kind, std::string_view fo
     return not_found();
   stamp_created(kind, record);
   auto guard = lock::write(kind);
-  if (auto written = create_in_folder(*folder, record.id, record); !written)
+  if (auto written = create_in_folder(kind, *folder, record.id, record); !written)
     return std::unexpected(std::move(written.error()));
   return record;
 }
@@ -107,12 +107,12 @@ StoreResult<Record> update_in_project(const KindStore& kind, std::string_view fo
   if (!path)
     return not_found();
   auto guard = lock::write(kind);
-  auto stored = read_record<Record>(*path);
+  auto stored = read_record<Record>(kind, *path);
   if (!stored)
     return std::unexpected(std::move(stored.error()));
   keep(std::move(*stored), record);
   record.updated_at = kind.clock()->now();
-  if (auto written = write_record(*path, record); !written)
+  if (auto written = write_record(kind, *path, record); !written)
     return std::unexpected(std::move(written.error()));
   return record;
 }
@@ -127,12 +127,12 @@ StoreResult<Record> change_by_id(const KindStore& kind, std::string_view folder_
   auto path = find_record_path(kind.folder(), folder_name, id);
   if (!path)
     return std::unexpected(std::move(path.error()));
-  auto record = read_record<Record>(*path);
+  auto record = read_record<Record>(kind, *path);
   if (!record)
     return std::unexpected(std::move(record.error()));
   if (StoreResult<void> changed = change(*record); !changed)
     return std::unexpected(std::move(changed.error()));
-  if (auto written = write_record(*path, *record); !written)
+  if (auto written = write_record(kind, *path, *record); !written)
     return std::unexpected(std::move(written.error()));
   return std::move(*record);
 }
@@ -163,7 +163,7 @@ inline StoreResult<void> remove_by_id(const KindStore& kind, std::string_view fo
   auto path = find_record_path(kind.folder(), folder_name, id);
   if (!path)
     return std::unexpected(std::move(path.error()));
-  return remove_record_file(*path);
+  return remove_record_file(kind, *path);
 }
 
 }  // namespace store::kinds
@@ -200,8 +200,9 @@ StoreResult<std::vector<Record>> list_by_owner(const KindStore& kind, std::strin
     return std::unexpected(std::move(project.error()));
   if (!project->has_value())
     return none;
-  auto records = load_folder<Record>(*project_kind_folder(kind.folder(), **project, folder_name),
-                                     LoadPolicy::kSkipUnreadable);
+  auto records =
+      load_folder<Record>(kind, *project_kind_folder(kind.folder(), **project, folder_name),
+                          LoadPolicy::kSkipUnreadable);
   if (!records)
     return records;
   std::erase_if(*records, [&](const Record& record) { return owner_of(record) != owner_id; });
@@ -226,7 +227,7 @@ StoreResult<Record> create_beside_owner(const KindStore& kind, std::string_view 
   if (!project)
     return std::unexpected(std::move(project.error()));
   auto folder = *project_kind_folder(kind.folder(), *project, folder_name);
-  if (auto written = create_in_folder(folder, record.id, record); !written)
+  if (auto written = create_in_folder(kind, folder, record.id, record); !written)
     return std::unexpected(std::move(written.error()));
   return record;
 }

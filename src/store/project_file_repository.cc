@@ -15,9 +15,9 @@ namespace {
 
 // True when `folder`, the sub-folder `name` of the data folder, holds a
 // readable project record whose id is `name`: what the store itself makes.
-bool holds_own_project(const std::string& folder, std::string_view name) {
-  auto project = kinds::read_record<domain::Project>(join_slash({folder, kProjectFileName}));
-  return project && project->id == name;
+bool holds_own_project(const KindStore& kind, const std::string& folder, std::string_view name) {
+  auto project = kinds::read_shared<domain::Project>(kind, join_slash({folder, kProjectFileName}));
+  return project && (*project)->id == name;
 }
 
 }  // namespace
@@ -46,8 +46,8 @@ StoreResult<std::vector<domain::Project>> ProjectFileRepository::list() const {
   std::vector<domain::Project> projects;
   projects.reserve(names->size());
   for (const std::string& name : *names) {
-    auto project =
-        kinds::read_record<domain::Project>(join_slash({kind_.folder(), name, kProjectFileName}));
+    auto project = kinds::read_record<domain::Project>(
+        kind_, join_slash({kind_.folder(), name, kProjectFileName}));
     if (!project)
       return std::unexpected(std::move(project.error()));
     project->nodes.clear();
@@ -62,7 +62,7 @@ StoreResult<domain::Project> ProjectFileRepository::get(std::string_view id) con
   if (!path)
     return not_found();
   auto guard = lock::read(kind_);
-  return kinds::read_record<domain::Project>(*path);
+  return kinds::read_record<domain::Project>(kind_, *path);
 }
 
 StoreResult<domain::Project> ProjectFileRepository::create(domain::Project project) const {
@@ -81,7 +81,7 @@ StoreResult<domain::Project> ProjectFileRepository::create(domain::Project proje
   auto guard = lock::write(kind_);
   if (auto made = fs::create_dir_all(*folder); !made)
     return io_error(*folder, made.error());
-  if (auto written = kinds::write_record(join_slash({*folder, kProjectFileName}), project);
+  if (auto written = kinds::write_record(kind_, join_slash({*folder, kProjectFileName}), project);
       !written)
     return std::unexpected(std::move(written.error()));
   return project;
@@ -92,13 +92,13 @@ StoreResult<domain::Project> ProjectFileRepository::update(domain::Project proje
   if (!path)
     return not_found();
   auto guard = lock::write(kind_);
-  auto stored = kinds::read_record<domain::Project>(*path);
+  auto stored = kinds::read_record<domain::Project>(kind_, *path);
   if (!stored)
     return std::unexpected(std::move(stored.error()));
   project.created_at = stored->created_at;
   project.nodes = std::move(stored->nodes);
   project.updated_at = kind_.clock()->now();
-  if (auto written = kinds::write_record(*path, project); !written)
+  if (auto written = kinds::write_record(kind_, *path, project); !written)
     return std::unexpected(std::move(written.error()));
   return project;
 }
@@ -110,13 +110,13 @@ StoreResult<domain::NodeList> ProjectFileRepository::set_nodes(
   if (!path)
     return not_found();
   auto guard = lock::write(kind_);
-  auto project = kinds::read_record<domain::Project>(*path);
+  auto project = kinds::read_record<domain::Project>(kind_, *path);
   if (!project)
     return std::unexpected(std::move(project.error()));
   project->nodes = std::move(nodes);
   if (updated_at)
     project->updated_at = *updated_at;
-  if (auto written = kinds::write_record(*path, *project); !written)
+  if (auto written = kinds::write_record(kind_, *path, *project); !written)
     return std::unexpected(std::move(written.error()));
   return std::move(project->nodes);
 }
@@ -128,7 +128,9 @@ StoreResult<void> ProjectFileRepository::remove(std::string_view id) const {
   auto guard = lock::write(kind_);
   if (!fs::project_json_exists(*folder))
     return not_found();
-  if (auto removed = fs::remove_tree(*folder); !removed)
+  auto removed = fs::remove_tree(*folder);
+  kind_.memory().forget(join_slash({*folder, kProjectFileName}));
+  if (!removed)
     return io_error(*folder, removed.error());
   return {};
 }
@@ -148,9 +150,11 @@ StoreResult<void> ProjectFileRepository::remove_all_projects() const {
     if (!entry.is_folder)
       continue;
     std::string folder = join_slash({data, entry.name});
-    if (!holds_own_project(folder, entry.name))
+    if (!holds_own_project(kind_, folder, entry.name))
       continue;
-    if (auto removed = fs::remove_tree(folder); !removed && !first_failure)
+    auto removed = fs::remove_tree(folder);
+    kind_.memory().forget(join_slash({folder, kProjectFileName}));
+    if (!removed && !first_failure)
       first_failure = StoreError::Io{std::move(folder), removed.error()};
   }
   if (first_failure)

@@ -12,8 +12,8 @@ namespace store {
 
 StoreResult<std::vector<domain::Reminder>> ReminderFileRepository::list_all() const {
   auto guard = lock::read(kind_);
-  auto reminders =
-      kinds::load_folder<domain::Reminder>(kind_.folder(), kinds::LoadPolicy::kSkipUnreadable);
+  auto reminders = kinds::load_folder<domain::Reminder>(kind_, kind_.folder(),
+                                                        kinds::LoadPolicy::kSkipUnreadable);
   if (reminders)
     sort_in_list_order(std::span<domain::Reminder>(*reminders));
   return reminders;
@@ -24,7 +24,7 @@ StoreResult<domain::Reminder> ReminderFileRepository::get(std::string_view id) c
   if (!path)
     return not_found();
   auto guard = lock::read(kind_);
-  return kinds::read_record<domain::Reminder>(*path);
+  return kinds::read_record<domain::Reminder>(kind_, *path);
 }
 
 StoreResult<domain::Reminder> ReminderFileRepository::create(domain::Reminder reminder) const {
@@ -35,7 +35,7 @@ StoreResult<domain::Reminder> ReminderFileRepository::create(domain::Reminder re
     return not_found();
   reminder.created_at = kind_.clock()->now();
   auto guard = lock::write(kind_);
-  if (auto written = kinds::write_record(*path, reminder); !written)
+  if (auto written = kinds::write_record(kind_, *path, reminder); !written)
     return std::unexpected(std::move(written.error()));
   return reminder;
 }
@@ -46,12 +46,12 @@ StoreResult<void> ReminderFileRepository::update(std::string_view id, std::strin
   if (!path)
     return not_found();
   auto guard = lock::write(kind_);
-  auto reminder = kinds::read_record<domain::Reminder>(*path);
+  auto reminder = kinds::read_record<domain::Reminder>(kind_, *path);
   if (!reminder)
     return std::unexpected(std::move(reminder.error()));
   reminder->message = std::move(message);
   reminder->trigger_at = trigger_at;
-  return kinds::write_record(*path, *reminder);
+  return kinds::write_record(kind_, *path, *reminder);
 }
 
 StoreResult<void> ReminderFileRepository::set_dismissed(std::string_view id, bool dismissed) const {
@@ -59,11 +59,11 @@ StoreResult<void> ReminderFileRepository::set_dismissed(std::string_view id, boo
   if (!path)
     return not_found();
   auto guard = lock::write(kind_);
-  auto reminder = kinds::read_record<domain::Reminder>(*path);
+  auto reminder = kinds::read_record<domain::Reminder>(kind_, *path);
   if (!reminder)
     return std::unexpected(std::move(reminder.error()));
   reminder->dismissed = dismissed;
-  return kinds::write_record(*path, *reminder);
+  return kinds::write_record(kind_, *path, *reminder);
 }
 
 StoreResult<void> ReminderFileRepository::dismiss(std::string_view id) const {
@@ -79,7 +79,7 @@ StoreResult<void> ReminderFileRepository::move_context_to_project(
   if (context_id.empty())
     return {};
   auto guard = lock::write(kind_);
-  auto loaded = kinds::load_folder_with_paths<domain::Reminder>(kind_.folder(),
+  auto loaded = kinds::load_folder_with_paths<domain::Reminder>(kind_, kind_.folder(),
                                                                 kinds::LoadPolicy::kSkipUnreadable);
   if (!loaded)
     return std::unexpected(std::move(loaded.error()));
@@ -97,7 +97,7 @@ StoreResult<void> ReminderFileRepository::move_context_to_project(
     one.record.project_id = project_id;
     // The file the reminder came from, whatever id it holds inside: writing
     // by the inner id would leave this file stale and clobber another one.
-    if (auto written = kinds::write_record(one.path, one.record); !written)
+    if (auto written = kinds::write_record(kind_, one.path, one.record); !written)
       return written;
   }
   return {};
@@ -108,12 +108,12 @@ StoreResult<void> ReminderFileRepository::remove(std::string_view id) const {
   if (!path)
     return not_found();
   auto guard = lock::write(kind_);
-  return kinds::remove_record_file(*path);
+  return kinds::remove_record_file(kind_, *path);
 }
 
 StoreResult<void> ReminderFileRepository::delete_for_project(std::string_view project_id) const {
   auto guard = lock::write(kind_);
-  auto loaded = kinds::load_folder_with_paths<domain::Reminder>(kind_.folder(),
+  auto loaded = kinds::load_folder_with_paths<domain::Reminder>(kind_, kind_.folder(),
                                                                 kinds::LoadPolicy::kSkipUnreadable);
   if (!loaded)
     return std::unexpected(std::move(loaded.error()));
@@ -122,6 +122,7 @@ StoreResult<void> ReminderFileRepository::delete_for_project(std::string_view pr
     if (one.record.project_id != project_id)
       continue;
     auto removed = fs::remove_file(one.path);
+    kind_.memory().forget(one.path);
     if (!removed && !fs::is_not_found(removed.error()) && !first_failure)
       first_failure = StoreError::Io{one.path, removed.error()};
   }

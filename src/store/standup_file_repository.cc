@@ -20,7 +20,7 @@ StoreResult<domain::Standup> StandupFileRepository::scan_for_day(const std::stri
   if (!names->has_value())
     return not_found();
   for (const std::string& path : **names) {
-    auto standup = kinds::read_record<domain::Standup>(path);
+    auto standup = kinds::read_record<domain::Standup>(kind_, path);
     if (!standup)
       return std::unexpected(std::move(standup.error()));
     if (standup->day == day)
@@ -65,7 +65,7 @@ StoreResult<domain::Standup> StandupFileRepository::create(domain::Standup stand
     return std::unexpected(StoreError::AlreadyExists{});
   if (!existing.error().is<StoreError::NotFound>())
     return std::unexpected(std::move(existing.error()));
-  if (auto written = kinds::create_in_folder(*folder, standup.id, standup); !written)
+  if (auto written = kinds::create_in_folder(kind_, *folder, standup.id, standup); !written)
     return std::unexpected(std::move(written.error()));
   return standup;
 }
@@ -88,7 +88,9 @@ StoreResult<void> StandupFileRepository::remove(std::string_view id) const {
   auto path = kinds::find_record_path(kind_.folder(), kFolder, id);
   if (!path)
     return std::unexpected(std::move(path.error()));
-  if (auto removed = fs::remove_file(*path); !removed)
+  auto removed = fs::remove_file(*path);
+  kind_.memory().forget(*path);
+  if (!removed)
     return io_error(*path, removed.error());
   return {};
 }

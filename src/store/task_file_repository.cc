@@ -1,6 +1,7 @@
 #include "store/task_file_repository.h"
 
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "store/fs.h"
@@ -21,7 +22,8 @@ constexpr double kPositionStep = 1024.0;
 }  // namespace
 
 StoreResult<std::vector<domain::Task>> TaskFileRepository::load_sorted() const {
-  auto tasks = kinds::load_folder<domain::Task>(kind_.folder(), kinds::LoadPolicy::kFolderRequired);
+  auto tasks =
+      kinds::load_folder<domain::Task>(kind_, kind_.folder(), kinds::LoadPolicy::kFolderRequired);
   if (tasks)
     sort_in_list_order(std::span<domain::Task>(*tasks));
   return tasks;
@@ -30,11 +32,16 @@ StoreResult<std::vector<domain::Task>> TaskFileRepository::load_sorted() const {
 StoreResult<std::vector<domain::Task>> TaskFileRepository::list_for_project(
     std::string_view project_id) const {
   auto guard = lock::read(kind_);
-  auto tasks = kinds::load_folder<domain::Task>(kind_.folder(), kinds::LoadPolicy::kFolderRequired);
-  if (!tasks)
-    return tasks;
-  std::erase_if(*tasks, [&](const domain::Task& task) { return task.project_id != project_id; });
-  sort_in_list_order(std::span<domain::Task>(*tasks));
+  auto loaded = kinds::load_folder_shared<domain::Task>(kind_, kind_.folder(),
+                                                        kinds::LoadPolicy::kFolderRequired);
+  if (!loaded)
+    return std::unexpected(std::move(loaded.error()));
+  std::vector<domain::Task> tasks;
+  for (const kinds::SharedRecord<domain::Task>& one : *loaded) {
+    if (one.record->project_id == project_id)
+      tasks.push_back(*one.record);
+  }
+  sort_in_list_order(std::span<domain::Task>(tasks));
   return tasks;
 }
 
@@ -55,7 +62,7 @@ StoreResult<domain::Task> TaskFileRepository::get(std::string_view id) const {
   if (!path)
     return std::unexpected(std::move(path.error()));
   auto guard = lock::read(kind_);
-  return kinds::read_record<domain::Task>(*path);
+  return kinds::read_record<domain::Task>(kind_, *path);
 }
 
 StoreResult<domain::Task> TaskFileRepository::create(domain::Task task) const {
@@ -74,11 +81,19 @@ StoreResult<domain::Task> TaskFileRepository::create(domain::Task task) const {
 
   auto guard = lock::write(kind_);
   task.checklist.clear();
-  auto tasks = load_sorted();
+  auto tasks = kinds::load_folder_shared<domain::Task>(kind_, kind_.folder(),
+                                                       kinds::LoadPolicy::kFolderRequired);
   if (!tasks)
     return std::unexpected(std::move(tasks.error()));
-  task.position = tasks->empty() ? kPositionStep : tasks->back().position + kPositionStep;
-  if (auto written = kinds::write_record(*path, task); !written)
+  // The task that a stable sort in task order would put last: of those that
+  // no other follows, the last loaded.
+  const domain::Task* last = nullptr;
+  for (const kinds::SharedRecord<domain::Task>& one : *tasks) {
+    if (last == nullptr || !task_order_less(*one.record, *last))
+      last = one.record.get();
+  }
+  task.position = last == nullptr ? kPositionStep : last->position + kPositionStep;
+  if (auto written = kinds::write_record(kind_, *path, task); !written)
     return std::unexpected(std::move(written.error()));
   return task;
 }
@@ -88,7 +103,7 @@ StoreResult<domain::Task> TaskFileRepository::update(domain::Task task) const {
   if (!path)
     return std::unexpected(std::move(path.error()));
   auto guard = lock::write(kind_);
-  auto stored = kinds::read_record<domain::Task>(*path);
+  auto stored = kinds::read_record<domain::Task>(kind_, *path);
   if (!stored)
     return std::unexpected(std::move(stored.error()));
   task.priority = canonical_priority(task);
@@ -96,7 +111,7 @@ StoreResult<domain::Task> TaskFileRepository::update(domain::Task task) const {
   task.position = stored->position;
   task.checklist = std::move(stored->checklist);
   task.updated_at = kind_.clock()->now();
-  if (auto written = kinds::write_record(*path, task); !written)
+  if (auto written = kinds::write_record(kind_, *path, task); !written)
     return std::unexpected(std::move(written.error()));
   return task;
 }
@@ -107,7 +122,7 @@ StoreResult<void> TaskFileRepository::update_checklist(std::string_view id,
   if (!path)
     return std::unexpected(std::move(path.error()));
   auto guard = lock::write(kind_);
-  auto task = kinds::read_record<domain::Task>(*path);
+  auto task = kinds::read_record<domain::Task>(kind_, *path);
   if (!task)
     return std::unexpected(std::move(task.error()));
   auto items = change(std::move(task->checklist));
@@ -115,14 +130,13 @@ StoreResult<void> TaskFileRepository::update_checklist(std::string_view id,
     return std::unexpected(std::move(items.error()));
   task->checklist = std::move(*items);
   task->updated_at = kind_.clock()->now();
-  return kinds::write_record(*path, *task);
+  return kinds::write_record(kind_, *path, *task);
 }
 
 StoreResult<void> TaskFileRepository::set_positions(std::span<const TaskPosition> positions) const {
   struct Change {
     std::string path;
     domain::Task task;
-    std::string bytes;
   };
   auto guard = lock::write(kind_);
   const auto now = kind_.clock()->now();
@@ -131,36 +145,31 @@ StoreResult<void> TaskFileRepository::set_positions(std::span<const TaskPosition
   // applied when one of its tasks is missing or cannot be written.
   std::vector<Change> changes;
   changes.reserve(positions.size());
+  std::unordered_map<std::string, std::size_t> index_of_path;
   for (const TaskPosition& pair : positions) {
     auto path = file_path(pair.id);
     if (!path)
       return std::unexpected(std::move(path.error()));
-    Change* change = nullptr;
-    for (Change& earlier : changes) {
-      if (earlier.path == *path)
-        change = &earlier;
-    }
-    if (change == nullptr) {
-      auto stored = kinds::read_record<domain::Task>(*path);
+    auto [at, first] = index_of_path.try_emplace(*path, changes.size());
+    if (first) {
+      auto stored = kinds::read_record<domain::Task>(kind_, *path);
       if (!stored)
         return std::unexpected(std::move(stored.error()));
-      changes.push_back({std::move(*path), std::move(*stored), {}});
-      change = &changes.back();
+      changes.push_back({std::move(*path), std::move(*stored)});
     }
-    change->task.position = pair.position;
-    change->task.updated_at = now;
+    Change& change = changes[at->second];
+    change.task.position = pair.position;
+    change.task.updated_at = now;
   }
+  std::vector<kinds::EncodedFile> files;
+  files.reserve(changes.size());
   for (Change& change : changes) {
     auto bytes = kinds::encode_record(change.path, change.task);
     if (!bytes)
       return std::unexpected(std::move(bytes.error()));
-    change.bytes = std::move(*bytes);
+    files.push_back({std::move(change.path), std::move(*bytes)});
   }
-  for (const Change& change : changes) {
-    if (auto written = fs::write_atomic(change.path, change.bytes); !written)
-      return std::unexpected(fs::io_error_at(std::move(written.error())));
-  }
-  return {};
+  return kinds::write_encoded<domain::Task>(kind_, files);
 }
 
 StoreResult<void> TaskFileRepository::remove(std::string_view id) const {
@@ -168,7 +177,7 @@ StoreResult<void> TaskFileRepository::remove(std::string_view id) const {
   if (!path)
     return std::unexpected(std::move(path.error()));
   auto guard = lock::write(kind_);
-  return kinds::remove_record_file(*path);
+  return kinds::remove_record_file(kind_, *path);
 }
 
 StoreResult<void> TaskFileRepository::remove_all_tasks() const {
@@ -184,8 +193,10 @@ StoreResult<void> TaskFileRepository::remove_all_tasks() const {
     if (entry.is_folder || entry.name.empty() || entry.name.front() == '.')
       continue;
     std::string path = fs::join_native(folder, entry.name);
+    auto removed = fs::remove_file(path);
+    kind_.memory().forget(path);
     // A file that went meanwhile is as good as removed.
-    if (auto removed = fs::remove_file(path); !removed && !fs::is_not_found(removed.error()))
+    if (!removed && !fs::is_not_found(removed.error()))
       return io_error(std::move(path), removed.error());
   }
   return {};

@@ -15,8 +15,8 @@
 
 #include "store/kind_store.h"
 #include "store/records.h"
-#include "store/task_repository.h"
 #include "store/store_error.h"
+#include "store/task_repository.h"
 
 namespace store {
 
@@ -67,9 +67,11 @@ class TaskFileRepository final : public TaskRepository {
   // Gives each named task its new position and one shared updatedAt. Every
   // task is read and every new file text encoded before the first file is
   // written, so a missing task, an id that is not plain, an unreadable file or
-  // a position that cannot be written fails the call with nothing changed. A
-  // write failure after that ends the call; earlier files stay written. An
-  // id named twice takes the later position.
+  // a position that cannot be written fails the call with nothing changed.
+  // The files are then replaced in one batch (fs::write_atomic_batch): a
+  // write failure leaves each file whole, old or new, and no file is replaced
+  // before every new one is durable. An id named twice takes the later
+  // position.
   StoreResult<void> set_positions(std::span<const TaskPosition> positions) const override;
 
   // Removes the task's file: NotFound when there is none (or the id is not
