@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -733,6 +734,61 @@ TEST(RemoveStaleTemporaries, RemovesRecordTemporariesDownToTheLevelsGiven) {
 TEST(WriteZeroError, HasTheFixedText) {
   EXPECT_EQ(write_zero_error().message(), "failed to write whole buffer");
   EXPECT_FALSE(is_not_found(write_zero_error()));
+}
+
+TEST(EntryStatus, TellsWhatStandsAtANameWithoutFollowingLinks) {
+  using Type = EntryStatus::Type;
+  TempFolder dir;
+  put_file(dir / "file", "12345");
+  put_folder(dir / "folder");
+  std::filesystem::create_symlink(dir / "file", dir / "link");
+  std::filesystem::create_symlink(dir / "folder", dir / "folder-link");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+
+  const struct {
+    const char* name;
+    Type type;
+  } cases[] = {{"file", Type::regular},
+               {"folder", Type::folder},
+               {"link", Type::link},
+               {"folder-link", Type::link},
+               {"fifo", Type::other}};
+  for (const auto& c : cases) {
+    auto status = entry_status(dir / c.name);
+    ASSERT_TRUE(status.has_value()) << c.name;
+    EXPECT_EQ(status->type, c.type) << c.name;
+  }
+  auto file = entry_status(dir / "file");
+  EXPECT_EQ(file->size, 5u);
+  struct stat st;
+  ASSERT_EQ(::stat((dir / "file").c_str(), &st), 0);
+  EXPECT_EQ(file->modified_ns, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec);
+
+  EXPECT_EQ(entry_status(dir / "missing").error(), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(entry_status(std::string("a\0b", 3)).error(), std::errc::invalid_argument);
+}
+
+TEST(RenameNoReplace, MovesANameOnlyWhereNoneStands) {
+  TempFolder dir;
+  put_file(dir / "a", "a");
+  put_file(dir / "b", "b");
+  put_folder(dir / "folder");
+
+  EXPECT_EQ(rename_no_replace(dir / "a", dir / "b").error(), std::errc::file_exists);
+  EXPECT_EQ(rename_no_replace(dir / "a", dir / "folder").error(), std::errc::file_exists);
+  EXPECT_EQ(file_text(dir / "a"), "a");
+  EXPECT_EQ(file_text(dir / "b"), "b");
+
+  ASSERT_TRUE(rename_no_replace(dir / "a", dir / "c").has_value());
+  EXPECT_FALSE(path_exists(dir / "a"));
+  EXPECT_EQ(file_text(dir / "c"), "a");
+  EXPECT_EQ(rename_no_replace(dir / "a", dir / "d").error(), std::errc::no_such_file_or_directory);
+
+  // A link is moved as itself; what it points at stays where it is.
+  std::filesystem::create_symlink(dir / "b", dir / "link");
+  ASSERT_TRUE(rename_no_replace(dir / "link", dir / "moved").has_value());
+  EXPECT_EQ(entry_status(dir / "moved")->type, EntryStatus::Type::link);
+  EXPECT_EQ(file_text(dir / "b"), "b");
 }
 
 }  // namespace
