@@ -1,4 +1,4 @@
-import { useEffect, useId, useRef } from "react";
+import { memo, useEffect, useId, useRef } from "react";
 import { PanelLeftClose, PanelLeftOpen, Plus } from "lucide-react";
 import { useCreateRequest } from "../controls";
 import { useNavigation } from "../frame/navigation";
@@ -9,7 +9,9 @@ import { WikiPageTree, type TreeHost } from "./WikiPageTree";
 const HEAD_BUTTON =
   "rounded-md p-1.5 text-neutral-400 hover:bg-neutral-800 hover:text-neutral-200 focus:outline-none focus-visible:ring-1 focus-visible:ring-edge";
 
-export function WikiPageColumn({ projectId }: { projectId: string }) {
+// The column reads everything it shows from the stores and the page list, so the section's
+// re-renders (a keystroke of the search) pass it by.
+export const WikiPageColumn = memo(function WikiPageColumn({ projectId }: { projectId: string }) {
   const open = useWikiColumn((s) => s.open);
   const setOpen = useWikiColumn((s) => s.setOpen);
   const request = useCreateRequest("wiki");
@@ -108,4 +110,4 @@ export function WikiPageColumn({ projectId }: { projectId: string }) {
       </div>
     </nav>
   );
-}
+});
