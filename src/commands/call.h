@@ -2,6 +2,7 @@
 // One command call as a body sees it, and what a body answers. A call owns nothing: the payload,
 // the state and the two hosts outlive it (the dispatcher keeps them for the call's whole run).
 
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <span>
@@ -59,12 +60,18 @@ struct Hosts {
 
 using CommandBody = Answer (*)(const Call& call);
 
+// Where the dispatcher runs a command's calls. Most commands answer from the core at once and
+// share its workers; one that waits for seconds on a service outside the machine runs on a lane
+// of its own, so that however many such calls wait, no other command waits behind them.
+enum class Lane : std::uint8_t { kShared, kOutside };
+
 // One row of the command table: the name the page calls and the body that answers it. The
 // argument keys and kinds are the catalogue's (dto::description::command_signatures()); the body
 // reads them through commands::Arguments, which checks them against it.
 struct CommandEntry {
   std::string_view name;
   CommandBody body;
+  Lane lane = Lane::kShared;
 };
 
 }  // namespace commands

@@ -18,13 +18,17 @@ Answer run_command(const CommandEntry& entry, const Call& call) {
 }
 
 Dispatcher::Dispatcher(std::shared_ptr<const AppState> state, Hosts hosts, std::size_t threads)
-    : state_(std::move(state)), hosts_(std::move(hosts)), pool_(threads) {}
+    : state_(std::move(state)),
+      hosts_(std::move(hosts)),
+      pool_(threads),
+      outside_(0, kOutsideCalls) {}
 
 bool Dispatcher::dispatch(std::string_view name, dto::Payload payload, Responder respond) {
   const CommandEntry* entry = find_command(name);
   if (entry == nullptr)
     return false;
-  pool_.post([this, entry, payload = std::move(payload), respond = std::move(respond)]() mutable {
+  ThreadPool& lane = entry->lane == Lane::kOutside ? outside_ : pool_;
+  lane.post([this, entry, payload = std::move(payload), respond = std::move(respond)]() mutable {
     const Call call{entry->name,     payload,          *state_,
                     *hosts_.dialogs, *hosts_.launcher, *hosts_.channels};
     respond(run_command(*entry, call));

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "attachments/attachment_store.h"
+#include "linkpreview/https_get.h"
 #include "service/service.h"
 #include "settings/settings_location.h"
 #include "store/clock.h"
@@ -31,6 +32,9 @@ struct AppState {
   std::shared_ptr<const store::IdGenerator> id_generator;
   // Held by run_migration for its whole run, taken before the settings lock.
   mutable std::mutex migration_lock;
+  // How link previews reach their service. create() leaves it empty, as the program uses it;
+  // only tests and benchmarks point it at a stand-in, before the state is shared.
+  linkpreview::Transport preview_transport{};
 
   // Opens the record store over `data_dir` (creating it and its kind folders), then the
   // attachment store over the same folder, then the services with the attachment references

@@ -1,8 +1,8 @@
 #pragma once
-// The runtime on which command calls run: a fixed set of worker threads taking tasks in the order
-// they were posted, several at once. A task that blocks (a picker waiting for the user) holds one
-// worker and no other. post() is safe from any thread; the destructor lets the queued tasks run,
-// then joins the workers, and must not be called from a worker.
+// The runtime on which command calls run: worker threads taking tasks in the order they were
+// posted, several at once. A task that blocks (a picker waiting for the user) holds one worker
+// and no other. post() is safe from any thread; the destructor lets the queued tasks run, then
+// joins the workers, and must not be called from a worker.
 
 #include <condition_variable>
 #include <cstddef>
@@ -16,8 +16,12 @@ namespace commands {
 
 class ThreadPool {
  public:
-  // REQUIRES: threads > 0.
+  // A fixed set of `threads` workers. REQUIRES: threads > 0.
   explicit ThreadPool(std::size_t threads);
+  // Starts `threads` workers and adds one, up to `most`, whenever a task is posted while no
+  // worker is free to take it; added workers stay until the pool is destroyed. Past `most`,
+  // tasks wait for a worker as in a fixed pool. REQUIRES: 0 < most, threads <= most.
+  ThreadPool(std::size_t threads, std::size_t most);
   ~ThreadPool();
   ThreadPool(const ThreadPool&) = delete;
   ThreadPool& operator=(const ThreadPool&) = delete;
@@ -35,6 +39,9 @@ class ThreadPool {
   std::condition_variable wake_;
   std::deque<std::move_only_function<void()>> tasks_;
   bool stopping_ = false;
+  // Workers waiting for a task.
+  std::size_t idle_ = 0;
+  std::size_t most_;
   std::vector<std::thread> workers_;
 };
 

@@ -74,6 +74,8 @@ struct Reply {
     Stream,       // the status and headers, then `stream_bytes` of body in pieces
   };
   Mode mode = Mode::Answer;
+  // Answer: how long the service takes before it answers.
+  std::chrono::milliseconds delay{0};
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers{};
   std::string body{};
@@ -397,6 +399,11 @@ class TlsStandIn {
   }
 
   void send_reply(SSL* ssl, const Reply& reply) {
+    if (reply.delay.count() > 0) {
+      std::unique_lock lock(mutex_);
+      if (wake_.wait_for(lock, reply.delay, [&] { return stopping_; }))
+        return;
+    }
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " Stand-in\r\n";
     for (const auto& [key, value] : reply.headers)
       head += key + ": " + value + "\r\n";
