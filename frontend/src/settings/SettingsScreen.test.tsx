@@ -77,13 +77,10 @@ describe("settings frame", () => {
     expect(tabs[0].getAttribute("aria-current")).toBe("page");
   });
 
-  it.each(["Files", "Backups"])(
-    "hosts %s as an empty area until its screen exists",
-    async (tab) => {
-      await open(tab);
-      expect(screen.getByTestId(`settings-tab-${tab.toLowerCase()}`).textContent).toBe("");
-    },
-  );
+  it("hosts Files as an empty area until its screen exists", async () => {
+    await open("Files");
+    expect(screen.getByTestId("settings-tab-files").textContent).toBe("");
+  });
 });
 
 describe("data folder", () => {

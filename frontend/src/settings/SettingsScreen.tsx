@@ -10,6 +10,7 @@ import {
 } from "lucide-react";
 import { joinClasses, SELECTED_SURFACE } from "../frame/shared/classes";
 import { AppearanceTab } from "./AppearanceTab";
+import { BackupsTab } from "./BackupsTab";
 import { ConfigurationTab } from "./ConfigurationTab";
 import { DataTab } from "./DataTab";
 import { IntegrationsTab } from "./IntegrationsTab";
@@ -71,8 +72,10 @@ function SettingsTab({ tab }: { tab: SettingsTabId }) {
       return <IntegrationsTab />;
     case "data":
       return <DataTab />;
+    case "backups":
+      return <BackupsTab />;
     default:
-      // Files and Backups are hosted here once their screens exist.
+      // Files is hosted here once its screen exists.
       return <div data-testid={`settings-tab-${tab}`} className="h-full" />;
   }
 }

@@ -3,6 +3,7 @@ import { ChevronDown, PanelLeftClose, PanelLeftOpen, Plus, Search } from "lucide
 import { useQuery } from "@tanstack/react-query";
 import { NewProjectPopover, ProjectAvatar, type ProjectModel } from "../../projects";
 import { useDueWindows } from "../../settings/dueWindows";
+import { StorageNote } from "../../settings/StorageNote";
 import { useAllTasks } from "../../tasks/queries";
 import { useNavigation, type ProjectSectionId, type SectionId } from "../navigation";
 import { joinClasses } from "../shared/classes";
@@ -190,6 +191,7 @@ export function SidebarRail({
           </div>
           <div className="border-t border-neutral-800 px-2 py-2">
             <RailRowButton row={model.settings} onClick={() => selectSection("settings")} />
+            <StorageNote />
           </div>
         </>
       ) : (

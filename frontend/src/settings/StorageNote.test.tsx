@@ -1,0 +1,66 @@
+import { act, render, screen } from "@testing-library/react";
+import { beforeEach, describe, expect, it } from "vitest";
+import { installCommandShell, type CommandShell } from "../frame/shared/testing/commandShell";
+import { StorageNote } from "./StorageNote";
+
+let shell: CommandShell;
+
+beforeEach(() => {
+  shell = installCommandShell();
+  shell.answer("get_info", () => ({ config: {} }));
+});
+
+async function show() {
+  const view = render(<StorageNote />);
+  await act(async () => {});
+  return view;
+}
+
+describe("storage note", () => {
+  it("names where the data lives and says when nothing was backed up", async () => {
+    shell.answer("list_backups", () => []);
+    await show();
+    const label = screen.getByText("JSON files");
+    expect(label.title).toBe("Where this app keeps your data");
+    const last = screen.getByText("never backed up");
+    expect(last.title).toBe("Last backup");
+  });
+
+  it("shows the day of the latest backup as its text writes it", async () => {
+    shell.answer("list_backups", () => [
+      { filename: "a.zip", size: 1, createdAt: "2024-04-30T22:00:00Z" },
+      { filename: "b.zip", size: 1, createdAt: "2024-05-01T23:30:00+02:00" },
+      { filename: "c.zip", size: 1, createdAt: "garbage" },
+    ]);
+    await show();
+    expect(screen.getByTitle("Last backup").textContent).toBe("backed up May 1, 2024");
+  });
+
+  it("says never backed up when the list fails, and is hidden when the settings cannot be read", async () => {
+    shell.answer("list_backups", () => {
+      throw "Permission denied (os error 13)";
+    });
+    const { unmount } = await show();
+    expect(screen.getByText("never backed up")).toBeTruthy();
+    unmount();
+
+    shell.answer("get_info", () => {
+      throw "settings: unreadable";
+    });
+    shell.answer("list_backups", () => [{ filename: "a.zip", size: 1, createdAt: "2024-05-01" }]);
+    const { container } = await show();
+    expect(container.textContent).toBe("");
+  });
+
+  it("is worked out anew each time it is shown", async () => {
+    shell.answer("list_backups", () => []);
+    const { unmount } = await show();
+    unmount();
+    shell.answer("list_backups", () => [
+      { filename: "a.zip", size: 1, createdAt: "2024-05-01T11:30:00+02:00" },
+    ]);
+    await show();
+    expect(screen.getByTitle("Last backup").textContent).toBe("backed up May 1, 2024");
+    expect(shell.commandsNamed("get_info")).toHaveLength(2);
+  });
+});

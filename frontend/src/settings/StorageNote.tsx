@@ -1,0 +1,40 @@
+import { useEffect, useState } from "react";
+import { backupsService, settingsService } from "../frame/bridge";
+import { SECTION_LABEL, joinClasses } from "../frame/shared/classes";
+import { lastBackupDay, lastBackupText } from "./backupTexts";
+
+/**
+ * The foot of the expanded sidebar: where the data lives and when the last backup was made.
+ * Worked out once each time it is shown; hidden while the settings cannot be read.
+ */
+export function StorageNote() {
+  const [label, setLabel] = useState("");
+  const [lastBackup, setLastBackup] = useState<string | undefined>();
+
+  useEffect(() => {
+    let shown = true;
+    settingsService.getInfo().then(
+      () => shown && setLabel("JSON files"),
+      () => shown && setLabel(""),
+    );
+    backupsService.listBackups().then(
+      (backups) => shown && setLastBackup(lastBackupText(backups)),
+      () => shown && setLastBackup(undefined),
+    );
+    return () => {
+      shown = false;
+    };
+  }, []);
+
+  if (label === "") return null;
+  return (
+    <div className="flex min-w-0 flex-col gap-0.5 px-2 pb-1 pt-2">
+      <p className={joinClasses(SECTION_LABEL, "truncate")} title="Where this app keeps your data">
+        {label}
+      </p>
+      <p className="truncate text-2xs text-neutral-500" title="Last backup">
+        {lastBackup === undefined ? "never backed up" : `backed up ${lastBackupDay(lastBackup)}`}
+      </p>
+    </div>
+  );
+}
