@@ -5,6 +5,7 @@ import { buildNavigationTarget, useNavigation } from "../frame/navigation";
 import { TransientLabel } from "../frame/shared/TransientLabel";
 import type { WikiPage } from "./model";
 import { useWikiPage } from "./queries";
+import "./wikiMention.css";
 
 const PAGE_ICON = "\u{1F4C4}";
 
