@@ -1,5 +1,6 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { EditorContent, useEditor, type Editor } from "@tiptap/react";
+import { EditorState } from "@tiptap/pm/state";
 import type { EditorView } from "@tiptap/pm/view";
 import { Trash2 } from "lucide-react";
 import { useSaveTracker } from "../../frame/data";
@@ -41,7 +42,7 @@ export function RichTextBlock(props: BlockProps) {
   return <RichTextEditor {...props} opened={opened} />;
 }
 
-interface EditorState {
+interface Live {
   dirty: boolean;
   /** Set while a malformed stored content has not been edited: nothing is written over it. */
   keepStored: boolean;
@@ -55,7 +56,7 @@ function RichTextEditor({
   opened,
 }: BlockProps & { opened: OpenedDocument }) {
   const marker = useSaveTracker();
-  const state = useRef<EditorState>({ dirty: false, keepStored: opened.malformed, editor: null });
+  const state = useRef<Live>({ dirty: false, keepStored: opened.malformed, editor: null });
   const latest = useRef({ node, onContentChange });
   latest.current = { node, onContentChange };
   const { create: createBlock } = useBlockCreator(node.contextId, contextType);
@@ -94,7 +95,10 @@ function RichTextEditor({
 
   const editor = useEditor({
     extensions: [...blockEditorExtensions],
-    content: opened.document,
+    // The document goes in once the view is in the page (below): the editor's React binding
+    // redraws the whole document when it attaches its node views, so an editor opened with its
+    // text would draw it twice.
+    content: null,
     editable: true,
     autofocus: false,
     immediatelyRender: true,
@@ -111,6 +115,15 @@ function RichTextEditor({
     onBlur: () => save(),
   });
   state.current.editor = editor;
+
+  const opens = useRef<Editor | null>(null);
+  useLayoutEffect(() => {
+    if (!editor || editor.isDestroyed || opens.current === editor) return;
+    opens.current = editor;
+    const doc = editor.schema.nodeFromJSON(opened.document);
+    // A fresh state, not a transaction: opening is no edit, and there is nothing to undo.
+    editor.view.updateState(EditorState.create({ doc, plugins: editor.state.plugins }));
+  }, [editor, opened]);
 
   useEffect(() => {
     const current = state.current;
