@@ -4,6 +4,7 @@ import TextAlign from "@tiptap/extension-text-align";
 import Underline from "@tiptap/extension-underline";
 import { deadlineMention, reminderMention } from "../../deadlines";
 import { taskMention } from "../../tasks/taskMention";
+import { wikiMention } from "../../wiki/wikiMention";
 import {
   actorMention,
   attachmentEmbed,
@@ -14,7 +15,6 @@ import {
   topicMention,
   todoItem,
   todoList,
-  wikiMention,
 } from "./inlineNodes";
 import { Placeholder } from "./placeholder";
 

@@ -83,17 +83,6 @@ export const actorMention = inlineAtom({
   label: (a) => `\u{1F464} ${text(a.name)} ${text(a.lastName)}`.trim(),
 });
 
-export const wikiMention = inlineAtom({
-  name: "wikiMention",
-  marker: "data-wiki-mention",
-  className: "wiki-mention",
-  attrs: [
-    { name: "id", html: "data-id", default: null },
-    { name: "title", html: "data-title", default: "Page" },
-  ],
-  label: (a) => `\u{1F4C4} ${text(a.title)}`,
-});
-
 export const topicMention = inlineAtom({
   name: "topicMention",
   marker: "data-topic-mention",
