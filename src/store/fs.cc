@@ -375,57 +375,129 @@ std::expected<void, AtomicWriteError> AtomicFile::commit() {
   return {};
 }
 
-namespace {
-
-// The state of one file of a batch between its passes.
-struct BatchEntry {
-  std::size_t folder = 0;  // index into the batch's folders
+// One file of a batch between its passes.
+struct AtomicBatch::File {
+  std::size_t folder = 0;  // index into folders_
   std::string name;        // the target's name in its folder
   std::string target;
-  MadeTemporary temporary;  // fd closed (-1) once written and flushed
-  bool temporary_ours = false;
-  bool renamed = false;
-  struct stat written {};
+  MadeTemporary temporary;  // its fd closed (-1) once finished
+  bool ours = false;        // the temporary stands and is removed unless renamed
+  struct stat finished {};
 };
 
-struct BatchFolder {
-  std::string path;
-  int fd = -1;
+struct AtomicBatch::Folder {
+  std::string path;  // as errors show it
+  int fd = -1;       // owned
+  dev_t device = 0;
+  ino_t inode = 0;
   bool replaced_in = false;
 };
 
-// Removes what a batch still owns (temporaries not renamed) and closes its
-// folders, on every way out.
-class BatchCleanup {
- public:
-  BatchCleanup(std::vector<BatchEntry>& entries, std::vector<BatchFolder>& folders)
-      : entries_(entries), folders_(folders) {}
-  BatchCleanup(const BatchCleanup&) = delete;
-  BatchCleanup& operator=(const BatchCleanup&) = delete;
-  ~BatchCleanup() {
-    for (BatchEntry& entry : entries_) {
-      if (entry.temporary.fd >= 0)
-        ::close(entry.temporary.fd);
-      if (entry.temporary_ours)
-        ::unlinkat(folders_[entry.folder].fd, entry.temporary.name.c_str(), 0);
-    }
-    for (BatchFolder& folder : folders_) {
-      if (folder.fd >= 0)
-        ::close(folder.fd);
-    }
-  }
+AtomicBatch::AtomicBatch(WriteOptions options) : options_(options) {}
 
- private:
-  std::vector<BatchEntry>& entries_;
-  std::vector<BatchFolder>& folders_;
-};
+AtomicBatch::~AtomicBatch() {
+  for (File& file : files_) {
+    if (file.temporary.fd >= 0)
+      ::close(file.temporary.fd);
+    if (file.ours)
+      ::unlinkat(folders_[file.folder].fd, file.temporary.name.c_str(), 0);
+  }
+  for (Folder& folder : folders_)
+    ::close(folder.fd);
+}
+
+const std::string& AtomicBatch::temporary() const {
+  static const std::string none;
+  return files_.empty() ? none : files_.back().temporary.path;
+}
+
+std::expected<void, AtomicWriteError> AtomicBatch::add(std::string_view target) {
+  const auto target_path = c_path(target);
+  if (!target_path)
+    return std::unexpected(AtomicWriteError{temporary_path(target), invalid_path()});
+  const std::size_t slash = target_path->rfind('/');
+  std::string name = slash == std::string::npos ? *target_path : target_path->substr(slash + 1);
+  const std::string folder_path = parent_folder(*target_path);
+  for (std::size_t i = 0; i < folders_.size(); ++i) {
+    if (folders_[i].path == folder_path)
+      return add_to(i, std::move(name), *target_path);
+  }
+  FileHandle folder(open_retrying(folder_path.c_str(), O_RDONLY | O_DIRECTORY));
+  struct stat st;
+  if (folder.get() < 0 || ::fstat(folder.get(), &st) != 0)
+    return std::unexpected(AtomicWriteError{temporary_path(target), last_error()});
+  folders_.push_back({folder_path, folder.get(), st.st_dev, st.st_ino, false});
+  folder.release();
+  return add_to(folders_.size() - 1, std::move(name), *target_path);
+}
+
+std::expected<void, AtomicWriteError> AtomicBatch::add_in(int folder, std::string_view name,
+                                                          std::string_view target) {
+  const auto name_text = c_path(name);
+  if (!name_text)
+    return std::unexpected(AtomicWriteError{temporary_path(target), invalid_path()});
+  struct stat st;
+  if (::fstat(folder, &st) != 0)
+    return std::unexpected(AtomicWriteError{temporary_path(target), last_error()});
+  for (std::size_t i = 0; i < folders_.size(); ++i) {
+    if (folders_[i].device == st.st_dev && folders_[i].inode == st.st_ino)
+      return add_to(i, *name_text, std::string(target));
+  }
+  int own;
+  do {
+    own = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  } while (own < 0 && errno == EINTR);
+  if (own < 0)
+    return std::unexpected(AtomicWriteError{temporary_path(target), last_error()});
+  folders_.push_back({parent_folder(target), own, st.st_dev, st.st_ino, false});
+  return add_to(folders_.size() - 1, *name_text, std::string(target));
+}
+
+std::expected<void, AtomicWriteError> AtomicBatch::add_to(std::size_t folder, std::string name,
+                                                          std::string target) {
+  if (auto finished = finish(); !finished)
+    return finished;
+  if (targets_.contains(target))
+    return std::unexpected(AtomicWriteError{std::move(target), invalid_path()});
+  auto made = make_temporary(folders_[folder].fd, name, target, options_);
+  if (!made)
+    return std::unexpected(std::move(made.error()));
+  targets_.insert(target);
+  files_.push_back({folder, std::move(name), std::move(target), std::move(*made), true, {}});
+  return {};
+}
+
+std::expected<void, AtomicWriteError> AtomicBatch::write(std::string_view bytes) {
+  if (files_.empty() || files_.back().temporary.fd < 0)
+    return std::unexpected(
+        AtomicWriteError{temporary(), std::make_error_code(std::errc::bad_file_descriptor)});
+  File& file = files_.back();
+  if (auto e = write_all(file.temporary.fd, bytes))
+    return std::unexpected(AtomicWriteError{file.temporary.path, e});
+  return {};
+}
+
+std::expected<void, AtomicWriteError> AtomicBatch::finish() {
+  if (files_.empty() || files_.back().temporary.fd < 0)
+    return {};
+  File& file = files_.back();
+  FileHandle closing(std::exchange(file.temporary.fd, -1));
+  if (::fsync(closing.get()) != 0 || ::fstat(closing.get(), &file.finished) != 0)
+    return std::unexpected(AtomicWriteError{file.temporary.path, last_error()});
+  if (auto e = closing.close())
+    return std::unexpected(AtomicWriteError{file.temporary.path, e});
+  return {};
+}
+
+namespace {
 
 // Flushes every folder a target was renamed into; the first failure, once
-// every folder was tried.
-std::expected<void, AtomicWriteError> flush_replaced_folders(std::vector<BatchFolder>& folders) {
+// every folder was tried. As in AtomicFile::commit, EINVAL is a file system
+// that keeps its own order.
+template <class Folders>
+std::expected<void, AtomicWriteError> flush_replaced_folders(Folders& folders) {
   std::optional<AtomicWriteError> first;
-  for (BatchFolder& folder : folders) {
-    // As in AtomicFile::commit: EINVAL is a file system that keeps its own order.
+  for (auto& folder : folders) {
     if (folder.replaced_in && ::fsync(folder.fd) != 0 && errno != EINVAL && !first)
       first = AtomicWriteError{folder.path, last_error()};
   }
@@ -436,84 +508,60 @@ std::expected<void, AtomicWriteError> flush_replaced_folders(std::vector<BatchFo
 
 }  // namespace
 
+std::expected<void, AtomicWriteError> AtomicBatch::commit(
+    std::vector<std::optional<FileStamp>>* written) {
+  if (written != nullptr)
+    written->assign(files_.size(), std::nullopt);
+  if (auto finished = finish(); !finished)
+    return finished;
+  for (File& file : files_) {
+    Folder& folder = folders_[file.folder];
+    if (::renameat(folder.fd, file.temporary.name.c_str(), folder.fd, file.name.c_str()) != 0) {
+      const std::error_code error = last_error();
+      file.ours = false;  // complete: left for the caller to look at or remove
+      (void)flush_replaced_folders(folders_);
+      return std::unexpected(AtomicWriteError{file.target, error});
+    }
+    file.ours = false;
+    folder.replaced_in = true;
+  }
+  // Without this a crash soon after could bring back old directory entries.
+  if (auto flushed = flush_replaced_folders(folders_); !flushed)
+    return flushed;
+  if (written != nullptr) {
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+      const File& file = files_[i];
+      struct stat now;
+      if (::fstatat(folders_[file.folder].fd, file.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+          now.st_dev == file.finished.st_dev && now.st_ino == file.finished.st_ino &&
+          now.st_size == file.finished.st_size)
+        (*written)[i] = stamp_from(now);
+    }
+  }
+  return {};
+}
+
 std::expected<void, AtomicWriteError> write_atomic_batch(
     std::span<const BatchFile> files, WriteOptions options,
     std::vector<std::optional<FileStamp>>* written) {
   if (written != nullptr)
     written->assign(files.size(), std::nullopt);
-  {
-    std::unordered_set<std::string_view> seen;
-    for (const BatchFile& file : files) {
-      if (!c_path(file.target))
-        return std::unexpected(AtomicWriteError{temporary_path(file.target), invalid_path()});
-      if (!seen.insert(file.target).second)
-        return std::unexpected(AtomicWriteError{std::string(file.target), invalid_path()});
-    }
+  // Every path checked before the first temporary is made.
+  std::unordered_set<std::string_view> seen;
+  for (const BatchFile& file : files) {
+    if (!c_path(file.target))
+      return std::unexpected(AtomicWriteError{temporary_path(file.target), invalid_path()});
+    if (!seen.insert(file.target).second)
+      return std::unexpected(AtomicWriteError{std::string(file.target), invalid_path()});
   }
-
-  std::vector<BatchEntry> entries(files.size());
-  std::vector<BatchFolder> folders;
-  BatchCleanup cleanup(entries, folders);
-  std::unordered_map<std::string, std::size_t> folder_of_path;
-
-  // Every new file whole and durable before any name changes.
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    BatchEntry& entry = entries[i];
-    entry.target = std::string(files[i].target);
-    const std::size_t slash = entry.target.rfind('/');
-    entry.name = slash == std::string::npos ? entry.target : entry.target.substr(slash + 1);
-    std::string folder_path = parent_folder(entry.target);
-    auto known = folder_of_path.find(folder_path);
-    if (known == folder_of_path.end()) {
-      const int fd = open_retrying(folder_path.c_str(), O_RDONLY | O_DIRECTORY);
-      if (fd < 0)
-        return std::unexpected(AtomicWriteError{temporary_path(entry.target), last_error()});
-      folders.push_back({folder_path, fd, false});
-      known = folder_of_path.emplace(std::move(folder_path), folders.size() - 1).first;
-    }
-    entry.folder = known->second;
-
-    auto made = make_temporary(folders[entry.folder].fd, entry.name, entry.target, options);
-    if (!made)
-      return std::unexpected(std::move(made.error()));
-    entry.temporary = std::move(*made);
-    entry.temporary_ours = true;
-    if (auto e = write_all(entry.temporary.fd, files[i].bytes))
-      return std::unexpected(AtomicWriteError{entry.temporary.path, e});
-    if (::fsync(entry.temporary.fd) != 0 || ::fstat(entry.temporary.fd, &entry.written) != 0)
-      return std::unexpected(AtomicWriteError{entry.temporary.path, last_error()});
-    FileHandle closing(std::exchange(entry.temporary.fd, -1));
-    if (auto e = closing.close())
-      return std::unexpected(AtomicWriteError{entry.temporary.path, e});
+  AtomicBatch batch(options);
+  for (const BatchFile& file : files) {
+    if (auto added = batch.add(file.target); !added)
+      return added;
+    if (auto put = batch.write(file.bytes); !put)
+      return put;
   }
-
-  for (BatchEntry& entry : entries) {
-    BatchFolder& folder = folders[entry.folder];
-    if (::renameat(folder.fd, entry.temporary.name.c_str(), folder.fd, entry.name.c_str()) != 0) {
-      const std::error_code error = last_error();
-      entry.temporary_ours = false;  // complete: left for the caller to look at or remove
-      (void)flush_replaced_folders(folders);
-      return std::unexpected(AtomicWriteError{entry.target, error});
-    }
-    entry.temporary_ours = false;
-    entry.renamed = true;
-    folder.replaced_in = true;
-  }
-  // Without this a crash soon after could bring back old directory entries.
-  if (auto flushed = flush_replaced_folders(folders); !flushed)
-    return flushed;
-
-  if (written != nullptr) {
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      const BatchEntry& entry = entries[i];
-      struct stat now;
-      if (::fstatat(folders[entry.folder].fd, entry.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-          now.st_dev == entry.written.st_dev && now.st_ino == entry.written.st_ino &&
-          now.st_size == entry.written.st_size)
-        (*written)[i] = stamp_from(now);
-    }
-  }
-  return {};
+  return batch.commit(written);
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "store/store_error.h"
@@ -148,6 +149,61 @@ struct BatchFile {
 std::expected<void, AtomicWriteError> write_atomic_batch(
     std::span<const BatchFile> files, WriteOptions options = {},
     std::vector<std::optional<FileStamp>>* written = nullptr);
+
+// The replacement of many files at once, for writers that make each file in
+// parts or into a folder they opened themselves (a restore): each file is
+// added, written and finished in turn, and `commit` then does the last two
+// passes of `write_atomic_batch`, with the same failures. A failure of `add`,
+// `write` or `finish` leaves every target untouched; the caller then drops
+// the batch, which removes every temporary not yet renamed. Not copyable;
+// one thread at a time.
+class AtomicBatch {
+ public:
+  explicit AtomicBatch(WriteOptions options = {});
+  AtomicBatch(const AtomicBatch&) = delete;
+  AtomicBatch& operator=(const AtomicBatch&) = delete;
+  ~AtomicBatch();
+
+  // Starts the next file: finishes the one before (see `finish`) and makes
+  // the temporary for `target` in its folder, which is opened once for every
+  // file of the batch that lies in it. A target added before, or a path
+  // holding a NUL byte, fails with std::errc::invalid_argument.
+  std::expected<void, AtomicWriteError> add(std::string_view target);
+  // The same for the file `name` in the folder open as `folder` (a
+  // descriptor the caller keeps and closes; the batch holds its own), so that
+  // the file lands in that very folder whatever becomes of its path
+  // meanwhile. `target` is the file's path as errors show it. REQUIRES:
+  // `name` is one plain path element.
+  std::expected<void, AtomicWriteError> add_in(int folder, std::string_view name,
+                                               std::string_view target);
+
+  // Writes every byte of `bytes` to the file added last. REQUIRES: one was
+  // added and not yet finished.
+  std::expected<void, AtomicWriteError> write(std::string_view bytes);
+
+  // Flushes and closes the file added last; nothing when it is finished.
+  std::expected<void, AtomicWriteError> finish();
+
+  // The temporary of the file added last (empty before the first).
+  const std::string& temporary() const;
+
+  // Finishes the last file, renames every file over its target in the order
+  // added and flushes each folder once; `written` as in `write_atomic_batch`.
+  // Call it once.
+  std::expected<void, AtomicWriteError> commit(
+      std::vector<std::optional<FileStamp>>* written = nullptr);
+
+ private:
+  struct File;
+  struct Folder;
+  std::expected<void, AtomicWriteError> add_to(std::size_t folder, std::string name,
+                                               std::string target);
+
+  WriteOptions options_;
+  std::vector<File> files_;
+  std::vector<Folder> folders_;
+  std::unordered_set<std::string> targets_;
+};
 
 // A replacement of a file written in parts, for contents too large to hold
 // whole or written by a library (archives, restored entries): its temporary

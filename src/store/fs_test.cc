@@ -417,6 +417,46 @@ TEST(WriteAtomicBatch, RemovesStaleTemporariesAndNeverWritesThroughALink) {
   EXPECT_EQ(file_text(dir / "b.json"), "b");
 }
 
+// The batch of files written in parts into folders opened by the caller (a
+// restore's way): nothing is in place before the commit, everything after,
+// and a batch dropped uncommitted leaves no temporary.
+TEST(AtomicBatch, WritesFilesInPartsIntoOpenFoldersAndRenamesThemAtTheCommit) {
+  TempFolder dir;
+  put_folder(dir / "a");
+  put_folder(dir / "b");
+  put_file(dir / "a/x.json", "old x");
+  for (const bool committed : {false, true}) {
+    SCOPED_TRACE(committed ? "committed" : "dropped");
+    {
+      AtomicBatch batch({.temporary = Temporary::fresh});
+      const int folder = ::open((dir / "a").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      ASSERT_GE(folder, 0);
+      ASSERT_TRUE(batch.add_in(folder, "x.json", dir / "a/x.json"));
+      ASSERT_TRUE(batch.write("new "));
+      ASSERT_TRUE(batch.write("x"));
+      EXPECT_TRUE(batch.temporary().starts_with(dir / "a/.x.json.")) << batch.temporary();
+      ASSERT_TRUE(batch.add_in(folder, "y.json", dir / "a/y.json"));
+      ASSERT_TRUE(batch.write("y"));
+      ::close(folder);  // the batch keeps its own hold on the folder
+      ASSERT_TRUE(batch.add(dir / "b/z.json"));
+      ASSERT_TRUE(batch.write("z"));
+      EXPECT_EQ(file_text(dir / "a/x.json"), "old x");
+      EXPECT_FALSE(path_exists(dir / "a/y.json"));
+      auto again = batch.add(dir / "a/y.json");
+      ASSERT_FALSE(again.has_value());
+      EXPECT_EQ(again.error().error, std::errc::invalid_argument);
+      if (committed) {
+        ASSERT_TRUE(batch.commit());
+      }
+    }
+    EXPECT_EQ(file_text(dir / "a/x.json"), committed ? "new x" : "old x");
+    using Names = std::vector<std::string>;
+    const Names in_a = committed ? Names{"x.json", "y.json"} : Names{"x.json"};
+    EXPECT_EQ(entries_of(dir / "a"), in_a);
+    EXPECT_EQ(entries_of(dir / "b"), committed ? Names{"z.json"} : Names{});
+  }
+}
+
 TEST(FileStamps, TellEveryKindOfChangeButASameSizeRewriteWithinOneTick) {
   TempFolder dir;
   const std::string path = dir / "r.json";
