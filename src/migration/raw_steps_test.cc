@@ -139,11 +139,9 @@ TEST(StepV11ExplicitPriority, NullTaskFileFailsWithItsPath) {
   auto result = step_v11_explicit_priority(DataPaths{dir.path(), std::nullopt}, ids);
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().display(), dir / "tasks/b.json" + ": the file holds null");
-  // Files before the failure keep their change, files after it are untouched.
+  // The step writes its files together once every one is read: nothing has changed.
   EXPECT_EQ(testing::files_below(dir.path()),
-            (Files{{"tasks/a.json", "{\n  \"priority\": \"none\"\n}"},
-                   {"tasks/b.json", "null"},
-                   {"tasks/c.json", "{}"}}));
+            (Files{{"tasks/a.json", "{}"}, {"tasks/b.json", "null"}, {"tasks/c.json", "{}"}}));
 }
 
 TEST(StepV12ForeignDeadlines, ClearsDeadlinesOfOtherProjects) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "migration/codec.h"
@@ -26,6 +27,28 @@ std::expected<std::optional<JsonObject>, MigrationError> read_json_object(std::s
 // itself succeeded.
 std::expected<void, MigrationError> write_json_object(std::string_view path,
                                                       const std::optional<JsonObject>& object);
+
+// The rewrites of one step, made together at its end. `put` encodes a file's new text at once
+// (Encode with the path, nothing queued); a later put of the same path takes its place.
+// `write_all` then replaces every queued file in one store::fs::write_atomic_batch: each new
+// text goes to its path + ".tmp" and is flushed, only then is each renamed over its file, and
+// each folder is flushed once. So a crash, or a failure part-way, leaves every file whole, old or
+// new, and no file is replaced before every new text is durable. A failure is Io with the path
+// of the file concerned; the temporaries are removed where possible. One thread at a time.
+class RecordBatch {
+ public:
+  std::expected<void, MigrationError> put(std::string path,
+                                          const std::optional<JsonObject>& object);
+  std::expected<void, MigrationError> write_all();
+
+ private:
+  struct File {
+    std::string path;
+    std::string text;
+  };
+  std::vector<File> files_;
+  std::unordered_map<std::string, std::size_t> index_of_path_;
+};
 
 // Text "the file holds null" at `path`: a step that must change a record whose file holds null.
 MigrationError null_file_error(std::string_view path);

@@ -386,9 +386,17 @@ std::expected<Descriptor, MigrationError> open_parent(const std::string& data_di
   return folder;
 }
 
+// The restored files, each written whole to a temporary of its own and put in place together.
+struct RestoredFiles {
+  // Fresh temporaries that no file in the folder has, so that no restored entry is overwritten.
+  store::fs::AtomicBatch batch{{.temporary = store::fs::Temporary::fresh}};
+  std::vector<std::pair<std::string, std::string>> temporary_of;  // target, temporary
+};
+
 std::expected<void, MigrationError> extract_entry(zip_t* archive, zip_uint64_t index,
                                                   const std::string& data_dir,
-                                                  const std::vector<std::string>& parts) {
+                                                  const std::vector<std::string>& parts,
+                                                  RestoredFiles& restored) {
   std::string target = data_dir;
   for (const std::string& part : parts)
     target = store::fs::join_native(target, part);
@@ -396,29 +404,39 @@ std::expected<void, MigrationError> extract_entry(zip_t* archive, zip_uint64_t i
   if (!folder)
     return std::unexpected(std::move(folder.error()));
 
-  // A fresh temporary that no file in the folder has, so that no restored entry is overwritten,
-  // made in the folder just opened.
+  // Made in the folder just opened.
   const auto failed = [&](const store::fs::AtomicWriteError& error) {
     return std::unexpected(MigrationError::io(target, error.error));
   };
-  auto file = store::fs::AtomicFile::create_in(folder->get(), parts.back(), target,
-                                               {.temporary = store::fs::Temporary::fresh});
-  if (!file)
-    return failed(file.error());
+  if (auto added = restored.batch.add_in(folder->get(), parts.back(), target); !added)
+    return failed(added.error());
+  restored.temporary_of.emplace_back(target, restored.batch.temporary());
   auto copied = read_entry(archive, index, target,
                            [&](std::string_view chunk) -> std::expected<void, MigrationError> {
-                             if (auto written = file->write(chunk); !written)
+                             if (auto written = restored.batch.write(chunk); !written)
                                return failed(written.error());
                              return {};
                            });
   if (!copied)
     return std::unexpected(std::move(copied.error()));
-  if (auto committed = file->commit(); !committed) {
-    if (committed.error().path == target)
-      (void)store::fs::remove_file(file->temporary());
-    return failed(committed.error());
-  }
+  if (auto finished = restored.batch.finish(); !finished)
+    return failed(finished.error());
   return {};
+}
+
+// Every restored file renamed into place, each folder flushed once.
+std::expected<void, MigrationError> put_in_place(RestoredFiles& restored) {
+  auto committed = restored.batch.commit();
+  if (committed)
+    return {};
+  const store::fs::AtomicWriteError& error = committed.error();
+  for (const auto& [target, temporary] : restored.temporary_of) {
+    if (error.path == target) {
+      (void)store::fs::remove_file(temporary);
+      break;
+    }
+  }
+  return std::unexpected(MigrationError::io(error.path, error.error));
 }
 
 }  // namespace
@@ -530,6 +548,7 @@ std::expected<std::optional<BackupManifest>, MigrationError> apply_restore(
 
   zip_t* zip = prepared.archive_->get();
   const zip_int64_t count = zip_get_num_entries(zip, 0);
+  RestoredFiles restored;
   for (zip_int64_t i = 0; i < count; ++i) {
     const auto index = static_cast<zip_uint64_t>(i);
     const char* raw = zip_get_name(zip, index, ZIP_FL_ENC_RAW);
@@ -546,9 +565,11 @@ std::expected<std::optional<BackupManifest>, MigrationError> apply_restore(
       parts.emplace_back(part);
     if (parts == prepared.settings_parts_)
       continue;
-    if (auto extracted = extract_entry(zip, index, paths.data_dir, parts); !extracted)
+    if (auto extracted = extract_entry(zip, index, paths.data_dir, parts, restored); !extracted)
       return std::unexpected(std::move(extracted.error()));
   }
+  if (auto placed = put_in_place(restored); !placed)
+    return std::unexpected(std::move(placed.error()));
   return std::move(prepared.manifest_);
 }
 

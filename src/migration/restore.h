@@ -78,9 +78,10 @@ std::expected<PreparedRestore, MigrationError> prepare_restore(
 
 // Empties the data folder, keeping "_backup", the backups folder and the settings file (links
 // are removed, never followed), then writes every entry but "manifest.json" and the settings
-// file below it, each through a new temporary file of its own in its folder (made exclusively,
-// never through a link) that is flushed and renamed over whatever stands at the entry's name; no
-// symbolic link on a target's way is followed. Gives the manifest. A failure here leaves the
+// file below it, each to a new temporary file of its own in its folder (made exclusively, never
+// through a link) that is flushed; once every entry is written, each temporary is renamed over
+// whatever stands at its entry's name and each folder is flushed once (store::fs::AtomicBatch);
+// no symbolic link on a target's way is followed. Gives the manifest. A failure here leaves the
 // folder partly emptied or partly restored; the archive is unchanged, so it can be run again.
 std::expected<std::optional<BackupManifest>, MigrationError> apply_restore(
     PreparedRestore&& prepared);

@@ -29,14 +29,14 @@ std::expected<std::string, MigrationError> new_group_id(const store::IdGenerator
   return std::move(*id);
 }
 
-StepResult write_group(const std::string& folder, const std::string& id, const std::string& name,
-                       const std::optional<std::string>& project) {
+JsonObject group_object(const std::string& id, const std::string& name,
+                        const std::optional<std::string>& project) {
   JsonObject group;
   group["id"] = json::GoAny(id);
   group["name"] = json::GoAny(name);
   if (project)
     group["projectId"] = json::GoAny(*project);
-  return steps::write_json_object(store::fs::join_native(folder, id + ".json"), group);
+  return group;
 }
 
 }  // namespace
@@ -64,13 +64,17 @@ StepResult step_v7_task_groups(const DataPaths& paths, const store::IdGenerator&
     id_of_name.emplace(std::move(name), std::move(*id));
   }
 
+  // The groups first, then the tasks that name them, all in one batch.
+  steps::RecordBatch rewrites;
   if (!id_of_name.empty()) {
     std::string folder = store::fs::join_native(paths.data_dir, "task_groups");
     if (auto made = store::fs::create_dir_all(folder); !made)
       return std::unexpected(MigrationError::io(folder, made.error()));
     for (const auto& [name, id] : id_of_name) {
-      if (auto written = write_group(folder, id, name, std::nullopt); !written)
-        return written;
+      if (auto put = rewrites.put(store::fs::join_native(folder, id + ".json"),
+                                  group_object(id, name, std::nullopt));
+          !put)
+        return put;
     }
   }
 
@@ -84,10 +88,10 @@ StepResult step_v7_task_groups(const DataPaths& paths, const store::IdGenerator&
       if (!name.empty())
         (**task)["groupId"] = json::GoAny(id_of_name.at(name));
     }
-    if (auto written = steps::write_json_object(path, *task); !written)
-      return written;
+    if (auto put = rewrites.put(path, *task); !put)
+      return put;
   }
-  return {};
+  return rewrites.write_all();
 }
 
 }  // namespace task_groups_backfill
@@ -109,13 +113,19 @@ struct Handled {
   std::map<std::string, std::string> clone_of;  // project -> clone id
 };
 
-StepResult set_group(KeptTask& task, std::optional<std::string> group) {
+StepResult set_group(KeptTask& task, std::optional<std::string> group, RecordBatch& rewrites) {
   task.group = std::move(group);
   if (task.group)
     (*task.object)["groupId"] = json::GoAny(*task.group);
   else
     task.object->erase("groupId");
-  return write_json_object(task.path, task.object);
+  return rewrites.put(task.path, task.object);
+}
+
+// Whether `path` is a name that list_json_files keeps: not hidden, ending in ".json".
+bool is_listed_record(const std::string& path) {
+  const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+  return !name.empty() && name.front() != '.' && name.ends_with(".json");
 }
 
 std::optional<std::string> present(const std::optional<JsonObject>& object, std::string_view key) {
@@ -153,19 +163,27 @@ StepResult step_v10_group_projects(const DataPaths& paths, const store::IdGenera
     tasks.push_back(std::move(task));
   }
 
+  // Every rewrite of the step goes into one batch, and the groups folder as the step leaves it
+  // is kept in memory: its files by path (so in name order), each with the object it will hold.
+  RecordBatch rewrites;
+  std::map<std::string, std::optional<JsonObject>> groups_after;
+  std::vector<std::string> removed_groups;
+
   // Pass B: give each group without a project its winner and clones, or delete it.
   std::map<std::string, Handled> handled;
   for (const std::string& path : **group_files) {
     auto object = read_json_object(path);
     if (!object)
       return std::unexpected(std::move(object.error()));
-    if (present(*object, "projectId"))
+    if (present(*object, "projectId")) {
+      groups_after[path] = std::move(*object);
       continue;
+    }
     std::string id = string_field(*object, "id");
     auto counted = counts.find(id);
     if (counted == counts.end()) {
-      if (auto removed = store::fs::remove_file(path); !removed)
-        return std::unexpected(MigrationError::io(path, removed.error()));
+      removed_groups.push_back(path);
+      groups_after.erase(path);
       handled[id] = Handled{};
       continue;
     }
@@ -188,12 +206,17 @@ StepResult step_v10_group_projects(const DataPaths& paths, const store::IdGenera
       result.clone_of.emplace(project, std::move(*clone));
     }
     (**object)["projectId"] = json::GoAny(*winner);
-    if (auto written = write_json_object(path, *object); !written)
-      return written;
+    if (auto put = rewrites.put(path, *object); !put)
+      return put;
     std::string name = string_field(*object, "name");
+    groups_after[path] = std::move(*object);
     for (const auto& [project, clone] : result.clone_of) {
-      if (auto written = write_group(groups_folder, clone, name, project); !written)
-        return written;
+      std::string clone_path = store::fs::join_native(groups_folder, clone + ".json");
+      JsonObject group = group_object(clone, name, project);
+      if (auto put = rewrites.put(clone_path, group); !put)
+        return put;
+      std::erase(removed_groups, clone_path);  // a file removed before is written anew
+      groups_after[std::move(clone_path)] = std::move(group);
     }
     handled[id] = std::move(result);
   }
@@ -207,27 +230,24 @@ StepResult step_v10_group_projects(const DataPaths& paths, const store::IdGenera
       continue;
     if (auto clone = group->second.clone_of.find(task.project);
         clone != group->second.clone_of.end()) {
-      if (auto written = set_group(task, clone->second); !written)
-        return written;
+      if (auto put = set_group(task, clone->second, rewrites); !put)
+        return put;
     } else if (group->second.winner != task.project) {
-      if (auto written = set_group(task, std::nullopt); !written)
-        return written;
+      if (auto put = set_group(task, std::nullopt, rewrites); !put)
+        return put;
     }
   }
 
-  // Second stage: every remaining groupId must name a group of the task's own project.
-  auto regrouped = list_json_files(groups_folder);
-  if (!regrouped)
-    return std::unexpected(std::move(regrouped.error()));
+  // Second stage: every remaining groupId must name a group of the task's own project, as the
+  // groups folder holds them once the step is done.
   std::map<std::string, std::pair<std::string, std::string>> group_of_id;
   std::map<std::pair<std::string, std::string>, std::string> first_id_of;
-  for (const std::string& path : regrouped->value_or(std::vector<std::string>{})) {
-    auto object = read_json_object(path);
-    if (!object)
-      return std::unexpected(std::move(object.error()));
-    std::string id = string_field(*object, "id");
-    std::pair<std::string, std::string> key{string_field(*object, "projectId"),
-                                            string_field(*object, "name")};
+  for (const auto& [path, object] : groups_after) {
+    if (!is_listed_record(path))
+      continue;
+    std::string id = string_field(object, "id");
+    std::pair<std::string, std::string> key{string_field(object, "projectId"),
+                                            string_field(object, "name")};
     group_of_id[id] = key;
     auto [slot, inserted] = first_id_of.emplace(key, id);
     if (!inserted && id < slot->second)
@@ -238,8 +258,8 @@ StepResult step_v10_group_projects(const DataPaths& paths, const store::IdGenera
       continue;
     auto group = group_of_id.find(*task.group);
     if (group == group_of_id.end()) {
-      if (auto written = set_group(task, std::nullopt); !written)
-        return written;
+      if (auto put = set_group(task, std::nullopt, rewrites); !put)
+        return put;
       continue;
     }
     if (group->second.first == task.project)
@@ -248,8 +268,15 @@ StepResult step_v10_group_projects(const DataPaths& paths, const store::IdGenera
     std::optional<std::string> target;
     if (same != first_id_of.end())
       target = same->second;
-    if (auto written = set_group(task, std::move(target)); !written)
-      return written;
+    if (auto put = set_group(task, std::move(target), rewrites); !put)
+      return put;
+  }
+
+  if (auto written = rewrites.write_all(); !written)
+    return written;
+  for (const std::string& path : removed_groups) {
+    if (auto removed = store::fs::remove_file(path); !removed)
+      return std::unexpected(MigrationError::io(path, removed.error()));
   }
   return {};
 }

@@ -54,6 +54,7 @@ StepResult step_v13_task_positions(const DataPaths& paths, const store::IdGenera
   }
 
   store::tasks::sort_in_task_order(keyless);
+  steps::RecordBatch rewrites;
   for (std::size_t k = 1; k <= keyless.size(); ++k) {
     auto entry = file_of_id.find(keyless[k - 1].id);
     if (entry == file_of_id.end()) {
@@ -62,10 +63,10 @@ StepResult step_v13_task_positions(const DataPaths& paths, const store::IdGenera
     }
     entry->second.object["position"] =
         gocompat::json::GoAny(highest + static_cast<double>(k) * 1024.0);
-    if (auto written = steps::write_json_object(entry->second.path, entry->second.object); !written)
-      return written;
+    if (auto put = rewrites.put(entry->second.path, entry->second.object); !put)
+      return put;
   }
-  return {};
+  return rewrites.write_all();
 }
 
 }  // namespace migration::task_positions
