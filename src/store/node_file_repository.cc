@@ -26,6 +26,13 @@ StoreResult<std::vector<Record>> NodeFileRepository<Record>::list(
 }
 
 template <class Record>
+StoreResult<std::vector<Record>> NodeFileRepository<Record>::list_whole(
+    std::string_view project_id) const {
+  return kinds::list_in_project<Record>(kind_, kFolder<Record>, project_id,
+                                        kinds::LoadPolicy::kFolderOptional, [](Record&) {});
+}
+
+template <class Record>
 StoreResult<Record> NodeFileRepository<Record>::get(std::string_view id) const {
   return kinds::get_by_id<Record>(kind_, kFolder<Record>, id);
 }

@@ -38,6 +38,8 @@ class NodeFileRepository final : public NodeRepository<Record> {
   StoreResult<std::vector<Record>> list(std::string_view project_id) const override;
   // NotFound when no project holds it; Io or Decode with the file's path.
   StoreResult<Record> get(std::string_view id) const override;
+  // As `list`, each record whole as its listed file holds it.
+  StoreResult<std::vector<Record>> list_whole(std::string_view project_id) const override;
   // Fills an empty id, stamps createdAt = updatedAt, makes the folder (Io
   // with its path) and writes the file; a record of the same id is replaced.
   StoreResult<Record> create(Record record) const override;

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "json/go_time.h"
@@ -24,6 +25,24 @@ class NodeRepository {
   virtual StoreResult<std::vector<Record>> list(std::string_view project_id) const = 0;
   // The record of that id in the first project folder holding it, whole.
   virtual StoreResult<Record> get(std::string_view id) const = 0;
+  // The project's records in `list`'s order, each whole, for searches over
+  // their nodes: the file repositories read each listed file once; this
+  // default gets every listed id. The first record that cannot be read fails
+  // the list.
+  virtual StoreResult<std::vector<Record>> list_whole(std::string_view project_id) const {
+    auto listed = list(project_id);
+    if (!listed)
+      return listed;
+    std::vector<Record> whole;
+    whole.reserve(listed->size());
+    for (const Record& record : *listed) {
+      auto full = get(record.id);
+      if (!full)
+        return std::unexpected(std::move(full.error()));
+      whole.push_back(std::move(*full));
+    }
+    return whole;
+  }
   virtual StoreResult<Record> create(Record record) const = 0;
   // Keeps the stored createdAt and nodes (and whatever else the kind keeps),
   // stamps updatedAt.

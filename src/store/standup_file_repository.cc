@@ -36,6 +36,12 @@ StoreResult<std::vector<domain::Standup>> StandupFileRepository::list(
       [](domain::Standup& standup) { standup.nodes.clear(); });
 }
 
+StoreResult<std::vector<domain::Standup>> StandupFileRepository::list_whole(
+    std::string_view project_id) const {
+  return kinds::list_in_project<domain::Standup>(
+      kind_, kFolder, project_id, kinds::LoadPolicy::kFolderOptional, [](domain::Standup&) {});
+}
+
 StoreResult<domain::Standup> StandupFileRepository::get(std::string_view id) const {
   return kinds::get_by_id<domain::Standup>(kind_, kFolder, id);
 }

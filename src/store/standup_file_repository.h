@@ -29,6 +29,8 @@ class StandupFileRepository final : public StandupRepository {
   // name order). Empty without a "standups" folder; the first unreadable file
   // fails the list.
   StoreResult<std::vector<domain::Standup>> list(std::string_view project_id) const override;
+  // As `list`, each stand-up whole as its listed file holds it.
+  StoreResult<std::vector<domain::Standup>> list_whole(std::string_view project_id) const override;
   StoreResult<domain::Standup> get(std::string_view id) const override;
   // The first stand-up, in file-name order, whose day equals `day` bytewise.
   // NotFound when there is none or no folder; a file that cannot be read

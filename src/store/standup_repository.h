@@ -3,6 +3,7 @@
 // store/repositories.h.
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "store/records.h"
@@ -18,6 +19,23 @@ class StandupRepository {
   // The project's stand-ups without nodes, newest day first.
   virtual StoreResult<std::vector<domain::Standup>> list(std::string_view project_id) const = 0;
   virtual StoreResult<domain::Standup> get(std::string_view id) const = 0;
+  // The project's stand-ups in `list`'s order, each whole, for searches over
+  // their nodes: the file repository reads each listed file once; this
+  // default gets every listed id. The first that cannot be read fails the list.
+  virtual StoreResult<std::vector<domain::Standup>> list_whole(std::string_view project_id) const {
+    auto listed = list(project_id);
+    if (!listed)
+      return listed;
+    std::vector<domain::Standup> whole;
+    whole.reserve(listed->size());
+    for (const domain::Standup& standup : *listed) {
+      auto full = get(standup.id);
+      if (!full)
+        return std::unexpected(std::move(full.error()));
+      whole.push_back(std::move(*full));
+    }
+    return whole;
+  }
   // The project's first stored stand-up of that day; StoreError::NotFound when none.
   virtual StoreResult<domain::Standup> find_by_day(std::string_view project_id,
                                                    std::string_view day) const = 0;

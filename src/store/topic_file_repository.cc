@@ -20,6 +20,12 @@ StoreResult<std::vector<domain::Topic>> TopicFileRepository::list(
       });
 }
 
+StoreResult<std::vector<domain::Topic>> TopicFileRepository::list_whole(
+    std::string_view project_id) const {
+  return kinds::list_in_project<domain::Topic>(
+      kind_, kFolder, project_id, kinds::LoadPolicy::kFolderOptional, [](domain::Topic&) {});
+}
+
 StoreResult<domain::Topic> TopicFileRepository::get(std::string_view id) const {
   return kinds::get_by_id<domain::Topic>(kind_, kFolder, id);
 }

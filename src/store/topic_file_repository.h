@@ -34,6 +34,8 @@ class TopicFileRepository final : public TopicRepository {
   // be listed; the first file that cannot be read or decoded fails the list.
   StoreResult<std::vector<domain::Topic>> list(std::string_view project_id) const override;
   StoreResult<domain::Topic> get(std::string_view id) const override;
+  // As `list`, each topic whole (nodes and links too) as its listed file holds it.
+  StoreResult<std::vector<domain::Topic>> list_whole(std::string_view project_id) const override;
   // Fills an empty id, stamps createdAt = updatedAt, writes into the topics
   // folder of its projectId (made when missing).
   StoreResult<domain::Topic> create(domain::Topic topic) const override;
