@@ -70,8 +70,8 @@ describe("backups tab", () => {
     expect(screen.queryByText("Loading…")).toBeNull();
     expect(rows()).toEqual(["april.zip", "march.zip"]);
     const meta = within(row("april.zip")).getByText(/^1\.5 KB/).textContent!;
-    expect(meta.startsWith("1.5 KB  \u00b7  ")).toBe(true);
-    expect(meta.slice("1.5 KB  \u00b7  ".length)).toBe(
+    expect(meta.startsWith("1.5 KB \u00b7 ")).toBe(true);
+    expect(meta.slice("1.5 KB \u00b7 ".length)).toBe(
       new Date(APRIL.createdAt).toLocaleString(undefined, {
         dateStyle: "medium",
         timeStyle: "short",

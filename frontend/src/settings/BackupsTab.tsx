@@ -304,7 +304,7 @@ function BackupRow({
           )}
           <p className="truncate text-xs text-neutral-500">
             {sizeText(backup.size)}
-            {"  \u00b7  "}
+            {" \u00b7 "}
             {dateTimeText(backup.createdAt)}
           </p>
         </div>

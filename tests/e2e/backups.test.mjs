@@ -1,0 +1,182 @@
+// Backups in the real window, in one journey over a fresh data folder: make a backup from the
+// settings' backups tab, change a task, restore the backup (the page starts again), and see the
+// old task and the sidebar's last-backup note. Quick double clicks on Delete, Restore and Confirm
+// act once.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtemp, readdir } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { launch, sleep, waitFor } from './lib.mjs';
+
+const TASK = 'Write the launch notes';
+const LATER = 'Added after the backup';
+
+// Screenshots outlive the program's temporary HOME, so they can be looked at after the run.
+const shots = await mkdtemp(join(tmpdir(), 'ordelin-backups-e2e-'));
+
+async function screenshot(browser, name) {
+  await browser.executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
+  await sleep(300);
+  await browser.saveScreenshot(join(shots, name));
+}
+
+// Clicks the first element matching `selector` whose text or accessible name is `name` (or, with
+// `prefix`, begins with it).
+async function click(browser, selector, name, { prefix = false } = {}) {
+  const clicked = await browser.execute(
+    (css, wanted, byPrefix) => {
+      const matches = (text) => (byPrefix ? text?.startsWith(wanted) : text === wanted);
+      const found = [...document.querySelectorAll(css)].find(
+        (element) => matches(element.getAttribute('aria-label')) || matches(element.textContent.trim()),
+      );
+      found?.click();
+      return Boolean(found);
+    },
+    selector,
+    name,
+    prefix,
+  );
+  assert.ok(clicked, `found ${selector} named ${name}`);
+}
+
+const mainFrame = (browser) =>
+  waitFor(() => browser.execute(() => document.querySelector('nav[aria-label="Main"]') !== null), {
+    timeoutMs: 30000,
+    what: 'the main frame',
+  });
+const backupsText = (browser) =>
+  browser.execute(() => document.querySelector('section[aria-labelledby="settings-backups-existing"]')?.textContent ?? '');
+const rowNames = (browser) =>
+  browser.execute(() => [...document.querySelectorAll('ul[aria-label="Backups"] > li')].map((li) => li.getAttribute('aria-label')));
+const noteText = (browser) => browser.execute(() => document.querySelector('[title="Last backup"]')?.textContent ?? null);
+const taskRows = (browser) =>
+  browser.execute(() =>
+    [...document.querySelectorAll('[data-task-id]')].map((row) => row.querySelector('button.truncate')?.textContent),
+  );
+
+async function openBackupsTab(browser) {
+  await click(browser, 'nav[aria-label="Main"] button', 'Settings', { prefix: true });
+  await waitFor(() => browser.execute(() => document.querySelector('header h1')?.textContent === 'Settings'), {
+    what: 'the settings section',
+  });
+  await click(browser, 'nav[aria-label="Settings"] button', 'Backups');
+  await waitFor(
+    async () => {
+      const text = await backupsText(browser);
+      return text.startsWith('Existing backups') && !text.includes('Loading…');
+    },
+    { what: 'the backups tab with its list' },
+  );
+}
+
+async function openTasks(browser) {
+  await (await browser.$('//*[@role="group" and @aria-label="Personal"]//button[starts-with(@aria-label, "Tasks")]')).click();
+  await (await browser.$('input[aria-label="Add a task — Enter to save"]')).waitForExist({ timeout: 15000 });
+}
+
+async function addTask(browser, title) {
+  const add = await browser.$('input[aria-label="Add a task — Enter to save"]');
+  await add.setValue(title);
+  await browser.keys('Enter');
+  await waitFor(async () => (await taskRows(browser)).includes(title), { what: `the row ${title}` });
+}
+
+// The row's own icon button.
+const rowButton = (browser, filename, name) =>
+  browser.$(`//ul[@aria-label="Backups"]/li[@aria-label="${filename}"]//button[@aria-label="${name}"]`);
+const confirmBars = (browser) =>
+  browser.execute(() => document.querySelectorAll('[role="group"][aria-label="Confirmation"]').length);
+
+describe('backups in the window', () => {
+  let app;
+  before(async () => {
+    app = await launch();
+  });
+  after(async () => {
+    await app?.close();
+    console.log(`screenshots in ${shots}`);
+  });
+
+  test('make a backup, change a task, restore the backup and see the old task and the note', async () => {
+    const { browser } = app.instance;
+    await mainFrame(browser);
+    await waitFor(async () => (await noteText(browser)) === 'never backed up', {
+      what: 'the note "never backed up"',
+    });
+
+    await openTasks(browser);
+    await addTask(browser, TASK);
+
+    // A first backup, and a second one a second later that a double click deletes once.
+    await openBackupsTab(browser);
+    assert.match(await backupsText(browser), /No backups yet\./);
+    for (let made = 1; made <= 2; made += 1) {
+      if (made === 2) await sleep(1100);
+      await click(browser, 'button', 'Create Backup');
+      await waitFor(async () => (await rowNames(browser)).length === made, { timeoutMs: 20000, what: `backup ${made}` });
+    }
+    const created = await browser.execute(() => document.querySelector('[role="status"]')?.textContent ?? '');
+    assert.match(created, /^Created backup-\d{8}-\d{6}\.zip$/);
+    const [newer, older] = await rowNames(browser);
+    assert.equal(created, `Created ${newer}`);
+
+    for (const [width, height] of [[1280, 800], [900, 600]]) {
+      await app.instance.resize(width, height);
+      for (const theme of ['default', 'neon', 'paper']) {
+        await browser.execute((name) => (document.documentElement.dataset.theme = name), theme);
+        await screenshot(browser, `backups-${width}x${height}-${theme}.png`);
+      }
+    }
+    await browser.execute(() => (document.documentElement.dataset.theme = 'default'));
+
+    await (await rowButton(browser, newer, 'Delete')).doubleClick();
+    assert.equal(await confirmBars(browser), 1);
+    await (await rowButton(browser, older, 'Restore')).click();
+    assert.equal(await confirmBars(browser), 1, 'one bar at a time');
+    assert.match(await backupsText(browser), /This wipes current data and restores this backup\. The app will reset\./);
+    await screenshot(browser, 'backups-restore-bar.png');
+    await (await rowButton(browser, newer, 'Delete')).click();
+    await (await browser.$('button=Confirm')).doubleClick();
+    await waitFor(async () => (await rowNames(browser)).join() === older, { what: 'the newer backup deleted' });
+    const left = await app.instance.invoke('list_backups');
+    assert.deepEqual(left.ok.map((b) => b.filename), [older], 'the double click deleted one backup');
+
+    // Change the task after the backup: done, and another one beside it.
+    await openTasks(browser);
+    await (await browser.$(`button[aria-label="Mark ${TASK} done"]`)).click();
+    await waitFor(async () => !(await taskRows(browser)).includes(TASK), { what: 'the task done' });
+    await addTask(browser, LATER);
+
+    // Restore: the page starts again once, over the old data.
+    await openBackupsTab(browser);
+    await browser.execute(() => (window.__beforeRestore = true));
+    await (await rowButton(browser, older, 'Restore')).doubleClick();
+    await (await browser.$('button=Confirm')).doubleClick();
+    await waitFor(() => browser.execute(() => window.__beforeRestore === undefined && document.readyState === 'complete'), {
+      timeoutMs: 20000,
+      what: 'the page to start again',
+    });
+    await mainFrame(browser);
+    const tasks = (await app.instance.invoke('list_tasks')).ok;
+    assert.deepEqual(tasks.map((t) => [t.title, t.doneAt ?? '']), [[TASK, '']]);
+    await openTasks(browser);
+    await waitFor(async () => (await taskRows(browser)).join() === TASK, { what: 'the old task back, open' });
+
+    // The note names the day the backup was made, as the page writes that day.
+    const backups = (await app.instance.invoke('list_backups')).ok;
+    assert.deepEqual(backups.map((b) => b.filename), [older]);
+    const day = await browser.execute((text) => {
+      const [y, m, d] = text.slice(0, 10).split('-').map(Number);
+      return new Date(y, m - 1, d).toLocaleDateString(undefined, { month: 'short', day: 'numeric', year: 'numeric' });
+    }, backups[0].createdAt);
+    await waitFor(async () => (await noteText(browser)) === `backed up ${day}`, {
+      what: () => `the note "backed up ${day}"`,
+    });
+    await screenshot(browser, 'after-restore.png');
+    // The data folder holds what the backup held, beside the settings file it kept.
+    assert.ok((await readdir(app.home.settingsDir)).includes('settings.json'));
+    const taskFiles = (await readdir(join(app.home.settingsDir, 'tasks'))).filter((name) => name.endsWith('.json'));
+    assert.equal(taskFiles.length, 1);
+  });
+});
