@@ -1,308 +1,137 @@
 #include "settings/codec.h"
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
+#include <string>
 #include <utility>
 
 #include "json/indent.h"
-#include "json/number.h"
 #include "json/scanner.h"
-#include "json/stack_guard.h"
-#include "json/unquote.h"
+#include "store/codec/field_writer.h"
+#include "store/codec/record_codec.h"
+#include "store/codec/value_decoders.h"
 
 namespace settings::codec {
 namespace {
 
 using gocompat::json::JsonError;
-using gocompat::json::ScannedValue;
 using gocompat::json::de::DecodePass;
 using gocompat::json::de::History;
 namespace ser = gocompat::json::ser;
+using store::codec::Field;
+using store::codec::FieldKey;
+using store::codec::RecordCodec;
+using store::codec::field::encode_int;
+using store::codec::field::encode_string;
+using store::codec::value::decode_int;
+using store::codec::value::decode_string;
 
-constexpr std::array<std::string_view, 11> kConfigFields = {"jsonDataDir",
-                                                            "attachmentsDir",
-                                                            "backupsDir",
-                                                            "atlassianEmail",
-                                                            "atlassianJiraToken",
-                                                            "atlassianConfluenceToken",
-                                                            "overviewFilters",
-                                                            "reminderPanelProject",
-                                                            "dueWindows",
-                                                            "dataVersion",
-                                                            "theme"};
-constexpr std::array<std::string_view, 3> kOverviewFilterFields = {"projectFilter", "resourceType",
-                                                                   "priorityFilter"};
-constexpr std::array<std::string_view, 2> kDueWindowFields = {"reminderDays", "deadlineDays"};
-
-// The values given for each field of a record, and the order in which the
-// fields were first met.
-template <std::size_t N>
-struct FieldGroups {
-  std::array<History, N> groups;
-  std::array<std::uint8_t, N> order{};
-  std::size_t count = 0;
+// What writing needs beyond the record.
+struct WriteContext {
+  const TokenCipher* cipher;
+  const KeptTokens* kept;
 };
 
-// REQUIRES: every non-null occurrence is an object (the record's kind check).
-template <std::size_t N>
-FieldGroups<N> group_fields(const History& history, const std::array<std::string_view, N>& names) {
-  FieldGroups<N> grouped;
-  std::array<bool, N> seen{};
-  for (const ScannedValue* occurrence : history.occurrences) {
-    if (occurrence->kind != gocompat::json::JsonKind::Object)
-      continue;
-    for (const auto& member : occurrence->members) {
-      const std::string key =
-          gocompat::json::unquote::unquote(gocompat::json::scan::string_body(member.key));
-      const auto index = gocompat::json::de::find_field_index(names, key);
-      if (!index)
-        continue;
-      if (!seen[*index]) {
-        seen[*index] = true;
-        grouped.order[grouped.count++] = static_cast<std::uint8_t>(*index);
-        grouped.groups[*index].pass = history.pass;
-      }
-      grouped.groups[*index].occurrences.push_back(&member.value);
+// A token field: a text, opened in the building run when it is protected, and written
+// protected (or as the kept stored text when it is empty and one is kept).
+template <FieldKey Key, std::string Config::*Member, std::string KeptTokens::*Kept>
+struct TokenField {
+  static constexpr std::string_view key = Key.view();
+
+  template <class Context>
+  static std::expected<void, JsonError> decode(const History& history, Config& config,
+                                               const Context& context) {
+    auto stored = decode_string(history);
+    if (!stored) {
+      return std::unexpected(std::move(stored.error()));
     }
-  }
-  return grouped;
-}
-
-std::expected<std::string, JsonError> read_text(const History& history) {
-  if (auto checked =
-          gocompat::json::de::check_kinds(history, gocompat::json::de::is_string_kind, "string");
-      !checked)
-    return std::unexpected(std::move(checked.error()));
-  const ScannedValue* last = gocompat::json::de::last_non_null(history);
-  if (last == nullptr)
-    return std::string();
-  return gocompat::json::unquote::unquote(gocompat::json::scan::string_body(*last));
-}
-
-std::expected<std::int64_t, JsonError> read_int(const History& history) {
-  if (auto checked =
-          gocompat::json::de::check_kinds(history, gocompat::json::de::is_number_kind, "int");
-      !checked)
-    return std::unexpected(std::move(checked.error()));
-  std::int64_t value = 0;
-  for (const ScannedValue* occurrence : history.occurrences) {
-    if (occurrence->is_null())
-      continue;
-    auto number = gocompat::json::number::parse_i64(occurrence->span, "int");
-    if (!number)
-      return std::unexpected(std::move(number.error()));
-    value = *number;
-  }
-  return value;
-}
-
-// A token field: a text, opened in the building run when it is protected.
-std::expected<std::string, JsonError> read_token(const History& history, std::string_view field,
-                                                 const ReadContext& context) {
-  auto stored = read_text(history);
-  if (!stored || history.pass != DecodePass::Building || !is_protected_token(*stored))
-    return stored;
-  std::expected<std::string, std::string> plain =
-      context.cipher == nullptr ? std::unexpected(std::string("no key is at hand to open it"))
-                                : unprotect_token(*context.cipher, *stored);
-  if (plain)
-    return std::move(*plain);
-  if (context.problems != nullptr)
-    context.problems->push_back(TokenProblem{field, std::move(plain.error()), std::move(*stored)});
-  return std::string();
-}
-
-std::expected<void, JsonError> check_struct(const History& history) {
-  return gocompat::json::de::check_kinds(history, gocompat::json::de::is_object_kind, "struct");
-}
-
-template <class T>
-std::expected<void, JsonError> assign(std::expected<T, JsonError> value, T& field) {
-  if (!value)
-    return std::unexpected(std::move(value.error()));
-  field = std::move(*value);
-  return {};
-}
-
-std::expected<Config, JsonError> decode_config_body(const History& history,
-                                                    const ReadContext& context) {
-  const auto grouped = group_fields(history, kConfigFields);
-  Config config;
-  for (std::size_t i = 0; i < grouped.count; ++i) {
-    const std::size_t field = grouped.order[i];
-    const History& values = grouped.groups[field];
-    std::expected<void, JsonError> step;
-    switch (field) {
-      case 0:
-        step = assign(read_text(values), config.json_data_dir);
-        break;
-      case 1:
-        step = assign(read_text(values), config.attachments_dir);
-        break;
-      case 2:
-        step = assign(read_text(values), config.backups_dir);
-        break;
-      case 3:
-        step = assign(read_text(values), config.atlassian_email);
-        break;
-      case 4:
-        step = assign(read_token(values, kConfigFields[4], context), config.atlassian_jira_token);
-        break;
-      case 5:
-        step = assign(read_token(values, kConfigFields[5], context),
-                      config.atlassian_confluence_token);
-        break;
-      case 6:
-        step = assign(decode_overview_filters(values), config.overview_filters);
-        break;
-      case 7:
-        step = assign(read_text(values), config.reminder_panel_project);
-        break;
-      case 8:
-        step = assign(decode_due_windows(values), config.due_windows);
-        break;
-      case 9:
-        step = assign(read_int(values), config.data_version);
-        break;
-      default:
-        step = assign(read_text(values), config.theme);
-        break;
+    config.*Member = std::move(*stored);
+    if (history.pass != DecodePass::Building || !is_protected_token(config.*Member)) {
+      return {};
     }
-    if (!step)
-      return std::unexpected(std::move(step.error()));
-  }
-  return config;
-}
-
-std::expected<OverviewFilters, JsonError> decode_overview_filters_body(const History& history) {
-  const auto grouped = group_fields(history, kOverviewFilterFields);
-  OverviewFilters filters;
-  std::string* const fields[] = {&filters.project_filter, &filters.resource_type,
-                                 &filters.priority_filter};
-  for (std::size_t i = 0; i < grouped.count; ++i) {
-    const std::size_t field = grouped.order[i];
-    if (auto step = assign(read_text(grouped.groups[field]), *fields[field]); !step)
-      return std::unexpected(std::move(step.error()));
-  }
-  return filters;
-}
-
-std::expected<DueWindows, JsonError> decode_due_windows_body(const History& history) {
-  const auto grouped = group_fields(history, kDueWindowFields);
-  DueWindows windows;
-  std::int64_t* const fields[] = {&windows.reminder_days, &windows.deadline_days};
-  for (std::size_t i = 0; i < grouped.count; ++i) {
-    const std::size_t field = grouped.order[i];
-    if (auto step = assign(read_int(grouped.groups[field]), *fields[field]); !step)
-      return std::unexpected(std::move(step.error()));
-  }
-  return windows;
-}
-
-ser::WriteResult write_text(std::string& out, std::string_view text) {
-  ser::serialize_str(out, text);
-  return {};
-}
-
-ser::WriteResult write_token(std::string& out, std::string_view field, std::string_view token,
-                             const TokenCipher& cipher, std::string_view kept) {
-  if (token.empty() && !kept.empty()) {
-    ser::serialize_str(out, kept);
+    std::expected<std::string, std::string> plain =
+        context.cipher == nullptr ? std::unexpected(std::string("no key is at hand to open it"))
+                                  : unprotect_token(*context.cipher, config.*Member);
+    if (plain) {
+      config.*Member = std::move(*plain);
+      return {};
+    }
+    if (context.problems != nullptr) {
+      context.problems->push_back(
+          TokenProblem{key, std::move(plain.error()), std::move(config.*Member)});
+    }
+    config.*Member = std::string();
     return {};
   }
-  auto stored = protect_token(cipher, token);
-  if (!stored)
-    return std::unexpected(
-        JsonError::custom("protecting " + std::string(field) + ": " + stored.error()));
-  ser::serialize_str(out, *stored);
-  return {};
-}
 
-ser::WriteResult write_int(std::string& out, std::int64_t value) {
-  ser::serialize_i64(out, value);
-  return {};
-}
-
-ser::WriteResult write_overview_filters(std::string& out, const OverviewFilters& filters) {
-  ser::Compound state = ser::begin_struct(out);
-  const std::string_view values[] = {filters.project_filter, filters.resource_type,
-                                     filters.priority_filter};
-  for (std::size_t i = 0; i < kOverviewFilterFields.size(); ++i) {
-    if (auto wrote = ser::write_field(state, kOverviewFilterFields[i],
-                                      [&](std::string& o) { return write_text(o, values[i]); });
-        !wrote)
-      return wrote;
+  template <class Context>
+  static ser::WriteResult encode(ser::Compound& state, const Config& config,
+                                 const Context& context) {
+    return ser::write_field(state, key, [&](std::string& out) -> ser::WriteResult {
+      const std::string& token = config.*Member;
+      const std::string& kept = context.kept->*Kept;
+      if (token.empty() && !kept.empty()) {
+        ser::serialize_str(out, kept);
+        return {};
+      }
+      auto stored = protect_token(*context.cipher, token);
+      if (!stored) {
+        return std::unexpected(
+            JsonError::custom("protecting " + std::string(key) + ": " + stored.error()));
+      }
+      ser::serialize_str(out, *stored);
+      return {};
+    });
   }
-  ser::end_struct(state);
-  return {};
-}
+};
 
-ser::WriteResult write_due_windows(std::string& out, const DueWindows& windows) {
-  ser::Compound state = ser::begin_struct(out);
-  const std::int64_t values[] = {windows.reminder_days, windows.deadline_days};
-  for (std::size_t i = 0; i < kDueWindowFields.size(); ++i) {
-    if (auto wrote = ser::write_field(state, kDueWindowFields[i],
-                                      [&](std::string& o) { return write_int(o, values[i]); });
-        !wrote)
-      return wrote;
-  }
-  ser::end_struct(state);
-  return {};
-}
+using JiraToken =
+    TokenField<"atlassianJiraToken", &Config::atlassian_jira_token, &KeptTokens::jira>;
+using ConfluenceToken = TokenField<"atlassianConfluenceToken", &Config::atlassian_confluence_token,
+                                   &KeptTokens::confluence>;
+
+// One row a line, in key order.
+// clang-format off
+using OverviewFiltersCodec = RecordCodec<OverviewFilters,
+    Field<"projectFilter", &OverviewFilters::project_filter, decode_string, encode_string>,
+    Field<"resourceType", &OverviewFilters::resource_type, decode_string, encode_string>,
+    Field<"priorityFilter", &OverviewFilters::priority_filter, decode_string, encode_string>>;
+
+using DueWindowsCodec = RecordCodec<DueWindows,
+    Field<"reminderDays", &DueWindows::reminder_days, decode_int, encode_int>,
+    Field<"deadlineDays", &DueWindows::deadline_days, decode_int, encode_int>>;
+
+constexpr auto encode_overview_filters =
+    store::codec::encode_nested<OverviewFiltersCodec, OverviewFilters>;
+constexpr auto encode_due_windows = store::codec::encode_nested<DueWindowsCodec, DueWindows>;
+
+// Every key is always written.
+using ConfigCodec = RecordCodec<Config,
+    Field<"jsonDataDir", &Config::json_data_dir, decode_string, encode_string>,
+    Field<"attachmentsDir", &Config::attachments_dir, decode_string, encode_string>,
+    Field<"backupsDir", &Config::backups_dir, decode_string, encode_string>,
+    Field<"atlassianEmail", &Config::atlassian_email, decode_string, encode_string>,
+    JiraToken,
+    ConfluenceToken,
+    Field<"overviewFilters", &Config::overview_filters, decode_overview_filters,
+          encode_overview_filters>,
+    Field<"reminderPanelProject", &Config::reminder_panel_project, decode_string, encode_string>,
+    Field<"dueWindows", &Config::due_windows, decode_due_windows, encode_due_windows>,
+    Field<"dataVersion", &Config::data_version, decode_int, encode_int>,
+    Field<"theme", &Config::theme, decode_string, encode_string>>;
+// clang-format on
 
 }  // namespace
 
 ser::WriteResult serialize_config(const Config& config, const TokenCipher& cipher, std::string& out,
                                   const KeptTokens& kept) {
-  ser::Compound state = ser::begin_struct(out);
-  const auto text = [&](std::size_t field, const std::string& value) {
-    return ser::write_field(state, kConfigFields[field],
-                            [&](std::string& o) { return write_text(o, value); });
-  };
-  const auto token = [&](std::size_t field, const std::string& value, const std::string& stored) {
-    return ser::write_field(state, kConfigFields[field], [&](std::string& o) {
-      return write_token(o, kConfigFields[field], value, cipher, stored);
-    });
-  };
-  ser::WriteResult wrote = text(0, config.json_data_dir);
-  if (wrote)
-    wrote = text(1, config.attachments_dir);
-  if (wrote)
-    wrote = text(2, config.backups_dir);
-  if (wrote)
-    wrote = text(3, config.atlassian_email);
-  if (wrote)
-    wrote = token(4, config.atlassian_jira_token, kept.jira);
-  if (wrote)
-    wrote = token(5, config.atlassian_confluence_token, kept.confluence);
-  if (wrote)
-    wrote = ser::write_field(state, kConfigFields[6], [&](std::string& o) {
-      return write_overview_filters(o, config.overview_filters);
-    });
-  if (wrote)
-    wrote = text(7, config.reminder_panel_project);
-  if (wrote)
-    wrote = ser::write_field(state, kConfigFields[8], [&](std::string& o) {
-      return write_due_windows(o, config.due_windows);
-    });
-  if (wrote)
-    wrote = ser::write_field(state, kConfigFields[9],
-                             [&](std::string& o) { return write_int(o, config.data_version); });
-  if (wrote)
-    wrote = text(10, config.theme);
-  if (!wrote)
-    return wrote;
-  ser::end_struct(state);
-  return {};
+  return ConfigCodec::encode(config, out, WriteContext{&cipher, &kept});
 }
 
 KeptTokens KeptTokens::of(const std::vector<TokenProblem>& problems) {
   KeptTokens kept;
   for (const TokenProblem& problem : problems) {
-    if (problem.field == kConfigFields[4])
+    if (problem.field == JiraToken::key)
       kept.jira = problem.stored;
-    else if (problem.field == kConfigFields[5])
+    else if (problem.field == ConfluenceToken::key)
       kept.confluence = problem.stored;
   }
   return kept;
@@ -318,24 +147,15 @@ std::expected<std::string, JsonError> encode_config(const Config& config, const 
 }
 
 std::expected<Config, JsonError> decode_config(const History& history, ReadContext context) {
-  if (auto checked = check_struct(history); !checked)
-    return std::unexpected(std::move(checked.error()));
-  return gocompat::json::with_stack_guard(
-      [&]() noexcept { return decode_config_body(history, context); });
+  return ConfigCodec::decode(history, context);
 }
 
 std::expected<OverviewFilters, JsonError> decode_overview_filters(const History& history) {
-  if (auto checked = check_struct(history); !checked)
-    return std::unexpected(std::move(checked.error()));
-  return gocompat::json::with_stack_guard(
-      [&]() noexcept { return decode_overview_filters_body(history); });
+  return OverviewFiltersCodec::decode(history);
 }
 
 std::expected<DueWindows, JsonError> decode_due_windows(const History& history) {
-  if (auto checked = check_struct(history); !checked)
-    return std::unexpected(std::move(checked.error()));
-  return gocompat::json::with_stack_guard(
-      [&]() noexcept { return decode_due_windows_body(history); });
+  return DueWindowsCodec::decode(history);
 }
 
 std::expected<Config, JsonError> parse_config(std::string_view bytes, ReadContext context) {

@@ -1,6 +1,7 @@
 #pragma once
 // The record encoders: each appends one stored record as a compact JSON object to `out`, its
-// keys in the record's declaration order with the record's omission rules, and returns success
+// keys in the record's declaration order with the record's omission rules (both from the
+// record's field table in record_fields.cc, which its decoder runs from too), and returns success
 // or the JsonError of the first value that cannot be written (a NaN or infinite double, an
 // instant outside the years 0 to 9999, a raw JSON text that is not JSON). After a failure `out`
 // holds a partial object that the caller discards. Nested node trees are written under the stack
