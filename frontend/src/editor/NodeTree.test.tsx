@@ -186,3 +186,41 @@ describe("adding blocks", () => {
     expect(core.sent("create_node_after")).toHaveLength(1);
   });
 });
+
+describe("quick clicks on blocks that leave", () => {
+  const deleteButton = (groupId: string) =>
+    document.querySelector(`[data-node-id="${groupId}"] button[title="Delete block"]`)!;
+  // A pointer click at (x, y) as the web view sends it: a move only when the pointer moved.
+  const press = (target: Element, at: { x: number; y: number }, moved: boolean) => {
+    const place = { clientX: at.x, clientY: at.y };
+    if (moved) fireEvent.pointerMove(target, place);
+    fireEvent.pointerDown(target, place);
+    fireEvent.click(target, { ...place, detail: 1 });
+  };
+
+  it("delete one block, however often the resting pointer clicks where its button was", async () => {
+    core = installFakeNodeCore([
+      ...wireBlock("wiki", "w", "q1", 0, text("one")),
+      ...wireBlock("wiki", "w", "q2", 1, text("two")),
+      ...wireBlock("wiki", "w", "q3", 2, text("three")),
+    ]);
+    renderTree({ contextId: "w", contextType: "wiki", projectId: "p" });
+    await waitFor(() => expect(editorOf("q3-g")).toBeDefined());
+    const at = { x: 600, y: 40 };
+    press(deleteButton("q1-g"), at, true);
+    await waitFor(() => expect(document.querySelector('[data-node-id="q1"]')).toBeNull());
+    // The next block's button now lies under the pointer, which has not moved.
+    fireEvent.pointerOver(deleteButton("q2-g"), { clientX: at.x, clientY: at.y });
+    for (let i = 0; i < 3; i++) press(deleteButton("q2-g"), at, false);
+    await act(async () => {});
+    expect(core.sent("delete_node").map((a) => a.id)).toEqual(["q1"]);
+
+    // Once the pointer moves onto it, the block takes clicks again; the keyboard always does.
+    press(deleteButton("q2-g"), { x: 601, y: 41 }, true);
+    await waitFor(() => expect(document.querySelector('[data-node-id="q2"]')).toBeNull());
+    fireEvent.click(deleteButton("q3-g"), { detail: 0 });
+    await waitFor(() =>
+      expect(core.sent("delete_node").map((a) => a.id)).toEqual(["q1", "q2", "q3"]),
+    );
+  });
+});

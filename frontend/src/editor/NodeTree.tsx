@@ -22,6 +22,7 @@ import {
 import type { ComponentType } from "react";
 import { SetReminderPopover } from "../deadlines";
 import { blockRegistry } from "../frame/boot/blocks";
+import { CLICK_UNIT, useSteadyClicks } from "../frame/shared/steadyClicks";
 import { startEdgeScroll } from "../tasks/dragging";
 import { BlockBoundary } from "./BlockBoundary";
 import type { BlockProps } from "./blockProps";
@@ -89,6 +90,9 @@ function TopLevelDrag({
   const list = useRef<HTMLDivElement>(null);
   const stopScrolling = useRef<() => void>(() => {});
   useEffect(() => () => stopScrolling.current(), []);
+  // A deleted block lets the next one slide under a resting pointer: a second quick click must not
+  // delete that one too.
+  const clicks = useSteadyClicks();
 
   const onDragStart = (event: DragStartEvent) => {
     stopScrolling.current();
@@ -112,7 +116,9 @@ function TopLevelDrag({
       onDragCancel={() => stopScrolling.current()}
     >
       <SortableContext items={ordered.map((n) => n.id)} strategy={verticalListSortingStrategy}>
-        <div ref={list}>{children}</div>
+        <div ref={list} {...clicks}>
+          {children}
+        </div>
       </SortableContext>
     </DndContext>
   );
@@ -142,6 +148,7 @@ function SortableNodeItem(props: ItemProps) {
   return (
     <div
       ref={setNodeRef}
+      {...{ [CLICK_UNIT]: `node:${props.node.id}` }}
       className="group/node relative"
       style={{
         transform: CSS.Transform.toString(transform && { ...transform, x: 0 }),
