@@ -118,6 +118,7 @@ std::expected<HttpAnswer, HttpFailure> https_get(const std::string& url,
             set(easy, CURLOPT_PROTOCOLS_STR, "https") && set(easy, CURLOPT_FOLLOWLOCATION, 0L) &&
             set(easy, CURLOPT_MAXREDIRS, 0L) && set(easy, CURLOPT_SSL_VERIFYPEER, 1L) &&
             set(easy, CURLOPT_SSL_VERIFYHOST, 2L) &&
+            set(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)) &&
             set(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(kTimeLimit.count())) &&
             // Several transfers run at once on their own threads: no signals.
             set(easy, CURLOPT_NOSIGNAL, 1L) && set(easy, CURLOPT_HEADERFUNCTION, on_header) &&
