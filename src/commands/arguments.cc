@@ -1,27 +1,15 @@
 #include "commands/arguments.h"
 
 #include <limits>
-#include <unordered_map>
 
+#include "commands/command_table.h"
 #include "dto/data_records.h"
 
 namespace commands {
 namespace {
 
 namespace json = gocompat::json;
-using dto::description::CommandSignature;
 using dto::description::ParameterKind;
-
-const CommandSignature* find_signature(std::string_view name) {
-  static const auto* const by_name = [] {
-    auto* map = new std::unordered_map<std::string_view, const CommandSignature*>();
-    for (const CommandSignature& signature : dto::description::command_signatures())
-      map->emplace(signature.name, &signature);
-    return map;
-  }();
-  const auto found = by_name->find(name);
-  return found == by_name->end() ? nullptr : found->second;
-}
 
 bool is_argument(ParameterKind kind) {
   return kind != ParameterKind::kState && kind != ParameterKind::kHandle;

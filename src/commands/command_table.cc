@@ -1,69 +1,66 @@
 #include "commands/command_table.h"
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "commands/areas/areas.h"
-#include "dto/command_descriptions.h"
 
 namespace commands {
+
+using dto::description::CommandSignature;
+
+const CommandEntry* CommandIndex::find(std::string_view name) const {
+  const auto found = by_name.find(name);
+  return found == by_name.end() ? nullptr : &entries[found->second];
+}
+
+const CommandSignature* CommandIndex::signature(std::string_view name) const {
+  const auto found = by_name.find(name);
+  return found == by_name.end() ? nullptr : signatures[found->second];
+}
+
+std::expected<CommandIndex, std::string> index_commands(
+    std::span<const CommandSignature> catalogue,
+    std::span<const std::span<const CommandEntry>> areas) {
+  std::unordered_map<std::string_view, std::size_t> place;
+  for (std::size_t i = 0; i < catalogue.size(); ++i)
+    place.emplace(catalogue[i].name, i);
+
+  // Per catalogue place, the row registered for it.
+  std::vector<const CommandEntry*> rows(catalogue.size(), nullptr);
+  for (std::span<const CommandEntry> area : areas) {
+    for (const CommandEntry& row : area) {
+      const auto found = place.find(row.name);
+      if (found == place.end())
+        return std::unexpected("not in the catalogue: " + std::string(row.name));
+      if (rows[found->second] != nullptr)
+        return std::unexpected("registered twice: " + std::string(row.name));
+      rows[found->second] = &row;
+    }
+  }
+
+  CommandIndex index;
+  for (std::size_t i = 0; i < catalogue.size(); ++i) {
+    if (rows[i] == nullptr)
+      continue;
+    index.by_name.emplace(rows[i]->name, index.entries.size());
+    index.entries.push_back(*rows[i]);
+    index.signatures.push_back(&catalogue[i]);
+  }
+  return index;
+}
+
 namespace {
 
-// Catalogue names are 8 to 28 bytes long; longer or shorter names are refused without a look.
-constexpr std::size_t kShortest = 8;
-constexpr std::size_t kLongest = 28;
-
-struct Table {
-  std::vector<CommandEntry> entries;
-  // Per name length, the entries of that length.
-  std::array<std::vector<const CommandEntry*>, kLongest + 1> by_length;
-};
-
-[[noreturn]] void table_fault(const char* what, std::string_view name) {
-  std::fprintf(stderr, "command table: %s: %.*s\n", what, static_cast<int>(name.size()),
-               name.data());
-  std::abort();
-}
-
-Table build_table() {
-  std::vector<CommandEntry> rows;
-  for (std::span<const CommandEntry> area : areas::all())
-    rows.insert(rows.end(), area.begin(), area.end());
-
-  Table table;
-  for (const auto& signature : dto::description::command_signatures()) {
-    const CommandEntry* found = nullptr;
-    for (const CommandEntry& row : rows) {
-      if (row.name != signature.name)
-        continue;
-      if (found != nullptr)
-        table_fault("registered twice", row.name);
-      found = &row;
+const CommandIndex& table() {
+  static const CommandIndex built = [] {
+    auto index = index_commands(dto::description::command_signatures(), areas::all());
+    if (!index) {
+      std::fprintf(stderr, "command table: %s\n", index.error().c_str());
+      std::abort();
     }
-    if (found != nullptr)
-      table.entries.push_back(*found);
-  }
-  if (table.entries.size() != rows.size()) {
-    for (const CommandEntry& row : rows) {
-      bool known = false;
-      for (const auto& signature : dto::description::command_signatures())
-        known = known || signature.name == row.name;
-      if (!known)
-        table_fault("not in the catalogue", row.name);
-    }
-  }
-  for (const CommandEntry& entry : table.entries) {
-    if (entry.name.size() < kShortest || entry.name.size() > kLongest)
-      table_fault("name length outside the catalogue's", entry.name);
-    table.by_length[entry.name.size()].push_back(&entry);
-  }
-  return table;
-}
-
-const Table& table() {
-  static const Table built = build_table();
+    return std::move(*index);
+  }();
   return built;
 }
 
@@ -74,13 +71,11 @@ std::span<const CommandEntry> command_table() {
 }
 
 const CommandEntry* find_command(std::string_view name) {
-  if (name.size() < kShortest || name.size() > kLongest)
-    return nullptr;
-  for (const CommandEntry* entry : table().by_length[name.size()]) {
-    if (entry->name == name)
-      return entry;
-  }
-  return nullptr;
+  return table().find(name);
+}
+
+const CommandSignature* find_signature(std::string_view name) {
+  return table().signature(name);
 }
 
 }  // namespace commands
