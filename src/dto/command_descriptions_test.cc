@@ -12,149 +12,6 @@
 namespace dto::description {
 namespace {
 
-// The registration order, as the dispatcher's command table gives it.
-const std::vector<std::string> kRegistrationOrder = {
-    "get_info",
-    "save_config",
-    "save_atlassian_config",
-    "pick_folder",
-    "get_overview_filters",
-    "save_overview_filters",
-    "get_due_windows",
-    "save_due_windows",
-    "get_reminder_panel_project",
-    "save_reminder_panel_project",
-    "get_theme",
-    "set_theme",
-    "reveal_folder",
-    "open_url",
-    "needs_migration",
-    "run_migration",
-    "create_backup",
-    "list_backups",
-    "delete_backup",
-    "rename_backup",
-    "restore_backup",
-    "pick_backups_folder",
-    "save_backups_dir",
-    "list_projects",
-    "create_project",
-    "rename_project",
-    "pick_and_set_project_image",
-    "clear_project_image",
-    "set_project_deadline",
-    "set_project_sections",
-    "get_node_tree",
-    "get_node_definitions",
-    "ensure_node_context",
-    "create_node",
-    "create_node_after",
-    "update_node_content",
-    "move_node",
-    "delete_node",
-    "list_wiki_pages",
-    "list_wiki_pages_with_nodes",
-    "get_wiki_page",
-    "find_wiki_backlinks",
-    "create_wiki_page",
-    "rename_wiki_page",
-    "delete_wiki_page",
-    "list_meetings",
-    "get_meeting",
-    "create_meeting",
-    "update_meeting",
-    "delete_meeting",
-    "list_actors",
-    "get_actor",
-    "create_actor",
-    "update_actor",
-    "delete_actor",
-    "delete_project",
-    "list_tasks",
-    "create_task",
-    "update_task_title",
-    "add_checklist_item",
-    "rename_checklist_item",
-    "set_checklist_item_done",
-    "delete_checklist_item",
-    "move_checklist_item",
-    "move_task",
-    "set_task_started_at",
-    "set_task_done_at",
-    "set_task_project",
-    "set_task_priority",
-    "add_task_dependency",
-    "remove_task_dependency",
-    "set_task_deadline",
-    "set_task_group",
-    "set_task_status",
-    "set_task_builtin_status",
-    "set_task_attributes",
-    "delete_task",
-    "list_task_groups",
-    "list_all_task_groups",
-    "create_task_group",
-    "rename_task_group",
-    "delete_task_group",
-    "list_statuses",
-    "create_status",
-    "rename_status",
-    "delete_status",
-    "list_deadlines",
-    "list_all_deadlines",
-    "create_deadline",
-    "update_deadline",
-    "set_deadline_done",
-    "delete_deadline",
-    "find_deadline_references",
-    "create_reminder",
-    "update_reminder",
-    "get_reminder",
-    "list_reminders",
-    "dismiss_reminder",
-    "undismiss_reminder",
-    "delete_reminder",
-    "get_standup_day",
-    "create_standup",
-    "delete_standup",
-    "list_standups",
-    "list_topics",
-    "get_topic",
-    "create_topic",
-    "update_topic",
-    "delete_topic",
-    "close_topic",
-    "reopen_topic",
-    "set_topic_resolution",
-    "add_topic_link",
-    "remove_topic_link",
-    "save_topic_description_nodes",
-    "list_threads",
-    "create_thread",
-    "rename_thread",
-    "delete_thread",
-    "list_messages",
-    "add_message",
-    "delete_message",
-    "pick_markdown_file",
-    "read_markdown_file",
-    "open_markdown_file",
-    "open_link",
-    "upload_attachment",
-    "pick_and_upload_attachment",
-    "get_attachment_data_url",
-    "get_attachment_path",
-    "delete_attachment",
-    "list_attachments",
-    "add_attachment_reference",
-    "remove_attachment_reference",
-    "count_attachment_references",
-    "list_attachment_references",
-    "fetch_link_preview",
-    "seed_demo_data",
-    "purge_all_data",
-};
-
 const std::vector<CommandDescription>& catalogue() {
   static DescriptionRegistry registry;
   static const std::vector<CommandDescription> built = collect_command_types(registry);
@@ -174,11 +31,15 @@ const TypeDescription& success_type(const CommandDescription& c) {
   return c.result->as<EntryReference>().arguments.at(0).second;
 }
 
+// The descriptions follow the signature table, one for one and in its order.
 TEST(CommandDescriptions, RegistrationOrderAndNames) {
   std::vector<std::string> names;
   for (const auto& c : catalogue())
     names.push_back(c.name);
-  EXPECT_EQ(names, kRegistrationOrder);
+  std::vector<std::string> signed_names;
+  for (const auto& s : command_signatures())
+    signed_names.emplace_back(s.name);
+  EXPECT_EQ(names, signed_names);
   ASSERT_EQ(command_signatures().size(), 139u);
   for (const auto& s : command_signatures()) {
     EXPECT_GE(s.name.size(), 8u) << s.name;
@@ -474,10 +335,16 @@ TEST(CommandDescriptions, RegistryAfterTheBuild) {
                             "std::vector",
                         }));
   EXPECT_FALSE(registry.find("shell::ipc::Channel")->description.definition.has_value());
-  EXPECT_EQ(entry_text(registry.find("std::expected")->description),
+  const NamedRecordDescription& result = registry.find("std::expected")->description;
+  EXPECT_EQ(result.location.file, "src/dto/description_results.cc");
+  const std::string source = result.location.file + ":" + std::to_string(result.location.line) +
+                             ":" + std::to_string(result.location.column);
+  EXPECT_EQ(entry_text(result),
             R"({"identity":"std::expected","name":"expected","module":"std","params":["T","E"],)"
-            R"("source":"src/dto/description_results:1:1","definition":{"record":[)"
-            R"(["ok",{"type":{"param":"T"}}],["err",{"type":{"param":"E"}}]]}})");
+            R"("source":")" +
+                source +
+                R"(","definition":{"record":[)"
+                R"(["ok",{"type":{"param":"T"}}],["err",{"type":{"param":"E"}}]]}})");
   EXPECT_FALSE(registry.inline_switch());
 
   // A second build over a fresh registry gives the same catalogue and the same entries.

@@ -48,19 +48,10 @@ TypeDescription build_link_preview(DescriptionRegistry& r) {
 
 namespace dto::attachments::descriptions {
 
-const RecordDescriber kAttachmentDto{"ordelin::dto::attachments",
-                                     "AttachmentDto",
-                                     " The wire form of a stored attachment.",
-                                     "src/dto/attachments",
-                                     20,
-                                     1,
-                                     build_attachment};
-const RecordDescriber kAttachmentReferenceDto{"ordelin::dto::attachments",
-                                              "AttachmentReferenceDto",
+const RecordDescriber kAttachmentDto{"ordelin::dto::attachments", "AttachmentDto",
+                                     " The wire form of a stored attachment.", build_attachment};
+const RecordDescriber kAttachmentReferenceDto{"ordelin::dto::attachments", "AttachmentReferenceDto",
                                               " The wire form of a stored attachment reference.",
-                                              "src/dto/attachments",
-                                              40,
-                                              1,
                                               build_attachment_reference};
 
 }  // namespace dto::attachments::descriptions
@@ -68,14 +59,10 @@ const RecordDescriber kAttachmentReferenceDto{"ordelin::dto::attachments",
 namespace dto::atlassian::descriptions {
 
 const RecordDescriber kLinkPreviewDto{
-    "ordelin::dto::atlassian",
-    "LinkPreviewDto",
+    "ordelin::dto::atlassian", "LinkPreviewDto",
     " Its JSON keys are `type` and `issueType`; the status and the issue type are left out\n"
     " when empty. This record is the one place where a preview's JSON form is written,\n"
     " since the link-preview client's own record has none.",
-    "src/dto/atlassian",
-    20,
-    1,
     build_link_preview};
 
 }  // namespace dto::atlassian::descriptions

@@ -10,7 +10,6 @@ using namespace dto::description;  // NOLINT: the tables below read as the recor
 namespace {
 
 constexpr char kModule[] = "ordelin::dto::content";
-constexpr char kFile[] = "src/dto/content";
 
 constexpr FieldRule kOverride{.type_override = true};
 constexpr FieldRule kEmptyListOverride{.skip_when = kSkipEmptyList, .type_override = true};
@@ -179,67 +178,40 @@ TypeDescription build_task_project(DescriptionRegistry& r) {
 
 }  // namespace
 
-const RecordDescriber kProjectDto{
-    kModule, "ProjectDto", " The wire form of a stored project.", kFile, 70, 1, build_project};
-const RecordDescriber kNodeDto{
-    kModule, "NodeDto", " The wire form of a stored node, with its children.", kFile, 45,
-    1,       build_node};
-const RecordDescriber kWikiPageDto{
-    kModule, "WikiPageDto", " The wire form of a stored wiki page.", kFile, 90, 1, build_wiki_page};
+const RecordDescriber kProjectDto{kModule, "ProjectDto", " The wire form of a stored project.",
+                                  build_project};
+const RecordDescriber kNodeDto{kModule, "NodeDto",
+                               " The wire form of a stored node, with its children.", build_node};
+const RecordDescriber kWikiPageDto{kModule, "WikiPageDto", " The wire form of a stored wiki page.",
+                                   build_wiki_page};
 const RecordDescriber kMeetingNoteDto{
-    kModule, "MeetingNoteDto",  " The wire form of a stored meeting note.", kFile, 110,
-    1,       build_meeting_note};
-const RecordDescriber kNodeDefinitionDto{kModule,
-                                         "NodeDefinitionDto",
+    kModule, "MeetingNoteDto", " The wire form of a stored meeting note.", build_meeting_note};
+const RecordDescriber kNodeDefinitionDto{kModule, "NodeDefinitionDto",
                                          " A node-type definition as data, without its validation.",
-                                         kFile,
-                                         130,
-                                         1,
                                          build_node_definition};
-const RecordDescriber kActorDto{
-    kModule, "ActorDto", " The wire form of a stored actor.", kFile, 150, 1, build_actor};
+const RecordDescriber kActorDto{kModule, "ActorDto", " The wire form of a stored actor.",
+                                build_actor};
 const RecordDescriber kContentDto{
-    kModule,
-    "ContentDto",
+    kModule, "ContentDto",
     " A content map as the front end sends it, null kept apart from an empty object.\n"
     " It is a node's content and an actor's attributes.",
-    kFile,
-    170,
-    1,
     build_content};
 const RecordDescriber kCreateNodeRequestDto{
-    kModule,
-    "CreateNodeRequestDto",
+    kModule, "CreateNodeRequestDto",
     " The request to create a node; the front end sends all six fields.\n"
     " A `parentId` of \"\" makes a root node,\n"
     " a `position` of -1 appends the node after its last sibling.",
-    kFile,
-    190,
-    1,
     build_create_node_request};
-const RecordDescriber kBacklinkDto{kModule,
-                                   "BacklinkDto",
+const RecordDescriber kBacklinkDto{kModule, "BacklinkDto",
                                    " One source that mentions a wiki page: a union by `kind`,\n"
                                    " each kind with only its own fields.",
-                                   kFile,
-                                   210,
-                                   1,
                                    build_backlink};
 const RecordDescriber kTaskProjectDto{
-    kModule,
-    "TaskProjectDto",
-    " A task's project: none, known, or one that no longer exists.",
-    kFile,
-    240,
-    1,
+    kModule, "TaskProjectDto", " A task's project: none, known, or one that no longer exists.",
     build_task_project};
 const RecordDescriber kSourceProjectDto{
-    kModule,
-    "SourceProjectDto",
+    kModule, "SourceProjectDto",
     " A backlink source's project, as the front end's \"Linked from\" list names it.",
-    kFile,
-    260,
-    1,
     tasks::descriptions::describe_id_and_name};
 
 }  // namespace dto::content::descriptions

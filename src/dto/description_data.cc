@@ -9,7 +9,6 @@ using namespace dto::description;  // NOLINT: the tables below read as the recor
 namespace {
 
 constexpr char kModule[] = "ordelin::dto::data";
-constexpr char kFile[] = "src/dto/data";
 
 FieldRule renamed(std::string_view wire) {
   return {.wire_name = wire};
@@ -74,27 +73,18 @@ TypeDescription build_migration_event(DescriptionRegistry& r) {
 
 }  // namespace
 
-const RecordDescriber kProgressDto{
-    kModule, "ProgressDto", " One step of a run, reported before it runs.", kFile, 20,
-    1,       build_progress};
-const RecordDescriber kBackupInfoDto{kModule,
-                                     "BackupInfoDto",
+const RecordDescriber kProgressDto{kModule, "ProgressDto",
+                                   " One step of a run, reported before it runs.", build_progress};
+const RecordDescriber kBackupInfoDto{kModule, "BackupInfoDto",
                                      " One archive in the backups folder.\n"
                                      " Its size is written as a JSON integer\n"
                                      " and described as a plain number,\n"
                                      " which is exact up to 2^53 bytes.",
-                                     kFile,
-                                     40,
-                                     1,
                                      build_backup_info};
-const RecordDescriber kMigrationEventDto{kModule,
-                                         "MigrationEventDto",
+const RecordDescriber kMigrationEventDto{kModule, "MigrationEventDto",
                                          " One migration event as a run's channel carries it:\n"
                                          " an object of the event's name\n"
                                          " and its payload.",
-                                         kFile,
-                                         60,
-                                         1,
                                          build_migration_event};
 
 TypeDescription describe_channel(DescriptionRegistry& registry) {

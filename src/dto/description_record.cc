@@ -24,8 +24,11 @@ TypeDescription RecordDescriber::reference(DescriptionRegistry& registry) const 
   return registry.register_type(
       identity(), {}, false,
       [self](DescriptionRegistry& r, NamedRecordDescription& e) { self->register_entry(r, e); },
-      [self](DescriptionRegistry& r) { return self->describe(r); },
-      SourceLocation{std::string(source_file), line, column});
+      [self](DescriptionRegistry& r) { return self->describe(r); }, source_location_of(location));
+}
+
+SourceLocation source_location_of(std::source_location where) {
+  return SourceLocation{where.file_name(), where.line(), where.column()};
 }
 
 FieldDescription describe_field(const FieldRule& rule, TypeDescription type) {

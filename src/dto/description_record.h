@@ -1,11 +1,13 @@
 #pragma once
-// How one wire record is described: its identity parts, doc comment and source location as
-// constants, and its definition builder. From these come the record's three operations: the
-// definition builder (`describe`), the filler that completes its registry entry
+// How one wire record is described: its identity parts and doc comment as constants, its
+// definition builder, and the place in the source where the describer is written. From these come
+// the record's three operations: the definition builder (`describe`), the filler that completes its
+// registry entry
 // (`register_entry`) and the reference operation that every use goes through (`reference`).
 // The describers themselves are constants, safe to read from any thread; their operations change
 // the registry they are given.
 
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -18,12 +20,11 @@ struct RecordDescriber {
   std::string_view module_path;
   std::string_view name;
   std::string_view doc;
-  std::string_view source_file;
-  unsigned line = 1;
-  unsigned column = 1;
   // Gives the record's RecordDefinition or UnionDefinition, registering through their
   // reference operations the records that its fields reach.
   TypeDescription (*build)(DescriptionRegistry&) = nullptr;
+  // Where the describer is initialised; left to its default, so that it is the real place.
+  std::source_location location = std::source_location::current();
 
   // Module path, "::", name.
   std::string identity() const;
@@ -39,6 +40,10 @@ struct RecordDescriber {
   // definition) at its first use.
   TypeDescription reference(DescriptionRegistry& registry) const;
 };
+
+// A registration's source location: the file as the build names it (relative to the source
+// tree), line and column; by default the caller's own place.
+SourceLocation source_location_of(std::source_location where = std::source_location::current());
 
 // The parts of one field of a definition table.
 struct FieldRule {

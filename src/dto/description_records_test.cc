@@ -2,7 +2,11 @@
 // wire name, skip rule, type override and described type, and the entries each record leaves.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <regex>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -210,7 +214,8 @@ TEST(RecordDescriptions, FieldTables) {
   }
 }
 
-// The entries' own members: identity, module, source file, and how many lines the doc holds.
+// The entries' own members: identity, module, the file that describes the record, and how many
+// lines the doc holds.
 TEST(RecordDescriptions, EntryMembers) {
   struct Case {
     const RecordDescriber* record;
@@ -219,22 +224,28 @@ TEST(RecordDescriptions, EntryMembers) {
     std::size_t doc_lines;  // 0: empty
   };
   const Case cases[] = {
-      {&tasks::kTaskDto, "ordelin::dto::tasks::TaskDto", "src/dto/tasks", 1},
-      {&content::kBacklinkDto, "ordelin::dto::content::BacklinkDto", "src/dto/content", 2},
-      {&content::kContentDto, "ordelin::dto::content::ContentDto", "src/dto/content", 2},
+      {&tasks::kTaskDto, "ordelin::dto::tasks::TaskDto", "src/dto/description_tasks.cc", 1},
+      {&content::kBacklinkDto, "ordelin::dto::content::BacklinkDto",
+       "src/dto/description_content.cc", 2},
+      {&content::kContentDto, "ordelin::dto::content::ContentDto", "src/dto/description_content.cc",
+       2},
       {&content::kCreateNodeRequestDto, "ordelin::dto::content::CreateNodeRequestDto",
-       "src/dto/content", 3},
-      {&settings::kConfigDto, "ordelin::dto::settings::ConfigDto", "src/dto/settings", 0},
-      {&settings::kSettingsInfoDto, "ordelin::dto::settings::SettingsInfoDto", "src/dto/settings",
-       0},
-      {&data::kBackupInfoDto, "ordelin::dto::data::BackupInfoDto", "src/dto/data", 4},
-      {&data::kMigrationEventDto, "ordelin::dto::data::MigrationEventDto", "src/dto/data", 3},
-      {&topics::kTopicDto, "ordelin::dto::topics::TopicDto", "src/dto/topics", 3},
-      {&topics::kMessageDto, "ordelin::dto::topics::MessageDto", "src/dto/topics", 1},
+       "src/dto/description_content.cc", 3},
+      {&settings::kConfigDto, "ordelin::dto::settings::ConfigDto",
+       "src/dto/description_settings.cc", 0},
+      {&settings::kSettingsInfoDto, "ordelin::dto::settings::SettingsInfoDto",
+       "src/dto/description_settings.cc", 0},
+      {&data::kBackupInfoDto, "ordelin::dto::data::BackupInfoDto", "src/dto/description_data.cc",
+       4},
+      {&data::kMigrationEventDto, "ordelin::dto::data::MigrationEventDto",
+       "src/dto/description_data.cc", 3},
+      {&topics::kTopicDto, "ordelin::dto::topics::TopicDto", "src/dto/description_topics.cc", 3},
+      {&topics::kMessageDto, "ordelin::dto::topics::MessageDto", "src/dto/description_topics.cc",
+       1},
       {&attachments::kAttachmentDto, "ordelin::dto::attachments::AttachmentDto",
-       "src/dto/attachments", 1},
-      {&atlassian::kLinkPreviewDto, "ordelin::dto::atlassian::LinkPreviewDto", "src/dto/atlassian",
-       3},
+       "src/dto/description_attachments.cc", 1},
+      {&atlassian::kLinkPreviewDto, "ordelin::dto::atlassian::LinkPreviewDto",
+       "src/dto/description_attachments.cc", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.identity);
@@ -264,6 +275,62 @@ TEST(RecordDescriptions, EntryMembers) {
     }
     EXPECT_EQ(lines, c.doc_lines) << e.doc;
   }
+}
+
+// The checkout this test was built from: its own file name, as the compiler saw it, less its
+// place in the tree.
+std::string source_root() {
+  const std::string here = std::source_location::current().file_name();
+  const std::string tail = "src/dto/description_records_test.cc";
+  return here.ends_with(tail) ? here.substr(0, here.size() - tail.size()) : "";
+}
+
+// The offset where line `line` (from 1) of `text` begins, or npos.
+std::size_t line_start(const std::string& text, unsigned line) {
+  std::size_t at = 0;
+  for (unsigned n = 1; n < line && at != std::string::npos; ++n) {
+    at = text.find('\n', at);
+    if (at != std::string::npos)
+      ++at;
+  }
+  return at;
+}
+
+// Every registry entry names the real place of its registration: a record the closing brace of
+// its own describer, a standard shape the line that registers it.
+TEST(RecordDescriptions, EveryEntryNamesTheRealPlaceOfItsRegistration) {
+  DescriptionRegistry registry;
+  collect_command_types(registry);
+  const std::string root = source_root();
+  ASSERT_FALSE(root.empty());
+  std::map<std::string, std::string> files;
+  for (const auto& [identity, entry] : registry.entries()) {
+    SCOPED_TRACE(identity);
+    const SourceLocation& at = entry.description.location;
+    ASSERT_TRUE(at.file.starts_with("src/dto/")) << at.file;
+    if (!files.contains(at.file)) {
+      std::ifstream in(root + at.file);
+      ASSERT_TRUE(in) << root + at.file;
+      files[at.file] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string& text = files[at.file];
+    const std::size_t start = line_start(text, at.line);
+    ASSERT_NE(start, std::string::npos) << at.file << ":" << at.line;
+    const std::string line = text.substr(start, text.find('\n', start) - start);
+    ASSERT_GE(at.column, 1u);
+    if (identity.starts_with("ordelin::dto::")) {
+      ASSERT_LE(at.column, line.size()) << line;
+      EXPECT_EQ(line[at.column - 1], '}') << line;
+      constexpr std::string_view kDescriber = "RecordDescriber k";
+      const std::size_t describer = text.rfind(kDescriber, start + at.column);
+      ASSERT_NE(describer, std::string::npos);
+      EXPECT_EQ(text.substr(describer + kDescriber.size(), entry.description.name.size() + 1),
+                entry.description.name + "{");
+    } else {
+      EXPECT_NE(line.find("source_location_of()"), std::string::npos) << line;
+    }
+  }
+  EXPECT_EQ(files.size(), 8u);
 }
 
 // Whole definitions where the field tables would hide something: container attributes,

@@ -37,7 +37,7 @@ TypeDescription describe_result_of(DescriptionRegistry& registry, const ValueDes
   return registry.register_type(
       kResultIdentity, std::move(arguments), false, fill_result_entry,
       [value](DescriptionRegistry& r) { return outcome_record(value(r), describe_text(r)); },
-      SourceLocation{"src/dto/description_results", 1, 1});
+      source_location_of());
 }
 
 }  // namespace

@@ -9,7 +9,6 @@ using namespace dto::description;  // NOLINT: the tables below read as the recor
 namespace {
 
 constexpr char kModule[] = "ordelin::dto::settings";
-constexpr char kFile[] = "src/dto/settings";
 
 FieldRule renamed(std::string_view wire) {
   return {.wire_name = wire};
@@ -59,11 +58,10 @@ TypeDescription build_settings_info(DescriptionRegistry& r) {
 
 }  // namespace
 
-const RecordDescriber kConfigDto{kModule, "ConfigDto", "", kFile, 20, 1, build_config};
-const RecordDescriber kOverviewFiltersDto{kModule, "OverviewFiltersDto",  "", kFile, 40,
-                                          1,       build_overview_filters};
-const RecordDescriber kDueWindowsDto{kModule, "DueWindowsDto", "", kFile, 50, 1, build_due_windows};
-const RecordDescriber kSettingsInfoDto{kModule, "SettingsInfoDto",  "", kFile, 60,
-                                       1,       build_settings_info};
+const RecordDescriber kConfigDto{kModule, "ConfigDto", "", build_config};
+const RecordDescriber kOverviewFiltersDto{kModule, "OverviewFiltersDto", "",
+                                          build_overview_filters};
+const RecordDescriber kDueWindowsDto{kModule, "DueWindowsDto", "", build_due_windows};
+const RecordDescriber kSettingsInfoDto{kModule, "SettingsInfoDto", "", build_settings_info};
 
 }  // namespace dto::settings::descriptions

@@ -7,12 +7,6 @@ namespace dto::description {
 
 namespace {
 
-constexpr char kShapeSourceFile[] = "src/dto/description_shapes";
-
-SourceLocation shape_location(unsigned line) {
-  return SourceLocation{kShapeSourceFile, line, 1};
-}
-
 // Fills a shape entry: name, module path and generic parameters; no definition.
 Filler shape_filler(std::string name, std::string module_path,
                     std::vector<std::string> parameters) {
@@ -35,7 +29,7 @@ TypeDescription text_primitive(DescriptionRegistry&) {
 TypeDescription describe_text(DescriptionRegistry& registry) {
   return registry.with_inline_switch([&registry] {
     return registry.register_type(kTextIdentity, {}, false, shape_filler("string", "std", {}),
-                                  text_primitive, shape_location(1));
+                                  text_primitive, source_location_of());
   });
 }
 
@@ -45,7 +39,7 @@ TypeDescription describe_list_of(DescriptionRegistry& registry, const ValueDescr
   return registry.register_type(
       kListIdentity, std::move(arguments), true, shape_filler("vector", "std", {"T"}),
       [element](DescriptionRegistry& r) -> TypeDescription { return ListDescription{element(r)}; },
-      shape_location(2));
+      source_location_of());
 }
 
 TypeDescription describe_text_list(DescriptionRegistry& registry) {
@@ -71,7 +65,7 @@ TypeDescription describe_content_map(DescriptionRegistry& registry) {
       [](DescriptionRegistry& r) -> TypeDescription {
         return MapDescription{describe_text(r), marker(Marker::kAny)};
       },
-      shape_location(3));
+      source_location_of());
 }
 
 TypeDescription describe_marker_of(DescriptionRegistry& registry, TypeDescription argument) {
@@ -81,7 +75,7 @@ TypeDescription describe_marker_of(DescriptionRegistry& registry, TypeDescriptio
     return registry.register_type(
         kMarkerIdentity, std::move(arguments), false,
         shape_filler("TypeMarker", "dto::description", {"T"}),
-        [](DescriptionRegistry&) { return empty_tuple(); }, shape_location(4));
+        [](DescriptionRegistry&) { return empty_tuple(); }, source_location_of());
   });
 }
 
@@ -112,7 +106,7 @@ TypeDescription describe_channel_of(DescriptionRegistry& registry, const ValueDe
         entry.definition = channel_definition(r, GenericParameter{kChannelParameter});
       },
       [event](DescriptionRegistry& r) { return channel_definition(r, event(r)); },
-      shape_location(5));
+      source_location_of());
 }
 
 }  // namespace dto::description

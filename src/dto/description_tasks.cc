@@ -10,7 +10,6 @@ using namespace dto::description;  // NOLINT: the tables below read as the recor
 namespace {
 
 constexpr char kModule[] = "ordelin::dto::tasks";
-constexpr char kFile[] = "src/dto/tasks";
 
 // Instants, optional ids and words are written as text; their stored types would say otherwise.
 constexpr FieldRule kAsText{.type_override = true};
@@ -128,23 +127,21 @@ TypeDescription describe_id_and_name(DescriptionRegistry& r) {
   }};
 }
 
-const RecordDescriber kTaskDto{kModule, "TaskDto", " The wire form of a stored task.", kFile, 30,
-                               1,       build_task};
-const RecordDescriber kChecklistItemDto{
-    kModule, "ChecklistItemDto",  " The wire form of a stored checklist item.", kFile, 60,
-    1,       build_checklist_item};
-const RecordDescriber kStatusDto{
-    kModule, "StatusDto", " The wire form of a stored status.", kFile, 70, 1, describe_id_and_name};
-const RecordDescriber kTaskGroupDto{
-    kModule, "TaskGroupDto",  " The wire form of a stored task group.", kFile, 80,
-    1,       build_task_group};
-const RecordDescriber kDeadlineDto{
-    kModule, "DeadlineDto", " The wire form of a stored deadline.", kFile, 90, 1, build_deadline};
-const RecordDescriber kReminderDto{
-    kModule, "ReminderDto", " The wire form of a stored reminder.", kFile, 110, 1, build_reminder};
-const RecordDescriber kReferenceDto{
-    kModule, "ReferenceDto", " Where a deadline is mentioned.", kFile, 130, 1, build_reference};
-const RecordDescriber kStandupDto{
-    kModule, "StandupDto", " The wire form of a stored stand-up.", kFile, 140, 1, build_standup};
+const RecordDescriber kTaskDto{kModule, "TaskDto", " The wire form of a stored task.", build_task};
+const RecordDescriber kChecklistItemDto{kModule, "ChecklistItemDto",
+                                        " The wire form of a stored checklist item.",
+                                        build_checklist_item};
+const RecordDescriber kStatusDto{kModule, "StatusDto", " The wire form of a stored status.",
+                                 describe_id_and_name};
+const RecordDescriber kTaskGroupDto{kModule, "TaskGroupDto",
+                                    " The wire form of a stored task group.", build_task_group};
+const RecordDescriber kDeadlineDto{kModule, "DeadlineDto", " The wire form of a stored deadline.",
+                                   build_deadline};
+const RecordDescriber kReminderDto{kModule, "ReminderDto", " The wire form of a stored reminder.",
+                                   build_reminder};
+const RecordDescriber kReferenceDto{kModule, "ReferenceDto", " Where a deadline is mentioned.",
+                                    build_reference};
+const RecordDescriber kStandupDto{kModule, "StandupDto", " The wire form of a stored stand-up.",
+                                  build_standup};
 
 }  // namespace dto::tasks::descriptions

@@ -10,7 +10,6 @@ using namespace dto::description;  // NOLINT: the tables below read as the recor
 namespace {
 
 constexpr char kModule[] = "ordelin::dto::topics";
-constexpr char kFile[] = "src/dto/topics";
 
 FieldRule renamed(std::string_view wire) {
   return {.wire_name = wire};
@@ -74,21 +73,16 @@ TypeDescription build_message(DescriptionRegistry& r) {
 }  // namespace
 
 const RecordDescriber kTopicDto{
-    kModule,
-    "TopicDto",
+    kModule, "TopicDto",
     " The wire form of a stored topic.\n"
     " Its description node list crosses compacted, with `<`, `>` and `&` escaped\n"
     " and its key order kept; the description calls that list a list of numbers.",
-    kFile,
-    20,
-    1,
     build_topic};
-const RecordDescriber kTopicLinkDto{
-    kModule, "TopicLinkDto",  " The wire form of a stored topic link.", kFile, 50,
-    1,       build_topic_link};
-const RecordDescriber kThreadDto{
-    kModule, "ThreadDto", " The wire form of a stored thread.", kFile, 70, 1, build_thread};
-const RecordDescriber kMessageDto{
-    kModule, "MessageDto", " The wire form of a stored message.", kFile, 90, 1, build_message};
+const RecordDescriber kTopicLinkDto{kModule, "TopicLinkDto",
+                                    " The wire form of a stored topic link.", build_topic_link};
+const RecordDescriber kThreadDto{kModule, "ThreadDto", " The wire form of a stored thread.",
+                                 build_thread};
+const RecordDescriber kMessageDto{kModule, "MessageDto", " The wire form of a stored message.",
+                                  build_message};
 
 }  // namespace dto::topics::descriptions

@@ -15,7 +15,7 @@ namespace {
 // definition builder runs.
 int tree_builds = 0;
 TypeDescription build_tree(DescriptionRegistry& r);
-constexpr RecordDescriber kTree{"test::a", "Tree", " A tree.", "src/test/a", 3, 1, build_tree};
+constexpr RecordDescriber kTree{"test::a", "Tree", " A tree.", build_tree};
 TypeDescription build_tree(DescriptionRegistry& r) {
   ++tree_builds;
   return RecordDefinition{
@@ -27,8 +27,15 @@ TypeDescription build_tree(DescriptionRegistry& r) {
 TypeDescription build_leaf(DescriptionRegistry& r) {
   return RecordDefinition{NamedFields{{"name", describe_field({}, describe_text(r))}}};
 }
-constexpr RecordDescriber kLeafA{"test::a", "Leaf", "", "src/test/a", 9, 1, build_leaf};
-constexpr RecordDescriber kLeafB{"test::b", "Leaf", "", "src/test/b", 9, 1, build_leaf};
+constexpr RecordDescriber kLeafA{"test::a", "Leaf", "", build_leaf};
+constexpr RecordDescriber kLeafB{"test::b", "Leaf", "", build_leaf};
+
+// "file:line:column" of an entry's source location, as entry_text() writes it; the tests of the
+// locations themselves are the record descriptions' own.
+std::string source_of(const NamedRecordDescription& entry) {
+  return entry.location.file + ":" + std::to_string(entry.location.line) + ":" +
+         std::to_string(entry.location.column);
+}
 
 constexpr char kText[] = R"({"inline":"std::string","as":"string"})";
 
@@ -47,19 +54,22 @@ TEST(DescriptionRegistry, SelfReferenceRegistersOnceAndRefersToItself) {
   EXPECT_EQ(
       entry_text(entry->description),
       std::string(R"({"identity":"test::a::Tree","name":"Tree","module":"test::a",)") +
-          R"("doc":" A tree.","source":"src/test/a:3:1","definition":{"record":[)" +
-          R"(["id",{"type":)" + kText + R"(}],)" +
+          R"("doc":" A tree.","source":")" + source_of(entry->description) +
+          R"(","definition":{"record":[)" + R"(["id",{"type":)" + kText + R"(}],)" +
           R"(["children",{"type":{"inline":"std::vector","as":{"list":{"ref":"test::a::Tree"}}},)" +
           R"("optional":true,"attrs":{"skip_when":"empty_list","type_override":true}}]]}})");
 
   // The record, the list shape (no definition) and the standard text entry (no definition).
   ASSERT_EQ(registry.size(), 3u);
-  EXPECT_EQ(entry_text(registry.find(kListIdentity)->description),
+  const auto& list = registry.find(kListIdentity)->description;
+  EXPECT_EQ(entry_text(list),
             R"({"identity":"std::vector","name":"vector","module":"std","params":["T"],)"
-            R"("source":"src/dto/description_shapes:2:1"})");
-  EXPECT_EQ(entry_text(registry.find(kTextIdentity)->description),
-            R"({"identity":"std::string","name":"string","module":"std",)"
-            R"("source":"src/dto/description_shapes:1:1"})");
+            R"("source":")" +
+                source_of(list) + R"("})");
+  const auto& text = registry.find(kTextIdentity)->description;
+  EXPECT_EQ(entry_text(text), R"({"identity":"std::string","name":"string","module":"std",)"
+                              R"("source":")" +
+                                  source_of(text) + R"("})");
   EXPECT_FALSE(registry.inline_switch());
 }
 
@@ -153,14 +163,18 @@ TEST(DescriptionRegistry, ChannelEntryKeepsNoDefinitionAndIsAnsweredByReference)
   });
   EXPECT_EQ(description_text(channel),
             R"({"ref":"shell::ipc::Channel","args":[["Event",{"ref":"m::Event"}]]})");
-  EXPECT_EQ(entry_text(fresh.find(kChannelIdentity)->description),
+  const auto& channel_entry = fresh.find(kChannelIdentity)->description;
+  EXPECT_EQ(entry_text(channel_entry),
             R"({"identity":"shell::ipc::Channel","name":"Channel","module":"shell::ipc",)"
-            R"("params":["Event"],"source":"src/dto/description_shapes:5:1"})");
+            R"("params":["Event"],"source":")" +
+                source_of(channel_entry) + R"("})");
   ASSERT_NE(fresh.find(kMarkerIdentity), nullptr);
-  EXPECT_EQ(entry_text(fresh.find(kMarkerIdentity)->description),
+  const auto& marker_entry = fresh.find(kMarkerIdentity)->description;
+  EXPECT_EQ(entry_text(marker_entry),
             R"({"identity":"dto::description::TypeMarker","name":"TypeMarker",)"
             R"("module":"dto::description","params":["T"],)"
-            R"("source":"src/dto/description_shapes:4:1"})");
+            R"("source":")" +
+                source_of(marker_entry) + R"("})");
   EXPECT_EQ(fresh.size(), 2u);
 }
 
