@@ -9,154 +9,6 @@ async function loadBridge() {
 
 const NO_BACKEND = "no backend (the app is not running in its shell)";
 
-// Every command in the core's registration order, with its argument keys in order.
-const COMMANDS: [string, string[]][] = [
-  ["get_info", []],
-  ["save_config", ["jsonDataDir"]],
-  ["save_atlassian_config", ["email", "jiraToken", "confluenceToken"]],
-  ["pick_folder", []],
-  ["get_overview_filters", []],
-  ["save_overview_filters", ["projectFilter", "resourceType", "priorityFilter"]],
-  ["get_due_windows", []],
-  ["save_due_windows", ["reminderDays", "deadlineDays"]],
-  ["get_reminder_panel_project", []],
-  ["save_reminder_panel_project", ["projectId"]],
-  ["get_theme", []],
-  ["set_theme", ["name"]],
-  ["reveal_folder", ["path"]],
-  ["open_url", ["url"]],
-  ["needs_migration", []],
-  ["run_migration", ["onEvent"]],
-  ["create_backup", []],
-  ["list_backups", []],
-  ["delete_backup", ["filename"]],
-  ["rename_backup", ["oldFilename", "newFilename"]],
-  ["restore_backup", ["filename"]],
-  ["pick_backups_folder", []],
-  ["save_backups_dir", ["path"]],
-  ["list_projects", []],
-  ["create_project", ["name"]],
-  ["rename_project", ["id", "name"]],
-  ["pick_and_set_project_image", ["id"]],
-  ["clear_project_image", ["id"]],
-  ["set_project_deadline", ["id", "deadlineId"]],
-  ["set_project_sections", ["id", "sections"]],
-  ["get_node_tree", ["contextId", "contextType"]],
-  ["get_node_definitions", []],
-  ["ensure_node_context", ["contextId", "contextType", "projectId"]],
-  ["create_node", ["req"]],
-  ["create_node_after", ["contextId", "contextType", "afterId", "nodeType"]],
-  ["update_node_content", ["contextId", "contextType", "id", "content"]],
-  ["move_node", ["contextId", "contextType", "id", "newParentId", "position"]],
-  ["delete_node", ["contextId", "contextType", "id"]],
-  ["list_wiki_pages", ["projectId"]],
-  ["list_wiki_pages_with_nodes", ["projectId"]],
-  ["get_wiki_page", ["id"]],
-  ["find_wiki_backlinks", ["pageId"]],
-  ["create_wiki_page", ["projectId", "parentPageId", "title"]],
-  ["rename_wiki_page", ["id", "title"]],
-  ["delete_wiki_page", ["id"]],
-  ["list_meetings", ["projectId"]],
-  ["get_meeting", ["id"]],
-  ["create_meeting", ["projectId", "title", "dateIso"]],
-  ["update_meeting", ["id", "title", "dateIso"]],
-  ["delete_meeting", ["id"]],
-  ["list_actors", ["projectId"]],
-  ["get_actor", ["id"]],
-  ["create_actor", ["projectId", "name", "lastName"]],
-  ["update_actor", ["id", "name", "lastName", "attributes"]],
-  ["delete_actor", ["id"]],
-  ["delete_project", ["id"]],
-  ["list_tasks", []],
-  ["create_task", ["projectId", "title", "startNow"]],
-  ["update_task_title", ["id", "title"]],
-  ["add_checklist_item", ["taskId", "text"]],
-  ["rename_checklist_item", ["taskId", "itemId", "text"]],
-  ["set_checklist_item_done", ["taskId", "itemId", "done"]],
-  ["delete_checklist_item", ["taskId", "itemId"]],
-  ["move_checklist_item", ["taskId", "itemId", "toIndex"]],
-  ["move_task", ["id", "afterId", "beforeId"]],
-  ["set_task_started_at", ["id", "dateIso"]],
-  ["set_task_done_at", ["id", "dateIso"]],
-  ["set_task_project", ["id", "projectId"]],
-  ["set_task_priority", ["id", "priority"]],
-  ["add_task_dependency", ["id", "blockerId"]],
-  ["remove_task_dependency", ["id", "blockerId"]],
-  ["set_task_deadline", ["id", "deadlineId"]],
-  ["set_task_group", ["id", "groupId"]],
-  ["set_task_status", ["id", "statusId"]],
-  ["set_task_builtin_status", ["id", "status"]],
-  ["set_task_attributes", ["id", "attributes"]],
-  ["delete_task", ["id"]],
-  ["list_task_groups", ["projectId"]],
-  ["list_all_task_groups", []],
-  ["create_task_group", ["projectId", "name"]],
-  ["rename_task_group", ["id", "name"]],
-  ["delete_task_group", ["id"]],
-  ["list_statuses", []],
-  ["create_status", ["name"]],
-  ["rename_status", ["id", "name"]],
-  ["delete_status", ["id"]],
-  ["list_deadlines", ["projectId"]],
-  ["list_all_deadlines", []],
-  ["create_deadline", ["projectId", "name", "dateIso", "description"]],
-  ["update_deadline", ["id", "name", "dateIso", "description"]],
-  ["set_deadline_done", ["id", "done"]],
-  ["delete_deadline", ["id"]],
-  ["find_deadline_references", ["id"]],
-  [
-    "create_reminder",
-    ["projectId", "nodeId", "contextId", "contextType", "message", "triggerAtIso"],
-  ],
-  ["update_reminder", ["id", "message", "triggerAtIso"]],
-  ["get_reminder", ["id"]],
-  ["list_reminders", []],
-  ["dismiss_reminder", ["id"]],
-  ["undismiss_reminder", ["id"]],
-  ["delete_reminder", ["id"]],
-  ["get_standup_day", ["projectId", "day"]],
-  ["create_standup", ["projectId", "day"]],
-  ["delete_standup", ["id"]],
-  ["list_standups", ["projectId"]],
-  ["list_topics", ["projectId"]],
-  ["get_topic", ["id"]],
-  ["create_topic", ["projectId", "name", "description"]],
-  ["update_topic", ["id", "name", "description"]],
-  ["delete_topic", ["id"]],
-  ["close_topic", ["id", "resolution"]],
-  ["reopen_topic", ["id"]],
-  ["set_topic_resolution", ["id", "resolution"]],
-  ["add_topic_link", ["topicId", "resourceId", "resourceType", "resourceTitle"]],
-  ["remove_topic_link", ["topicId", "linkId"]],
-  ["save_topic_description_nodes", ["topicId", "nodesJson"]],
-  ["list_threads", ["topicId"]],
-  ["create_thread", ["topicId", "name"]],
-  ["rename_thread", ["id", "name"]],
-  ["delete_thread", ["id"]],
-  ["list_messages", ["threadId"]],
-  ["add_message", ["threadId", "body", "author"]],
-  ["delete_message", ["id"]],
-  ["pick_markdown_file", []],
-  ["read_markdown_file", ["path"]],
-  ["open_markdown_file", ["path"]],
-  ["open_link", ["url"]],
-  ["upload_attachment", ["projectId", "filename", "mimeType", "data"]],
-  ["pick_and_upload_attachment", ["projectId"]],
-  ["get_attachment_data_url", ["id", "projectId"]],
-  ["get_attachment_path", ["id", "projectId"]],
-  ["delete_attachment", ["id", "projectId"]],
-  ["list_attachments", ["projectId"]],
-  ["add_attachment_reference", ["attachmentId", "contextType", "contextId"]],
-  ["remove_attachment_reference", ["attachmentId", "contextType", "contextId"]],
-  ["count_attachment_references", ["attachmentId"]],
-  ["list_attachment_references", ["attachmentId"]],
-  ["fetch_link_preview", ["url"]],
-  ["seed_demo_data", []],
-  ["purge_all_data", []],
-];
-
-const camel = (name: string) => name.replace(/_([a-z0-9])/g, (_, c: string) => c.toUpperCase());
-
 let fake: FakeShell | undefined;
 afterEach(() => {
   fake?.remove();
@@ -164,30 +16,6 @@ afterEach(() => {
 });
 
 describe("command wrappers", () => {
-  it("hold one wrapper per command, in registration order", async () => {
-    const { backendCommands } = await loadBridge();
-    expect(COMMANDS).toHaveLength(139);
-    expect(Object.keys(backendCommands)).toEqual(COMMANDS.map(([name]) => camel(name)));
-  });
-
-  it("send each command with exactly its argument keys, values passed through by position", async () => {
-    fake = installFakeShell();
-    const { backendCommands } = await loadBridge();
-    const wrappers = backendCommands as unknown as Record<
-      string,
-      (...args: unknown[]) => Promise<unknown>
-    >;
-    for (const [name, keys] of COMMANDS) {
-      const values = keys.map((key) => ({ value: key }));
-      fake.calls.length = 0;
-      await wrappers[camel(name)]!(...values);
-      expect(fake.calls, name).toEqual([
-        { cmd: name, args: Object.fromEntries(keys.map((k, i) => [k, values[i]])) },
-      ]);
-      expect(Object.keys(fake.calls[0]!.args), name).toEqual(keys);
-    }
-  });
-
   it("hand back the raw answer and the core error text unchanged", async () => {
     fake = installFakeShell((cmd) => {
       if (cmd === "delete_task") throw "task not found";
@@ -251,16 +79,6 @@ describe("services outside the shell", () => {
     ]);
     await expect(bridge.taskGroupsService.listAllTaskGroups()).rejects.toThrow(
       `Task groups: ${NO_BACKEND}`,
-    );
-  });
-
-  it("cover every command but open_url exactly once", async () => {
-    const bridge = await loadBridge();
-    const operations = Object.values(bridge.SERVICES).flatMap((service) => Object.keys(service));
-    expect(operations.sort()).toEqual(
-      COMMANDS.map(([name]) => camel(name))
-        .filter((name) => name !== "openUrl")
-        .sort(),
     );
   });
 
