@@ -57,11 +57,17 @@ type DriftedWrappers = {
 
 type Models = typeof MODEL_CLASSES;
 type Records = typeof WIRE_RECORDS;
-/** The models without a wire record, or whose keys are not their record's, in its order. */
+type DeclaredFields<Model> = Exclude<keyof Model, "convertNested">;
+/**
+ * The models without a wire record, or whose keys are not their record's in its order, or whose
+ * declared fields are not those keys.
+ */
 type DriftedModels = {
   [Name in keyof Models]: `${Name}Dto` extends keyof Records
     ? Same<Models[Name]["keys"], Records[`${Name}Dto`]> extends true
-      ? never
+      ? Same<DeclaredFields<InstanceType<Models[Name]>>, Records[`${Name}Dto`][number]> extends true
+        ? never
+        : Name
       : Name
     : Name;
 }[keyof Models];
