@@ -1,7 +1,7 @@
 // Backups in the real window, in one journey over a fresh data folder: make a backup from the
 // settings' backups tab, change a task, restore the backup (the page starts again), and see the
-// old task and the sidebar's last-backup note. Quick double clicks on Delete, Restore and Confirm
-// act once.
+// old task and the sidebar's last-backup note. On the way a backup is renamed in place, and quick
+// double clicks on Delete, Restore and Confirm act once.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp, readdir } from 'node:fs/promises';
@@ -142,6 +142,22 @@ describe('backups in the window', () => {
     const left = await app.instance.invoke('list_backups');
     assert.deepEqual(left.ok.map((b) => b.filename), [older], 'the double click deleted one backup');
 
+    // Renamed in place: the field starts without ".zip", Enter commits once.
+    await (await rowButton(browser, older, 'Rename')).click();
+    const field = await browser.$('input[aria-label="New name"]');
+    await field.waitForExist({ timeout: 5000 });
+    assert.equal(await field.getValue(), older.replace(/\.zip$/, ''));
+    assert.equal(await browser.execute(() => document.activeElement?.getAttribute('aria-label')), 'New name');
+    // Typed over the selection (WebDriver's own clearing would leave the field, which commits).
+    await browser.keys(['Control', 'a']);
+    await browser.keys('  before the change ');
+    await screenshot(browser, 'backups-rename.png');
+    await browser.keys('Enter');
+    const renamed = 'before the change.zip';
+    await waitFor(async () => (await rowNames(browser)).join() === renamed, { what: 'the renamed backup' });
+    assert.deepEqual((await app.instance.invoke('list_backups')).ok.map((b) => b.filename), [renamed]);
+    assert.equal(await browser.execute(() => document.querySelector('[role="alert"]')?.textContent ?? null), null);
+
     // Change the task after the backup: done, and another one beside it.
     await openTasks(browser);
     await (await browser.$(`button[aria-label="Mark ${TASK} done"]`)).click();
@@ -151,7 +167,7 @@ describe('backups in the window', () => {
     // Restore: the page starts again once, over the old data.
     await openBackupsTab(browser);
     await browser.execute(() => (window.__beforeRestore = true));
-    await (await rowButton(browser, older, 'Restore')).doubleClick();
+    await (await rowButton(browser, renamed, 'Restore')).doubleClick();
     await (await browser.$('button=Confirm')).doubleClick();
     await waitFor(() => browser.execute(() => window.__beforeRestore === undefined && document.readyState === 'complete'), {
       timeoutMs: 20000,
@@ -165,7 +181,7 @@ describe('backups in the window', () => {
 
     // The note names the day the backup was made, as the page writes that day.
     const backups = (await app.instance.invoke('list_backups')).ok;
-    assert.deepEqual(backups.map((b) => b.filename), [older]);
+    assert.deepEqual(backups.map((b) => b.filename), [renamed]);
     const day = await browser.execute((text) => {
       const [y, m, d] = text.slice(0, 10).split('-').map(Number);
       return new Date(y, m - 1, d).toLocaleDateString(undefined, { month: 'short', day: 'numeric', year: 'numeric' });
