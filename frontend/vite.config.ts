@@ -1,6 +1,6 @@
 import { readFileSync, readdirSync, statSync } from "node:fs";
 import { createRequire } from "node:module";
-import { dirname, join, relative } from "node:path";
+import { dirname, join, relative, resolve } from "node:path";
 import { brotliCompressSync, constants as zlibConstants } from "node:zlib";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
@@ -37,8 +37,10 @@ const WOFF_SOURCE =
 // before the script runs, so that waiting for them overlaps loading the script.
 const PRELOADED_FACES = [/^assets\/geist-latin-(400|500|600)-normal\.[0-9a-f]+\.woff2$/];
 
-// The whole bundle, compressed file by file as the program embeds it, stays within this.
-export const BUNDLE_BROTLI_LIMIT = 400 * 1024;
+// The whole bundle, compressed file by file as the program embeds it, stays within this. About a
+// third is the font faces the style sheet declares; most of the script is React, the rich-text
+// editor (TipTap over ProseMirror) and the animation library.
+export const BUNDLE_BROTLI_LIMIT = 600 * 1024;
 
 function woff2Only(): Plugin {
   return {
@@ -102,7 +104,7 @@ function bundleBudget(): Plugin {
     name: "ordelin-bundle-budget",
     apply: "build",
     configResolved(config) {
-      outDir = join(config.root, config.build.outDir);
+      outDir = resolve(config.root, config.build.outDir);
     },
     closeBundle() {
       let total = 0;

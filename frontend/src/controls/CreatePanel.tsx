@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
 import { createPortal } from "react-dom";
-import { motion } from "framer-motion";
+import { LazyMotion, domAnimation, m } from "framer-motion";
 import { useOverlayClaim } from "../frame/main/overlayCounter";
 import { railWidth, useRailExpanded } from "../frame/main/geometry";
 
@@ -10,8 +10,8 @@ export function CreatePanel({ onClose, children }: { onClose: () => void; childr
   useOverlayClaim(true);
   const left = railWidth(useRailExpanded());
   return createPortal(
-    <>
-      <motion.div
+    <LazyMotion features={domAnimation}>
+      <m.div
         className="fixed inset-0 z-40"
         initial={{ opacity: 0 }}
         animate={{ opacity: 1 }}
@@ -23,7 +23,7 @@ export function CreatePanel({ onClose, children }: { onClose: () => void; childr
         className="pointer-events-none fixed bottom-8 right-0 z-50 flex justify-center px-4"
         style={{ left }}
       >
-        <motion.div
+        <m.div
           data-testid="create-panel"
           className="pointer-events-auto w-full max-w-lg rounded-2xl border border-neutral-700 bg-raised shadow-lg"
           initial={{ opacity: 0, y: 10 }}
@@ -32,9 +32,9 @@ export function CreatePanel({ onClose, children }: { onClose: () => void; childr
           transition={{ duration: 0.18, ease: "easeOut" }}
         >
           {children}
-        </motion.div>
+        </m.div>
       </div>
-    </>,
+    </LazyMotion>,
     document.body,
   );
 }

@@ -1,7 +1,7 @@
 import { useRef, useState, type ReactNode } from "react";
 import * as ContextMenu from "@radix-ui/react-context-menu";
 import * as Popover from "@radix-ui/react-popover";
-import { AnimatePresence, motion } from "framer-motion";
+import { AnimatePresence, LazyMotion, domAnimation, m } from "framer-motion";
 import { ChevronRight, FileText, Pencil, Plus, Trash2 } from "lucide-react";
 import { wikiPageDisplayName } from "../frame/main/displayNames";
 import { joinClasses } from "../frame/shared/classes";
@@ -223,30 +223,32 @@ export function WikiPageTreeRow({
           onCancel={() => setAddingChild(false)}
         />
       )}
-      <AnimatePresence initial={false}>
-        {hasChildren && expanded && (
-          <motion.ul
-            role="group"
-            key="children"
-            className="overflow-hidden"
-            initial={{ height: 0, opacity: 0 }}
-            animate={{ height: "auto", opacity: 1 }}
-            exit={{ height: 0, opacity: 0 }}
-            transition={CHILDREN_MOTION}
-          >
-            {children.map((child) => (
-              <WikiPageTreeRow
-                key={child.id}
-                page={child}
-                pages={pages}
-                projectId={projectId}
-                depth={depth + 1}
-                host={host}
-              />
-            ))}
-          </motion.ul>
-        )}
-      </AnimatePresence>
+      <LazyMotion features={domAnimation}>
+        <AnimatePresence initial={false}>
+          {hasChildren && expanded && (
+            <m.ul
+              role="group"
+              key="children"
+              className="overflow-hidden"
+              initial={{ height: 0, opacity: 0 }}
+              animate={{ height: "auto", opacity: 1 }}
+              exit={{ height: 0, opacity: 0 }}
+              transition={CHILDREN_MOTION}
+            >
+              {children.map((child) => (
+                <WikiPageTreeRow
+                  key={child.id}
+                  page={child}
+                  pages={pages}
+                  projectId={projectId}
+                  depth={depth + 1}
+                  host={host}
+                />
+              ))}
+            </m.ul>
+          )}
+        </AnimatePresence>
+      </LazyMotion>
     </li>
   );
 }
