@@ -15,6 +15,11 @@ interface AtlassianConfigView {
   atlassianConfluenceToken?: string | null;
 }
 
+// Until the stored values have arrived, a Save would replace them with whatever the fields hold.
+type Load = "loading" | "loaded" | "failed";
+
+const LOAD_FAILED_TEXT = "The settings could not be loaded, so nothing can be saved here.";
+
 const INPUT = joinClasses(
   "w-full rounded-md bg-neutral-900 px-2 py-1.5 text-sm text-neutral-100 placeholder:text-neutral-500",
   FOCUS_RING,
@@ -27,6 +32,7 @@ export function IntegrationsTab() {
   const [dirty, setDirty] = useState(false);
   const [saving, setSaving] = useState(false);
   const [message, setMessage] = useState<Message | undefined>();
+  const [load, setLoad] = useState<Load>("loading");
 
   useEffect(() => {
     let current = true;
@@ -36,9 +42,13 @@ export function IntegrationsTab() {
         setEmail(info.config?.atlassianEmail ?? "");
         setJiraToken(info.config?.atlassianJiraToken ?? "");
         setConfluenceToken(info.config?.atlassianConfluenceToken ?? "");
+        setLoad("loaded");
       },
-      (reason: unknown) =>
-        console.error("settings: cannot read the settings information:", errorText(reason)),
+      (reason: unknown) => {
+        if (!current) return;
+        console.error("settings: cannot read the settings information:", errorText(reason));
+        setLoad("failed");
+      },
     );
     return () => {
       current = false;
@@ -52,6 +62,7 @@ export function IntegrationsTab() {
   };
 
   const save = async () => {
+    if (load !== "loaded") return;
     setSaving(true);
     setMessage(undefined);
     try {
@@ -64,6 +75,9 @@ export function IntegrationsTab() {
       setSaving(false);
     }
   };
+
+  const shown: Message | undefined =
+    load === "failed" ? { ok: false, text: LOAD_FAILED_TEXT } : message;
 
   return (
     <div className="flex flex-col gap-6 overflow-auto p-8">
@@ -112,19 +126,19 @@ export function IntegrationsTab() {
         </label>
         <div className="flex items-center justify-between gap-2">
           <p
-            role={message && !message.ok ? "alert" : undefined}
+            role={shown && !shown.ok ? "alert" : undefined}
             className={joinClasses(
               "text-xs",
-              message?.ok === false ? "text-red-400" : "text-neutral-500",
+              shown?.ok === false ? "text-red-400" : "text-neutral-500",
             )}
           >
-            {message?.text}
+            {shown?.text}
           </p>
           <button
             type="button"
             className={PRIMARY_BUTTON}
             onClick={save}
-            disabled={!dirty || saving}
+            disabled={!dirty || saving || load !== "loaded"}
           >
             {saving ? "Saving…" : "Save"}
           </button>
