@@ -19,6 +19,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "store/kill_test_support.h"
 #include "store/test_support.h"
 
 namespace store::fs {
@@ -587,53 +588,21 @@ TEST_P(KilledWriter, LeavesEveryFileWholeOldOrNew) {
   for (int f = 0; f < kFiles; ++f)
     ASSERT_TRUE(write_atomic(path_of(f), version_text(f, 0)));
 
-  std::mt19937 random(12345);
-  std::uniform_int_distribution<int> pause_us(0, 15000);
   int rewrites_seen = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   int rounds = 0;
-  while (std::chrono::steady_clock::now() < deadline || rounds < 20) {
-    ++rounds;
-    const std::vector<int> start = version;
-    int progress[2];
-    ASSERT_EQ(::pipe(progress), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(progress[0]);
-      for (int v = 1;; ++v) {
-        if (!write_versions(path_of, kFiles, start, v))
-          ::_exit(3);
-        if (v == 1) {
-          ssize_t ignored = ::write(progress[1], "w", 1);
-          (void)ignored;
+  ::store::testing::kill_writer_at_random(
+      [&](int pass) { return write_versions(path_of, kFiles, version, pass); },
+      [&] {
+        ++rounds;
+        for (int f = 0; f < kFiles; ++f) {
+          auto text = file_text(path_of(f));
+          ASSERT_TRUE(text.has_value()) << "file " << f << " lost in round " << rounds;
+          const int v = whole_version(f, *text);
+          ASSERT_GE(v, version[f]) << "file " << f << " torn or older in round " << rounds;
+          rewrites_seen += v - version[f];
+          version[f] = v;
         }
-      }
-    }
-    ::close(progress[1]);
-    // Every other round kills only after a first replacement, so that a slow
-    // machine still sees rewrites; the others may kill during the first one.
-    if (rounds % 2 == 0) {
-      char byte;
-      ssize_t ignored = ::read(progress[0], &byte, 1);
-      (void)ignored;
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(pause_us(random)));
-    ::kill(child, SIGKILL);
-    ::close(progress[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own: a write failed";
-
-    for (int f = 0; f < kFiles; ++f) {
-      auto text = file_text(path_of(f));
-      ASSERT_TRUE(text.has_value()) << "file " << f << " lost in round " << rounds;
-      const int v = whole_version(f, *text);
-      ASSERT_GE(v, version[f]) << "file " << f << " torn or older in round " << rounds;
-      rewrites_seen += v - version[f];
-      version[f] = v;
-    }
-  }
+      });
   EXPECT_GT(rewrites_seen, 0) << "the writer never got to replace a file";
 }
 
