@@ -5,11 +5,10 @@ import Underline from "@tiptap/extension-underline";
 import { deadlineMention, reminderMention } from "../../deadlines";
 import { taskMention } from "../../tasks/taskMention";
 import { wikiMention } from "../../wiki/wikiMention";
+import { linkChip, linkPreviewMention } from "../../linkpreview";
 import {
   actorMention,
   attachmentEmbed,
-  linkChip,
-  linkPreviewMention,
   markdownFile,
   meetingMention,
   topicMention,

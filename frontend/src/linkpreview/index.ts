@@ -1,0 +1,1 @@
+export { linkChip, linkPreviewMention } from "./nodes";
