@@ -12,17 +12,17 @@
 #include "attachments/content_digest.h"
 #include "attachments/testing_support.h"
 #include "store/test_support.h"
+#include "store/testing/test_clock.h"
 
 namespace {
 
 constexpr std::size_t kLargeFile = 100u * 1024u * 1024u;
 
 std::shared_ptr<attachments::AttachmentStore> open_store(const std::string& root) {
-  auto made =
-      attachments::AttachmentStore::create(root,
-                                           std::make_shared<attachments::testing::FixedClock>(
-                                               attachments::testing::local_upload_instant()),
-                                           std::make_shared<store::RandomIds>());
+  auto made = attachments::AttachmentStore::create(
+      root,
+      std::make_shared<store::testing::TestClock>(attachments::testing::local_upload_instant()),
+      std::make_shared<store::RandomIds>());
   if (!made)
     std::abort();
   return *made;

@@ -15,6 +15,7 @@
 #include "service/wiki.h"
 #include "store/store.h"
 #include "store/test_support.h"
+#include "store/testing/test_clock.h"
 
 namespace attachments {
 namespace {
@@ -35,7 +36,7 @@ struct Fixture {
 
   TempFolder folder;
   std::shared_ptr<const store::Clock> clock =
-      std::make_shared<testing::FixedClock>(testing::local_upload_instant());
+      std::make_shared<store::testing::TestClock>(testing::local_upload_instant());
   std::shared_ptr<const store::IdGenerator> ids = std::make_shared<store::RandomIds>();
   std::shared_ptr<AttachmentStore> attachments;
   std::shared_ptr<AttachmentReferences> references;

@@ -12,6 +12,8 @@
 #include "attachments/attachment_files.h"
 #include "attachments/testing_support.h"
 #include "store/test_support.h"
+#include "store/testing/test_clock.h"
+#include "store/testing/test_ids.h"
 
 namespace attachments {
 namespace {
@@ -20,6 +22,8 @@ using store::testing::file_text;
 using store::testing::path_exists;
 using store::testing::put_file;
 using store::testing::TempFolder;
+using store::testing::TestClock;
+using store::testing::TestIds;
 
 constexpr std::string_view kAbcDigest =
     "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
@@ -27,9 +31,10 @@ constexpr std::string_view kAbcDigest =
 class AttachmentStoreTest : public ::testing::Test {
  protected:
   explicit AttachmentStoreTest(std::vector<std::string> ids = {}) {
+    auto listed = std::make_shared<TestIds>();
+    listed->queue(std::move(ids));
     auto made = AttachmentStore::create(
-        folder.path(), std::make_shared<testing::FixedClock>(testing::local_upload_instant()),
-        std::make_shared<testing::ListedIds>(std::move(ids)));
+        folder.path(), std::make_shared<TestClock>(testing::local_upload_instant()), listed);
     if (!made)
       std::abort();
     attachments = *made;
@@ -409,9 +414,9 @@ TEST_F(AttachmentStoreTest, ABrokenReferenceFileFailsReferenceOperations) {
 TEST(AttachmentStoreCreateTest, ARootThatCannotBeMadeIsCreateRoot) {
   TempFolder folder;
   put_file(folder / "file", "x");
-  auto made = AttachmentStore::create(
-      folder / "file/sub", std::make_shared<testing::FixedClock>(testing::local_upload_instant()),
-      std::make_shared<testing::ListedIds>());
+  auto made = AttachmentStore::create(folder / "file/sub",
+                                      std::make_shared<TestClock>(testing::local_upload_instant()),
+                                      std::make_shared<TestIds>());
   ASSERT_FALSE(made);
   EXPECT_EQ(made.error().display(),
             "attachments: create root \"" + folder.path() + "/file/sub\": Not a directory");

@@ -11,6 +11,8 @@
 
 #include "attachments/testing_support.h"
 #include "store/test_support.h"
+#include "store/testing/test_clock.h"
+#include "store/testing/test_ids.h"
 
 namespace commands::attachments {
 namespace {
@@ -45,9 +47,9 @@ class AttachmentCommandsTest : public ::testing::Test {
  protected:
   AttachmentCommandsTest() {
     auto made = AttachmentStore::create(data.path(),
-                                        std::make_shared<::attachments::testing::FixedClock>(
+                                        std::make_shared<::store::testing::TestClock>(
                                             ::attachments::testing::local_upload_instant()),
-                                        std::make_shared<::attachments::testing::ListedIds>());
+                                        std::make_shared<::store::testing::TestIds>());
     if (!made)
       std::abort();
     store = *made;

@@ -14,6 +14,7 @@
 #include "settings/settings_store.h"
 #include "store/ids.h"
 #include "store/test_support.h"
+#include "store/testing/test_clock.h"
 
 namespace commands::migration {
 namespace {
@@ -22,10 +23,10 @@ using ::migration::MigrationStep;
 using ::migration::StepResult;
 using ::migration::testing::Files;
 using ::migration::testing::files_below;
-using ::migration::testing::FixedClock;
 using ::migration::testing::lay_out;
 using ::migration::testing::sample_instant;
 using store::testing::TempFolder;
+using store::testing::TestClock;
 
 constexpr char kLastStep[] = "give every task a place in the manual order, keeping today's order";
 constexpr char kArchive[] = "backup-20260304-050607.zip";
@@ -81,7 +82,7 @@ class MigrationCommand : public ::testing::Test {
     data = *dir / "data";
     lay_out(data, files);
     ::settings::SettingsLocation location{data + "/settings.json", data, *dir / "token.key"};
-    auto made = AppState::create(location, data, std::make_shared<FixedClock>(sample_instant()),
+    auto made = AppState::create(location, data, std::make_shared<TestClock>(sample_instant()),
                                  std::make_shared<store::RandomIds>());
     ASSERT_TRUE(made.has_value()) << made.error();
     state = std::move(*made);

@@ -9,17 +9,20 @@
 #include "json/scanner.h"
 #include "store/kind_repository_test_support.h"
 #include "store/store.h"
+#include "store/testing/test_clock.h"
+#include "store/testing/test_ids.h"
 
 namespace demo {
 namespace {
 
-using store::testing::CountingIds;
+using store::testing::DataFolder;
 using store::testing::file_text;
 using store::testing::path_exists;
 using store::testing::put_file;
 using store::testing::put_folder;
 using store::testing::TempFolder;
-using store::testing::TickingClock;
+using store::testing::TestClock;
+using store::testing::TestIds;
 
 struct SeedFolder {
   TempFolder temp;
@@ -27,8 +30,9 @@ struct SeedFolder {
   std::shared_ptr<store::Store> store;
 
   SeedFolder() {
-    auto opened =
-        store::Store::open(data, std::make_shared<TickingClock>(), std::make_shared<CountingIds>());
+    auto opened = store::Store::open(
+        data, std::make_shared<TestClock>(DataFolder::reading(0), TestClock::Readings::kStep),
+        std::make_shared<TestIds>());
     if (!opened)
       std::abort();
     store = std::move(*opened);

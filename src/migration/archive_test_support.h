@@ -1,7 +1,7 @@
 #pragma once
 // Archives for the backup tests: ZIP files written byte by byte (stored entries, any names, any
-// modes, a broken checksum on request), a clock that stands still, and the system's unzip tools
-// as an independent reader. Test code only.
+// modes, a broken checksum on request), the instant the backups are stamped with, and the system's
+// unzip tools as an independent reader. Test code only.
 
 #include <gtest/gtest.h>
 
@@ -13,18 +13,8 @@
 #include <vector>
 
 #include "json/go_time.h"
-#include "store/clock.h"
 
 namespace migration::testing {
-
-class FixedClock final : public store::Clock {
- public:
-  explicit FixedClock(gocompat::json::GoTime at) : at_(at) {}
-  gocompat::json::GoTime now() const override { return at_; }
-
- private:
-  gocompat::json::GoTime at_;
-};
 
 // 2026-03-04T05:06:07+01:00.
 inline gocompat::json::GoTime sample_instant() {

@@ -13,16 +13,17 @@
 #include "migration/archive_test_support.h"
 #include "migration/test_fixtures.h"
 #include "store/test_support.h"
+#include "store/testing/test_clock.h"
 
 namespace migration::backup {
 namespace {
 
 using migration::testing::command_output;
 using migration::testing::Files;
-using migration::testing::FixedClock;
 using migration::testing::sample_instant;
 using migration::testing::shell_quoted;
 using store::testing::TempFolder;
+using store::testing::TestClock;
 
 std::vector<std::string> entry_names(const std::string& archive) {
   std::vector<std::string> names;
@@ -81,7 +82,7 @@ class BackupCreation : public ::testing::Test {
         << "zipinfo and unzip (Debian package unzip, installed by scripts/setup) read the archives";
   }
   TempFolder dir;
-  FixedClock clock{sample_instant()};
+  TestClock clock{sample_instant()};
 };
 
 TEST(BackupNames, ManifestFileNameAndSafetyFolder) {

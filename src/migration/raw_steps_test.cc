@@ -8,7 +8,7 @@ namespace migration::steps {
 namespace {
 
 using store::testing::TempFolder;
-using testing::CountingIds;
+using store::testing::TestIds;
 using testing::Files;
 using testing::run_step_cases;
 
@@ -34,7 +34,7 @@ TEST(StepV5FlatReminders, MovesEveryProjectReminderIntoOneFolder) {
 
 TEST(StepV5FlatReminders, CreatesTheFlatFolderEvenWithNothingToMove) {
   TempFolder dir;
-  CountingIds ids;
+  TestIds ids;
   ASSERT_TRUE(step_v5_flat_reminders(DataPaths{dir.path(), std::nullopt}, ids).has_value());
   EXPECT_TRUE(store::testing::path_exists(dir / "reminders"));
 }
@@ -135,7 +135,7 @@ TEST(StepV11ExplicitPriority, NullTaskFileFailsWithItsPath) {
   TempFolder dir;
   testing::lay_out(dir.path(),
                    {{"tasks/a.json", "{}"}, {"tasks/b.json", "null"}, {"tasks/c.json", "{}"}});
-  CountingIds ids;
+  TestIds ids;
   auto result = step_v11_explicit_priority(DataPaths{dir.path(), std::nullopt}, ids);
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().display(), dir / "tasks/b.json" + ": the file holds null");
@@ -193,7 +193,7 @@ TEST(TaskSteps, TopLevelListFailsWithDecodeOnThatFile) {
                              step_v12_foreign_deadlines}) {
     TempFolder dir;
     testing::lay_out(dir.path(), {{"tasks/a.json", "[]"}});
-    CountingIds ids;
+    TestIds ids;
     auto result = step(DataPaths{dir.path(), std::nullopt}, ids);
     ASSERT_FALSE(result.has_value());
     EXPECT_TRUE(result.error().is<MigrationError::Decode>());

@@ -12,19 +12,20 @@
 #include "migration/archive_test_support.h"
 #include "migration/test_fixtures.h"
 #include "store/test_support.h"
+#include "store/testing/test_clock.h"
 
 namespace migration::backup {
 namespace {
 
 using migration::testing::Files;
 using migration::testing::files_below;
-using migration::testing::FixedClock;
 using migration::testing::lay_out;
 using migration::testing::raw_zip;
 using migration::testing::RawEntry;
 using migration::testing::sample_instant;
 using migration::testing::write_bytes;
 using store::testing::TempFolder;
+using store::testing::TestClock;
 
 const Files kBefore = {
     {"settings.json", "{\"dataVersion\": 12}"},
@@ -239,7 +240,7 @@ TEST(EntryNames, QuotedForMessages) {
 
 TEST_F(Restore, RoundTripReplacesTheDataAndKeepsWhatARestoreKeeps) {
   lay_out(data, {{"reminders/r.json", "{\"id\": \"r\"}"}, {"tasks/t2.json", "second"}});
-  FixedClock clock{sample_instant()};
+  TestClock clock{sample_instant()};
   auto archive =
       create_backup(paths, dir / "out", new_manifest(sample_instant(), 12), clock, backups);
   ASSERT_TRUE(archive.has_value()) << archive.error().display();

@@ -12,7 +12,7 @@ namespace migration::runner {
 namespace {
 
 using store::testing::TempFolder;
-using testing::CountingIds;
+using store::testing::TestIds;
 using testing::Files;
 using testing::files_below;
 using testing::lay_out;
@@ -60,7 +60,7 @@ struct Outcome {
 Outcome run(std::span<const MigrationStep> table, std::int64_t stored, const std::string& dir) {
   ran().clear();
   Outcome out{std::int64_t{0}, {}};
-  CountingIds ids;
+  TestIds ids;
   out.result = run_steps(table, stored, DataPaths{dir, std::nullopt}, ids,
                          [&](const StepProgress& p) { out.progress.push_back(p); });
   return out;
@@ -115,7 +115,7 @@ TEST(RunSteps, NothingRunsForFreshOrCurrentData) {
   for (const Case& c : cases) {
     TempFolder dir;
     lay_out(dir.path(), c.folder);
-    CountingIds ids;
+    TestIds ids;
     std::vector<StepProgress> progress;
     ran().clear();
     DataPaths paths{dir.path(), dir.path() + "/settings.json"};
@@ -161,7 +161,7 @@ TEST(RunSteps, NegativeVersionIsADetectionErrorBeforeAnyStep) {
 TEST(RunSteps, TheBuiltInTableFromVersion12PlacesTasks) {
   TempFolder dir;
   lay_out(dir.path(), {{"tasks/t.json", R"({"id":"t"})"}});
-  CountingIds ids;
+  TestIds ids;
   std::vector<StepProgress> progress;
   auto result = run_steps(12, DataPaths{dir.path(), std::nullopt}, ids,
                           [&](const StepProgress& p) { progress.push_back(p); });

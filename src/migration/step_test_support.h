@@ -8,19 +8,9 @@
 
 #include "migration/step.h"
 #include "migration/test_fixtures.h"
+#include "store/testing/test_ids.h"
 
 namespace migration::testing {
-
-// Hands out "id-1", "id-2", ... in call order.
-class CountingIds final : public store::IdGenerator {
- public:
-  store::StoreResult<std::string> new_id() const override {
-    return "id-" + std::to_string(++count_);
-  }
-
- private:
-  mutable int count_ = 0;
-};
 
 struct StepCase {
   std::string name;
@@ -32,7 +22,7 @@ inline void run_step_cases(StepOperation step, const std::vector<StepCase>& case
   for (const StepCase& c : cases) {
     store::testing::TempFolder dir;
     lay_out(dir.path(), c.before);
-    CountingIds ids;
+    store::testing::TestIds ids;
     auto result = step(DataPaths{dir.path(), std::nullopt}, ids);
     ASSERT_TRUE(result.has_value()) << c.name << ": " << result.error().display();
     EXPECT_EQ(files_below(dir.path()), c.after) << c.name;

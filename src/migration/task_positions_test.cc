@@ -8,7 +8,7 @@ namespace migration::task_positions {
 namespace {
 
 using store::testing::TempFolder;
-using testing::CountingIds;
+using store::testing::TestIds;
 using testing::Files;
 using testing::run_step_cases;
 
@@ -68,7 +68,7 @@ TEST(StepV13TaskPositions, FailuresBeforeAnyWrite) {
     TempFolder dir;
     Files before = {{"tasks/a.json", R"({"id":"a"})"}, {"tasks/b.json", c.bad}};
     testing::lay_out(dir.path(), before);
-    CountingIds ids;
+    TestIds ids;
     auto result = step_v13_task_positions(DataPaths{dir.path(), std::nullopt}, ids);
     ASSERT_FALSE(result.has_value()) << c.name;
     EXPECT_EQ(result.error().display(), dir / "tasks/b.json" + ": " + c.expected) << c.name;

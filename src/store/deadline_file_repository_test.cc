@@ -14,7 +14,6 @@ namespace {
 using testing::at_seconds;
 using testing::DataFolder;
 using testing::put_file;
-using testing::TickingClock;
 
 constexpr std::int64_t kDay = 86400;
 
@@ -120,7 +119,7 @@ TEST_F(DeadlineTest, CreateStampsCreatedAtAndMakesTheFolder) {
   auto made = deadlines.create(deadline("", "A", 3));
   ASSERT_TRUE(made.has_value());
   EXPECT_EQ(made->id, "id-1");
-  EXPECT_EQ(made->created_at, TickingClock::reading(0));
+  EXPECT_EQ(made->created_at, DataFolder::reading(0));
   EXPECT_EQ(deadlines.get("id-1")->project_id, "A");
   EXPECT_TRUE(deadlines.create(deadline("x", "", 3)).error().is<StoreError::NotFound>());
   ASSERT_TRUE(deadlines.remove("id-1").has_value());

@@ -1,56 +1,25 @@
 #pragma once
-// Fixtures for the kind repositories' tests: a clock that moves one second on
-// every reading, ids counted up from "id-1", and kind stores over a temporary
-// data folder. Test code only.
+// Fixtures for the kind repositories' tests: kind stores over a temporary data
+// folder whose clock moves one second on every reading and whose ids count up
+// from "id-1". Test code only.
 
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "json/go_time.h"
-#include "store/clock.h"
-#include "store/ids.h"
 #include "store/kind_repository_support.h"
 #include "store/kind_store.h"
 #include "store/test_support.h"
+#include "store/testing/test_clock.h"
+#include "store/testing/test_ids.h"
 
 namespace store::testing {
-
-// 2024-05-01T10:00:00Z, then one second later on every reading.
-class TickingClock final : public Clock {
- public:
-  static constexpr std::int64_t kStart = 1714557600;
-
-  gocompat::json::GoTime now() const override {
-    gocompat::json::GoTime t;
-    t.seconds = kStart + readings_.fetch_add(1);
-    return t;
-  }
-  // The instant the n-th reading (from 0) gives.
-  static gocompat::json::GoTime reading(std::int64_t n) {
-    gocompat::json::GoTime t;
-    t.seconds = kStart + n;
-    return t;
-  }
-  std::int64_t readings() const { return readings_.load(); }
-
- private:
-  mutable std::atomic<std::int64_t> readings_{0};
-};
-
-class CountingIds final : public IdGenerator {
- public:
-  StoreResult<std::string> new_id() const override { return "id-" + std::to_string(++count_); }
-
- private:
-  mutable std::atomic<int> count_{0};
-};
 
 inline gocompat::json::GoTime at_seconds(std::int64_t seconds, std::uint32_t nanoseconds = 0,
                                          std::int32_t offset = 0) {
@@ -96,10 +65,15 @@ class ImmutableFile {
 
 // A data folder in a temporary folder with the shared clock and ids.
 struct DataFolder {
+  // The instant the clock's n-th reading (from 0) gives: 2024-05-01T10:00:00Z,
+  // then one second later on every reading.
+  static gocompat::json::GoTime reading(std::int64_t n) { return at_seconds(1714557600 + n); }
+
   TempFolder temp;
   std::string data = temp / "data";
-  std::shared_ptr<TickingClock> clock = std::make_shared<TickingClock>();
-  std::shared_ptr<CountingIds> ids = std::make_shared<CountingIds>();
+  std::shared_ptr<TestClock> clock =
+      std::make_shared<TestClock>(reading(0), TestClock::Readings::kStep);
+  std::shared_ptr<TestIds> ids = std::make_shared<TestIds>();
 
   DataFolder() { put_folder(data); }
 

@@ -23,7 +23,6 @@ using testing::file_text;
 using testing::path_exists;
 using testing::put_file;
 using testing::put_folder;
-using testing::TickingClock;
 
 domain::Node node(std::string id) {
   domain::Node n;
@@ -153,7 +152,7 @@ TEST_F(PerProjectTest, CreateStampsTimesAndReplacesAnExistingId) {
   auto made = wiki.create(fresh);
   ASSERT_TRUE(made.has_value());
   EXPECT_EQ(made->id, "id-1");
-  EXPECT_EQ(made->created_at, TickingClock::reading(0));
+  EXPECT_EQ(made->created_at, DataFolder::reading(0));
   EXPECT_EQ(made->updated_at, made->created_at);
   EXPECT_TRUE(path_exists(folder.at("A/wiki/id-1.json")));
 
@@ -181,7 +180,7 @@ TEST_F(PerProjectTest, UpdateKeepsStoredFieldsAndLooksOnlyInTheNamedProject) {
   EXPECT_EQ(now->position, 7);
   EXPECT_EQ(now->created_at, at_seconds(100));
   ASSERT_EQ(now->nodes.size(), 1u);
-  EXPECT_EQ(now->updated_at, TickingClock::reading(0));
+  EXPECT_EQ(now->updated_at, DataFolder::reading(0));
 
   change.project_id = "B";
   EXPECT_TRUE(wiki.update(change).error().is<StoreError::NotFound>());

@@ -17,7 +17,6 @@ using testing::file_text;
 using testing::path_exists;
 using testing::put_file;
 using testing::put_folder;
-using testing::TickingClock;
 
 domain::Node node(std::string id) {
   domain::Node n;
@@ -91,7 +90,7 @@ TEST_F(ProjectFileRepositoryTest, CreateStampsBothTimesAndReplacesAnExistingProj
   auto made = projects.create(fresh);
   ASSERT_TRUE(made.has_value());
   EXPECT_EQ(made->id, "id-1");
-  EXPECT_EQ(made->created_at, TickingClock::reading(0));
+  EXPECT_EQ(made->created_at, DataFolder::reading(0));
   EXPECT_EQ(made->updated_at, made->created_at);
   EXPECT_EQ(projects.get("id-1")->name, "fresh");
 
@@ -117,7 +116,7 @@ TEST_F(ProjectFileRepositoryTest, UpdateKeepsCreatedAtAndNodes) {
   EXPECT_EQ(now->created_at, at_seconds(10));
   ASSERT_EQ(now->nodes.size(), 1u);
   EXPECT_EQ(now->nodes[0]->id, "n-p");
-  EXPECT_EQ(now->updated_at, TickingClock::reading(0));
+  EXPECT_EQ(now->updated_at, DataFolder::reading(0));
   EXPECT_EQ(now->name, "renamed");
   EXPECT_EQ(now->sections, (std::vector<std::string>{"wiki"}));
 

@@ -17,7 +17,6 @@ using testing::DataFolder;
 using testing::file_text;
 using testing::path_exists;
 using testing::put_file;
-using testing::TickingClock;
 
 domain::Reminder reminder(std::string id, std::optional<std::string> project,
                           std::optional<std::string> context, std::int64_t trigger) {
@@ -60,7 +59,7 @@ TEST_F(ReminderTest, CreateStampsCreatedAtAndKeepsEverythingElse) {
   auto made = reminders.create(r);
   ASSERT_TRUE(made.has_value());
   EXPECT_EQ(made->id, "id-1");
-  EXPECT_EQ(made->created_at, TickingClock::reading(0));
+  EXPECT_EQ(made->created_at, DataFolder::reading(0));
   EXPECT_TRUE(reminders.get("id-1")->dismissed);
 }
 

@@ -14,7 +14,6 @@ using testing::at_seconds;
 using testing::DataFolder;
 using testing::path_exists;
 using testing::put_file;
-using testing::TickingClock;
 
 domain::Standup standup(std::string id, std::string project, std::string day) {
   domain::Standup s;
@@ -67,7 +66,7 @@ TEST_F(StandupTest, CreateRefusesASecondStandupOfTheSameProjectAndDay) {
   auto made = standups.create(first);
   ASSERT_TRUE(made.has_value()) << made.error().display();
   EXPECT_EQ(made->id, "id-1");
-  EXPECT_EQ(made->created_at, TickingClock::reading(0));
+  EXPECT_EQ(made->created_at, DataFolder::reading(0));
   EXPECT_EQ(made->updated_at, made->created_at);
 
   auto twice = standups.create(standup("other", "A", "2024-05-01"));
@@ -117,7 +116,7 @@ TEST_F(StandupTest, SetNodesAlwaysStampsTheClock) {
   EXPECT_EQ(written->size(), 2u);
   auto now = standups.get("s");
   EXPECT_EQ(now->nodes.size(), 2u);
-  EXPECT_EQ(now->updated_at, TickingClock::reading(0));
+  EXPECT_EQ(now->updated_at, DataFolder::reading(0));
   EXPECT_EQ(now->created_at, at_seconds(1));
   EXPECT_TRUE(standups.set_nodes("ghost", nodes).error().is<StoreError::NotFound>());
 }

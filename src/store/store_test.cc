@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "store/test_support.h"
+#include "store/testing/test_clock.h"
+#include "store/testing/test_ids.h"
 
 namespace store {
 namespace {
@@ -19,19 +21,13 @@ using ::store::testing::path_exists;
 using ::store::testing::put_file;
 using ::store::testing::put_folder;
 using ::store::testing::TempFolder;
+using ::store::testing::TestClock;
+using ::store::testing::TestIds;
 
-class FixedClock final : public Clock {
- public:
-  gocompat::json::GoTime now() const override { return {1, 0, 0}; }
-};
-
-class FixedIds final : public IdGenerator {
- public:
-  StoreResult<std::string> new_id() const override { return "id"; }
-};
-
+// A clock that stays at one second after the epoch and ids that are all "id".
 StoreResult<std::shared_ptr<Store>> open_at(const std::string& data) {
-  return Store::open(data, std::make_shared<FixedClock>(), std::make_shared<FixedIds>());
+  return Store::open(data, std::make_shared<TestClock>(gocompat::json::GoTime{1, 0, 0}),
+                     std::make_shared<TestIds>("id", 0, TestIds::Counting::kNone));
 }
 
 // Every path below `root` with its kind, size, contents and change time.

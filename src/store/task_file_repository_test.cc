@@ -19,7 +19,6 @@ using testing::file_text;
 using testing::path_exists;
 using testing::put_file;
 using testing::put_folder;
-using testing::TickingClock;
 
 domain::Task task(std::string id, std::string project, double position,
                   gocompat::json::GoTime created) {
@@ -64,7 +63,7 @@ TEST_F(TaskFileRepositoryTest, CreatePlacesTheTaskAfterTheLastOfAllProjects) {
   ASSERT_TRUE(made.has_value()) << made.error().display();
   EXPECT_EQ(made->id, "id-1");
   EXPECT_EQ(made->position, 1024.0);
-  EXPECT_EQ(made->created_at, TickingClock::reading(0));
+  EXPECT_EQ(made->created_at, DataFolder::reading(0));
   EXPECT_EQ(made->updated_at, made->created_at);
   EXPECT_TRUE(made->checklist.empty());
   EXPECT_EQ(stored("id-1").position, 1024.0);
@@ -124,7 +123,7 @@ TEST_F(TaskFileRepositoryTest, UpdateKeepsStoredPositionChecklistAndCreatedAt) {
   EXPECT_EQ(now.created_at, at_seconds(100));
   ASSERT_EQ(now.checklist.size(), 1u);
   EXPECT_EQ(now.checklist[0].text, "keep me");
-  EXPECT_EQ(now.updated_at, TickingClock::reading(0));
+  EXPECT_EQ(now.updated_at, DataFolder::reading(0));
   EXPECT_EQ(now.title, "renamed");
   EXPECT_EQ(now.project_id, "q");
   EXPECT_EQ(now.status_id, "s");
@@ -224,7 +223,7 @@ TEST_F(TaskFileRepositoryTest, SetPositionsChecksEveryPairBeforeWritingAny) {
   domain::Task a = stored("a"), c = stored("c");
   EXPECT_EQ(a.position, 6);
   EXPECT_EQ(c.position, 7);
-  EXPECT_EQ(a.updated_at, TickingClock::reading(readings));
+  EXPECT_EQ(a.updated_at, DataFolder::reading(readings));
   EXPECT_EQ(c.updated_at, a.updated_at);
   EXPECT_TRUE(tasks.set_positions({}).has_value());
 }
@@ -295,7 +294,7 @@ TEST_F(TaskFileRepositoryTest, UpdateChecklistAppliesTheChangeOrNothing) {
   domain::Task now = stored("t");
   ASSERT_EQ(now.checklist.size(), 2u);
   EXPECT_EQ(now.checklist[1].id, "c2");
-  EXPECT_EQ(now.updated_at, TickingClock::reading(0));
+  EXPECT_EQ(now.updated_at, DataFolder::reading(0));
   EXPECT_EQ(now.position, 1);
 }
 

@@ -20,7 +20,6 @@ using testing::DataFolder;
 using testing::file_text;
 using testing::path_exists;
 using testing::put_file;
-using testing::TickingClock;
 
 template <class Record>
 std::vector<std::string> ids_of(const std::vector<Record>& records) {
@@ -112,7 +111,7 @@ TEST_F(TopicsTest, UpdateChangesOnlyTheTopicsOwnWords) {
   EXPECT_EQ(now->nodes.size(), 1u);
   EXPECT_EQ(now->description_nodes, description);
   EXPECT_EQ(now->created_at, at_seconds(5));
-  EXPECT_EQ(now->updated_at, TickingClock::reading(0));
+  EXPECT_EQ(now->updated_at, DataFolder::reading(0));
   change.project_id = "B";
   EXPECT_TRUE(topics.update(change).error().is<StoreError::NotFound>());
 }
@@ -183,7 +182,7 @@ TEST_F(TopicsTest, ThreadsAndMessagesAreCreatedBesideTheirOwner) {
   thread.name = "first";
   auto made = threads.create(thread);
   ASSERT_TRUE(made.has_value()) << made.error().display();
-  EXPECT_EQ(made->created_at, TickingClock::reading(0));
+  EXPECT_EQ(made->created_at, DataFolder::reading(0));
   EXPECT_TRUE(path_exists(folder.at("B/threads/" + made->id + ".json")));
 
   domain::Message message;
