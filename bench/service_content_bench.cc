@@ -12,7 +12,7 @@
 #include "service/backlinks.h"
 #include "service/node_tree.h"
 #include "service/service.h"
-#include "service/testing/content_fakes.h"
+#include "service/testing/fake_repositories.h"
 #include "store/clock.h"
 #include "store/ids.h"
 #include "store/store.h"
@@ -104,7 +104,7 @@ void BM_EditOnOwnerOf5000Nodes_Store(benchmark::State& state) {
 BENCHMARK(BM_EditOnOwnerOf5000Nodes_Store)->Unit(benchmark::kMillisecond);
 
 void BM_EditOnOwnerOf5000Nodes_InMemory(benchmark::State& state) {
-  service::content_testing::Fixture f;
+  service::testing::ServiceFixture f;
   domain::WikiPage p;
   p.id = "big";
   p.nodes = page_nodes(5000, "big", "other");
@@ -120,7 +120,7 @@ void BM_EditOnOwnerOf5000Nodes_InMemory(benchmark::State& state) {
 BENCHMARK(BM_EditOnOwnerOf5000Nodes_InMemory)->Unit(benchmark::kMillisecond);
 
 void BM_GetTreeOf5000Nodes_InMemory(benchmark::State& state) {
-  service::content_testing::Fixture f;
+  service::testing::ServiceFixture f;
   domain::WikiPage p;
   p.id = "big";
   p.nodes = page_nodes(5000, "big", "other");

@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "service/testing/content_builders.h"
-#include "service/testing/content_fakes.h"
+#include "service/testing/fake_repositories.h"
 
 namespace service::actors {
 namespace {
 
-using namespace service::content_testing;
+using namespace service::testing;
 
 TEST(Actors, NamesAreTrimmedAndRequired) {
-  Fixture f;
+  ServiceFixture f;
   EXPECT_EQ(create(f.service, "p", "   ", "Smith").error().display(), "name cannot be empty");
   EXPECT_EQ(update(f.service, "ghost", "\t", "", std::nullopt).error().display(),
             "name cannot be empty");
@@ -26,7 +26,7 @@ TEST(Actors, NamesAreTrimmedAndRequired) {
 }
 
 TEST(Actors, UpdateReplacesAttributesWhole) {
-  Fixture f;
+  ServiceFixture f;
   auto made = create(f.service, "p", "Ada", "Lovelace");
   ASSERT_TRUE(made.has_value());
   f.store->actors_.records[made->id].attributes = content(R"({"role":"lead","x":1})");

@@ -4,12 +4,12 @@
 
 #include "service/node_tree.h"
 #include "service/testing/content_builders.h"
-#include "service/testing/content_fakes.h"
+#include "service/testing/fake_repositories.h"
 
 namespace service::nodes {
 namespace {
 
-using namespace service::content_testing;
+using namespace service::testing;
 using Strings = std::vector<std::string>;
 
 // A content-group body whose "nodes" embed the given attachments in one paragraph.
@@ -86,7 +86,7 @@ TEST(EmbedIds, MessageBodies) {
 }
 
 struct Refs : ::testing::Test {
-  Fixture f;
+  ServiceFixture f;
   void page(std::vector<domain::Node> nodes, std::string id = "p1") {
     domain::WikiPage p;
     p.id = id;

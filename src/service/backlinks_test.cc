@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "service/testing/content_builders.h"
-#include "service/testing/content_fakes.h"
+#include "service/testing/fake_repositories.h"
 
 namespace service::wiki {
 namespace {
 
-using namespace service::content_testing;
+using namespace service::testing;
 
 const char* kMention = R"({"type":"urn:qd:node:rtt:wiki-mention","attrs":{"id":"W"}})";
 
@@ -81,7 +81,7 @@ TEST(Mentions, TextsAndTrees) {
 }
 
 struct Search : ::testing::Test {
-  Fixture f;
+  ServiceFixture f;
   const store::Repositories& repos() { return *f.store; }
   void project(std::string id, std::string name, std::int64_t created,
                std::vector<domain::Node> home = {}) {

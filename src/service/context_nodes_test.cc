@@ -4,12 +4,12 @@
 
 #include "service/node_tree.h"
 #include "service/testing/content_builders.h"
-#include "service/testing/content_fakes.h"
+#include "service/testing/fake_repositories.h"
 
 namespace service::nodes {
 namespace {
 
-using namespace service::content_testing;
+using namespace service::testing;
 
 domain::WikiPage page(std::string id, std::vector<domain::Node> nodes) {
   domain::WikiPage p;
@@ -21,7 +21,7 @@ domain::WikiPage page(std::string id, std::vector<domain::Node> nodes) {
 }
 
 TEST(ContextNodes, MissingOwnerLoadsEmpty) {
-  Fixture f;
+  ServiceFixture f;
   for (ContextType type : {ContextType::Wiki, ContextType::Meeting, ContextType::Task,
                            ContextType::Project, ContextType::Topic, ContextType::Standup}) {
     auto list = load_context_nodes(*f.store, "nobody", type);
@@ -31,7 +31,7 @@ TEST(ContextNodes, MissingOwnerLoadsEmpty) {
 }
 
 TEST(ContextNodes, NullEntryFailsTheLoadAndNamesTheOwner) {
-  Fixture f;
+  ServiceFixture f;
   domain::WikiPage p = page("p1", {node("a"), node("b")});
   p.nodes.insert(p.nodes.begin() + 1, std::nullopt);
   f.store->wiki_.records["p1"] = p;
@@ -47,7 +47,7 @@ TEST(ContextNodes, NullEntryFailsTheLoadAndNamesTheOwner) {
 }
 
 TEST(ContextNodes, NestedChildrenFollowTheirParentAndSurviveTheNextSave) {
-  Fixture f;
+  ServiceFixture f;
   domain::Node c = node("c");
   domain::Node b = node("b");
   b.children = entries({c});
@@ -78,7 +78,7 @@ TEST(ContextNodes, NestedChildrenFollowTheirParentAndSurviveTheNextSave) {
 }
 
 TEST(ContextNodes, SaveSetsUpdatedAtAsEachOwnerAllows) {
-  Fixture f;
+  ServiceFixture f;
   gocompat::json::GoTime stored_time{1000, 0, 0};
   gocompat::json::GoTime given{2000, 5, 3600};
   f.clock->set({3000, 0, 0});
@@ -117,7 +117,7 @@ TEST(ContextNodes, SaveSetsUpdatedAtAsEachOwnerAllows) {
 }
 
 TEST(ContextNodes, EnsureCreatesOnlyMissingPagesAndNotes) {
-  Fixture f;
+  ServiceFixture f;
   f.store->wiki_.records["old"] = page("old", {node("a")});
   ASSERT_TRUE(ensure_context_record(*f.store, "old", ContextType::Wiki, "p2"));
   EXPECT_EQ(f.store->wiki_.writes["old"], 0);

@@ -87,7 +87,7 @@ TEST(Deadlines, DeletingOneClearsItFromTasksAndFromHeadlinesThatNameIt) {
   EXPECT_FALSE(fx.store->projects_.records["own"].deadline_id);
   EXPECT_FALSE(fx.store->projects_.records["foreign"].deadline_id);
   EXPECT_EQ(fx.store->projects_.records["other"].deadline_id, "e");
-  EXPECT_EQ(fx.store->projects_.writes, 2);
+  EXPECT_EQ(fx.store->projects_.total_writes(), 2);
 
   // A missing deadline changes nothing.
   fx.store->tasks_.records["u"].deadline_id = "d";

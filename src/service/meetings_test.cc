@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "service/testing/content_builders.h"
-#include "service/testing/content_fakes.h"
+#include "service/testing/fake_repositories.h"
 
 namespace service::meetings {
 namespace {
 
-using namespace service::content_testing;
+using namespace service::testing;
 
 TEST(Meetings, CreateAndUpdate) {
-  Fixture f;
+  ServiceFixture f;
   EXPECT_EQ(create(f.service, "p", " \n", {}).error().display(), "title cannot be empty");
   EXPECT_EQ(update(f.service, "ghost", "", {}).error().display(), "title cannot be empty");
   EXPECT_EQ(f.store->meetings_.gets, 0);

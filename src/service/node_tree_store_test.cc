@@ -18,7 +18,7 @@ namespace service::nodes {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace service::content_testing;
+using namespace service::testing;
 
 struct OverStore : ::testing::Test {
   fs::path folder =

@@ -6,17 +6,17 @@
 #include <thread>
 
 #include "service/testing/content_builders.h"
-#include "service/testing/content_fakes.h"
+#include "service/testing/fake_repositories.h"
 
 namespace service::nodes {
 namespace {
 
-using namespace service::content_testing;
+using namespace service::testing;
 
 constexpr auto kWiki = ContextType::Wiki;
 
 struct Tree : ::testing::Test {
-  Fixture f;
+  ServiceFixture f;
 
   void page(std::vector<domain::Node> nodes, std::string id = "p1") {
     domain::WikiPage p;
@@ -72,7 +72,7 @@ TEST_F(Tree, CreateComputesOnlyNegativePositions) {
 
 TEST_F(Tree, CreateFillsTheNodeAndTiesKeepStoredOrder) {
   page({node("a", "urn:qd:node:text", std::nullopt, 3)});
-  f.clock->tick(true);
+  f.clock->step_each_reading(true);
   auto made = create(f.service, request(std::nullopt, 3));
   ASSERT_TRUE(made.has_value());
   EXPECT_EQ(made->context_id, "p1");

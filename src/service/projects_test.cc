@@ -77,9 +77,7 @@ TEST(Projects, HeadlineDeadlineIsNotLookedUp) {
 TEST(Projects, ConcurrentChangesOfOneProjectKeepEachOthersFields) {
   ServiceFixture fx;
   put_project(fx, "p");
-  fx.store->projects_.after_get = [] {
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  };
+  fx.store->projects_.pause_after_get = std::chrono::microseconds(200);
   std::thread names([&] {
     for (int i = 1; i <= 30; ++i)
       ASSERT_TRUE(projects::rename(fx.service, "p", "name " + std::to_string(i)));
@@ -164,7 +162,7 @@ TEST_F(ProjectImage, OnlyRegularFilesAreReadAndNothingBlocks) {
     ASSERT_FALSE(result) << c.path;
     EXPECT_EQ(result.error().display(), c.error);
   }
-  EXPECT_EQ(fx.store->projects_.writes, 0);
+  EXPECT_EQ(fx.store->projects_.total_writes(), 0);
 }
 
 TEST_F(ProjectImage, AMissingProjectIsReportedAfterTheFileWasRead) {

@@ -12,7 +12,7 @@
 #include "service/actors.h"
 #include "service/context_nodes.h"
 #include "service/meetings.h"
-#include "service/testing/content_fakes.h"
+#include "service/testing/fake_repositories.h"
 #include "service/threads.h"
 #include "service/topics.h"
 #include "service/wiki.h"
@@ -20,7 +20,7 @@
 namespace service {
 namespace {
 
-using namespace service::content_testing;
+using namespace service::testing;
 
 template <class Record>
 int writes_of(const Kind<Record>& kind, const std::string& id) {
@@ -79,7 +79,7 @@ TEST(RuleLocks, EachChangeWaitsForItsRecordsLock) {
        [](const Repositories& r) { return writes_of(r.threads_, "th"); }},
   };
   for (const Row& row : rows) {
-    Fixture f;
+    ServiceFixture f;
     f.store->topics_.records["t"] = domain::Topic{.id = "t", .project_id = "p", .state = "open"};
     f.store->wiki_.records["w"] = domain::WikiPage{.id = "w", .project_id = "p"};
     f.store->meetings_.records["m"] = domain::MeetingNote{.id = "m", .project_id = "p"};

@@ -22,11 +22,12 @@ struct NoReferences final : AttachmentReferences {
 
 TEST(Service, AttachingReferencesTwiceKeepsOnlyTheSecondAndReleasesTheFirst) {
   testing::ServiceFixture fx;
-  EXPECT_EQ(fx.service.attachment_references(), nullptr);
+  Service plain(fx.store, fx.clock, fx.ids);
+  EXPECT_EQ(plain.attachment_references(), nullptr);
   auto first = std::make_shared<NoReferences>();
   auto second = std::make_shared<NoReferences>();
   std::weak_ptr<NoReferences> first_watch = first;
-  Service with_first = Service::with_attachment_references(std::move(fx.service), std::move(first));
+  Service with_first = Service::with_attachment_references(std::move(plain), std::move(first));
   Service with_second = Service::with_attachment_references(std::move(with_first), second);
   EXPECT_EQ(with_second.attachment_references(), second.get());
   EXPECT_TRUE(first_watch.expired());

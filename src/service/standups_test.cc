@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "service/testing/content_fakes.h"
+#include "service/testing/fake_repositories.h"
 
 namespace service::standups {
 namespace {
 
-using namespace service::content_testing;
+using namespace service::testing;
 
 TEST(Standups, DayRules) {
-  Fixture f;
+  ServiceFixture f;
   // 2023-11-14T22:13:20Z; in +02:00 it is already the 15th.
   f.clock->set({1700000000, 0, 7200});
   struct Case {
@@ -41,7 +41,7 @@ TEST(Standups, DayRules) {
 }
 
 TEST(Standups, GetDay) {
-  Fixture f;
+  ServiceFixture f;
   ASSERT_TRUE(create(f.service, "p", "2023-11-01"));
   auto found = get_day(f.service, "p", "2023-11-01");
   ASSERT_TRUE(found.has_value());

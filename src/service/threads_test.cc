@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "service/testing/content_fakes.h"
+#include "service/testing/fake_repositories.h"
 
 namespace service::threads {
 namespace {
 
-using namespace service::content_testing;
+using namespace service::testing;
 using Strings = std::vector<std::string>;
 
 const char* kTwoEmbeds =
@@ -15,7 +15,7 @@ const char* kTwoEmbeds =
         {"type":"paragraph","content":[{"type":"attachmentEmbed","attrs":{"attachmentId":"a2"}}]}]})";
 
 struct Threads : ::testing::Test {
-  Fixture f;
+  ServiceFixture f;
   void SetUp() override { f.store->topics_.records["t"] = domain::Topic{.id = "t"}; }
 };
 

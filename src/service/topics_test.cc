@@ -7,12 +7,12 @@
 #include <thread>
 
 #include "service/testing/content_builders.h"
-#include "service/testing/content_fakes.h"
+#include "service/testing/fake_repositories.h"
 
 namespace service::topics {
 namespace {
 
-using namespace service::content_testing;
+using namespace service::testing;
 
 TEST(Topics, ResourceWords) {
   struct Case {
@@ -37,7 +37,7 @@ TEST(Topics, ResourceWords) {
 }
 
 TEST(Topics, LifeCycle) {
-  Fixture f;
+  ServiceFixture f;
   EXPECT_EQ(create(f.service, "p", "  ", "d").error().display(), "topic name cannot be empty");
   EXPECT_EQ(update(f.service, "ghost", "", "").error().display(), "topic name cannot be empty");
   auto made = create(f.service, "p", " Budget ", "   ");
@@ -83,7 +83,7 @@ TEST(Topics, LifeCycle) {
 }
 
 TEST(Topics, AddLinkRefusesAnUnknownWordBeforeAnything) {
-  Fixture f;
+  ServiceFixture f;
   for (const char* word : {"WIKI", "page", "wiki "}) {
     auto refused = add_link(f.service, "ghost", "r", word, "t");
     ASSERT_FALSE(refused.has_value());
@@ -124,7 +124,7 @@ TEST(Topics, ConcurrentChangesOfOneTopicKeepEachOthersFields) {
        "open", ""},
   };
   for (const Case& c : cases) {
-    Fixture f;
+    ServiceFixture f;
     f.store->topics_.records["t"] = domain::Topic{.id = "t", .name = "T", .state = "open"};
     f.store->topics_.pause_after_get = std::chrono::microseconds(200);
     auto run = [&](const Change& change) {

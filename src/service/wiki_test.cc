@@ -8,16 +8,16 @@
 #include <thread>
 
 #include "service/testing/content_builders.h"
-#include "service/testing/content_fakes.h"
+#include "service/testing/fake_repositories.h"
 
 namespace service::wiki {
 namespace {
 
-using namespace service::content_testing;
+using namespace service::testing;
 using Strings = std::vector<std::string>;
 
 struct Wiki : ::testing::Test {
-  Fixture f;
+  ServiceFixture f;
   void add(std::string id, std::optional<std::string> parent, std::int64_t position,
            std::string project = "p") {
     domain::WikiPage page;

@@ -10,6 +10,8 @@
 #include "service/testing/fake_repositories.h"
 #include "store/task_file_repository.h"
 #include "store/test_support.h"
+#include "store/testing/test_clock.h"
+#include "store/testing/test_ids.h"
 
 namespace service::tasks::checklist {
 namespace {
@@ -124,8 +126,8 @@ class ChecklistInStore : public ::testing::Test {
   }
 
   store::testing::TempFolder folder;
-  std::shared_ptr<testing::FakeClock> clock = std::make_shared<testing::FakeClock>();
-  std::shared_ptr<testing::CountingIds> ids = std::make_shared<testing::CountingIds>();
+  std::shared_ptr<store::testing::TestClock> clock = std::make_shared<store::testing::TestClock>();
+  std::shared_ptr<store::testing::TestIds> ids = std::make_shared<store::testing::TestIds>();
   std::unique_ptr<store::KindStore> kind;
 };
 

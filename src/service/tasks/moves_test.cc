@@ -63,7 +63,7 @@ TEST(MoveTask, DoesNothingWithoutNeighboursOrWithItselfAsNeighbour) {
   for (auto [after, before] : cases) {
     ServiceFixture fx;
     put_tasks(fx, {{"A", 1024}, {"B", 2048}});
-    fx.store->tasks_.fail_listing = true;  // any read would fail
+    fx.store->tasks_.fail_list = true;  // any read would fail
     EXPECT_TRUE(move_task(fx.service, "A", after, before)) << after << "|" << before;
     EXPECT_EQ(fx.store->tasks_.set_positions_calls, 0);
   }

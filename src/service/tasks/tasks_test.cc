@@ -85,7 +85,7 @@ TEST(TaskUpdateTitle, RefusesAnEmptyTitleBeforeReadingAnything) {
   ServiceResult<void> result = update_title(fx.service, "missing", " \t ");
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().display(), "title cannot be empty");
-  EXPECT_EQ(fx.store->tasks_.reads, 0);
+  EXPECT_EQ(fx.store->tasks_.gets, 0);
 
   EXPECT_EQ(update_title(fx.service, "missing", "x").error().display(), "not found");
   put_task(fx, "t");
@@ -383,7 +383,7 @@ TEST(TaskRecordLock, ParallelTitleAndPriorityChangesKeepBothFinalValues) {
   ServiceFixture fx;
   put_task(fx, "t");
   // Widen the window between a rule's read and its write, where a lost update happens.
-  fx.store->tasks_.after_get = [] { std::this_thread::sleep_for(std::chrono::microseconds(200)); };
+  fx.store->tasks_.pause_after_get = std::chrono::microseconds(200);
   const domain::Priority priorities[] = {domain::Priority::Low, domain::Priority::High,
                                          domain::Priority::Urgent};
   std::vector<std::thread> threads;

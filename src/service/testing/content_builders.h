@@ -12,7 +12,7 @@
 #include "service/codec/task.h"
 #include "store/records.h"
 
-namespace service::content_testing {
+namespace service::testing {
 
 // A content map from a JSON object text. REQUIRES: the text is a JSON object.
 inline gocompat::json::ContentMap content(std::string_view json) {
@@ -96,4 +96,4 @@ inline std::string shape(const std::vector<domain::Node>& roots) {
   return out;
 }
 
-}  // namespace service::content_testing
+}  // namespace service::testing

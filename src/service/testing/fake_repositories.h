@@ -1,183 +1,488 @@
 #pragma once
-// In-memory repositories for the services' tests: the kinds the task and project rules use
-// behave as the store's do (ids and times filled in, kept fields kept, list orders, not-found
-// answers), every other kind answers "not found". Each kind has one lock, as in the store.
-// Tests reach the records directly through the public maps (hold `mutex` when other threads
-// run) and can make chosen operations fail. Test code only.
+// In-memory repositories for the services' tests: every kind behaves as the store's does (ids and
+// times filled in, kept fields kept, lists in the store's own orders from store/list_order.h,
+// not-found answers), and each kind has one lock, as in the store. Tests reach the records
+// directly through the public maps (hold `mutex` while other threads run), can make chosen
+// operations fail, and can widen the window between a read and the write that follows it with a
+// pause after a read or a list. A recording fake of the attachment references sits beside them.
+// Test code only.
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <system_error>
-#include <tuple>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "json/go_time.h"
+#include "json/raw_json.h"
+#include "service/attachment_references.h"
 #include "service/service.h"
+#include "store/list_order.h"
 #include "store/priority.h"
 #include "store/repositories.h"
+#include "store/testing/test_clock.h"
+#include "store/testing/test_ids.h"
 
 namespace service::testing {
-
-// A clock that gives the instant it is set to.
-class FakeClock final : public store::Clock {
- public:
-  gocompat::json::GoTime now() const override {
-    std::lock_guard lock(mutex_);
-    return now_;
-  }
-  void set(gocompat::json::GoTime now) {
-    std::lock_guard lock(mutex_);
-    now_ = now;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  gocompat::json::GoTime now_{1700000000, 0, 0};
-};
-
-// Ids "id-1", "id-2", ...
-class CountingIds final : public store::IdGenerator {
- public:
-  store::StoreResult<std::string> new_id() const override {
-    return "id-" + std::to_string(++next_);
-  }
-
- private:
-  mutable std::atomic<int> next_{0};
-};
 
 inline store::StoreError io_failure(const std::string& path) {
   return store::StoreError::Io{path, std::error_code(EIO, std::generic_category())};
 }
 
-inline bool time_before(const gocompat::json::GoTime& a, const gocompat::json::GoTime& b) {
-  return std::tie(a.seconds, a.nanoseconds) < std::tie(b.seconds, b.nanoseconds);
-}
+// What every fake kind shares: a map of records under one lock, failure switches, counters and
+// the pauses. Errors name the record's file as "{folder}{id}.json" and a listing as "listing".
+template <class Record>
+struct Kind {
+  Kind(const store::Clock& c, const store::IdGenerator& i, std::string f = "")
+      : clock(c), ids(i), folder(std::move(f)) {}
 
-class FakeTasks final : public store::TaskRepository {
-  using StoreResultTasks = store::StoreResult<std::vector<domain::Task>>;
+  const store::Clock& clock;
+  const store::IdGenerator& ids;
+  const std::string folder;  // "tasks/" for a kind the store keeps in a folder of its own
 
- public:
-  explicit FakeTasks(const store::Clock& clock, const store::IdGenerator& ids)
-      : clock_(clock), ids_(ids) {}
+  mutable std::mutex mutex;
+  mutable std::map<std::string, Record, std::less<>> records;
+  std::set<std::string, std::less<>> unreadable;           // get answers Io
+  std::set<std::string, std::less<>> fail_write;           // writes of that id answer Io
+  std::set<std::string, std::less<>> fail_remove;          // removals of that id answer Io
+  bool fail_list = false;                                  // listings answer Io
+  mutable std::map<std::string, int, std::less<>> writes;  // by id
+  mutable std::atomic<int> gets{0};
+  std::chrono::microseconds pause_after_get{0};
+  std::chrono::microseconds pause_after_list{0};
+  std::function<void()> on_list;  // runs as each listing begins
 
-  StoreResultTasks list_for_project(std::string_view project_id) const override {
-    StoreResultTasks all = list_all();
-    if (!all)
-      return all;
-    std::erase_if(*all, [&](const domain::Task& t) { return t.project_id != project_id; });
-    return all;
-  }
-
-  StoreResultTasks list_all() const override {
-    if (on_list)
-      on_list();
+  // Every write of the kind, whichever record.
+  int total_writes() const {
     std::lock_guard lock(mutex);
-    if (fail_listing)
-      return std::unexpected(io_failure("tasks"));
-    std::vector<domain::Task> out;
-    for (const auto& [id, task] : records)
-      out.push_back(task);
-    std::stable_sort(out.begin(), out.end(), [](const domain::Task& a, const domain::Task& b) {
-      if (a.position < b.position)
-        return true;
-      if (b.position < a.position)
-        return false;
-      if (time_before(a.created_at, b.created_at))
-        return true;
-      if (time_before(b.created_at, a.created_at))
-        return false;
-      return a.id < b.id;
-    });
-    return out;
+    int total = 0;
+    for (const auto& [id, count] : writes)
+      total += count;
+    return total;
   }
 
-  store::StoreResult<domain::Task> get(std::string_view id) const override {
-    domain::Task copy;
+  store::StoreError failure(std::string_view id) const {
+    return io_failure(folder + std::string(id) + ".json");
+  }
+
+  std::string fresh_id(const std::string& id) const { return id.empty() ? *ids.new_id() : id; }
+
+  store::StoreResult<Record> read(std::string_view id) const {
+    Record copy;
     {
       std::lock_guard lock(mutex);
-      ++reads;
-      if (unreadable.contains(std::string(id)))
-        return std::unexpected(io_failure("tasks/" + std::string(id) + ".json"));
-      auto found = records.find(std::string(id));
+      ++gets;
+      if (unreadable.contains(id))
+        return std::unexpected(failure(id));
+      auto found = records.find(id);
       if (found == records.end())
         return store::not_found();
       copy = found->second;
     }
-    if (after_get)
-      after_get();
+    if (pause_after_get.count() > 0)
+      std::this_thread::sleep_for(pause_after_get);
     return copy;
   }
 
-  store::StoreResult<domain::Task> create(domain::Task task) const override {
-    if (task.id.empty())
-      task.id = *ids_.new_id();
-    task.priority = canonical(task.priority);
-    task.created_at = task.updated_at = clock_.now();
+  // Runs `fn` on the stored record and answers the record as changed.
+  template <class Change>
+  store::StoreResult<Record> change(std::string_view id, Change&& fn) const {
     std::lock_guard lock(mutex);
-    task.checklist.clear();
-    double last = 0.0;
-    bool any = false;
-    for (const auto& [id, other] : records) {
-      if (!any || other.position > last)
-        last = other.position;
-      any = true;
-    }
-    task.position = any ? last + 1024.0 : 1024.0;
-    records[task.id] = task;
-    ++writes[task.id];
-    return task;
-  }
-
-  store::StoreResult<domain::Task> update(domain::Task task) const override {
-    std::lock_guard lock(mutex);
-    auto found = records.find(task.id);
+    auto found = records.find(id);
     if (found == records.end())
       return store::not_found();
-    if (fail_update.contains(task.id))
-      return std::unexpected(io_failure("tasks/" + task.id + ".json"));
-    task.created_at = found->second.created_at;
-    task.position = found->second.position;
-    task.checklist = found->second.checklist;
-    task.priority = canonical(task.priority);
-    task.updated_at = clock_.now();
-    found->second = task;
-    ++writes[task.id];
-    return task;
+    if (fail_write.contains(id))
+      return std::unexpected(failure(id));
+    fn(found->second);
+    ++writes[found->first];
+    return found->second;
   }
 
+  template <class Change>
+  store::StoreResult<void> change_void(std::string_view id, Change&& fn) const {
+    auto changed = change(id, std::forward<Change>(fn));
+    if (!changed)
+      return std::unexpected(changed.error());
+    return {};
+  }
+
+  // Stores `record` as it is; `prepare` may finish it under the lock first.
+  template <class Prepare>
+  store::StoreResult<Record> put(Record record, Prepare&& prepare) const {
+    std::lock_guard lock(mutex);
+    if (fail_write.contains(record.id))
+      return std::unexpected(failure(record.id));
+    prepare(record);
+    records[record.id] = record;
+    ++writes[record.id];
+    return record;
+  }
+  store::StoreResult<Record> put(Record record) const {
+    return put(std::move(record), [](Record&) {});
+  }
+
+  // A new record: a fresh id where it has none, createdAt (and updatedAt where the kind has one)
+  // now.
+  template <class Prepare>
+  store::StoreResult<Record> create_record(Record record, Prepare&& prepare) const {
+    record.id = fresh_id(record.id);
+    record.created_at = clock.now();
+    if constexpr (requires { record.updated_at; })
+      record.updated_at = record.created_at;
+    return put(std::move(record), std::forward<Prepare>(prepare));
+  }
+  store::StoreResult<Record> create_record(Record record) const {
+    return create_record(std::move(record), [](Record&) {});
+  }
+
+  store::StoreResult<void> erase(std::string_view id) const {
+    std::lock_guard lock(mutex);
+    if (fail_remove.contains(id))
+      return std::unexpected(failure(id));
+    auto found = records.find(id);
+    if (found == records.end())
+      return store::not_found();
+    records.erase(found);
+    return {};
+  }
+
+  // The records `keep` picks, in the store's list order of the kind.
+  template <class Keep>
+  store::StoreResult<std::vector<Record>> listed(Keep&& keep) const {
+    if (on_list)
+      on_list();
+    std::vector<Record> out;
+    {
+      std::lock_guard lock(mutex);
+      if (fail_list)
+        return std::unexpected(io_failure("listing"));
+      for (const auto& [id, record] : records) {
+        if (keep(record))
+          out.push_back(record);
+      }
+    }
+    store::sort_in_list_order(std::span<Record>(out));
+    if (pause_after_list.count() > 0)
+      std::this_thread::sleep_for(pause_after_list);
+    return out;
+  }
+  store::StoreResult<std::vector<Record>> listed() const {
+    return listed([](const Record&) { return true; });
+  }
+  store::StoreResult<std::vector<Record>> listed_in(std::string_view project) const {
+    return listed([&](const Record& r) { return r.project_id == project; });
+  }
+};
+
+// Listings leave the nodes out, as the store's do.
+template <class Record>
+store::StoreResult<std::vector<Record>> without_nodes(store::StoreResult<std::vector<Record>> out) {
+  if (out) {
+    for (Record& record : *out)
+      record.nodes.clear();
+  }
+  return out;
+}
+
+// The node owners' shared operations: an update keeps createdAt and the nodes and stamps
+// updatedAt; set_nodes replaces the nodes and stamps updatedAt only when given an instant.
+template <class Record, class Interface>
+class NodeOwners : public Interface, public Kind<Record> {
+ public:
+  using Kind<Record>::Kind;
+
+  store::StoreResult<Record> get(std::string_view id) const override { return this->read(id); }
+  store::StoreResult<Record> create(Record record) const override {
+    return this->create_record(std::move(record));
+  }
+  store::StoreResult<Record> update(Record record) const override {
+    gocompat::json::GoTime now = this->clock.now();
+    return this->change(record.id, [&](Record& stored) {
+      record.created_at = stored.created_at;
+      record.nodes = stored.nodes;
+      record.updated_at = now;
+      keep_more(stored, record);
+      stored = record;
+    });
+  }
+  store::StoreResult<domain::NodeList> set_nodes(
+      std::string_view id, domain::NodeList nodes,
+      std::optional<gocompat::json::GoTime> at) const override {
+    auto changed = this->change(id, [&](Record& stored) {
+      stored.nodes = std::move(nodes);
+      if (at)
+        stored.updated_at = *at;
+    });
+    if (!changed)
+      return std::unexpected(changed.error());
+    return changed->nodes;
+  }
+  store::StoreResult<void> remove(std::string_view id) const override { return this->erase(id); }
+
+ protected:
+  // What else an update keeps of the stored record.
+  virtual void keep_more(const Record&, Record&) const {}
+};
+
+class Projects final : public NodeOwners<domain::Project, store::ProjectRepository> {
+ public:
+  using NodeOwners::NodeOwners;
+  store::StoreResult<std::vector<domain::Project>> list() const override {
+    return without_nodes(listed());
+  }
+};
+
+class Wiki final : public NodeOwners<domain::WikiPage, store::WikiRepository> {
+ public:
+  using NodeOwners::NodeOwners;
+  store::StoreResult<std::vector<domain::WikiPage>> list(std::string_view project) const override {
+    return without_nodes(listed_in(project));
+  }
+  store::StoreResult<void> remove(std::string_view id) const override {
+    {
+      std::lock_guard lock(mutex);
+      removed.push_back(std::string(id));
+      if (vanished.contains(id)) {
+        records.erase(std::string(id));
+        return store::not_found();
+      }
+    }
+    return erase(id);
+  }
+  mutable std::vector<std::string> removed;  // every id asked for, in order
+  // Ids that another caller removes just before this one's removal: it answers "not found".
+  std::set<std::string, std::less<>> vanished;
+};
+
+class Meetings final : public NodeOwners<domain::MeetingNote, store::MeetingRepository> {
+ public:
+  using NodeOwners::NodeOwners;
+  store::StoreResult<std::vector<domain::MeetingNote>> list(
+      std::string_view project) const override {
+    return without_nodes(listed_in(project));
+  }
+};
+
+class Topics final : public NodeOwners<domain::Topic, store::TopicRepository> {
+ public:
+  using NodeOwners::NodeOwners;
+  store::StoreResult<std::vector<domain::Topic>> list(std::string_view project) const override {
+    auto out = without_nodes(listed_in(project));
+    if (out) {
+      for (domain::Topic& topic : *out)
+        topic.links.clear();
+    }
+    return out;
+  }
+  store::StoreResult<void> add_link(domain::TopicLink link) const override {
+    gocompat::json::GoTime now = clock.now();
+    return change_void(link.topic_id, [&](domain::Topic& stored) {
+      stored.links.push_back(link);
+      stored.updated_at = now;
+    });
+  }
+  store::StoreResult<void> remove_link(std::string_view topic,
+                                       std::string_view link) const override {
+    gocompat::json::GoTime now = clock.now();
+    return change_void(topic, [&](domain::Topic& stored) {
+      std::erase_if(stored.links, [&](const domain::TopicLink& l) { return l.id == link; });
+      stored.updated_at = now;
+    });
+  }
+  store::StoreResult<void> set_description_nodes(
+      std::string_view id, std::optional<gocompat::json::RawJson> nodes) const override {
+    gocompat::json::GoTime now = clock.now();
+    return change_void(id, [&](domain::Topic& stored) {
+      stored.description_nodes = nodes;
+      stored.updated_at = now;
+    });
+  }
+
+ protected:
+  void keep_more(const domain::Topic& stored, domain::Topic& topic) const override {
+    topic.links = stored.links;
+    topic.description_nodes = stored.description_nodes;
+  }
+};
+
+class Actors final : public store::ActorRepository, public Kind<domain::Actor> {
+ public:
+  using Kind::Kind;
+  store::StoreResult<std::vector<domain::Actor>> list(std::string_view project) const override {
+    return listed_in(project);
+  }
+  store::StoreResult<domain::Actor> get(std::string_view id) const override { return read(id); }
+  store::StoreResult<domain::Actor> create(domain::Actor actor) const override {
+    return create_record(std::move(actor));
+  }
+  store::StoreResult<domain::Actor> update(domain::Actor actor) const override {
+    gocompat::json::GoTime now = clock.now();
+    return change(actor.id, [&](domain::Actor& stored) {
+      actor.created_at = stored.created_at;
+      actor.updated_at = now;
+      stored = actor;
+    });
+  }
+  store::StoreResult<void> remove(std::string_view id) const override { return erase(id); }
+};
+
+class Standups final : public store::StandupRepository, public Kind<domain::Standup> {
+ public:
+  using Kind::Kind;
+  store::StoreResult<std::vector<domain::Standup>> list(std::string_view project) const override {
+    return without_nodes(listed_in(project));
+  }
+  store::StoreResult<domain::Standup> get(std::string_view id) const override { return read(id); }
+  store::StoreResult<domain::Standup> find_by_day(std::string_view project,
+                                                  std::string_view day) const override {
+    std::lock_guard lock(mutex);
+    for (const auto& [id, standup] : records) {
+      if (standup.project_id == project && standup.day == day)
+        return standup;
+    }
+    return store::not_found();
+  }
+  store::StoreResult<domain::Standup> create(domain::Standup standup) const override {
+    if (standup.project_id.empty())
+      return std::unexpected(store::StoreError::Other{{"a standup belongs to a project"}});
+    if (find_by_day(standup.project_id, standup.day))
+      return std::unexpected(store::StoreError::AlreadyExists{});
+    return create_record(std::move(standup));
+  }
+  store::StoreResult<domain::NodeList> set_nodes(std::string_view id,
+                                                 domain::NodeList nodes) const override {
+    gocompat::json::GoTime now = clock.now();
+    auto changed = change(id, [&](domain::Standup& stored) {
+      stored.nodes = std::move(nodes);
+      stored.updated_at = now;
+    });
+    if (!changed)
+      return std::unexpected(changed.error());
+    return changed->nodes;
+  }
+  store::StoreResult<void> remove(std::string_view id) const override { return erase(id); }
+};
+
+// A listing or a new record under a parent that is missing fails as the store's does.
+inline std::unexpected<store::StoreError> missing_parent(const char* kind, std::string_view id) {
+  return std::unexpected<store::StoreError>(store::StoreError::Other{
+      {std::string(kind) + " \"" + std::string(id) + "\" not found in any project"}});
+}
+
+class Threads final : public store::ThreadRepository, public Kind<domain::Thread> {
+ public:
+  Threads(const store::Clock& c, const store::IdGenerator& i, const Topics& topics)
+      : Kind(c, i), topics_(topics) {}
+  store::StoreResult<std::vector<domain::Thread>> list(std::string_view topic) const override {
+    if (!topics_.read(topic))
+      return missing_parent("topic", topic);
+    return listed([&](const domain::Thread& t) { return t.topic_id == topic; });
+  }
+  store::StoreResult<domain::Thread> create(domain::Thread thread) const override {
+    if (!topics_.read(thread.topic_id))
+      return missing_parent("topic", thread.topic_id);
+    return create_record(std::move(thread));
+  }
+  store::StoreResult<void> rename(std::string_view id, std::string name) const override {
+    return change_void(id, [&](domain::Thread& stored) { stored.name = name; });
+  }
+  store::StoreResult<void> remove(std::string_view id) const override { return erase(id); }
+
+ private:
+  const Topics& topics_;
+};
+
+class Messages final : public store::MessageRepository, public Kind<domain::Message> {
+ public:
+  Messages(const store::Clock& c, const store::IdGenerator& i, const Threads& threads)
+      : Kind(c, i), threads_(threads) {}
+  store::StoreResult<std::vector<domain::Message>> list(std::string_view thread) const override {
+    if (!threads_.read(thread))
+      return missing_parent("thread", thread);
+    return listed([&](const domain::Message& m) { return m.thread_id == thread; });
+  }
+  store::StoreResult<domain::Message> get(std::string_view id) const override { return read(id); }
+  store::StoreResult<domain::Message> create(domain::Message message) const override {
+    if (!threads_.read(message.thread_id))
+      return missing_parent("thread", message.thread_id);
+    return create_record(std::move(message));
+  }
+  store::StoreResult<void> remove(std::string_view id) const override { return erase(id); }
+
+ private:
+  const Threads& threads_;
+};
+
+class Tasks final : public store::TaskRepository, public Kind<domain::Task> {
+ public:
+  Tasks(const store::Clock& c, const store::IdGenerator& i) : Kind(c, i, "tasks/") {}
+
+  store::StoreResult<std::vector<domain::Task>> list_for_project(
+      std::string_view project) const override {
+    return listed_in(project);
+  }
+  store::StoreResult<std::vector<domain::Task>> list_all() const override { return listed(); }
+  store::StoreResult<domain::Task> get(std::string_view id) const override { return read(id); }
+
+  // Starts with no checklist, after the last task of the manual order.
+  store::StoreResult<domain::Task> create(domain::Task task) const override {
+    task.priority = canonical(task.priority);
+    task.checklist.clear();
+    return create_record(std::move(task), [&](domain::Task& made) {
+      std::vector<domain::Task> all;
+      for (const auto& [id, other] : records)
+        all.push_back(other);
+      store::sort_in_list_order(std::span<domain::Task>(all));
+      made.position = all.empty() ? kPositionStep : all.back().position + kPositionStep;
+    });
+  }
+  store::StoreResult<domain::Task> update(domain::Task task) const override {
+    gocompat::json::GoTime now = clock.now();
+    return change(task.id, [&](domain::Task& stored) {
+      task.created_at = stored.created_at;
+      task.position = stored.position;
+      task.checklist = stored.checklist;
+      task.priority = canonical(task.priority);
+      task.updated_at = now;
+      stored = task;
+    });
+  }
   store::StoreResult<void> update_checklist(std::string_view id,
                                             const store::ChecklistChange& change) const override {
     std::lock_guard lock(mutex);
-    auto found = records.find(std::string(id));
+    auto found = records.find(id);
     if (found == records.end())
       return store::not_found();
     auto changed = change(found->second.checklist);
     if (!changed)
       return std::unexpected(changed.error());
     found->second.checklist = std::move(*changed);
-    found->second.updated_at = clock_.now();
+    found->second.updated_at = clock.now();
     ++writes[found->first];
     return {};
   }
-
   store::StoreResult<void> set_positions(
       std::span<const store::TaskPosition> positions) const override {
     std::lock_guard lock(mutex);
     ++set_positions_calls;
-    gocompat::json::GoTime now = clock_.now();
+    gocompat::json::GoTime now = clock.now();
     for (const store::TaskPosition& pair : positions) {
       auto found = records.find(pair.id);
       if (found == records.end())
         return store::not_found();
       if (position_writes_left == 0)
-        return std::unexpected(io_failure("tasks/" + pair.id + ".json"));
+        return std::unexpected(failure(pair.id));
       if (position_writes_left > 0)
         --position_writes_left;
       found->second.position = pair.position;
@@ -187,255 +492,99 @@ class FakeTasks final : public store::TaskRepository {
     }
     return {};
   }
-
-  store::StoreResult<void> remove(std::string_view id) const override {
-    std::lock_guard lock(mutex);
-    if (records.erase(std::string(id)) == 0)
-      return store::not_found();
-    return {};
-  }
+  store::StoreResult<void> remove(std::string_view id) const override { return erase(id); }
 
   static std::string canonical(const std::string& word) {
     return domain::priority::is_known(word) ? word : "none";
   }
 
-  // Test access.
-  mutable std::mutex mutex;
-  mutable std::map<std::string, domain::Task, std::less<>> records;
-  mutable std::map<std::string, int, std::less<>> writes;
-  mutable int reads = 0;
   mutable int set_positions_calls = 0;
-  mutable std::vector<store::TaskPosition> position_log;
-  std::set<std::string, std::less<>> unreadable;   // get answers Io
-  std::set<std::string, std::less<>> fail_update;  // update answers Io
-  bool fail_listing = false;
-  mutable int position_writes_left = -1;  // -1: unlimited; 0: the next pair fails
-  std::function<void()> after_get;        // runs after get has copied the task
-  std::function<void()> on_list;          // runs as list_all begins
+  mutable std::vector<store::TaskPosition> position_log;  // every pair written, in order
+  mutable int position_writes_left = -1;                  // -1: unlimited; 0: the next pair fails
 
  private:
-  const store::Clock& clock_;
-  const store::IdGenerator& ids_;
+  static constexpr double kPositionStep = 1024.0;
 };
 
-class FakeTaskGroups final : public store::TaskGroupRepository {
+// The kinds whose records are a name and an id (task groups, statuses): no stamps, renamed in
+// place.
+template <class Record, class Interface>
+class NamedRecords : public Interface, public Kind<Record> {
  public:
-  explicit FakeTaskGroups(const store::IdGenerator& ids) : ids_(ids) {}
-
-  store::StoreResult<std::vector<domain::TaskGroup>> list_all() const override {
-    std::lock_guard lock(mutex);
-    std::vector<domain::TaskGroup> out;
-    for (const auto& [id, group] : records)
-      out.push_back(group);
-    std::ranges::sort(out, [](const auto& a, const auto& b) {
-      return std::tie(a.name, a.id) < std::tie(b.name, b.id);
-    });
-    return out;
+  using Kind<Record>::Kind;
+  store::StoreResult<Record> create(Record record) const override {
+    record.id = this->fresh_id(record.id);
+    return this->put(std::move(record));
   }
+  store::StoreResult<void> rename(std::string_view id, std::string name) const override {
+    return this->change_void(id, [&](Record& stored) { stored.name = std::move(name); });
+  }
+  store::StoreResult<void> remove(std::string_view id) const override { return this->erase(id); }
+};
+
+class TaskGroups final : public NamedRecords<domain::TaskGroup, store::TaskGroupRepository> {
+ public:
+  TaskGroups(const store::Clock& c, const store::IdGenerator& i)
+      : NamedRecords(c, i, "task_groups/") {}
+  store::StoreResult<std::vector<domain::TaskGroup>> list_all() const override { return listed(); }
   store::StoreResult<std::vector<domain::TaskGroup>> list_for_project(
-      std::string_view project_id) const override {
-    auto all = list_all();
-    std::erase_if(*all, [&](const auto& g) { return g.project_id != project_id; });
-    return all;
+      std::string_view project) const override {
+    return listed_in(project);
   }
-  store::StoreResult<domain::TaskGroup> get(std::string_view id) const override {
-    std::lock_guard lock(mutex);
-    auto found = records.find(std::string(id));
-    if (found == records.end())
-      return store::not_found();
-    return found->second;
-  }
-  store::StoreResult<domain::TaskGroup> create(domain::TaskGroup group) const override {
-    if (group.id.empty())
-      group.id = *ids_.new_id();
-    std::lock_guard lock(mutex);
-    records[group.id] = group;
-    return group;
-  }
-  store::StoreResult<void> rename(std::string_view id, std::string name) const override {
-    std::lock_guard lock(mutex);
-    auto found = records.find(std::string(id));
-    if (found == records.end())
-      return store::not_found();
-    found->second.name = std::move(name);
-    return {};
-  }
-  store::StoreResult<void> remove(std::string_view id) const override {
-    std::lock_guard lock(mutex);
-    if (records.erase(std::string(id)) == 0)
-      return store::not_found();
-    return {};
-  }
-
-  mutable std::mutex mutex;
-  mutable std::map<std::string, domain::TaskGroup, std::less<>> records;
-
- private:
-  const store::IdGenerator& ids_;
+  store::StoreResult<domain::TaskGroup> get(std::string_view id) const override { return read(id); }
 };
 
-class FakeStatuses final : public store::StatusRepository {
+class Statuses final : public NamedRecords<domain::Status, store::StatusRepository> {
  public:
-  explicit FakeStatuses(const store::IdGenerator& ids) : ids_(ids) {}
-
-  store::StoreResult<std::vector<domain::Status>> list() const override {
-    std::lock_guard lock(mutex);
-    std::vector<domain::Status> out;
-    for (const auto& [id, status] : records)
-      out.push_back(status);
-    std::ranges::sort(out, [](const auto& a, const auto& b) {
-      return std::tie(a.name, a.id) < std::tie(b.name, b.id);
-    });
-    return out;
-  }
-  store::StoreResult<domain::Status> create(domain::Status status) const override {
-    if (status.id.empty())
-      status.id = *ids_.new_id();
-    std::lock_guard lock(mutex);
-    records[status.id] = status;
-    return status;
-  }
-  store::StoreResult<void> rename(std::string_view id, std::string name) const override {
-    std::lock_guard lock(mutex);
-    auto found = records.find(std::string(id));
-    if (found == records.end())
-      return store::not_found();
-    found->second.name = std::move(name);
-    return {};
-  }
-  store::StoreResult<void> remove(std::string_view id) const override {
-    std::lock_guard lock(mutex);
-    if (records.erase(std::string(id)) == 0)
-      return store::not_found();
-    return {};
-  }
-
-  mutable std::mutex mutex;
-  mutable std::map<std::string, domain::Status, std::less<>> records;
-
- private:
-  const store::IdGenerator& ids_;
+  Statuses(const store::Clock& c, const store::IdGenerator& i) : NamedRecords(c, i, "statuses/") {}
+  store::StoreResult<std::vector<domain::Status>> list() const override { return listed(); }
 };
 
-class FakeDeadlines final : public store::DeadlineRepository {
+class Deadlines final : public store::DeadlineRepository, public Kind<domain::Deadline> {
  public:
-  FakeDeadlines(const store::Clock& clock, const store::IdGenerator& ids)
-      : clock_(clock), ids_(ids) {}
-
-  store::StoreResult<std::vector<domain::Deadline>> list(
-      std::string_view project_id) const override {
-    auto all = list_all();
-    std::erase_if(*all, [&](const auto& d) { return d.project_id != project_id; });
-    return all;
+  using Kind::Kind;
+  store::StoreResult<std::vector<domain::Deadline>> list(std::string_view project) const override {
+    return listed_in(project);
   }
-  store::StoreResult<std::vector<domain::Deadline>> list_all() const override {
-    std::lock_guard lock(mutex);
-    std::vector<domain::Deadline> out;
-    for (const auto& [id, deadline] : records)
-      out.push_back(deadline);
-    std::ranges::sort(out, [](const auto& a, const auto& b) {
-      if (time_before(a.date, b.date))
-        return true;
-      if (time_before(b.date, a.date))
-        return false;
-      return a.id < b.id;
-    });
-    return out;
-  }
-  store::StoreResult<domain::Deadline> get(std::string_view id) const override {
-    std::lock_guard lock(mutex);
-    auto found = records.find(std::string(id));
-    if (found == records.end())
-      return store::not_found();
-    return found->second;
-  }
+  store::StoreResult<std::vector<domain::Deadline>> list_all() const override { return listed(); }
+  store::StoreResult<domain::Deadline> get(std::string_view id) const override { return read(id); }
   store::StoreResult<domain::Deadline> create(domain::Deadline deadline) const override {
-    if (deadline.id.empty())
-      deadline.id = *ids_.new_id();
-    deadline.created_at = clock_.now();
-    std::lock_guard lock(mutex);
-    records[deadline.id] = deadline;
-    return deadline;
+    return create_record(std::move(deadline));
   }
+  // Keeps createdAt and the done flag.
   store::StoreResult<domain::Deadline> update(domain::Deadline deadline) const override {
-    std::lock_guard lock(mutex);
-    auto found = records.find(deadline.id);
-    if (found == records.end())
-      return store::not_found();
-    deadline.created_at = found->second.created_at;
-    deadline.done = found->second.done;
-    found->second = deadline;
-    return deadline;
+    return change(deadline.id, [&](domain::Deadline& stored) {
+      deadline.created_at = stored.created_at;
+      deadline.done = stored.done;
+      stored = deadline;
+    });
   }
   store::StoreResult<domain::Deadline> set_done(std::string_view id, bool done) const override {
-    std::lock_guard lock(mutex);
-    auto found = records.find(std::string(id));
-    if (found == records.end())
-      return store::not_found();
-    found->second.done = done;
-    return found->second;
+    return change(id, [&](domain::Deadline& stored) { stored.done = done; });
   }
-  store::StoreResult<void> remove(std::string_view id) const override {
-    std::lock_guard lock(mutex);
-    if (records.erase(std::string(id)) == 0)
-      return store::not_found();
-    return {};
-  }
-
-  mutable std::mutex mutex;
-  mutable std::map<std::string, domain::Deadline, std::less<>> records;
-
- private:
-  const store::Clock& clock_;
-  const store::IdGenerator& ids_;
+  store::StoreResult<void> remove(std::string_view id) const override { return erase(id); }
 };
 
-class FakeReminders final : public store::ReminderRepository {
+class Reminders final : public store::ReminderRepository, public Kind<domain::Reminder> {
  public:
-  FakeReminders(const store::Clock& clock, const store::IdGenerator& ids)
-      : clock_(clock), ids_(ids) {}
-
-  store::StoreResult<std::vector<domain::Reminder>> list_all() const override {
-    std::lock_guard lock(mutex);
-    std::vector<domain::Reminder> out;
-    for (const auto& [id, reminder] : records)
-      out.push_back(reminder);
-    std::ranges::sort(out, [](const auto& a, const auto& b) {
-      if (time_before(a.trigger_at, b.trigger_at))
-        return true;
-      if (time_before(b.trigger_at, a.trigger_at))
-        return false;
-      return a.id < b.id;
-    });
-    return out;
-  }
-  store::StoreResult<domain::Reminder> get(std::string_view id) const override {
-    std::lock_guard lock(mutex);
-    auto found = records.find(std::string(id));
-    if (found == records.end())
-      return store::not_found();
-    return found->second;
-  }
+  Reminders(const store::Clock& c, const store::IdGenerator& i) : Kind(c, i, "reminders/") {}
+  store::StoreResult<std::vector<domain::Reminder>> list_all() const override { return listed(); }
+  store::StoreResult<domain::Reminder> get(std::string_view id) const override { return read(id); }
   store::StoreResult<domain::Reminder> create(domain::Reminder reminder) const override {
-    if (reminder.id.empty())
-      reminder.id = *ids_.new_id();
-    reminder.created_at = clock_.now();
-    std::lock_guard lock(mutex);
-    records[reminder.id] = reminder;
-    return reminder;
+    return create_record(std::move(reminder));
   }
   store::StoreResult<void> update(std::string_view id, std::string message,
                                   gocompat::json::GoTime trigger_at) const override {
-    return change(id, [&](domain::Reminder& r) {
-      r.message = std::move(message);
-      r.trigger_at = trigger_at;
+    return change_void(id, [&](domain::Reminder& stored) {
+      stored.message = std::move(message);
+      stored.trigger_at = trigger_at;
     });
   }
   store::StoreResult<void> dismiss(std::string_view id) const override {
-    return change(id, [](domain::Reminder& r) { r.dismissed = true; });
+    return change_void(id, [](domain::Reminder& stored) { stored.dismissed = true; });
   }
   store::StoreResult<void> undismiss(std::string_view id) const override {
-    return change(id, [](domain::Reminder& r) { r.dismissed = false; });
+    return change_void(id, [](domain::Reminder& stored) { stored.dismissed = false; });
   }
   store::StoreResult<void> move_context_to_project(
       std::string_view context_id, std::optional<std::string> project_id) const override {
@@ -450,14 +599,8 @@ class FakeReminders final : public store::ReminderRepository {
     }
     return {};
   }
-  store::StoreResult<void> remove(std::string_view id) const override {
-    std::lock_guard lock(mutex);
-    if (fail_remove.contains(std::string(id)))
-      return std::unexpected(io_failure("reminders/" + std::string(id) + ".json"));
-    if (records.erase(std::string(id)) == 0)
-      return store::not_found();
-    return {};
-  }
+  store::StoreResult<void> remove(std::string_view id) const override { return erase(id); }
+  // Passes over the reminders in `fail_remove`.
   store::StoreResult<void> delete_for_project(std::string_view project_id) const override {
     std::lock_guard lock(mutex);
     std::erase_if(records, [&](const auto& entry) {
@@ -466,237 +609,31 @@ class FakeReminders final : public store::ReminderRepository {
     return {};
   }
 
-  mutable std::mutex mutex;
-  mutable std::map<std::string, domain::Reminder, std::less<>> records;
-  std::set<std::string, std::less<>> fail_remove;  // remove answers Io
   bool fail_move_context = false;
-
- private:
-  template <class Fn>
-  store::StoreResult<void> change(std::string_view id, Fn&& fn) const {
-    std::lock_guard lock(mutex);
-    auto found = records.find(std::string(id));
-    if (found == records.end())
-      return store::not_found();
-    fn(found->second);
-    return {};
-  }
-
-  const store::Clock& clock_;
-  const store::IdGenerator& ids_;
 };
 
-class FakeProjects final : public store::ProjectRepository {
+class Repositories final : public store::Repositories {
  public:
-  FakeProjects(const store::Clock& clock, const store::IdGenerator& ids)
-      : clock_(clock), ids_(ids) {}
-
-  store::StoreResult<std::vector<domain::Project>> list() const override {
-    std::lock_guard lock(mutex);
-    std::vector<domain::Project> out;
-    for (const auto& [id, project] : records) {
-      out.push_back(project);
-      out.back().nodes.clear();
-    }
-    return out;
-  }
-  store::StoreResult<domain::Project> get(std::string_view id) const override {
-    domain::Project copy;
-    {
-      std::lock_guard lock(mutex);
-      auto found = records.find(std::string(id));
-      if (found == records.end())
-        return store::not_found();
-      copy = found->second;
-    }
-    if (after_get)
-      after_get();
-    return copy;
-  }
-  store::StoreResult<domain::Project> create(domain::Project project) const override {
-    if (project.id.empty())
-      project.id = *ids_.new_id();
-    project.created_at = project.updated_at = clock_.now();
-    std::lock_guard lock(mutex);
-    records[project.id] = project;
-    return project;
-  }
-  store::StoreResult<domain::Project> update(domain::Project project) const override {
-    std::lock_guard lock(mutex);
-    auto found = records.find(project.id);
-    if (found == records.end())
-      return store::not_found();
-    project.created_at = found->second.created_at;
-    project.nodes = found->second.nodes;
-    project.updated_at = clock_.now();
-    found->second = project;
-    ++writes;
-    return project;
-  }
-  store::StoreResult<domain::NodeList> set_nodes(
-      std::string_view, domain::NodeList, std::optional<gocompat::json::GoTime>) const override {
-    return store::not_found();
-  }
-  store::StoreResult<void> remove(std::string_view id) const override {
-    std::lock_guard lock(mutex);
-    if (records.erase(std::string(id)) == 0)
-      return store::not_found();
-    return {};
-  }
-
-  mutable std::mutex mutex;
-  mutable std::map<std::string, domain::Project, std::less<>> records;
-  mutable int writes = 0;
-  std::function<void()> after_get;
-
- private:
-  const store::Clock& clock_;
-  const store::IdGenerator& ids_;
-};
-
-// The kinds the task and project rules never reach: every operation answers "not found".
-struct UnusedWiki final : store::WikiRepository {
-  store::StoreResult<std::vector<domain::WikiPage>> list(std::string_view) const override {
-    return store::not_found();
-  }
-  store::StoreResult<domain::WikiPage> get(std::string_view) const override {
-    return store::not_found();
-  }
-  store::StoreResult<domain::WikiPage> create(domain::WikiPage) const override {
-    return store::not_found();
-  }
-  store::StoreResult<domain::WikiPage> update(domain::WikiPage) const override {
-    return store::not_found();
-  }
-  store::StoreResult<domain::NodeList> set_nodes(
-      std::string_view, domain::NodeList, std::optional<gocompat::json::GoTime>) const override {
-    return store::not_found();
-  }
-  store::StoreResult<void> remove(std::string_view) const override { return store::not_found(); }
-};
-struct UnusedMeetings final : store::MeetingRepository {
-  store::StoreResult<std::vector<domain::MeetingNote>> list(std::string_view) const override {
-    return store::not_found();
-  }
-  store::StoreResult<domain::MeetingNote> get(std::string_view) const override {
-    return store::not_found();
-  }
-  store::StoreResult<domain::MeetingNote> create(domain::MeetingNote) const override {
-    return store::not_found();
-  }
-  store::StoreResult<domain::MeetingNote> update(domain::MeetingNote) const override {
-    return store::not_found();
-  }
-  store::StoreResult<domain::NodeList> set_nodes(
-      std::string_view, domain::NodeList, std::optional<gocompat::json::GoTime>) const override {
-    return store::not_found();
-  }
-  store::StoreResult<void> remove(std::string_view) const override { return store::not_found(); }
-};
-struct UnusedActors final : store::ActorRepository {
-  store::StoreResult<std::vector<domain::Actor>> list(std::string_view) const override {
-    return store::not_found();
-  }
-  store::StoreResult<domain::Actor> get(std::string_view) const override {
-    return store::not_found();
-  }
-  store::StoreResult<domain::Actor> create(domain::Actor) const override {
-    return store::not_found();
-  }
-  store::StoreResult<domain::Actor> update(domain::Actor) const override {
-    return store::not_found();
-  }
-  store::StoreResult<void> remove(std::string_view) const override { return store::not_found(); }
-};
-struct UnusedTopics final : store::TopicRepository {
-  store::StoreResult<std::vector<domain::Topic>> list(std::string_view) const override {
-    return store::not_found();
-  }
-  store::StoreResult<domain::Topic> get(std::string_view) const override {
-    return store::not_found();
-  }
-  store::StoreResult<domain::Topic> create(domain::Topic) const override {
-    return store::not_found();
-  }
-  store::StoreResult<domain::Topic> update(domain::Topic) const override {
-    return store::not_found();
-  }
-  store::StoreResult<domain::NodeList> set_nodes(
-      std::string_view, domain::NodeList, std::optional<gocompat::json::GoTime>) const override {
-    return store::not_found();
-  }
-  store::StoreResult<void> add_link(domain::TopicLink) const override { return store::not_found(); }
-  store::StoreResult<void> remove_link(std::string_view, std::string_view) const override {
-    return store::not_found();
-  }
-  store::StoreResult<void> set_description_nodes(
-      std::string_view, std::optional<gocompat::json::RawJson>) const override {
-    return store::not_found();
-  }
-  store::StoreResult<void> remove(std::string_view) const override { return store::not_found(); }
-};
-struct UnusedStandups final : store::StandupRepository {
-  store::StoreResult<std::vector<domain::Standup>> list(std::string_view) const override {
-    return store::not_found();
-  }
-  store::StoreResult<domain::Standup> get(std::string_view) const override {
-    return store::not_found();
-  }
-  store::StoreResult<domain::Standup> find_by_day(std::string_view,
-                                                  std::string_view) const override {
-    return store::not_found();
-  }
-  store::StoreResult<domain::Standup> create(domain::Standup) const override {
-    return store::not_found();
-  }
-  store::StoreResult<domain::NodeList> set_nodes(std::string_view,
-                                                 domain::NodeList) const override {
-    return store::not_found();
-  }
-  store::StoreResult<void> remove(std::string_view) const override { return store::not_found(); }
-};
-struct UnusedThreads final : store::ThreadRepository {
-  store::StoreResult<std::vector<domain::Thread>> list(std::string_view) const override {
-    return store::not_found();
-  }
-  store::StoreResult<domain::Thread> create(domain::Thread) const override {
-    return store::not_found();
-  }
-  store::StoreResult<void> rename(std::string_view, std::string) const override {
-    return store::not_found();
-  }
-  store::StoreResult<void> remove(std::string_view) const override { return store::not_found(); }
-};
-struct UnusedMessages final : store::MessageRepository {
-  store::StoreResult<std::vector<domain::Message>> list(std::string_view) const override {
-    return store::not_found();
-  }
-  store::StoreResult<domain::Message> get(std::string_view) const override {
-    return store::not_found();
-  }
-  store::StoreResult<domain::Message> create(domain::Message) const override {
-    return store::not_found();
-  }
-  store::StoreResult<void> remove(std::string_view) const override { return store::not_found(); }
-};
-
-class FakeRepositories final : public store::Repositories {
- public:
-  FakeRepositories(const store::Clock& clock, const store::IdGenerator& ids)
-      : tasks_(clock, ids),
-        task_groups_(ids),
-        statuses_(ids),
-        deadlines_(clock, ids),
-        reminders_(clock, ids),
-        projects_(clock, ids) {}
+  Repositories(const store::Clock& c, const store::IdGenerator& i)
+      : projects_(c, i),
+        wiki_(c, i),
+        meetings_(c, i),
+        actors_(c, i),
+        tasks_(c, i),
+        topics_(c, i),
+        standups_(c, i),
+        task_groups_(c, i),
+        statuses_(c, i),
+        deadlines_(c, i),
+        reminders_(c, i),
+        threads_(c, i, topics_),
+        messages_(c, i, threads_) {}
 
   const store::ProjectRepository& projects() const override { return projects_; }
   const store::WikiRepository& wiki() const override { return wiki_; }
   const store::MeetingRepository& meetings() const override { return meetings_; }
   const store::ActorRepository& actors() const override { return actors_; }
-  const store::TaskRepository& tasks() const override {
-    return real_tasks != nullptr ? *real_tasks : tasks_;
-  }
+  const store::TaskRepository& tasks() const override { return tasks_; }
   const store::TopicRepository& topics() const override { return topics_; }
   const store::StandupRepository& standups() const override { return standups_; }
   const store::TaskGroupRepository& task_groups() const override { return task_groups_; }
@@ -706,31 +643,65 @@ class FakeRepositories final : public store::Repositories {
   const store::ThreadRepository& threads() const override { return threads_; }
   const store::MessageRepository& messages() const override { return messages_; }
 
-  FakeTasks tasks_;
-  // When set, tasks() hands out this repository (the store's own) instead of tasks_.
-  const store::TaskRepository* real_tasks = nullptr;
-  FakeTaskGroups task_groups_;
-  FakeStatuses statuses_;
-  FakeDeadlines deadlines_;
-  FakeReminders reminders_;
-  FakeProjects projects_;
-
- private:
-  UnusedWiki wiki_;
-  UnusedMeetings meetings_;
-  UnusedActors actors_;
-  UnusedTopics topics_;
-  UnusedStandups standups_;
-  UnusedThreads threads_;
-  UnusedMessages messages_;
+  Projects projects_;
+  Wiki wiki_;
+  Meetings meetings_;
+  Actors actors_;
+  Tasks tasks_;
+  Topics topics_;
+  Standups standups_;
+  TaskGroups task_groups_;
+  Statuses statuses_;
+  Deadlines deadlines_;
+  Reminders reminders_;
+  Threads threads_;
+  Messages messages_;
 };
 
-// A Service over fresh fake repositories, with direct access to them.
+// Records every call as "add {id} {context word} {context id}" or "remove ...", in order;
+// ids in `fail` answer an error instead (after being recorded).
+class RecordingReferences final : public AttachmentReferences {
+ public:
+  std::expected<void, AttachmentReferenceError> add(std::string_view attachment, ContextType type,
+                                                    std::string_view context) override {
+    if (note("add", attachment, type, context))
+      return std::unexpected(AttachmentReferenceError{"attachment " + std::string(attachment) +
+                                                      " not found in any project"});
+    return {};
+  }
+  std::expected<std::size_t, AttachmentReferenceError> remove(std::string_view attachment,
+                                                              ContextType type,
+                                                              std::string_view context) override {
+    if (note("remove", attachment, type, context))
+      return std::unexpected(AttachmentReferenceError{"refs.json: broken"});
+    return 0;
+  }
+  std::vector<std::string> take() {
+    std::lock_guard lock(mutex);
+    return std::exchange(calls, {});
+  }
+
+  std::mutex mutex;
+  std::vector<std::string> calls;
+  std::set<std::string, std::less<>> fail;
+
+ private:
+  bool note(const char* what, std::string_view attachment, ContextType type,
+            std::string_view context) {
+    std::lock_guard lock(mutex);
+    calls.push_back(std::string(what) + " " + std::string(attachment) + " " +
+                    std::string(context_type::word(type)) + " " + std::string(context));
+    return fail.contains(attachment);
+  }
+};
+
+// A Service over fresh fakes, with the recording references attached and direct access to all.
 struct ServiceFixture {
-  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
-  std::shared_ptr<CountingIds> ids = std::make_shared<CountingIds>();
-  std::shared_ptr<FakeRepositories> store = std::make_shared<FakeRepositories>(*clock, *ids);
-  Service service{store, clock, ids};
+  std::shared_ptr<store::testing::TestClock> clock = std::make_shared<store::testing::TestClock>();
+  std::shared_ptr<store::testing::TestIds> ids = std::make_shared<store::testing::TestIds>();
+  std::shared_ptr<Repositories> store = std::make_shared<Repositories>(*clock, *ids);
+  std::shared_ptr<RecordingReferences> refs = std::make_shared<RecordingReferences>();
+  Service service = Service::with_attachment_references(Service(store, clock, ids), refs);
 };
 
 }  // namespace service::testing
