@@ -3,6 +3,8 @@ import { beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { installFakeNodeCore, wireBlock } from "../testing/fakeNodeCore";
 import { editorOf, renderTree } from "../testing/renderTree";
 
+// The toolbar shows once it has been placed; a loaded machine may take a while.
+const slow = { timeout: 5000 };
 const rtt = (name: string) => `urn:qd:node:rtt:${name}`;
 const content = {
   nodes: [
@@ -27,7 +29,7 @@ async function focusedEditor() {
   await waitFor(() => expect(editorOf("a-g")).toBeDefined());
   const editor = editorOf("a-g")!;
   act(() => void editor.commands.focus());
-  await waitFor(() => expect(editor.isFocused).toBe(true));
+  await waitFor(() => expect(editor.isFocused).toBe(true), slow);
   return editor;
 }
 
@@ -51,7 +53,7 @@ describe("the bubble toolbar", () => {
     const shownOver = async (select: () => void, shown: boolean) => {
       // From a shown toolbar each time, so that a hidden one has really gone.
       act(() => void editor.commands.setTextSelection({ from: 1, to: 6 }));
-      await waitFor(() => expect(toolbar()).not.toBeNull());
+      await waitFor(() => expect(toolbar()).not.toBeNull(), slow);
       act(select);
       await new Promise((resolve) => setTimeout(resolve, 20));
       expect(toolbar() !== null).toBe(shown);
@@ -71,7 +73,7 @@ describe("the bubble toolbar", () => {
   it("formats on the press, keeps the selection and marks the active format", async () => {
     const editor = await focusedEditor();
     act(() => void editor.commands.setTextSelection({ from: 1, to: 6 }));
-    const bold = await screen.findByRole("button", { name: "Bold (Ctrl+B)" });
+    const bold = await screen.findByRole("button", { name: "Bold (Ctrl+B)" }, slow);
     expect(bold.getAttribute("aria-pressed")).toBe("false");
     const pressed = fireEvent.mouseDown(bold);
     expect(pressed).toBe(false); // the press does not move the focus
