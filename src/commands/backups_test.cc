@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "commands/testing/command_fixture.h"
+#include "commands/testing/command_rig.h"
 #include "migration/archive.h"
 #include "settings/settings_store.h"
 #include "store/test_support.h"
@@ -72,16 +72,20 @@ int with_file_size_limit(rlim_t limit, Body body) {
 
 class BackupCommandsTest : public ::testing::Test {
  protected:
-  void SetUp() override { use_backups_folder(backups()); }
+  void SetUp() override {
+    // Backups taken one after another are a second apart, so that their names differ.
+    f.clock().step_each_reading(true);
+    use_backups_folder(backups());
+  }
 
   void use_backups_folder(const std::string& folder) {
     ASSERT_TRUE(save_backups_dir(location(), folder).has_value());
   }
   const ::settings::SettingsLocation& location() const { return f.state().settings_location; }
-  std::string backups() const { return (f.root() / "backups").string(); }
+  std::string backups() const { return f.outside("backups"); }
   std::string backup(std::string_view name) const { return backups() + "/" + std::string(name); }
   std::string data(std::string_view relative) const {
-    return f.data_dir() + "/" + std::string(relative);
+    return f.data() + "/" + std::string(relative);
   }
   std::string settings_text() const { return file_text(location().file).value_or("(none)"); }
   std::int64_t stored_version() const {
@@ -96,7 +100,7 @@ class BackupCommandsTest : public ::testing::Test {
     fs::rename(backup(*made), backup(name));
   }
 
-  testing::CommandFixture f;
+  testing::CommandRig f;
 };
 
 TEST_F(BackupCommandsTest, OnlyARegularFileEndingInZipIsABackupAnythingElseIsTouchedByNothing) {
@@ -111,7 +115,7 @@ TEST_F(BackupCommandsTest, OnlyARegularFileEndingInZipIsABackupAnythingElseIsTou
   ASSERT_EQ(::mkfifo(backup("fifo.zip").c_str(), 0600), 0);
 
   const auto backups_before = tree(backups());
-  const auto data_before = tree(f.data_dir());
+  const auto data_before = tree(f.data());
   const std::string settings_before = settings_text();
   for (const std::string name :
        {"b.ZIP", "notes.txt", "folder.zip", "link.zip", "folder-link.zip", "fifo.zip"}) {
@@ -121,7 +125,7 @@ TEST_F(BackupCommandsTest, OnlyARegularFileEndingInZipIsABackupAnythingElseIsTou
     EXPECT_EQ(error_of(restore_backup(f.state(), name)), refused);
   }
   EXPECT_EQ(tree(backups()), backups_before);
-  EXPECT_EQ(tree(f.data_dir()), data_before);
+  EXPECT_EQ(tree(f.data()), data_before);
   EXPECT_EQ(settings_text(), settings_before);
 
   // The list shows exactly what the other commands take.
@@ -190,7 +194,7 @@ TEST_F(BackupCommandsTest, ARestoreWhoseVersionCannotBeRecordedChangesNothing) {
   put_file(data("tasks/t.json"), "new");
   put_file(data("tasks/added.json"), "added");
   ASSERT_TRUE(::settings::update_data_version(location(), 13).has_value());
-  const auto data_before = tree(f.data_dir());
+  const auto data_before = tree(f.data());
   const std::string settings_before = settings_text();
   ASSERT_GT(settings_before.size(), 64u);
 
@@ -203,7 +207,7 @@ TEST_F(BackupCommandsTest, ARestoreWhoseVersionCannotBeRecordedChangesNothing) {
                : 1;
   });
   EXPECT_EQ(status, 0) << "the failed save was not answered as such";
-  EXPECT_EQ(tree(f.data_dir()), data_before);
+  EXPECT_EQ(tree(f.data()), data_before);
   EXPECT_EQ(settings_text(), settings_before);
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/testing/command_fixture.h"
+#include "commands/testing/command_rig.h"
 #include "dto/command_argument.h"
 #include "dto/command_descriptions.h"
 
@@ -88,7 +88,7 @@ TEST(CommandTable, RefusesEveryNameThatIsNotExact) {
 // but the last argument given, the call fails on the missing last key, never earlier and never
 // with the reader's order check.
 TEST(CommandTable, EveryBodyReadsTheCatalogueArgumentsInOrder) {
-  testing::CommandFixture fixture;
+  testing::CommandRig fixture;
   for (const CommandEntry& entry : command_table()) {
     const auto parameters = arguments_of(signature_of(entry.name));
     if (parameters.empty())
@@ -112,7 +112,7 @@ TEST(CommandTable, EveryBodyReadsTheCatalogueArgumentsInOrder) {
 }
 
 TEST(CommandTable, ABytesPayloadFailsOnTheFirstArgument) {
-  testing::CommandFixture fixture;
+  testing::CommandRig fixture;
   for (const CommandEntry& entry : command_table()) {
     const auto parameters = arguments_of(signature_of(entry.name));
     if (parameters.empty())

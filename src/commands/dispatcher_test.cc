@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/testing/command_fixture.h"
+#include "commands/testing/command_rig.h"
 
 namespace commands {
 namespace {
@@ -39,7 +39,7 @@ dto::Payload payload(std::string text) {
 }
 
 TEST(Dispatcher, RefusesUnknownNamesWithoutAnswering) {
-  testing::CommandFixture fixture;
+  testing::CommandRig fixture;
   Dispatcher dispatcher(fixture.shared_state(), fixture.hosts(), 2);
   bool answered = false;
   EXPECT_FALSE(dispatcher.dispatch("get_theme ", payload("{}"), [&](Answer) { answered = true; }));
@@ -48,7 +48,7 @@ TEST(Dispatcher, RefusesUnknownNamesWithoutAnswering) {
 }
 
 TEST(Dispatcher, RunsManyCallsAtOnceAndAnswersEachOnce) {
-  testing::CommandFixture fixture;
+  testing::CommandRig fixture;
   Answers answers;
   constexpr std::size_t kCalls = 64;
   {
@@ -78,12 +78,12 @@ TEST(Dispatcher, RunsManyCallsAtOnceAndAnswersEachOnce) {
 }
 
 TEST(Dispatcher, TheStateIsTheOneOpenedAndStoresAreShared) {
-  testing::CommandFixture fixture;
+  testing::CommandRig fixture;
   const Answer info = fixture.call("get_info");
   ASSERT_TRUE(info);
-  EXPECT_NE(info->find("\"currentDataDir\":\"" + fixture.data_dir() + "\""), std::string::npos);
-  EXPECT_EQ(fixture.state().record_store->data_folder(), fixture.data_dir());
-  EXPECT_EQ(fixture.state().attachment_store->root(), fixture.data_dir());
+  EXPECT_NE(info->find("\"currentDataDir\":\"" + fixture.data() + "\""), std::string::npos);
+  EXPECT_EQ(fixture.state().record_store->data_folder(), fixture.data());
+  EXPECT_EQ(fixture.state().attachment_store->root(), fixture.data());
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "commands/dispatcher.h"
-#include "commands/testing/command_fixture.h"
+#include "commands/testing/command_rig.h"
 #include "linkpreview/testing/tls_stand_in.h"
 #include "settings/settings_store.h"
 
@@ -35,54 +35,20 @@ Reply service_answer(const SeenRequest& request) {
   return Reply{.mode = Reply::Mode::StallAnswer};
 }
 
-// An application state over a fresh folder whose previews go to a stand-in, the dispatcher over
-// it, and the page's end of a call.
+// The command rig with its previews going to a stand-in.
 class PreviewFixture {
  public:
-  explicit PreviewFixture(std::size_t shared_workers = 4) : stand_in_(service_answer) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "ordelin-previews-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-      ADD_FAILURE() << "mkdtemp failed";
-    root_ = pattern;
-    location_ = ::settings::SettingsLocation{
-        .file = (root_ / "settings" / "settings.json").string(),
-        .folder = (root_ / "settings").string(),
-        .token_key_file = (root_ / "key" / "token.key").string(),
-    };
-    auto state = AppState::create(location_, (root_ / "data").string(),
-                                  std::make_shared<testing::SteppingClock>(),
-                                  std::make_shared<testing::CountingIds>());
-    if (!state) {
-      ADD_FAILURE() << state.error();
-      return;
-    }
-    (*state)->preview_transport = stand_in_.transport();
-    dispatcher_ =
-        std::make_unique<Dispatcher>(std::shared_ptr<const AppState>(std::move(*state)),
-                                     Hosts{std::make_shared<testing::FixedDialogs>(),
-                                           std::make_shared<testing::RecordingLauncher>(),
-                                           std::make_shared<testing::RecordingChannels>()},
-                                     shared_workers);
-  }
-  ~PreviewFixture() {
-    dispatcher_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
+  explicit PreviewFixture(std::size_t shared_workers = 4)
+      : stand_in_(service_answer),
+        rig_({.workers = shared_workers, .adjust = [this](AppState& state) {
+                state.preview_transport = stand_in_.transport();
+              }}) {}
 
   TlsStandIn& stand_in() { return stand_in_; }
-  const ::settings::SettingsLocation& location() const { return location_; }
+  const ::settings::SettingsLocation& location() const { return rig_.state().settings_location; }
 
   std::future<Answer> post(std::string_view name, std::string payload_json) {
-    auto answered = std::make_shared<std::promise<Answer>>();
-    std::future<Answer> future = answered->get_future();
-    auto payload = dto::Payload::parse(std::move(payload_json));
-    EXPECT_TRUE(payload);
-    EXPECT_TRUE(dispatcher_->dispatch(name, std::move(*payload), [answered](Answer answer) {
-      answered->set_value(std::move(answer));
-    }));
-    return future;
+    return rig_.post(name, std::move(payload_json));
   }
   Answer call(std::string_view name, std::string payload_json) {
     return post(name, std::move(payload_json)).get();
@@ -93,9 +59,8 @@ class PreviewFixture {
 
  private:
   TlsStandIn stand_in_;
-  std::filesystem::path root_;
-  ::settings::SettingsLocation location_;
-  std::unique_ptr<Dispatcher> dispatcher_;
+  // After the stand-in, so that calls still running end before it goes.
+  testing::CommandRig rig_;
 };
 
 std::string error_of(const Answer& answer) {

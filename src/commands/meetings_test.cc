@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/testing/command_fixture.h"
+#include "commands/testing/command_rig.h"
 #include "store/test_support.h"
 
 namespace commands::meetings {
@@ -49,7 +49,7 @@ TEST(MeetingDateTest, OnlyARealDayAloneIsADate) {
 }
 
 TEST(MeetingCommandsTest, TheDateIsCheckedBeforeTheTitleAndNothingIsWritten) {
-  testing::CommandFixture fixture;
+  testing::CommandRig fixture;
   const std::string error =
       R"(error: invalid date "x" (expected YYYY-MM-DD): parsing time "x" as "2006-01-02": cannot parse "x" as "2006")";
   EXPECT_EQ(shown(fixture.call("create_meeting", R"({"projectId":"p","title":"","dateIso":"x"})")),
@@ -62,7 +62,7 @@ TEST(MeetingCommandsTest, TheDateIsCheckedBeforeTheTitleAndNothingIsWritten) {
   EXPECT_EQ(shown(fixture.call("update_meeting",
                                R"({"id":"nope","title":"Retro","dateIso":"2025-01-01"})")),
             "error: not found");
-  EXPECT_FALSE(store::testing::path_exists(fixture.data_dir() + "/p"));
+  EXPECT_FALSE(store::testing::path_exists(fixture.data() + "/p"));
 }
 
 }  // namespace

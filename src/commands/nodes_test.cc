@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "commands/dispatcher.h"
-#include "commands/testing/command_fixture.h"
+#include "commands/testing/command_rig.h"
 #include "service/projects.h"
 #include "store/test_support.h"
 
@@ -46,7 +46,7 @@ class NodeCommandsTest : public ::testing::Test {
   }
 
   std::string page_file() const {
-    return fixture.data_dir() + "/" + project_id + "/wiki/" + page_id + ".json";
+    return fixture.data() + "/" + project_id + "/wiki/" + page_id + ".json";
   }
 
   std::string create(std::string_view type, std::string_view parent, std::int64_t position = -1,
@@ -68,7 +68,7 @@ class NodeCommandsTest : public ::testing::Test {
     return R"("contextId":")" + page_id + R"(","contextType":"wiki")" + std::string(rest);
   }
 
-  testing::CommandFixture fixture;
+  testing::CommandRig fixture;
   std::string project_id;
   std::string page_id;
 };

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/tasks_test_support.h"
+#include "commands/testing/command_rig.h"
 #include "json/text.h"
 
 namespace commands::projects {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/testing/command_fixture.h"
+#include "commands/testing/command_rig.h"
 #include "service/projects.h"
 
 namespace commands::standups {
@@ -18,9 +18,10 @@ std::string shown(const Answer& answer) {
   return answer ? *answer : "error: " + answer.error();
 }
 
-// The fixture's clock reads 2024-03-05 (UTC) throughout.
+// The rig's clock reads 2024-03-05 (UTC) throughout.
 TEST(StandupCommandsTest, TheDayIsParsedFirstThenTheRangeIsTheServices) {
-  testing::CommandFixture fixture;
+  testing::CommandRig fixture;
+  fixture.clock().set(gocompat::json::GoTime{1709632800, 0, 0});  // 2024-03-05T10:00:00Z
   auto project = service::projects::create(fixture.state().services, "Team");
   ASSERT_TRUE(project);
   const std::string p = project->id;

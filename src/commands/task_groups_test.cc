@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/tasks_test_support.h"
+#include "commands/testing/command_rig.h"
 
 namespace commands::task_groups {
 namespace {

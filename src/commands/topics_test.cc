@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/testing/command_fixture.h"
+#include "commands/testing/command_rig.h"
 #include "dto/wire_writer.h"
 #include "service/projects.h"
 #include "store/test_support.h"
@@ -63,10 +63,10 @@ class TopicDescriptionTest : public ::testing::Test {
   }
 
   std::string topic_file() const {
-    return fixture.data_dir() + "/" + project_id + "/topics/" + topic_id + ".json";
+    return fixture.data() + "/" + project_id + "/topics/" + topic_id + ".json";
   }
 
-  testing::CommandFixture fixture;
+  testing::CommandRig fixture;
   std::string project_id;
   std::string topic_id;
 };

@@ -1,15 +1,18 @@
 #pragma once
-// A command rig for the task, planning and project command tests: the application state over a
-// fresh temporary data folder, with a clock the test sets and ids handed out in order, behind
-// the real dispatcher. Calls go in as command names and JSON payload texts, exactly as the page
-// sends them, and come back as answers. Test code only.
+// The rig of the command tests: the application state over a fresh temporary folder (settings/ the
+// settings folder, data/ the data folder, key/ the token key), with the test clock held at
+// 2025-01-02T03:04:05Z until the test moves it and ids "id-0001", "id-0002", ... in the order
+// asked for, behind the real dispatcher. Calls go in as command names and JSON payload texts,
+// exactly as the page sends them, and come back as answers. Dialogs answer what the test scripted.
+// A command that opens something outside the program or takes a channel fails the test, unless the
+// rig was made to record such openings. Test code only.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -26,36 +29,12 @@
 #include "json/scanner.h"
 #include "json/unquote.h"
 #include "store/test_support.h"
+#include "store/testing/test_clock.h"
+#include "store/testing/test_ids.h"
 
 namespace commands::testing {
 
-// Gives the instant it was last set to; starts at 2025-01-02T03:04:05Z.
-class SetClock final : public store::Clock {
- public:
-  gocompat::json::GoTime now() const override {
-    return gocompat::json::GoTime{seconds_.load(), 0, 0};
-  }
-  void set_seconds(std::int64_t seconds) { seconds_.store(seconds); }
-  void advance(std::int64_t seconds = 1) { seconds_.fetch_add(seconds); }
-
- private:
-  std::atomic<std::int64_t> seconds_{1735787045};
-};
-
-// "id-0001", "id-0002", ... in the order asked for, from any thread.
-class CountingIds final : public store::IdGenerator {
- public:
-  store::StoreResult<std::string> new_id() const override {
-    char text[16];
-    std::snprintf(text, sizeof text, "id-%04u", ++made_);
-    return std::string(text);
-  }
-
- private:
-  mutable std::atomic<unsigned> made_{0};
-};
-
-// Every dialog answers what was set last (cancelled at first) and is remembered.
+// Every dialog answers what was set last (cancelled at first) and is remembered. Thread-safe.
 class ScriptedDialogs final : public commands::files::DialogHost {
  public:
   struct Shown {
@@ -91,20 +70,88 @@ class ScriptedDialogs final : public commands::files::DialogHost {
   std::vector<Shown> shown_;
 };
 
-class RefusingLauncher final : public opener::Launcher {
- public:
-  opener::OpenResult open(std::string_view) override {
-    ADD_FAILURE() << "no command of these areas opens anything";
-    return {};
-  }
+// What a rig does when a command opens something outside the program or takes a channel.
+enum class Openings {
+  kRefused,   // the test fails
+  kRecorded,  // the launcher and the channels record it
 };
 
-class NoChannels final : public ChannelOpener {
+// Records what would have been opened, or fails the test when refusing. Thread-safe.
+class RecordingLauncher final : public opener::Launcher {
  public:
-  std::shared_ptr<Channel> open(std::uint64_t) override {
-    ADD_FAILURE() << "no command of these areas takes a channel";
-    return nullptr;
+  explicit RecordingLauncher(Openings openings) : refuse_(openings == Openings::kRefused) {}
+
+  opener::OpenResult open(std::string_view target) override {
+    if (refuse_)
+      ADD_FAILURE() << "no command of this test opens anything; asked to open " << target;
+    std::lock_guard lock(mutex_);
+    opened_.emplace_back(target);
+    return {};
   }
+  std::vector<std::string> opened() const {
+    std::lock_guard lock(mutex_);
+    return opened_;
+  }
+
+ private:
+  const bool refuse_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> opened_;
+};
+
+// Every channel records its messages (and whether it was ended) under its number; when refusing,
+// opening one fails the test and gives none. Thread-safe.
+class RecordingChannels final : public ChannelOpener {
+ public:
+  struct Record {
+    std::vector<std::string> messages;
+    bool ended = false;
+  };
+
+  explicit RecordingChannels(Openings openings) : refuse_(openings == Openings::kRefused) {}
+
+  std::shared_ptr<Channel> open(std::uint64_t channel_id) override {
+    if (refuse_) {
+      ADD_FAILURE() << "no command of this test takes a channel; asked for " << channel_id;
+      return nullptr;
+    }
+    return std::make_shared<Recording>(*this, channel_id);
+  }
+  Record channel(std::uint64_t id) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& [number, record] : records_)
+      if (number == id)
+        return record;
+    return {};
+  }
+
+ private:
+  class Recording final : public Channel {
+   public:
+    Recording(RecordingChannels& owner, std::uint64_t id) : owner_(owner), id_(id) {}
+    void send(std::string message_json) override {
+      std::lock_guard lock(owner_.mutex_);
+      owner_.record(id_).messages.push_back(std::move(message_json));
+    }
+    void end() override {
+      std::lock_guard lock(owner_.mutex_);
+      owner_.record(id_).ended = true;
+    }
+
+   private:
+    RecordingChannels& owner_;
+    std::uint64_t id_;
+  };
+  Record& record(std::uint64_t id) {
+    for (auto& [number, record] : records_)
+      if (number == id)
+        return record;
+    return records_.emplace_back(id, Record{}).second;
+  }
+
+  const bool refuse_;
+  mutable std::mutex mutex_;
+  std::vector<std::pair<std::uint64_t, Record>> records_;
 };
 
 // Every file below `folder` by its path relative to it, with its bytes; folders as "{path}/"
@@ -121,38 +168,59 @@ inline std::map<std::string, std::string> snapshot(const std::string& folder) {
   return files;
 }
 
+// How a rig is made; the defaults suit most tests.
+struct RigSetup {
+  Openings openings = Openings::kRefused;
+  std::size_t workers = 8;                // the dispatcher's shared workers
+  std::function<void(AppState&)> adjust;  // changes the new state before any call
+};
+
 class CommandRig {
  public:
-  CommandRig() {
+  // 2025-01-02T03:04:05Z.
+  static constexpr gocompat::json::GoTime kStart{1735787045, 0, 0};
+
+  explicit CommandRig(RigSetup setup = {})
+      : launcher_(std::make_shared<RecordingLauncher>(setup.openings)),
+        channels_(std::make_shared<RecordingChannels>(setup.openings)) {
     auto made = AppState::create(
         ::settings::SettingsLocation{
             .file = root_ / "settings/settings.json",
             .folder = root_ / "settings",
-            .token_key_file = "",
+            .token_key_file = root_ / "key/token.key",
         },
-        data(), clock_, std::make_shared<CountingIds>());
+        data(), clock_, std::make_shared<store::testing::TestIds>("id-", 4));
     if (!made) {
       ADD_FAILURE() << made.error();
       std::abort();
     }
+    if (setup.adjust)
+      setup.adjust(**made);
     state_ = std::shared_ptr<const AppState>(std::move(*made));
-    dispatcher_ =
-        std::make_unique<Dispatcher>(state_,
-                                     Hosts{.dialogs = dialogs_,
-                                           .launcher = std::make_shared<RefusingLauncher>(),
-                                           .channels = std::make_shared<NoChannels>()},
-                                     8);
+    dispatcher_ = std::make_unique<Dispatcher>(state_, hosts(), setup.workers);
   }
+  CommandRig(const CommandRig&) = delete;
+  CommandRig& operator=(const CommandRig&) = delete;
 
   // Sends the call and waits for its answer. REQUIRES: `payload_json` is one JSON value and
   // `command` a registered name.
   Answer call(std::string_view command, std::string payload_json = "{}") {
-    return std::move(start(command, std::move(payload_json)).get());
+    return std::move(post(command, std::move(payload_json)).get());
+  }
+
+  // Sends the call; its answer comes when the command has run. REQUIRES as for `call`.
+  std::future<Answer> post(std::string_view command, std::string payload_json) {
+    auto payload = dto::Payload::parse(std::move(payload_json));
+    if (!payload) {
+      ADD_FAILURE() << "payload of " << command << " is not JSON";
+      std::abort();
+    }
+    return post_payload(command, std::move(*payload));
   }
 
   // Sends a call with a payload of any form (raw bytes included) and waits for its answer.
   Answer call_payload(std::string_view command, dto::Payload payload) {
-    return std::move(start_payload(command, std::move(payload)).get());
+    return std::move(post_payload(command, std::move(payload)).get());
   }
 
   // Starts every call before waiting for any; the answers in the order of the calls.
@@ -160,7 +228,7 @@ class CommandRig {
     std::vector<std::future<Answer>> pending;
     pending.reserve(calls.size());
     for (const auto& [command, payload] : calls)
-      pending.push_back(start(command, payload));
+      pending.push_back(post(command, payload));
     std::vector<Answer> answers;
     for (auto& answer : pending)
       answers.push_back(answer.get());
@@ -182,22 +250,19 @@ class CommandRig {
   }
 
   const AppState& state() const { return *state_; }
+  std::shared_ptr<const AppState> shared_state() const { return state_; }
+  // The rig's own hosts, for a dispatcher of the test's own.
+  Hosts hosts() const { return Hosts{dialogs_, launcher_, channels_}; }
   std::string data() const { return root_ / "data"; }
+  // A path in the rig's folder, outside the data folder.
   std::string outside(std::string_view relative) const { return root_ / std::string(relative); }
-  SetClock& clock() { return *clock_; }
+  store::testing::TestClock& clock() { return *clock_; }
   ScriptedDialogs& dialogs() { return *dialogs_; }
+  RecordingLauncher& launcher() { return *launcher_; }
+  RecordingChannels& channels() { return *channels_; }
 
  private:
-  std::future<Answer> start(std::string_view command, std::string payload_json) {
-    auto payload = dto::Payload::parse(std::move(payload_json));
-    if (!payload) {
-      ADD_FAILURE() << "payload of " << command << " is not JSON";
-      std::abort();
-    }
-    return start_payload(command, std::move(*payload));
-  }
-
-  std::future<Answer> start_payload(std::string_view command, dto::Payload payload) {
+  std::future<Answer> post_payload(std::string_view command, dto::Payload payload) {
     auto promise = std::make_shared<std::promise<Answer>>();
     std::future<Answer> answer = promise->get_future();
     const bool posted = dispatcher_->dispatch(
@@ -211,8 +276,11 @@ class CommandRig {
   }
 
   store::testing::TempFolder root_;
-  std::shared_ptr<SetClock> clock_ = std::make_shared<SetClock>();
+  std::shared_ptr<store::testing::TestClock> clock_ =
+      std::make_shared<store::testing::TestClock>(kStart);
   std::shared_ptr<ScriptedDialogs> dialogs_ = std::make_shared<ScriptedDialogs>();
+  std::shared_ptr<RecordingLauncher> launcher_;
+  std::shared_ptr<RecordingChannels> channels_;
   std::shared_ptr<const AppState> state_;
   // Last, so that calls still running finish before the state goes.
   std::unique_ptr<Dispatcher> dispatcher_;
