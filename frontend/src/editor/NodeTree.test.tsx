@@ -94,10 +94,20 @@ describe("the right-click menu", () => {
     expect(within(menu).queryByText("Set Reminder")).toBeNull();
   });
 
-  it("in a project's page, opens the reminder form for the node", async () => {
+  it("in a project's page, opens the reminder form for the node, closed by Escape or a click outside", async () => {
     const menu = await openMenu({ contextId: "w", contextType: "wiki", projectId: "p" });
     fireEvent.click(within(menu).getByText("Set Reminder"));
     expect(await screen.findByRole("dialog", { name: "Set Reminder" })).toBeTruthy();
+    fireEvent.keyDown(window, { key: "Escape" });
+    await waitFor(() => expect(screen.queryByRole("dialog", { name: "Set Reminder" })).toBeNull());
+
+    fireEvent.contextMenu(document.querySelector('[data-node-id="a-g"] .ProseMirror')!);
+    fireEvent.click(within(await screen.findByRole("menu")).getByText("Set Reminder"));
+    const form = await screen.findByRole("dialog", { name: "Set Reminder" });
+    fireEvent.mouseDown(form);
+    expect(screen.getByRole("dialog", { name: "Set Reminder" })).toBeTruthy();
+    fireEvent.mouseDown(screen.getByTestId("reminder-layer"));
+    await waitFor(() => expect(screen.queryByRole("dialog", { name: "Set Reminder" })).toBeNull());
   });
 
   it("deletes the block of the text it was opened on", async () => {

@@ -23,6 +23,7 @@ import type { ComponentType } from "react";
 import { SetReminderPopover } from "../deadlines";
 import { blockRegistry } from "../frame/boot/blocks";
 import { CLICK_UNIT, useSteadyClicks } from "../frame/shared/steadyClicks";
+import { useOverlayClaim } from "../frame/main/overlayCounter";
 import { startEdgeScroll } from "../tasks/dragging";
 import { BlockBoundary } from "./BlockBoundary";
 import type { BlockProps } from "./blockProps";
@@ -222,6 +223,24 @@ function Callout({ variant, children }: { variant: CalloutVariant; children: Rea
   );
 }
 
+/** The reminder form under its node, over a layer that closes it on a click outside or Escape. */
+function ReminderLayer({ onClose, children }: { onClose: () => void; children: ReactNode }) {
+  useOverlayClaim();
+  useEffect(() => {
+    const escape = (event: KeyboardEvent) => {
+      if (event.key === "Escape") onClose();
+    };
+    window.addEventListener("keydown", escape);
+    return () => window.removeEventListener("keydown", escape);
+  }, [onClose]);
+  return (
+    <>
+      <div className="fixed inset-0 z-30" onMouseDown={onClose} data-testid="reminder-layer" />
+      <div className="absolute left-2 top-full z-40 mt-1">{children}</div>
+    </>
+  );
+}
+
 function NodeBody(props: ItemProps) {
   const { node, projectId, contextId, contextType, definitions, depth, flat } = props;
   const entry = blockRegistry.get(node.type) as ComponentType<BlockProps> | undefined;
@@ -297,7 +316,7 @@ function NodeBody(props: ItemProps) {
         </div>
       </NodeContextMenu>
       {reminderOpen && projectId && (
-        <div className="absolute left-2 top-full z-40 mt-1">
+        <ReminderLayer onClose={() => setReminderOpen(false)}>
           <SetReminderPopover
             projectId={projectId}
             nodeId={node.id}
@@ -305,7 +324,7 @@ function NodeBody(props: ItemProps) {
             contextType={contextType}
             onClose={() => setReminderOpen(false)}
           />
-        </div>
+        </ReminderLayer>
       )}
       {variant !== null && childLevel ? (
         <Callout variant={variant}>{childLevel}</Callout>
