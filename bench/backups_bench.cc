@@ -31,6 +31,7 @@
 #include "settings/settings_store.h"
 #include "store/fs.h"
 #include "store/ids.h"
+#include "store/testing/test_clock.h"
 
 namespace {
 
@@ -39,10 +40,8 @@ namespace fs = std::filesystem;
 constexpr int kArchives = 200;
 constexpr int kTaskFiles = 10000;
 
-class FixedClock final : public store::Clock {
- public:
-  gocompat::json::GoTime now() const override { return {1714555800, 0, 7200}; }
-};
+// The instant every record of the run is stamped with.
+constexpr gocompat::json::GoTime kNow{1714555800, 0, 7200};
 
 void write_plain(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -63,7 +62,8 @@ class Setup {
     location_ = {root_ + "/settings/settings.json", root_ + "/settings", root_ + "/key/token.key"};
     if (!settings::update_backups_dir(location_, backups()))
       std::abort();
-    auto state = commands::AppState::create(location_, data(), std::make_shared<FixedClock>(),
+    auto state = commands::AppState::create(location_, data(),
+                                            std::make_shared<store::testing::TestClock>(kNow),
                                             std::make_shared<store::RandomIds>());
     if (!state)
       std::abort();

@@ -25,6 +25,7 @@
 #include "store/codec/record_writer.h"
 #include "store/fs.h"
 #include "store/store.h"
+#include "store/testing/test_clock.h"
 
 namespace {
 
@@ -33,10 +34,8 @@ namespace fs = std::filesystem;
 constexpr int kTaskFiles = 10000;
 constexpr int kProjectFolders = 100;
 
-class FixedClock final : public store::Clock {
- public:
-  gocompat::json::GoTime now() const override { return {1741559400, 500000000, 7200}; }
-};
+// The instant every record of the run is stamped with.
+constexpr gocompat::json::GoTime kNow{1741559400, 500000000, 7200};
 
 // A scratch folder for the whole run, and fresh data folders inside it.
 struct Scratch {
@@ -61,7 +60,7 @@ Scratch& scratch() {
 }
 
 std::shared_ptr<store::Store> open_store(const std::string& data) {
-  auto opened = store::Store::open(data, std::make_shared<FixedClock>(),
+  auto opened = store::Store::open(data, std::make_shared<store::testing::TestClock>(kNow),
                                    std::make_shared<store::RandomIds>());
   if (!opened)
     std::abort();
@@ -76,7 +75,7 @@ void write_plain(const std::string& path, const std::string& bytes) {
 }
 
 void SeedDemoData(benchmark::State& state) {
-  const gocompat::json::GoTime now = FixedClock().now();
+  const gocompat::json::GoTime now = kNow;
   for (auto _ : state) {
     state.PauseTiming();
     const std::string data = scratch().fresh();
@@ -97,7 +96,7 @@ void WriteSeededFilesFloor(benchmark::State& state) {
   {
     const std::string data = scratch().fresh();
     auto store = open_store(data);
-    if (!demo::seed(*store, FixedClock().now()))
+    if (!demo::seed(*store, kNow))
       std::abort();
     for (const auto& entry : fs::recursive_directory_iterator(data)) {
       if (entry.is_regular_file())

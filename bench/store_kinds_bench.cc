@@ -21,15 +21,14 @@
 #include "store/kind_repository_support.h"
 #include "store/store.h"
 #include "store/task_file_repository.h"
+#include "store/testing/test_clock.h"
 
 namespace {
 
 constexpr int kStored = 10000;
 
-class FixedClock final : public store::Clock {
- public:
-  gocompat::json::GoTime now() const override { return {1714521600, 0, 7200}; }
-};
+// The instant every record of the run is stamped with.
+constexpr gocompat::json::GoTime kNow{1714521600, 0, 7200};
 
 domain::Task stored_task(int i) {
   domain::Task task;
@@ -57,8 +56,9 @@ struct Fixture {
     root = (std::filesystem::temp_directory_path() / "ordelin-kinds-bench-XXXXXX").string();
     if (::mkdtemp(root.data()) == nullptr)
       std::abort();
-    auto opened = store::Store::open(root + "/data", std::make_shared<FixedClock>(),
-                                     std::make_shared<store::RandomIds>());
+    auto opened =
+        store::Store::open(root + "/data", std::make_shared<store::testing::TestClock>(kNow),
+                           std::make_shared<store::RandomIds>());
     if (!opened)
       std::abort();
     opened_store = std::move(*opened);

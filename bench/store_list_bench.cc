@@ -25,15 +25,14 @@
 #include "store/kind_repository_support.h"
 #include "store/store.h"
 #include "store/task_file_repository.h"
+#include "store/testing/test_clock.h"
 
 namespace {
 
 constexpr int kFiles = 10000;
 
-class FixedClock final : public store::Clock {
- public:
-  gocompat::json::GoTime now() const override { return {1714521600, 0, 7200}; }
-};
+// The instant every record of the run is stamped with.
+constexpr gocompat::json::GoTime kNow{1714521600, 0, 7200};
 
 // A task of the size the program typically writes: a title, a priority, a
 // short checklist and one paragraph node.
@@ -66,8 +65,9 @@ struct Fixture {
     root = (std::filesystem::temp_directory_path() / "ordelin-list-bench-XXXXXX").string();
     if (::mkdtemp(root.data()) == nullptr)
       std::abort();
-    auto opened = store::Store::open(root + "/data", std::make_shared<FixedClock>(),
-                                     std::make_shared<store::RandomIds>());
+    auto opened =
+        store::Store::open(root + "/data", std::make_shared<store::testing::TestClock>(kNow),
+                           std::make_shared<store::RandomIds>());
     if (!opened)
       std::abort();
     opened_store = std::move(*opened);
