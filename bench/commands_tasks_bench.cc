@@ -1,29 +1,42 @@
 // The task commands as the page calls them, from the payload text to the answer text, over a data
-// folder holding 10,000 tasks (each with a two-item checklist, written straight to their files so
-// that setting up does not pay for 10,000 synced replacements):
-//   list_tasks            every task read, ordered, converted and written as one answer;
-//   create_task           one new task: the whole folder is read to find the last position, then
-//                         one synced file replacement;
-//   move_task (renumber)  a move between two neighbours with no room left, so every task is
-//                         renumbered first (one synced replacement per task). One iteration per
-//                         run, at 1,000 tasks: at 10,000 the syncs alone take minutes, as the
-//                         services' own move benchmark shows.
+// folder of tasks (each with a three-item checklist and a paragraph, written straight to their
+// files so that setting up does not pay for thousands of synced replacements, and left to settle
+// as files of an earlier session have), each beside its floor in the same run
+// (bench/side_by_side.h):
+//   list_tasks            10,000 tasks read, ordered, converted and written as one answer;
+//                         floor: listing the tasks folder and reading every file;
+//   create_task           one new task beside 10,000: the last position found among the tasks,
+//                         then one synced file replacement; floor: one fs::write_atomic of a file
+//                         of the same size in the same folder;
+//   move_task (renumber)  a move between two neighbours with no room left, so every one of 1,000
+//                         tasks is renumbered first (one batch) and the moved task then written;
+//                         floor: fs::write_atomic_batch of 1,000 files of the same size and one
+//                         fs::write_atomic, the same number of synced replacements. The positions
+//                         are crowded again before each move, through the store, untimed.
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
 #include "commands/state.h"
 #include "null_hosts.h"
+#include "side_by_side.h"
 #include "store/codec/record_writer.h"
+#include "store/fs.h"
+#include "store/record_memory.h"
+#include "store/store.h"
+#include "store/task_file_repository.h"
 
 namespace {
 
@@ -35,6 +48,35 @@ std::string task_id(int i) {
   char id[32];
   std::snprintf(id, sizeof id, "task-%05d", i);
   return id;
+}
+
+// A task as the program typically writes one: a title, a priority, a three-item checklist and
+// one paragraph of text.
+domain::Task sample_task(int i) {
+  domain::Task task;
+  task.id = task_id(i);
+  task.project_id = "p1";
+  task.title = "Task number " + std::to_string(i) + " with a title of ordinary length";
+  task.priority = "normal";
+  for (int k = 0; k < 3; ++k)
+    task.checklist.push_back({task.id + "-c" + std::to_string(k), "check item", k == 0});
+  domain::Node node;
+  node.id = task.id + "-n";
+  node.type = "urn:qd:node:paragraph";
+  node.context_id = task.id;
+  node.context_type = "task";
+  node.content = gocompat::json::GoAnyMap{
+      {"text", gocompat::json::GoAny("A paragraph that says what the task is about, in a "
+                                     "sentence or two of ordinary length.")}};
+  task.nodes.push_back(std::move(node));
+  task.created_at = {1714521600 + i, 0, 7200};
+  task.updated_at = task.created_at;
+  return task;
+}
+
+// `count` texts of `bytes` bytes each.
+std::vector<std::string> texts_of_size(int count, std::size_t bytes) {
+  return std::vector<std::string>(static_cast<std::size_t>(count), std::string(bytes, 'x'));
 }
 
 // A data folder of `count` tasks at the positions `position(i)`, and the state over it.
@@ -65,17 +107,22 @@ class TaskFolder {
   template <class Position>
   void write_tasks(int count, Position position) {
     for (int i = 0; i < count; ++i) {
-      domain::Task task;
-      task.id = task_id(i);
-      task.project_id = "p1";
-      task.title = "Task " + std::to_string(i);
-      task.priority = "none";
+      domain::Task task = sample_task(i);
       task.position = position(i);
-      task.checklist = {{"c1", "first", true}, {"c2", "second", false}};
-      std::ofstream(folder_ / "data" / "tasks" / (task.id + ".json"))
-          << *store::codec::to_indented_json(task);
+      const std::string text = *store::codec::to_indented_json(task);
+      std::ofstream(tasks_folder() + "/" + task.id + ".json") << text;
+      bytes_ += text.size();
     }
+    // Files of an earlier session: older than the time in which the store checks a kept
+    // record against the file's bytes.
+    std::this_thread::sleep_for(std::chrono::nanoseconds(store::RecordMemory::kSettleNs) +
+                                std::chrono::milliseconds(200));
   }
+
+  std::string tasks_folder() const { return (folder_ / "data" / "tasks").string(); }
+  // The average size of a task file as written.
+  std::size_t task_bytes(int count) const { return bytes_ / static_cast<std::size_t>(count); }
+  const store::Store& store() const { return *state_->record_store; }
 
   // Runs one command as the dispatcher does, on this thread.
   commands::Answer call(std::string_view name, std::string payload_json) {
@@ -90,6 +137,7 @@ class TaskFolder {
  private:
   std::filesystem::path folder_;
   std::unique_ptr<commands::AppState> state_;
+  std::size_t bytes_ = 0;
   NoDialogs dialogs_;
   NoLauncher launcher_;
   NoChannels channels_;
@@ -109,42 +157,61 @@ double crowded(int i) {
 }
 
 void BM_ListTasks(benchmark::State& state) {
-  TaskFolder folder(static_cast<int>(state.range(0)), spaced);
+  const int count = static_cast<int>(state.range(0));
+  TaskFolder folder(count, spaced);
   if (!folder.ready()) {
     state.SkipWithError("no state");
     return;
   }
+  const std::string tasks = folder.tasks_folder();
+  (void)folder.call("list_tasks", "{}");  // the store's first reading of the files
   std::size_t bytes = 0;
-  for (auto _ : state) {
-    commands::Answer answer = folder.call("list_tasks", "{}");
-    if (!answer) {
-      state.SkipWithError(answer.error().c_str());
-      return;
-    }
-    bytes = answer->size();
-    benchmark::DoNotOptimize(answer);
-  }
+  bench::side_by_side(
+      state, {.floor =
+                  [&] {
+                    auto names = store::fs::list_json_names(tasks);
+                    if (!names || !*names || (*names)->size() != static_cast<std::size_t>(count))
+                      return false;
+                    std::size_t read = 0;
+                    for (const std::string& path : **names)
+                      read += store::fs::read_file(path).value_or("").size();
+                    benchmark::DoNotOptimize(read);
+                    return true;
+                  },
+              .measure =
+                  [&] {
+                    commands::Answer answer = folder.call("list_tasks", "{}");
+                    bytes = answer ? answer->size() : 0;
+                    return answer.has_value();
+                  }});
   state.counters["answer_bytes"] = static_cast<double>(bytes);
-  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ListTasks)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ListTasks)->Arg(10000)->Iterations(15)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_CreateTask(benchmark::State& state) {
-  TaskFolder folder(static_cast<int>(state.range(0)), spaced);
+  const int count = static_cast<int>(state.range(0));
+  TaskFolder folder(count, spaced);
   if (!folder.ready()) {
     state.SkipWithError("no state");
     return;
   }
-  for (auto _ : state) {
-    commands::Answer answer =
-        folder.call("create_task", R"({"projectId":"p1","title":"New","startNow":true})");
-    if (!answer) {
-      state.SkipWithError(answer.error().c_str());
-      return;
-    }
-  }
+  (void)folder.call("list_tasks", "{}");  // the store's first reading of the files
+  const std::string probe = folder.tasks_folder() + "/floor-probe.bin";  // not a record file
+  const std::string probe_bytes(folder.task_bytes(count), 'x');
+  bench::side_by_side(
+      state, {.floor = [&] { return store::fs::write_atomic(probe, probe_bytes).has_value(); },
+              .measure =
+                  [&] {
+                    return folder
+                        .call("create_task", R"({"projectId":"p1","title":"New","startNow":true})")
+                        .has_value();
+                  }});
 }
-BENCHMARK(BM_CreateTask)->Arg(10000)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CreateTask)
+    ->Arg(10000)
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 void BM_RenumberingMoveTask(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
@@ -155,19 +222,37 @@ void BM_RenumberingMoveTask(benchmark::State& state) {
   }
   const std::string payload = R"({"id":")" + task_id(count - 1) + R"(","afterId":")" + task_id(0) +
                               R"(","beforeId":")" + task_id(1) + "\"}";
-  for (auto _ : state) {
-    commands::Answer answer = folder.call("move_task", payload);
-    if (!answer) {
-      state.SkipWithError(answer.error().c_str());
-      return;
-    }
-  }
+  std::vector<store::TaskPosition> crowd;
+  for (int i = 0; i < count; ++i)
+    crowd.push_back({task_id(i), crowded(i)});
+  // The floor's files: as many, of the same size, in a folder of their own beside the tasks.
+  const std::string floor_folder = folder.tasks_folder() + "/../floor";
+  std::filesystem::create_directories(floor_folder);
+  const std::vector<std::string> texts = texts_of_size(count + 1, folder.task_bytes(count));
+  std::vector<std::string> paths;
+  for (int i = 0; i <= count; ++i)
+    paths.push_back(floor_folder + "/" + task_id(i) + ".json");
+  std::vector<store::fs::BatchFile> batch;
+  for (int i = 0; i < count; ++i)
+    batch.push_back({paths[i], texts[i]});
+  bench::side_by_side(state,
+                      {.floor =
+                           [&] {
+                             return store::fs::write_atomic_batch(batch).has_value() &&
+                                    store::fs::write_atomic(paths[count], texts[count]).has_value();
+                           },
+                       .measure = [&] { return folder.call("move_task", payload).has_value(); },
+                       .prepare_measure =
+                           [&] {
+                             if (!folder.store().tasks().set_positions(crowd))
+                               std::abort();
+                           }});
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_RenumberingMoveTask)
     ->Arg(1000)
-    ->Iterations(1)
+    ->Iterations(9)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();
 
 }  // namespace

@@ -1,19 +1,30 @@
-// Migrating a data folder of 10,000 task files of an old data version: all nine
-// steps, and the safety backup and restore around them. Every iteration starts
-// from a freshly written folder (not timed). The folder lies under
-// $ORDELIN_BENCH_DIR when set (to compare file systems), else under the
-// system's temporary folder.
+// Migrating a data folder of task files of an old data version: all nine steps beside their
+// floor, and the safety backup and restore around them. Every run starts from a freshly written
+// folder (not timed). The folder lies under $ORDELIN_BENCH_DIR when set (to compare file
+// systems), else under the system's temporary folder.
+//
+//   RunAllSteps/1000   the nine steps over 1,000 version-4 tasks (20 groups, 10 projects), beside
+//                      the floor of the same file rewrites as bare batched atomic writes: the
+//                      steps rewrite every task five times (started time, groups, single project,
+//                      priority, position; one batch each) and the 20 groups twice (made, then
+//                      given their project), 5,040 files in six batches.
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "migration/backup.h"
 #include "migration/restore.h"
 #include "migration/step_runner.h"
+#include "side_by_side.h"
 #include "store/clock.h"
+#include "store/fs.h"
 #include "store/ids.h"
 
 namespace {
@@ -30,10 +41,10 @@ std::filesystem::path bench_root() {
 // Tasks as data version 4 wrote them: a type instead of a start time, a
 // free-text group, a set of projects, no priority and no place in the manual
 // order.
-void write_old_folder(const std::filesystem::path& data) {
+void write_old_folder(const std::filesystem::path& data, int tasks = kTasks) {
   std::filesystem::remove_all(data);
   std::filesystem::create_directories(data / "tasks");
-  for (int i = 0; i < kTasks; ++i) {
+  for (int i = 0; i < tasks; ++i) {
     const std::string id = "task-" + std::to_string(i);
     std::ofstream(data / "tasks" / (id + ".json"))
         << "{\"id\": \"" << id << "\", \"title\": \"Task " << i
@@ -44,22 +55,61 @@ void write_old_folder(const std::filesystem::path& data) {
   }
 }
 
-void BM_RunAllStepsOverTenThousandTasks(benchmark::State& state) {
+// The old folder written and flushed to the disk, so that a timed run does not pay for the
+// writing back of a layout it did not make.
+void write_old_folder_flushed(const std::filesystem::path& data, int tasks) {
+  write_old_folder(data, tasks);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
+    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+    ::fsync(fd);
+    ::close(fd);
+  }
+  const int fd = ::open(data.c_str(), O_RDONLY | O_CLOEXEC);
+  ::fsync(fd);
+  ::close(fd);
+}
+
+void BM_RunAllSteps(benchmark::State& state) {
+  const int tasks = static_cast<int>(state.range(0));
   const std::filesystem::path data = bench_root() / "data";
   const migration::DataPaths paths{data.string(), std::nullopt};
   store::RandomIds ids;
-  for (auto _ : state) {
-    state.PauseTiming();
-    write_old_folder(data);
-    state.ResumeTiming();
-    auto reached = migration::runner::run_steps(4, paths, ids, nullptr);
-    if (!reached || *reached != 13)
-      state.SkipWithError(reached ? "wrong version reached" : reached.error().display().c_str());
+  // The floor's batches: as many files as the steps rewrite, of a task file's size as the steps
+  // leave it, in a folder of their own.
+  const std::filesystem::path floor_folder = bench_root() / "floor";
+  std::filesystem::create_directories(floor_folder);
+  const std::string text(420, 'x');
+  std::vector<std::vector<std::string>> batches;
+  for (int files : {tasks, tasks + 20, tasks, 20, tasks, tasks}) {
+    std::vector<std::string> batch;
+    for (int i = 0; i < files; ++i)
+      batch.push_back((floor_folder /
+                       ("f" + std::to_string(batches.size()) + "-" + std::to_string(i) + ".json"))
+                          .string());
+    batches.push_back(std::move(batch));
   }
-  state.SetItemsProcessed(state.iterations() * kTasks);
+  bench::side_by_side(state, {.floor =
+                                  [&] {
+                                    for (const std::vector<std::string>& batch : batches) {
+                                      std::vector<store::fs::BatchFile> files;
+                                      for (const std::string& path : batch)
+                                        files.push_back({path, text});
+                                      if (!store::fs::write_atomic_batch(files))
+                                        return false;
+                                    }
+                                    return true;
+                                  },
+                              .measure =
+                                  [&] {
+                                    auto reached =
+                                        migration::runner::run_steps(4, paths, ids, nullptr);
+                                    return reached && *reached == 13;
+                                  },
+                              .prepare_measure = [&] { write_old_folder_flushed(data, tasks); }});
+  state.SetItemsProcessed(state.iterations() * tasks);
   std::filesystem::remove_all(bench_root());
 }
-BENCHMARK(BM_RunAllStepsOverTenThousandTasks)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_RunAllSteps)->Arg(1000)->Iterations(7)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_SafetyBackupOfTenThousandTasks(benchmark::State& state) {
   const std::filesystem::path data = bench_root() / "data";
