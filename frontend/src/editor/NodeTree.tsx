@@ -302,7 +302,12 @@ function NodeBody(props: ItemProps) {
               isEditing={isEditing}
               depth={depth}
               onToggleEdit={() => setEditing((editing) => !editing)}
-              onContentChange={(content) => update.mutate({ id: node.id, content })}
+              onContentChange={(content) =>
+                update.mutateAsync({ id: node.id, content }).then(
+                  () => true,
+                  () => false,
+                )
+              }
               onAddChild={(type, position) =>
                 create.mutate({ type, parentId: node.id, position: position ?? -1 })
               }

@@ -9,7 +9,8 @@ export interface BlockProps {
   isEditing: boolean;
   depth: number;
   onToggleEdit(): void;
-  onContentChange(content: Record<string, unknown>): void;
+  /** Saves the node's whole content; resolves to whether the core took it (it never rejects). */
+  onContentChange(content: Record<string, unknown>): Promise<boolean>;
   onAddChild(type: string, position?: number): void;
   onDelete(): void;
   onSetReminder(): void;

@@ -108,6 +108,25 @@ describe("saving a block's rich text", () => {
   });
 });
 
+describe("a save the core refuses", () => {
+  it("keeps the text unsaved, so that leaving the block tries again", async () => {
+    core = installFakeNodeCore(wireBlock("wiki", PAGE, "f", 0));
+    const view = renderTree(wiki);
+    await editorReady("f-g");
+    type("f-g", "precious");
+    core.refuse("update_node_content", "disk full");
+    blur("f-g");
+    await waitFor(() => expect(updates()).toHaveLength(1));
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    core.accept("update_node_content");
+    view.unmount();
+    await waitFor(() => expect(updates()).toHaveLength(2));
+    expect(core.nodes.find((n) => n.id === "f-g")?.content).toEqual({
+      nodes: [paragraph("precious")],
+    });
+  });
+});
+
 describe("deleting a block whose editor holds unsaved text", () => {
   // Deleted ids stay deleted for the life of the page, so each case has blocks of its own.
   beforeEach(({ task }) => {

@@ -44,6 +44,7 @@ export function RichTextBlock(props: BlockProps) {
 
 interface Live {
   dirty: boolean;
+  mounted: boolean;
   /** Set while a malformed stored content has not been edited: nothing is written over it. */
   keepStored: boolean;
   editor: Editor | null;
@@ -56,7 +57,12 @@ function RichTextEditor({
   opened,
 }: BlockProps & { opened: OpenedDocument }) {
   const marker = useSaveTracker();
-  const state = useRef<Live>({ dirty: false, keepStored: opened.malformed, editor: null });
+  const state = useRef<Live>({
+    dirty: false,
+    mounted: true,
+    keepStored: opened.malformed,
+    editor: null,
+  });
   const latest = useRef({ node, onContentChange });
   latest.current = { node, onContentChange };
   const { create: createBlock } = useBlockCreator(node.contextId, contextType);
@@ -78,9 +84,15 @@ function RichTextEditor({
     } catch {
       return; // fromTipTap has said why; the text stays in the editor, unsaved
     }
-    state.current.dirty = false;
+    const live = state.current;
+    live.dirty = false;
     marker.saved();
-    change({ nodes });
+    void change({ nodes }).then((saved) => {
+      // The text is still unsaved: the next blur, or leaving the block, tries again.
+      if (saved || !live.mounted || deletedNodeIds.has(current.id)) return;
+      live.dirty = true;
+      marker.changed();
+    });
   }, [marker]);
 
   const [editorProps] = useState(() => ({
@@ -127,8 +139,10 @@ function RichTextEditor({
 
   useEffect(() => {
     const current = state.current;
+    current.mounted = true;
     return () => {
       if (current.dirty) save();
+      current.mounted = false;
     };
   }, [save]);
 

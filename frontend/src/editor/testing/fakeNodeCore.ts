@@ -93,6 +93,8 @@ export interface FakeNodeCore {
   calls: () => { cmd: string; args: Record<string, unknown> }[];
   sent: (cmd: string) => Record<string, unknown>[];
   refuse: (cmd: string, text: string) => void;
+  /** Lets `cmd` through again after a refusal. */
+  accept: (cmd: string) => void;
   /** Holds every answer of `cmd` until the returned function is called. */
   hold: (cmd: string) => () => void;
   on: (cmd: string, handler: Handler) => void;
@@ -131,6 +133,7 @@ export function installFakeNodeCore(initial: WireNode[] = []): FakeNodeCore {
     calls: () => core.shell.calls,
     sent: (cmd) => core.shell.calls.filter((c) => c.cmd === cmd).map((c) => c.args),
     refuse: (cmd, text) => void refusals.set(cmd, text),
+    accept: (cmd) => void refusals.delete(cmd),
     hold: (cmd) => {
       const waiting: (() => void)[] = [];
       gates.set(cmd, waiting);
@@ -235,8 +238,8 @@ export function installFakeNodeCore(initial: WireNode[] = []): FakeNodeCore {
   };
 
   core.shell = installFakeShell((cmd, args) => {
-    const refusal = refusals.get(cmd);
     const run = () => {
+      const refusal = refusals.get(cmd);
       if (refusal !== undefined) throw refusal;
       return answer(cmd, args);
     };
