@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "json/go_time.h"
+#include "store/actor_repository.h"
 #include "store/kind_store.h"
 #include "store/records.h"
-#include "store/actor_repository.h"
 #include "store/store_error.h"
 
 namespace store {

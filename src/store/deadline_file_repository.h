@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "store/deadline_repository.h"
 #include "store/kind_store.h"
 #include "store/records.h"
-#include "store/deadline_repository.h"
 #include "store/store_error.h"
 
 namespace store {

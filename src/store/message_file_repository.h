@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "store/kind_store.h"
-#include "store/records.h"
 #include "store/message_repository.h"
+#include "store/records.h"
 #include "store/store_error.h"
 
 namespace store {

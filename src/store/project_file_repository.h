@@ -15,8 +15,8 @@
 
 #include "json/go_time.h"
 #include "store/kind_store.h"
-#include "store/records.h"
 #include "store/project_repository.h"
+#include "store/records.h"
 #include "store/store_error.h"
 
 namespace store {

@@ -12,8 +12,8 @@
 
 #include "store/kind_store.h"
 #include "store/records.h"
-#include "store/task_group_repository.h"
 #include "store/store_error.h"
+#include "store/task_group_repository.h"
 
 namespace store {
 

@@ -15,8 +15,8 @@
 
 #include "store/kind_store.h"
 #include "store/records.h"
-#include "store/thread_repository.h"
 #include "store/store_error.h"
+#include "store/thread_repository.h"
 
 namespace store {
 

@@ -18,8 +18,8 @@
 #include "json/raw_json.h"
 #include "store/kind_store.h"
 #include "store/records.h"
-#include "store/topic_repository.h"
 #include "store/store_error.h"
+#include "store/topic_repository.h"
 
 namespace store {
 
