@@ -5,16 +5,22 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "service/backlinks.h"
 #include "service/node_tree.h"
 #include "service/service.h"
 #include "service/testing/fake_repositories.h"
+#include "side_by_side.h"
 #include "store/clock.h"
+#include "store/fs.h"
 #include "store/ids.h"
+#include "store/record_memory.h"
 #include "store/store.h"
 
 namespace {
@@ -130,7 +136,9 @@ void BM_GetTreeOf5000Nodes_InMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_GetTreeOf5000Nodes_InMemory)->Unit(benchmark::kMillisecond);
 
-// 20 projects x 200 pages of 20 blocks each; every tenth page mentions the searched page.
+// 20 projects x 200 pages of 20 blocks each; every tenth page mentions the searched page. Beside
+// its floor: listing the folders the search lists and reading every record file it reads (each
+// project's file and its pages, and the tasks).
 void BM_BacklinkSearch20x200_Store(benchmark::State& state) {
   OnDisk disk;
   for (int p = 0; p < 20; ++p) {
@@ -140,17 +148,53 @@ void BM_BacklinkSearch20x200_Store(benchmark::State& state) {
       disk.page(project, id, page_nodes(20, id, k % 10 == 0 ? "target" : "elsewhere"));
     }
   }
+  // Files of an earlier session: older than the time in which the store checks a kept record
+  // against the file's bytes.
+  std::this_thread::sleep_for(std::chrono::nanoseconds(store::RecordMemory::kSettleNs) +
+                              std::chrono::milliseconds(200));
+  (void)service::wiki::find_backlinks(*disk.service, "target");  // the store's first reading
+  const std::string data = disk.folder.path.string();
   std::size_t found = 0;
-  for (auto _ : state) {
-    auto links = service::wiki::find_backlinks(*disk.service, "target");
-    if (!links) {
-      state.SkipWithError(links.error().display().c_str());
-      break;
-    }
-    found = links->size();
-  }
+  bench::side_by_side(
+      state, {.floor =
+                  [&] {
+                    std::size_t read = 0;
+                    auto folders = store::fs::read_dir_sorted(data);
+                    if (!folders)
+                      return false;
+                    for (const store::fs::FolderEntry& entry : *folders) {
+                      const std::string folder = store::fs::join_native(data, entry.name);
+                      if (!entry.is_folder)
+                        continue;
+                      read += store::fs::read_file(folder + "/project.json").value_or("").size();
+                      for (const char* kind : {"wiki", "meetings", "topics", "standups"}) {
+                        auto names =
+                            store::fs::list_json_names(store::fs::join_native(folder, kind));
+                        if (!names)
+                          return false;
+                        for (const std::string& path : names->value_or(std::vector<std::string>{}))
+                          read += store::fs::read_file(path).value_or("").size();
+                      }
+                    }
+                    auto tasks = store::fs::list_json_names(store::fs::join_native(data, "tasks"));
+                    if (!tasks)
+                      return false;
+                    for (const std::string& path : tasks->value_or(std::vector<std::string>{}))
+                      read += store::fs::read_file(path).value_or("").size();
+                    benchmark::DoNotOptimize(read);
+                    return true;
+                  },
+              .measure =
+                  [&] {
+                    auto links = service::wiki::find_backlinks(*disk.service, "target");
+                    found = links ? links->size() : 0;
+                    return links.has_value();
+                  }});
   state.counters["backlinks"] = static_cast<double>(found);
 }
-BENCHMARK(BM_BacklinkSearch20x200_Store)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BacklinkSearch20x200_Store)
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 }  // namespace

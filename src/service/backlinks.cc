@@ -130,15 +130,17 @@ ServiceResult<std::vector<Backlink>> backlink_search(const store::Repositories& 
   for (const domain::Project& project : *projects) {
     SourceProject source{project.id, project.name};
 
-    for (const domain::WikiPage& page : or_empty(repositories.wiki().list(project.id))) {
+    // The pages, notes and stand-ups come whole from their listing, each file read once.
+    for (const domain::WikiPage& page : or_empty(repositories.wiki().list_whole(project.id))) {
       if (page.id == page_id)
         continue;
-      if (record_mentions(repositories.wiki(), page.id, page_id))
+      if (nodes::nodes_mention(page.nodes, kWikiMention, page_id))
         out.push_back(PageBacklink{page.id, page.title, source});
     }
 
-    for (const domain::MeetingNote& note : or_empty(repositories.meetings().list(project.id))) {
-      if (record_mentions(repositories.meetings(), note.id, page_id))
+    for (const domain::MeetingNote& note :
+         or_empty(repositories.meetings().list_whole(project.id))) {
+      if (nodes::nodes_mention(note.nodes, kWikiMention, page_id))
         out.push_back(MeetingBacklink{note.id, note.title, source});
     }
 
@@ -159,8 +161,9 @@ ServiceResult<std::vector<Backlink>> backlink_search(const store::Repositories& 
       }
     }
 
-    for (const domain::Standup& standup : or_empty(repositories.standups().list(project.id))) {
-      if (record_mentions(repositories.standups(), standup.id, page_id))
+    for (const domain::Standup& standup :
+         or_empty(repositories.standups().list_whole(project.id))) {
+      if (nodes::nodes_mention(standup.nodes, kWikiMention, page_id))
         out.push_back(StandupBacklink{standup.day, source});
     }
 
