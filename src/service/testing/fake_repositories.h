@@ -374,54 +374,52 @@ class Standups final : public store::StandupRepository, public Kind<domain::Stan
   store::StoreResult<void> remove(std::string_view id) const override { return erase(id); }
 };
 
-// A listing or a new record under a parent that is missing fails as the store's does.
-inline std::unexpected<store::StoreError> missing_parent(const char* kind, std::string_view id) {
-  return std::unexpected<store::StoreError>(store::StoreError::Other{
-      {std::string(kind) + " \"" + std::string(id) + "\" not found in any project"}});
-}
+// The kinds whose records sit under a record of another kind (threads under a topic, messages
+// under a thread): a listing or a new record under a parent that is missing fails as the store's
+// does.
+template <class Record, class Interface, class Parent, std::string Record::*kParentId>
+class UnderParent : public Interface, public Kind<Record> {
+ public:
+  UnderParent(const store::Clock& c, const store::IdGenerator& i, const Parent& parents,
+              const char* parent_word)
+      : Kind<Record>(c, i), parents_(parents), parent_word_(parent_word) {}
+  store::StoreResult<std::vector<Record>> list(std::string_view parent) const override {
+    if (!parents_.read(parent))
+      return missing(parent);
+    return this->listed([&](const Record& r) { return r.*kParentId == parent; });
+  }
+  store::StoreResult<Record> create(Record record) const override {
+    if (!parents_.read(record.*kParentId))
+      return missing(record.*kParentId);
+    return this->create_record(std::move(record));
+  }
+  store::StoreResult<void> remove(std::string_view id) const override { return this->erase(id); }
 
-class Threads final : public store::ThreadRepository, public Kind<domain::Thread> {
+ private:
+  std::unexpected<store::StoreError> missing(std::string_view parent) const {
+    return std::unexpected<store::StoreError>(store::StoreError::Other{
+        {std::string(parent_word_) + " \"" + std::string(parent) + "\" not found in any project"}});
+  }
+  const Parent& parents_;
+  const char* parent_word_;
+};
+
+class Threads final : public UnderParent<domain::Thread, store::ThreadRepository, Topics,
+                                         &domain::Thread::topic_id> {
  public:
   Threads(const store::Clock& c, const store::IdGenerator& i, const Topics& topics)
-      : Kind(c, i), topics_(topics) {}
-  store::StoreResult<std::vector<domain::Thread>> list(std::string_view topic) const override {
-    if (!topics_.read(topic))
-      return missing_parent("topic", topic);
-    return listed([&](const domain::Thread& t) { return t.topic_id == topic; });
-  }
-  store::StoreResult<domain::Thread> create(domain::Thread thread) const override {
-    if (!topics_.read(thread.topic_id))
-      return missing_parent("topic", thread.topic_id);
-    return create_record(std::move(thread));
-  }
+      : UnderParent(c, i, topics, "topic") {}
   store::StoreResult<void> rename(std::string_view id, std::string name) const override {
     return change_void(id, [&](domain::Thread& stored) { stored.name = name; });
   }
-  store::StoreResult<void> remove(std::string_view id) const override { return erase(id); }
-
- private:
-  const Topics& topics_;
 };
 
-class Messages final : public store::MessageRepository, public Kind<domain::Message> {
+class Messages final : public UnderParent<domain::Message, store::MessageRepository, Threads,
+                                          &domain::Message::thread_id> {
  public:
   Messages(const store::Clock& c, const store::IdGenerator& i, const Threads& threads)
-      : Kind(c, i), threads_(threads) {}
-  store::StoreResult<std::vector<domain::Message>> list(std::string_view thread) const override {
-    if (!threads_.read(thread))
-      return missing_parent("thread", thread);
-    return listed([&](const domain::Message& m) { return m.thread_id == thread; });
-  }
+      : UnderParent(c, i, threads, "thread") {}
   store::StoreResult<domain::Message> get(std::string_view id) const override { return read(id); }
-  store::StoreResult<domain::Message> create(domain::Message message) const override {
-    if (!threads_.read(message.thread_id))
-      return missing_parent("thread", message.thread_id);
-    return create_record(std::move(message));
-  }
-  store::StoreResult<void> remove(std::string_view id) const override { return erase(id); }
-
- private:
-  const Threads& threads_;
 };
 
 class Tasks final : public store::TaskRepository, public Kind<domain::Task> {
