@@ -1,6 +1,7 @@
 import { act, screen, waitFor } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { settingsService } from "../bridge";
+import { queryClient } from "../data";
 import { blockRegistry } from "./blocks";
 import { boot } from "./boot";
 
@@ -27,5 +28,8 @@ describe("boot outside the shell", () => {
     await expect(settingsService.getTheme()).rejects.toThrow(
       "Settings: no backend (the app is not running in its shell)",
     );
+    // The frame's reads retry once after a second; the page must not draw after the test's window
+    // is gone.
+    await waitFor(() => expect(queryClient.isFetching()).toBe(0), { timeout: 5000 });
   });
 });
