@@ -1,7 +1,7 @@
 import type { ComponentType } from "react";
 
-// Node type -> the component that draws it in the block editor. The editor registers its pairs
-// here before anything renders; until it exists the registry stays empty.
+// Node type -> the component that draws it in the block editor. The boot registers the editor's
+// pairs here before anything renders.
 export const blockRegistry = new Map<string, ComponentType<never>>();
 
 export type BlockRegistration = readonly [nodeType: string, component: ComponentType<never>];
