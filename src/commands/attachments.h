@@ -14,8 +14,8 @@
 
 #include "attachments/attachment_store.h"
 #include "commands/command_result.h"
+#include "desktop/pickers.h"
 #include "dto/attachment_records.h"
-#include "settings/pickers.h"
 
 namespace commands::attachments {
 

@@ -14,8 +14,8 @@
 
 #include "commands/command_result.h"
 #include "commands/state.h"
+#include "desktop/pickers.h"
 #include "dto/data_records.h"
-#include "settings/pickers.h"
 #include "settings/settings_location.h"
 
 namespace commands::backups {

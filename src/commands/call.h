@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/pickers.h"
 #include "dto/command_argument.h"
 #include "platform/opener.h"
-#include "settings/pickers.h"
 
 namespace commands {
 

@@ -14,8 +14,8 @@
 
 #include "commands/command_result.h"
 #include "commands/state.h"
+#include "desktop/pickers.h"
 #include "dto/content_records.h"
-#include "settings/pickers.h"
 
 namespace commands::projects {
 

@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "commands/command_result.h"
+#include "desktop/pickers.h"
 #include "dto/settings_records.h"
 #include "platform/opener.h"
 #include "settings/config.h"
-#include "settings/pickers.h"
 #include "settings/settings_location.h"
 
 namespace commands::settings {

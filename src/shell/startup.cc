@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "commands/startup_state.h"
+#include "desktop/gtk_dialog_host.h"
 #include "platform/opener.h"
 #include "platform/single_instance.h"
 #include "platform/webview.h"
-#include "settings/gtk_dialog_host.h"
 #include "shell/app_context.h"
 #include "shell/command_set.h"
 #include "shell/embedded_assets.h"

@@ -1,9 +1,9 @@
 // The markdown file and outside link commands.
 #include "commands/answer.h"
 #include "commands/arguments.h"
+#include "desktop/open_outside.h"
+#include "desktop/pickers.h"
 #include "service/markdown_file.h"
-#include "settings/open_outside.h"
-#include "settings/pickers.h"
 
 namespace commands::areas {
 namespace {

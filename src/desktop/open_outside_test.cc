@@ -1,4 +1,4 @@
-#include "settings/open_outside.h"
+#include "desktop/open_outside.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

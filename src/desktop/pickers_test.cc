@@ -1,4 +1,4 @@
-#include "settings/pickers.h"
+#include "desktop/pickers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "settings/gtk_dialog_host.h"
+#include "desktop/gtk_dialog_host.h"
 
 #include <utility>
 

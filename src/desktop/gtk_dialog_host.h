@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/pickers.h"
 #include "platform/file_chooser.h"
-#include "settings/pickers.h"
 
 namespace commands::files {
 

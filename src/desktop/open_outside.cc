@@ -1,4 +1,4 @@
-#include "settings/open_outside.h"
+#include "desktop/open_outside.h"
 
 #include "service/links.h"
 #include "service/markdown_file.h"
