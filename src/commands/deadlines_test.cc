@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "commands/testing/command_rig.h"
+#include "service/backlinks.h"
 #include "service/codec/task.h"
+#include "store/repositories.h"
 
 namespace commands::deadlines {
 namespace {
@@ -16,6 +18,8 @@ using commands::testing::each_member;
 using commands::testing::member;
 using commands::testing::snapshot;
 using commands::testing::text_member;
+using ::service::deadlines::find_deadline_mentions;
+using ::service::deadlines::MentionOutcome;
 using store::testing::put_file;
 
 constexpr std::string_view kMention = "urn:qd:node:rtt:deadline-mention";

@@ -191,3 +191,102 @@ ServiceResult<std::vector<Backlink>> backlink_search(const store::Repositories& 
 }
 
 }  // namespace service::wiki
+
+namespace service::deadlines {
+namespace {
+
+constexpr std::string_view kDeadlineMention = "urn:qd:node:rtt:deadline-mention";
+
+bool content_mentions(const domain::Node& node, std::string_view id) {
+  if (!node.content)
+    return false;
+  const auto rich_text = node.content->find("nodes");
+  if (rich_text == node.content->end())
+    return false;
+  return nodes::content_mentions(&rich_text->second, "children", kDeadlineMention, id);
+}
+
+// Lists the owners of one kind in a project, reads each in full (the listing carries no nodes)
+// and walks its nodes. A listing or a read that fails is passed over.
+template <class Repository, class TitleOf>
+ServiceResult<void> scan_kind(const Repository& repository, std::string_view project_id,
+                              ContextType kind, TitleOf title_of, std::string_view id,
+                              std::vector<DeadlineReference>& found) {
+  auto listed = repository.list(project_id);
+  if (!listed)
+    return {};
+  for (const auto& entry : *listed) {
+    auto record = repository.get(entry.id);
+    if (!record)
+      continue;
+    switch (find_deadline_mentions(record->nodes, id)) {
+      case MentionOutcome::Found:
+        found.push_back(DeadlineReference{kind, record->id, std::string(title_of(entry))});
+        break;
+      case MentionOutcome::NullEntry:
+        return std::unexpected(ServiceError(ServiceError::NullNode{kind, record->id}));
+      case MentionOutcome::Nothing:
+        break;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+MentionOutcome find_deadline_mentions(const domain::NodeList& nodes, std::string_view id) {
+  struct Level {
+    const domain::NodeList* list;
+    std::size_t next;
+  };
+  std::vector<Level> stack{{&nodes, 0}};
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.next == level.list->size()) {
+      stack.pop_back();
+      continue;
+    }
+    const std::optional<domain::Node>& entry = (*level.list)[level.next++];
+    if (!entry)
+      return MentionOutcome::NullEntry;
+    if (content_mentions(*entry, id))
+      return MentionOutcome::Found;
+    if (!entry->children.empty())
+      stack.push_back({&entry->children, 0});  // `level` is not used past this point
+  }
+  return MentionOutcome::Nothing;
+}
+
+ServiceResult<std::vector<DeadlineReference>> find_deadline_references(const Service& service,
+                                                                       std::string_view id) {
+  return deadline_reference_search(service.repositories(), id);
+}
+
+ServiceResult<std::vector<DeadlineReference>> deadline_reference_search(
+    const store::Repositories& repositories, std::string_view id) {
+  auto projects = repositories.projects().list();
+  if (!projects)
+    return store_failure(std::move(projects.error()));
+  std::vector<DeadlineReference> found;
+  for (const domain::Project& project : *projects) {
+    auto wiki = scan_kind(
+        repositories.wiki(), project.id, ContextType::Wiki,
+        [](const domain::WikiPage& page) -> const std::string& { return page.title; }, id, found);
+    if (!wiki)
+      return std::unexpected(std::move(wiki.error()));
+    auto meetings = scan_kind(
+        repositories.meetings(), project.id, ContextType::Meeting,
+        [](const domain::MeetingNote& note) -> const std::string& { return note.title; }, id,
+        found);
+    if (!meetings)
+      return std::unexpected(std::move(meetings.error()));
+    auto topics = scan_kind(
+        repositories.topics(), project.id, ContextType::Topic,
+        [](const domain::Topic& topic) -> const std::string& { return topic.name; }, id, found);
+    if (!topics)
+      return std::unexpected(std::move(topics.error()));
+  }
+  return found;
+}
+
+}  // namespace service::deadlines

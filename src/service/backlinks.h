@@ -1,7 +1,8 @@
 #pragma once
 // Which records mention a wiki page: the search over every project's pages, meeting notes,
 // topics (description, nodes and the message bodies of their threads), stand-ups and home tree,
-// and then every task; and the mention tests it is built from, which other searches share.
+// and then every task; which records mention a deadline: the search over every project's pages,
+// meeting notes and topics; and the mention tests both are built from.
 
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "json/go_any.h"
+#include "service/context_type.h"
 #include "service/service.h"
 #include "service/service_error.h"
 #include "store/records.h"
@@ -107,3 +109,37 @@ bool nodes_mention(const domain::NodeList& nodes, std::string_view node_type, st
 bool text_mentions(std::string_view json, bool is_message_body, std::string_view id);
 
 }  // namespace service::nodes
+
+namespace service::deadlines {
+
+// What a walk over a node list met first.
+enum class MentionOutcome { Nothing, Found, NullEntry };
+
+// Walks `nodes` depth first in list order (a node's own content before its children) and stops
+// at the first node whose content's "nodes" mention the deadline `id`, or at the first null
+// entry, whichever comes first. Does not recurse, so any depth of nesting is safe. Pure.
+MentionOutcome find_deadline_mentions(const domain::NodeList& nodes, std::string_view id);
+
+// A record whose nodes mention a deadline, with the title of its listing (a topic's name).
+struct DeadlineReference {
+  ContextType kind = ContextType::Wiki;  // Wiki, Meeting or Topic
+  std::string id;
+  std::string title;
+  friend bool operator==(const DeadlineReference&, const DeadlineReference&) = default;
+};
+
+// deadline_reference_search over the service's repositories.
+ServiceResult<std::vector<DeadlineReference>> find_deadline_references(const Service& service,
+                                                                       std::string_view id);
+
+// Every wiki page, meeting note and topic that mentions the deadline `id` (the id need not name
+// a deadline): project by project in list order, and in each its wiki pages, then its meeting
+// notes, then its topics, each in list order; at most one reference per record. Fails with the
+// store's error when the projects cannot be listed, and with NullNode of the record when the
+// walk over its nodes meets a null entry before any mention; a project whose records cannot be
+// listed, or a record that cannot be read, is passed over. Each listing and read takes its
+// kind's lock for itself alone. Thread-safe.
+ServiceResult<std::vector<DeadlineReference>> deadline_reference_search(
+    const store::Repositories& repositories, std::string_view id);
+
+}  // namespace service::deadlines
