@@ -13,6 +13,7 @@ namespace {
 
 using testing::at_seconds;
 using testing::DataFolder;
+using testing::ids_of;
 using testing::put_file;
 
 constexpr std::int64_t kDay = 86400;
@@ -25,13 +26,6 @@ domain::Deadline deadline(std::string id, std::string project, std::int64_t day)
   d.date = at_seconds(day * kDay);
   d.created_at = at_seconds(7);
   return d;
-}
-
-std::vector<std::string> ids_of(const std::vector<domain::Deadline>& records) {
-  std::vector<std::string> ids;
-  for (const auto& r : records)
-    ids.push_back(r.id);
-  return ids;
 }
 
 class DeadlineTest : public ::testing::Test {

@@ -8,10 +8,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "store/test_support.h"
+
 namespace store {
 namespace {
 
 using gocompat::json::GoTime;
+using ::store::testing::ids_of;
 using ::testing::ElementsAre;
 
 constexpr std::int64_t kDay = 1714521600;  // 2024-05-01T00:00:00Z
@@ -32,14 +35,6 @@ std::vector<std::string> task_ids(std::vector<domain::Task> tasks) {
   std::vector<std::string> ids;
   for (const auto& t : tasks)
     ids.push_back(t.id);
-  return ids;
-}
-
-template <class Record>
-std::vector<std::string> ids_of(const std::vector<Record>& records) {
-  std::vector<std::string> ids;
-  for (const auto& r : records)
-    ids.push_back(r.id);
   return ids;
 }
 

@@ -20,6 +20,7 @@ namespace {
 using testing::at_seconds;
 using testing::DataFolder;
 using testing::file_text;
+using testing::ids_of;
 using testing::path_exists;
 using testing::put_file;
 using testing::put_folder;
@@ -41,14 +42,6 @@ domain::WikiPage page(std::string id, std::string project, std::int64_t position
   p.updated_at = at_seconds(100);
   p.nodes.push_back(node("n-" + p.id));
   return p;
-}
-
-template <class Record>
-std::vector<std::string> ids_of(const std::vector<Record>& records) {
-  std::vector<std::string> ids;
-  for (const auto& r : records)
-    ids.push_back(r.id);
-  return ids;
 }
 
 class PerProjectTest : public ::testing::Test {

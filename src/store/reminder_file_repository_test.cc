@@ -15,6 +15,7 @@ namespace {
 using testing::at_seconds;
 using testing::DataFolder;
 using testing::file_text;
+using testing::ids_of;
 using testing::path_exists;
 using testing::put_file;
 
@@ -28,13 +29,6 @@ domain::Reminder reminder(std::string id, std::optional<std::string> project,
   r.trigger_at = at_seconds(trigger);
   r.created_at = at_seconds(3);
   return r;
-}
-
-std::vector<std::string> ids_of(const std::vector<domain::Reminder>& records) {
-  std::vector<std::string> ids;
-  for (const auto& r : records)
-    ids.push_back(r.id);
-  return ids;
 }
 
 class ReminderTest : public ::testing::Test {

@@ -16,6 +16,7 @@ namespace {
 using testing::at_seconds;
 using testing::DataFolder;
 using testing::file_text;
+using testing::ids_of;
 using testing::path_exists;
 using testing::put_file;
 using testing::put_folder;
@@ -30,13 +31,6 @@ domain::Task task(std::string id, std::string project, double position,
   t.created_at = created;
   t.updated_at = created;
   return t;
-}
-
-std::vector<std::string> ids_of(const std::vector<domain::Task>& tasks) {
-  std::vector<std::string> ids;
-  for (const auto& t : tasks)
-    ids.push_back(t.id);
-  return ids;
 }
 
 class TaskFileRepositoryTest : public ::testing::Test {

@@ -1,7 +1,8 @@
 #pragma once
 // Small fixture folders for the store's tests: a fresh temporary folder that
-// is removed with everything in it when the test ends, and one-line helpers
-// to lay out and inspect files inside it. Test code only.
+// is removed with everything in it when the test ends, one-line helpers to lay
+// out and inspect files inside it, and the ids of a list of records. Test code
+// only.
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace store::testing {
 
@@ -69,6 +71,15 @@ inline std::optional<std::string> file_text(const std::string& path) {
 inline bool path_exists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The ids of `records`, in their order.
+template <class Record>
+std::vector<std::string> ids_of(const std::vector<Record>& records) {
+  std::vector<std::string> ids;
+  for (const Record& record : records)
+    ids.push_back(record.id);
+  return ids;
 }
 
 }  // namespace store::testing

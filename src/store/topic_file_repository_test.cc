@@ -18,16 +18,9 @@ namespace {
 using testing::at_seconds;
 using testing::DataFolder;
 using testing::file_text;
+using testing::ids_of;
 using testing::path_exists;
 using testing::put_file;
-
-template <class Record>
-std::vector<std::string> ids_of(const std::vector<Record>& records) {
-  std::vector<std::string> ids;
-  for (const auto& r : records)
-    ids.push_back(r.id);
-  return ids;
-}
 
 domain::TopicLink link(std::string id, std::string resource) {
   domain::TopicLink l;
