@@ -872,6 +872,18 @@ std::expected<void, std::error_code> remove_tree(std::string_view folder) {
   return {};
 }
 
+std::expected<void, std::error_code> flush_folder(std::string_view folder) {
+  const auto p = c_path(folder);
+  if (!p)
+    return std::unexpected(invalid_path());
+  FileHandle handle(open_retrying(p->c_str(), O_RDONLY | O_DIRECTORY));
+  if (handle.get() < 0)
+    return std::unexpected(last_error());
+  if (::fsync(handle.get()) != 0 && errno != EINVAL)
+    return std::unexpected(last_error());
+  return {};
+}
+
 bool exists(std::string_view path) {
   const auto p = c_path(path);
   struct stat st;

@@ -355,6 +355,12 @@ std::expected<void, std::error_code> remove_tree(std::string_view folder);
 // True when a metadata query on `path` succeeds (links followed).
 bool exists(std::string_view path);
 
+// Flushes the folder's entries to the disk, so that the removals and
+// renames made in it survive a power loss; a file system that cannot flush a
+// folder (EINVAL) keeps its own order and counts as success. Fails with the
+// system error.
+std::expected<void, std::error_code> flush_folder(std::string_view folder);
+
 // What a metadata query on a path itself shows: a link is reported as a link,
 // never followed.
 struct EntryStatus {

@@ -159,6 +159,9 @@ StoreResult<void> ProjectFileRepository::remove_all_projects() const {
   }
   if (first_failure)
     return std::unexpected(std::move(*first_failure));
+  // The data folder flushed once for all the folders removed from it.
+  if (auto flushed = fs::flush_folder(data); !flushed)
+    return io_error(data, flushed.error());
   return {};
 }
 

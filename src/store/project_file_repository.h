@@ -67,7 +67,8 @@ class ProjectFileRepository final : public ProjectRepository {
   // files of the data folder and the top-level kind folders. A missing data
   // folder is success; an unlistable one is Io with its path; otherwise the
   // first folder that could not be removed is answered as Io with its path
-  // once all were tried (what was removed of it stays removed).
+  // once all were tried (what was removed of it stays removed). Once all are
+  // removed, the data folder is flushed once (Io with its path on failure).
   StoreResult<void> remove_all_projects() const;
 
   // The folder of project `id`: the data folder, "/" and the id, as text.

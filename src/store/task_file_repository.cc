@@ -199,6 +199,9 @@ StoreResult<void> TaskFileRepository::remove_all_tasks() const {
     if (!removed && !fs::is_not_found(removed.error()))
       return io_error(std::move(path), removed.error());
   }
+  // The folder flushed once for all its removals.
+  if (auto flushed = fs::flush_folder(folder); !flushed)
+    return io_error(folder, flushed.error());
   return {};
 }
 

@@ -87,7 +87,8 @@ class TaskFileRepository final : public TaskRepository {
   // files and any other file (a temporary of an interrupted write too). A
   // missing folder is success; an unlistable one is Io with the folder's
   // path. The first file that cannot be removed ends the removal as Io with
-  // its path: the files before it are gone, those after it stay.
+  // its path: the files before it are gone, those after it stay. Once all
+  // are removed, the folder is flushed once (Io with its path on failure).
   StoreResult<void> remove_all_tasks() const;
 
   // The KindStore, for the checklist update of the services (its lock, clock
