@@ -389,7 +389,7 @@ TEST(TaskMoves, ARenumberingThatFailsPartWayLeavesTheManualOrderIntact) {
   ASSERT_EQ(squeeze(rig, ids, room), room);
   const std::vector<std::string> manual = titles(rig);
 
-  // The renumbering writes every task; the third write cannot replace its file.
+  // The renumbering writes every task; the third temporary cannot be made.
   const std::string all = rig.ok("list_tasks");
   const std::vector<std::string> listed_ids = each_member(all, "id");
   const std::string blocked = listed_ids[2];
@@ -401,8 +401,8 @@ TEST(TaskMoves, ARenumberingThatFailsPartWayLeavesTheManualOrderIntact) {
                                                   R"(","beforeId":")" + before + "\"}");
   ASSERT_FALSE(failed);
   EXPECT_NE(failed.error().find(blocked + ".json.tmp"), std::string::npos) << failed.error();
-  // Some tasks were renumbered, but the order is still the one the user made.
-  EXPECT_NE(rig.ok("list_tasks"), all);
+  // The renumbering is written as one batch: nothing was replaced, so every task is as it was.
+  EXPECT_EQ(rig.ok("list_tasks"), all);
   EXPECT_EQ(titles(rig), manual);
 }
 
