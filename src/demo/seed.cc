@@ -12,12 +12,12 @@ store::StoreResult<void> seed(const store::Repositories& store, const gocompat::
 
 store::StoreResult<void> seed_first_set(const store::Repositories& store,
                                         const gocompat::json::GoTime& now) {
-  return write_set(store, first_set(now));
+  return store.write_in_one_batch([&] { return write_set(store, first_set(now)); });
 }
 
 store::StoreResult<void> seed_second_set(const store::Repositories& store,
                                          const gocompat::json::GoTime& now) {
-  return write_set(store, second_set(now));
+  return store.write_in_one_batch([&] { return write_set(store, second_set(now)); });
 }
 
 }  // namespace demo

@@ -6,8 +6,10 @@
 // Records with fixed ids ("demo-<kind>-<slug>") replace what is stored under those ids, so a
 // second seeding rewrites them: tasks are created anew behind every task there is, topic links
 // are replaced by new ones, and messages, whose ids are new each time, are written again beside
-// the earlier ones. Every file is written atomically on its own; nothing is rolled back. Takes
-// no lock of its own (each store operation takes its kind's); safe from any thread.
+// the earlier ones. Each set's files are written together at its end
+// (Repositories::write_in_one_batch), each replaced whole, in the order the set writes them;
+// nothing is rolled back. Takes no lock of its own (each store operation takes its kind's); safe
+// from any thread.
 
 #include "json/go_time.h"
 #include "store/repositories.h"

@@ -70,7 +70,9 @@ TEST(DemoSeed, AFailurePartWayIsTheStoresErrorAndLeavesEveryWrittenFileWhole) {
        {"demo-proj-pellowyn-mobile/project.json",
         "demo-proj-pellowyn-mobile/actors/demo-actor-tomas-okafor.json",
         "demo-proj-pellowyn-mobile/deadlines/demo-dl-investor-demo.json"},
-       {"tasks/demo-task-map.json", "demo-proj-pellowyn-mobile/wiki",
+       // The set's files are written together at its end: the folders of the later ones are
+       // made, their files are not.
+       {"tasks/demo-task-map.json", "demo-proj-pellowyn-mobile/wiki/demo-wiki-architecture.json",
         "demo-proj-pellowyn-marketing"}},
       {"a file where the second project's folder goes",
        "demo-proj-pellowyn-marketing",

@@ -1,6 +1,8 @@
 #include "store/kind_repository_support.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <unordered_map>
 
 #include "json/path.h"
 #include "store/codec/record_reader.h"
@@ -40,6 +42,101 @@ ORDELIN_CODEC(domain::TaskGroup, task_group)
 #undef ORDELIN_CODEC
 
 }  // namespace
+
+// One held file: its new bytes, and how to keep its record once written.
+struct HeldFile {
+  std::string path;
+  std::string bytes;
+  RecordMemory* memory;
+  void (*keep)(RecordMemory& memory, const std::string& path, const std::string& bytes,
+               const fs::FileStamp& stamp);
+};
+
+struct HeldWrites::State {
+  std::vector<HeldFile> files;
+  std::unordered_map<std::string, std::size_t> index_of_path;
+};
+
+namespace {
+
+// The writes held on this thread, if any.
+thread_local HeldWrites::State* held = nullptr;
+
+const HeldFile* held_file(const std::string& path) {
+  if (held == nullptr)
+    return nullptr;
+  auto found = held->index_of_path.find(path);
+  return found == held->index_of_path.end() ? nullptr : &held->files[found->second];
+}
+
+// The folder part and the name of a path, split at its last slash.
+std::pair<std::string_view, std::string_view> split_at_last_slash(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos)
+    return {std::string_view(), path};
+  return {path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// The held record files directly in `folder` (by the folder part of their paths, as
+// fs::join_native joins it), by name in byte order.
+std::vector<const HeldFile*> held_in_folder(std::string_view folder) {
+  std::vector<const HeldFile*> found;
+  if (held == nullptr)
+    return found;
+  const std::string joined = fs::join_native(folder, "");
+  const std::string_view folder_part = split_at_last_slash(joined).first;
+  for (const HeldFile& file : held->files) {
+    const auto [part, name] = split_at_last_slash(file.path);
+    if (part == folder_part && !name.empty() && name.front() != '.' && name.ends_with(".json"))
+      found.push_back(&file);
+  }
+  std::sort(found.begin(), found.end(), [](const HeldFile* a, const HeldFile* b) {
+    return split_at_last_slash(a->path).second < split_at_last_slash(b->path).second;
+  });
+  return found;
+}
+
+bool exists_or_held(const std::string& path) {
+  return held_file(path) != nullptr || fs::exists(path);
+}
+
+}  // namespace
+
+HeldWrites::HeldWrites() {
+  if (held == nullptr) {
+    state_ = std::make_unique<State>();
+    held = state_.get();
+  }
+}
+
+HeldWrites::~HeldWrites() {
+  if (state_ && held == state_.get())
+    held = nullptr;
+}
+
+StoreResult<void> HeldWrites::finish() {
+  if (!state_ || held != state_.get())
+    return {};
+  held = nullptr;
+  std::vector<fs::BatchFile> batch;
+  batch.reserve(state_->files.size());
+  for (const HeldFile& file : state_->files)
+    batch.push_back({file.path, file.bytes});
+  std::vector<std::optional<fs::FileStamp>> stamps;
+  auto written = fs::write_atomic_batch(batch, {}, &stamps);
+  for (std::size_t i = 0; i < state_->files.size(); ++i) {
+    const HeldFile& file = state_->files[i];
+    if (i < stamps.size() && stamps[i])
+      file.keep(*file.memory, file.path, file.bytes, *stamps[i]);
+    else
+      file.memory->forget(file.path);
+  }
+  state_->files.clear();
+  state_->index_of_path.clear();
+  if (!written)
+    return std::unexpected(fs::io_error_at(std::move(written.error())));
+  return {};
+}
 
 bool is_plain_id(std::string_view id) {
   return is_plain_element(Flavour::Windows, id);
@@ -132,9 +229,30 @@ void keep_written(RecordMemory& memory, std::span<const EncodedFile> files,
 
 }  // namespace
 
+// The record of a held file, decoded from its bytes.
+template <class Record>
+StoreResult<std::shared_ptr<const Record>> read_held(const HeldFile& file) {
+  auto record = Codec<Record>::parse(file.bytes);
+  if (!record)
+    return std::unexpected(StoreError::Decode{file.path, std::move(record.error())});
+  return std::make_shared<const Record>(std::move(*record));
+}
+
+template <class Record>
+void keep_held(RecordMemory& memory, const std::string& path, const std::string& bytes,
+               const fs::FileStamp& stamp) {
+  if (auto record = Codec<Record>::parse(bytes))
+    memory.keep(path, stamp, std::make_shared<const Record>(std::move(*record)), bytes,
+                fs::file_time_now_ns());
+  else
+    memory.forget(path);
+}
+
 template <class Record>
 StoreResult<std::shared_ptr<const Record>> read_shared(const KindStore& kind,
                                                        const std::string& path) {
+  if (const HeldFile* file = held_file(path))
+    return read_held<Record>(*file);
   RecordMemory& memory = kind.memory();
   if (auto stamp = fs::stamp_of(path)) {
     if (auto kept = memory.find<Record>(path, *stamp))
@@ -173,6 +291,16 @@ StoreResult<void> write_record(const std::string& path, const Record& record) {
 
 template <class Record>
 StoreResult<void> write_encoded(const KindStore& kind, std::span<const EncodedFile> files) {
+  if (held != nullptr) {
+    for (const EncodedFile& file : files) {
+      auto [at, first] = held->index_of_path.try_emplace(file.path, held->files.size());
+      if (first)
+        held->files.push_back({file.path, file.bytes, &kind.memory(), keep_held<Record>});
+      else
+        held->files[at->second].bytes = file.bytes;
+    }
+    return {};
+  }
   std::vector<fs::BatchFile> batch;
   batch.reserve(files.size());
   for (const EncodedFile& file : files)
@@ -262,8 +390,12 @@ StoreResult<std::vector<SharedRecord<Record>>> load_folder_shared(const KindStor
   for (const fs::StampedPath& one : **listed)
     paths.push_back(one.path);
   memory.keep_only(folder, paths);
+  // Files held on this thread stand in for what the folder holds of them.
+  const std::vector<const HeldFile*> held_here = held_in_folder(folder);
+  if (!held_here.empty())
+    std::erase_if(**listed, [](const fs::StampedPath& one) { return held_file(one.path); });
 
-  loaded.reserve(paths.size());
+  loaded.reserve(paths.size() + held_here.size());
   for (fs::StampedPath& one : **listed) {
     std::shared_ptr<const Record> record;
     if (one.stamp)
@@ -281,6 +413,31 @@ StoreResult<std::vector<SharedRecord<Record>>> load_folder_shared(const KindStor
     }
     loaded.push_back({std::move(one.path), std::move(record)});
   }
+  if (!held_here.empty()) {
+    std::vector<SharedRecord<Record>> merged;
+    merged.reserve(loaded.size() + held_here.size());
+    const auto name_of = [](const std::string& path) { return split_at_last_slash(path).second; };
+    std::size_t next_held = 0;
+    const auto take_held = [&]() -> StoreResult<void> {
+      const HeldFile& file = *held_here[next_held++];
+      auto record = read_held<Record>(file);
+      if (!record)
+        return std::unexpected(std::move(record.error()));
+      merged.push_back({fs::join_native(folder, name_of(file.path)), std::move(*record)});
+      return {};
+    };
+    for (SharedRecord<Record>& one : loaded) {
+      while (next_held < held_here.size() &&
+             name_of(held_here[next_held]->path) < name_of(one.path))
+        if (auto taken = take_held(); !taken)
+          return std::unexpected(std::move(taken.error()));
+      merged.push_back(std::move(one));
+    }
+    while (next_held < held_here.size())
+      if (auto taken = take_held(); !taken)
+        return std::unexpected(std::move(taken.error()));
+    return merged;
+  }
   return loaded;
 }
 
@@ -290,7 +447,10 @@ StoreResult<std::vector<std::string>> project_folder_names(const std::string& da
     return io_error(data, entries.error());
   std::vector<std::string> names;
   for (const fs::FolderEntry& entry : *entries) {
-    if (entry.is_folder && fs::project_json_exists(join_slash({data, entry.name})))
+    if (!entry.is_folder)
+      continue;
+    const std::string folder = join_slash({data, entry.name});
+    if (fs::project_json_exists(folder) || held_file(join_slash({folder, "project.json"})))
       names.push_back(entry.name);
   }
   return names;
@@ -307,7 +467,7 @@ StoreResult<std::optional<std::string>> find_project_of(const std::string& data,
   std::string name(id);
   name += ".json";
   for (std::string& project : *projects) {
-    if (fs::exists(join_slash({data, project, kind, name})))
+    if (exists_or_held(join_slash({data, project, kind, name})))
       return std::optional<std::string>(std::move(project));
   }
   return std::optional<std::string>();

@@ -187,6 +187,40 @@ StoreResult<std::optional<std::string>> find_project_of(const std::string& data,
 StoreResult<std::string> find_record_path(const std::string& data, std::string_view kind,
                                           std::string_view id);
 
+// The record writes of one thread held back and made together
+// (Store::write_in_one_batch). While one is open on a thread, the writes of
+// that thread through a KindStore (`write_record`, `write_encoded`,
+// `create_in_folder`) keep the files' new bytes in it instead of writing
+// them, and the reads and searches of these steps on that thread see them
+// (`read_record` and `read_shared` through a KindStore, the loadings through
+// one, `project_folder_names`, `find_project_of`, `find_record_path`);
+// folders are made at once. `finish` replaces every held file in one
+// fs::write_atomic_batch, in the order each was first written (a later write
+// of a file changes its bytes, not its place), so a failure part-way leaves
+// the files before the failing one replaced and those after it as they were,
+// as one write after another would, and each file whole. Writes of other
+// threads meanwhile are not held, and one of them to a held file is
+// overwritten at the end. Not copyable; opened and finished on one thread.
+// One opened while another is open on the thread joins it: its `finish` does
+// nothing, the outer one writes.
+class HeldWrites {
+ public:
+  HeldWrites();
+  HeldWrites(const HeldWrites&) = delete;
+  HeldWrites& operator=(const HeldWrites&) = delete;
+  // Closes; what `finish` did not write is dropped.
+  ~HeldWrites();
+
+  // Writes every held file, then closes: Io with the failing path (see
+  // fs::write_atomic_batch). Call it once.
+  StoreResult<void> finish();
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;  // null when joined to an outer one
+};
+
 // Removes the record file at `path`: NotFound when it does not exist, Io with
 // the path for any other failure. Never reports success unless it is gone.
 StoreResult<void> remove_record_file(const std::string& path);

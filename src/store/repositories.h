@@ -11,6 +11,8 @@
 // safe to call from any number of threads at once. `remove` stands for the
 // operation the services call "delete".
 
+#include <functional>
+
 #include "store/actor_repository.h"
 #include "store/deadline_repository.h"
 #include "store/meeting_repository.h"
@@ -47,6 +49,15 @@ class Repositories {
   virtual const ReminderRepository& reminders() const = 0;
   virtual const ThreadRepository& threads() const = 0;
   virtual const MessageRepository& messages() const = 0;
+
+  // Runs `writes`, a run of operations on these repositories from this thread;
+  // an implementation may hold their file writes back and make them together
+  // at the end, each file still replaced whole (Store does). Answers the
+  // first failure. The default runs `writes` as it is.
+  virtual StoreResult<void> write_in_one_batch(
+      const std::function<StoreResult<void>()>& writes) const {
+    return writes();
+  }
 };
 
 }  // namespace store

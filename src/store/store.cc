@@ -6,6 +6,7 @@
 #include "store/actor_file_repository.h"
 #include "store/deadline_file_repository.h"
 #include "store/fs.h"
+#include "store/kind_repository_support.h"
 #include "store/meeting_file_repository.h"
 #include "store/message_file_repository.h"
 #include "store/project_file_repository.h"
@@ -104,6 +105,15 @@ StoreResult<std::shared_ptr<Store>> Store::open(std::string_view data_folder,
         std::make_unique<KindStore>(std::move(folder), has_times ? clock : nullptr, ids);
   }
   return std::shared_ptr<Store>(new Store(std::move(data), std::move(kinds)));
+}
+
+StoreResult<void> Store::write_in_one_batch(
+    const std::function<StoreResult<void>()>& writes) const {
+  kinds::HeldWrites held;
+  StoreResult<void> done = writes();
+  if (auto finished = held.finish(); !finished)
+    return finished;
+  return done;
 }
 
 StoreResult<void> Store::purge_projects_and_tasks() const {

@@ -9,6 +9,7 @@
 // Other content of the data folder belongs to other subsystems.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -87,6 +88,18 @@ class Store final : public Repositories {
   const ReminderRepository& reminders() const override;
   const ThreadRepository& threads() const override;
   const MessageRepository& messages() const override;
+
+  // Runs `writes` with the record writes of this thread held back
+  // (kinds::HeldWrites): its reads see them, and at the end they are made in
+  // one fs::write_atomic_batch in the order first written, each file replaced
+  // whole and no file before every new one is durable. The held writes are
+  // made even when `writes` fails, as one write after another would have
+  // been; the answer is the first failure, of the writing or else of
+  // `writes`. Meant for a run of writes that no other thread changes
+  // meanwhile (the demo data): a write of another thread to a held file is
+  // overwritten at the end. Inside another batch on the thread, it joins it.
+  StoreResult<void> write_in_one_batch(
+      const std::function<StoreResult<void>()>& writes) const override;
 
   // The same objects with the operations outside the interfaces (the task
   // file path and kind for the checklist update, the purge steps).

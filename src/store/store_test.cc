@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -217,6 +218,72 @@ TEST(StoreRepositories, EachAccessorWorksInItsKindsFolder) {
   EXPECT_TRUE(repos.tasks().list_all()->empty());
   EXPECT_TRUE(repos.projects().list()->empty());
   EXPECT_EQ(repos.statuses().list()->size(), 1u);
+}
+
+// A run of writes held back: its own reads see them, nothing is on disk until its end, and then
+// every file is written; a failure part-way leaves the files before the failing one written and
+// those after it as they were, as one write after another would.
+TEST(StoreWriteInOneBatch, ReadsSeeHeldWritesAndTheEndWritesThemInOrder) {
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "a file cannot be replaced" : "all written");
+    TempFolder dir;
+    const std::string data = dir / "data";
+    auto opened = open_at(data);
+    ASSERT_TRUE(opened.has_value());
+    const Store& store = **opened;
+    if (fails)
+      put_folder(data + "/tasks/b.json/inside");  // a full folder cannot be renamed over
+    std::vector<std::string> seen_inside;
+    auto result = store.write_in_one_batch([&]() -> StoreResult<void> {
+      domain::Project project;
+      project.id = "p";
+      if (auto made = store.projects().create(project); !made)
+        return std::unexpected(made.error());
+      for (const char* id : {"a", "b", "c"}) {
+        domain::Task task;
+        task.id = id;
+        task.project_id = "p";
+        if (auto made = store.tasks().create(task); !made)
+          return std::unexpected(made.error());
+      }
+      domain::WikiPage page;
+      page.id = "w";
+      page.project_id = "p";
+      if (auto made = store.wiki().create(page); !made)
+        return std::unexpected(made.error());
+      domain::NodeList nodes(1);
+      if (auto set = store.wiki().set_nodes("w", nodes, std::nullopt); !set)
+        return std::unexpected(set.error());
+      auto listed = store.tasks().list_all();
+      if (!listed)
+        return std::unexpected(listed.error());
+      for (const domain::Task& task : *listed)
+        seen_inside.push_back(task.id + "@" + std::to_string(task.position));
+      seen_inside.push_back(std::to_string(store.projects().list()->size()));
+      seen_inside.push_back(std::to_string(store.wiki().get("w")->nodes.size()));
+      EXPECT_FALSE(path_exists(data + "/tasks/a.json")) << "written before the end";
+      EXPECT_FALSE(path_exists(data + "/p/project.json")) << "written before the end";
+      return {};
+    });
+    EXPECT_EQ(seen_inside, (std::vector<std::string>{"a@1024.000000", "b@2048.000000",
+                                                     "c@3072.000000", "1", "1"}));
+    if (!fails) {
+      ASSERT_TRUE(result.has_value()) << result.error().display();
+      EXPECT_EQ(store.tasks().list_all()->size(), 3u);
+      EXPECT_EQ(store.wiki().get("w")->nodes.size(), 1u);
+      EXPECT_TRUE(path_exists(data + "/p/project.json"));
+    } else {
+      ASSERT_FALSE(result.has_value());
+      EXPECT_EQ(
+          result.error().display(),
+          data + "/tasks/b.json: " + std::error_code(EISDIR, std::generic_category()).message());
+      EXPECT_TRUE(path_exists(data + "/p/project.json"));
+      EXPECT_TRUE(path_exists(data + "/tasks/a.json"));
+      EXPECT_FALSE(path_exists(data + "/tasks/c.json"));
+      EXPECT_FALSE(path_exists(data + "/p/wiki/w.json"));
+      EXPECT_FALSE(path_exists(data + "/tasks/c.json.tmp"));
+    }
+  }
 }
 
 TEST(KindLocks, ReadsShareWritesExcludeAndKindsAreIndependent) {
