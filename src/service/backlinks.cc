@@ -206,25 +206,22 @@ bool content_mentions(const domain::Node& node, std::string_view id) {
   return nodes::content_mentions(&rich_text->second, "children", kDeadlineMention, id);
 }
 
-// Lists the owners of one kind in a project, reads each in full (the listing carries no nodes)
-// and walks its nodes. A listing or a read that fails is passed over.
+// Lists the owners of one kind in a project whole (each file read once, with its nodes) and
+// walks their nodes. A listing that fails is passed over.
 template <class Repository, class TitleOf>
 ServiceResult<void> scan_kind(const Repository& repository, std::string_view project_id,
                               ContextType kind, TitleOf title_of, std::string_view id,
                               std::vector<DeadlineReference>& found) {
-  auto listed = repository.list(project_id);
+  auto listed = repository.list_whole(project_id);
   if (!listed)
     return {};
-  for (const auto& entry : *listed) {
-    auto record = repository.get(entry.id);
-    if (!record)
-      continue;
-    switch (find_deadline_mentions(record->nodes, id)) {
+  for (const auto& record : *listed) {
+    switch (find_deadline_mentions(record.nodes, id)) {
       case MentionOutcome::Found:
-        found.push_back(DeadlineReference{kind, record->id, std::string(title_of(entry))});
+        found.push_back(DeadlineReference{kind, record.id, std::string(title_of(record))});
         break;
       case MentionOutcome::NullEntry:
-        return std::unexpected(ServiceError(ServiceError::NullNode{kind, record->id}));
+        return std::unexpected(ServiceError(ServiceError::NullNode{kind, record.id}));
       case MentionOutcome::Nothing:
         break;
     }
