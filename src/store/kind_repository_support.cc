@@ -53,6 +53,7 @@ struct HeldFile {
 };
 
 struct HeldWrites::State {
+  std::vector<const KindStore*> kinds;  // the kinds whose writes are held
   std::vector<HeldFile> files;
   std::unordered_map<std::string, std::size_t> index_of_path;
 };
@@ -61,6 +62,14 @@ namespace {
 
 // The writes held on this thread, if any.
 thread_local HeldWrites::State* held = nullptr;
+
+// The writes held on this thread for `kind`'s store, if any.
+HeldWrites::State* held_for(const KindStore& kind) {
+  if (held == nullptr ||
+      std::find(held->kinds.begin(), held->kinds.end(), &kind) == held->kinds.end())
+    return nullptr;
+  return held;
+}
 
 const HeldFile* held_file(const std::string& path) {
   if (held == nullptr)
@@ -102,9 +111,10 @@ bool exists_or_held(const std::string& path) {
 
 }  // namespace
 
-HeldWrites::HeldWrites() {
+HeldWrites::HeldWrites(std::span<const KindStore* const> kinds) {
   if (held == nullptr) {
     state_ = std::make_unique<State>();
+    state_->kinds.assign(kinds.begin(), kinds.end());
     held = state_.get();
   }
 }
@@ -251,8 +261,10 @@ void keep_held(RecordMemory& memory, const std::string& path, const std::string&
 template <class Record>
 StoreResult<std::shared_ptr<const Record>> read_shared(const KindStore& kind,
                                                        const std::string& path) {
-  if (const HeldFile* file = held_file(path))
-    return read_held<Record>(*file);
+  if (held_for(kind) != nullptr) {
+    if (const HeldFile* file = held_file(path))
+      return read_held<Record>(*file);
+  }
   RecordMemory& memory = kind.memory();
   if (auto stamp = fs::stamp_of(path)) {
     if (auto kept = memory.find<Record>(path, *stamp))
@@ -291,13 +303,13 @@ StoreResult<void> write_record(const std::string& path, const Record& record) {
 
 template <class Record>
 StoreResult<void> write_encoded(const KindStore& kind, std::span<const EncodedFile> files) {
-  if (held != nullptr) {
+  if (HeldWrites::State* state = held_for(kind)) {
     for (const EncodedFile& file : files) {
-      auto [at, first] = held->index_of_path.try_emplace(file.path, held->files.size());
+      auto [at, first] = state->index_of_path.try_emplace(file.path, state->files.size());
       if (first)
-        held->files.push_back({file.path, file.bytes, &kind.memory(), keep_held<Record>});
+        state->files.push_back({file.path, file.bytes, &kind.memory(), keep_held<Record>});
       else
-        held->files[at->second].bytes = file.bytes;
+        state->files[at->second].bytes = file.bytes;
     }
     return {};
   }
@@ -391,7 +403,8 @@ StoreResult<std::vector<SharedRecord<Record>>> load_folder_shared(const KindStor
     paths.push_back(one.path);
   memory.keep_only(folder, paths);
   // Files held on this thread stand in for what the folder holds of them.
-  const std::vector<const HeldFile*> held_here = held_in_folder(folder);
+  const std::vector<const HeldFile*> held_here =
+      held_for(kind) != nullptr ? held_in_folder(folder) : std::vector<const HeldFile*>();
   if (!held_here.empty())
     std::erase_if(**listed, [](const fs::StampedPath& one) { return held_file(one.path); });
 

@@ -189,7 +189,7 @@ StoreResult<std::string> find_record_path(const std::string& data, std::string_v
 
 // The record writes of one thread held back and made together
 // (Store::write_in_one_batch). While one is open on a thread, the writes of
-// that thread through a KindStore (`write_record`, `write_encoded`,
+// that thread through one of its KindStores (`write_record`, `write_encoded`,
 // `create_in_folder`) keep the files' new bytes in it instead of writing
 // them, and the reads and searches of these steps on that thread see them
 // (`read_record` and `read_shared` through a KindStore, the loadings through
@@ -205,7 +205,8 @@ StoreResult<std::string> find_record_path(const std::string& data, std::string_v
 // nothing, the outer one writes.
 class HeldWrites {
  public:
-  HeldWrites();
+  // Holds the writes through `kinds` (one store's kind stores).
+  explicit HeldWrites(std::span<const KindStore* const> kinds);
   HeldWrites(const HeldWrites&) = delete;
   HeldWrites& operator=(const HeldWrites&) = delete;
   // Closes; what `finish` did not write is dropped.

@@ -109,7 +109,10 @@ StoreResult<std::shared_ptr<Store>> Store::open(std::string_view data_folder,
 
 StoreResult<void> Store::write_in_one_batch(
     const std::function<StoreResult<void>()>& writes) const {
-  kinds::HeldWrites held;
+  std::array<const KindStore*, kAllKinds.size()> kinds{};
+  for (std::size_t i = 0; i < kinds.size(); ++i)
+    kinds[i] = kinds_[i].get();
+  kinds::HeldWrites held(kinds);
   StoreResult<void> done = writes();
   if (auto finished = held.finish(); !finished)
     return finished;
