@@ -91,5 +91,17 @@ describe("edits of a cached tree", () => {
   it("puts a new root right after another, or last when that one is gone", () => {
     expect(insertRootAfter(tree(), "a", node("n", 1)).map((n) => n.id)).toEqual(["a", "n", "b"]);
     expect(insertRootAfter(tree(), "gone", node("n", 1)).map((n) => n.id)).toEqual(["a", "b", "n"]);
+    expect(insertRootAfter(tree(), null, node("n", 1)).map((n) => n.id)).toEqual(["a", "b", "n"]);
+  });
+
+  // A fetch begun after the core made the node can land before the creation's answer is applied.
+  it("never holds a node twice when a fetch brought it in first", () => {
+    const fetched = tree();
+    expect(appendNode(fetched, node("b", 9))).toBe(fetched);
+    expect(appendNode(fetched, node("a1", 9, [], "a"))).toBe(fetched);
+    const withGroup = node("b", 1, [node("g", 0, [], "b")]);
+    const placed = insertRootAfter(fetched, null, withGroup);
+    expect(placed.map((n) => n.id)).toEqual(["a", "b"]);
+    expect(placed[1]).toBe(withGroup);
   });
 });

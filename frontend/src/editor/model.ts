@@ -190,8 +190,13 @@ export function subtreeIds(tree: readonly NodeModel[], id: string): string[] {
   return ids;
 }
 
-/** Appends a root (no parent) to the root list, anything else as the last child of its parent. */
+/**
+ * Appends a root (no parent) to the root list, anything else as the last child of its parent. A
+ * node the tree already holds is left as it stands: a fetch that landed after the core made it
+ * brought it in at least as fresh, and a second copy would show the node twice.
+ */
 export function appendNode(tree: readonly NodeModel[], node: NodeModel): NodeModel[] {
+  if (findNode(tree, node.id) !== undefined) return tree as NodeModel[];
   if (node.parentId === null) return [...tree, node];
   return mapNode(tree, node.parentId, (parent) => ({
     ...parent,
@@ -199,13 +204,18 @@ export function appendNode(tree: readonly NodeModel[], node: NodeModel): NodeMod
   }));
 }
 
-/** Puts a root right after the root `afterId`, or last when there is none. */
+/**
+ * Puts a root right after the root `afterId`, or last when there is none (or no `afterId` is
+ * given). A root of its id that a fetch already brought in is replaced where it stands, so the
+ * node is never shown twice.
+ */
 export function insertRootAfter(
   tree: readonly NodeModel[],
-  afterId: string,
+  afterId: string | null,
   node: NodeModel,
 ): NodeModel[] {
-  const index = tree.findIndex((n) => n.id === afterId);
+  if (tree.some((n) => n.id === node.id)) return tree.map((n) => (n.id === node.id ? node : n));
+  const index = afterId === null ? -1 : tree.findIndex((n) => n.id === afterId);
   if (index < 0) return [...tree, node];
   return [...tree.slice(0, index + 1), node, ...tree.slice(index + 1)];
 }

@@ -190,12 +190,8 @@ export function useBlockCreator(contextId: string, contextType: string) {
       });
       const group: NodeModel = { ...created, children: [] };
       const entry: NodeModel = { ...block, children: [group] };
-      if (afterId) {
-        editTree(client, contextId, (tree) => insertRootAfter(tree, afterId, entry));
-        void invalidateTree(client, contextId);
-      } else {
-        editTree(client, contextId, (tree) => [...tree, entry]);
-      }
+      editTree(client, contextId, (tree) => insertRootAfter(tree, afterId ?? null, entry));
+      if (afterId) void invalidateTree(client, contextId);
       void invalidateContextList(client, contextType);
       setPendingFocus(group.id);
       return group;

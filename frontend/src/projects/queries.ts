@@ -1,5 +1,6 @@
 import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { queryKeys, saveMeta } from "../frame/data";
+import { withRecord } from "../frame/shared/records";
 import { projectsApi } from "./api";
 import type { ProjectModel } from "./model";
 
@@ -37,10 +38,9 @@ export function useCreateProject() {
   return useMutation({
     mutationFn: (name: string) => projectsApi.create(name),
     onSuccess: (project) => {
-      client.setQueryData<ProjectModel[]>(queryKeys.projects(), (list) => [
-        ...(list ?? []),
-        project,
-      ]);
+      client.setQueryData<ProjectModel[]>(queryKeys.projects(), (list) =>
+        withRecord(list, project),
+      );
     },
     onError: () => client.invalidateQueries({ queryKey: queryKeys.projects() }),
   });

@@ -1,6 +1,7 @@
 // Queries and mutations of tasks, task groups and statuses. Every task screen
 // reads the one all-tasks list; every task change edits it in place first and
 // puts the kept list back when the core refuses.
+import { withRecord } from "../frame/shared/records";
 
 import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { normalizeDay, nowWithOffset } from "../frame/dates";
@@ -78,7 +79,7 @@ export function useCreateTask() {
     mutationFn: (v: { projectId: string; title: string; startNow: boolean }) =>
       tasksApi.create(v.projectId, v.title, v.startNow),
     onSuccess: (task) => {
-      client.setQueryData<TaskModel[]>(queryKeys.allTasks(), (tasks) => [...(tasks ?? []), task]);
+      client.setQueryData<TaskModel[]>(queryKeys.allTasks(), (tasks) => withRecord(tasks, task));
     },
     onError: () => invalidateTasks(client),
   });

@@ -4,6 +4,7 @@ import { saveMeta } from "../frame/data";
 import { SECTION_LIST_FRESH_MS } from "../frame/main/frameQueries";
 import { useNavigation } from "../frame/navigation";
 import { BACKLINK_QUERY_OPTIONS } from "../frame/shared/backlinks";
+import { withRecord } from "../frame/shared/records";
 import { wikiApi } from "./api";
 import { toWikiPage, wikiSubtreeIds, type WikiPage } from "./model";
 
@@ -63,7 +64,7 @@ function updatePages(
 }
 
 export function addCreatedWikiPage(client: QueryClient, page: WikiPage): void {
-  updatePages(client, page.projectId, (pages) => [...pages, page]);
+  updatePages(client, page.projectId, (pages) => withRecord(pages, page));
   client.setQueryData(queryKeys.wikiPage(page.id), page);
   void client.invalidateQueries({ queryKey: queryKeys.wikiPages(page.projectId) });
 }
