@@ -41,6 +41,36 @@ export async function waitFor(check, { timeoutMs = 10000, intervalMs = 50, what 
   }
 }
 
+// Two animation frames in the page: what the events before this call changed has been drawn.
+export async function nextFrames(browser) {
+  await browser.executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
+}
+
+// Drags `handle` (a sortable's grip) with the mouse to the page point `to`: presses on the grip's
+// centre, moves past the list's activation distance and waits until the grip says it is being
+// dragged, moves to `to` in steps, lets the page draw where it would drop, and lets go. Letting go
+// only after the page has caught up keeps a loaded machine from dropping before the list has seen
+// the pointer over its target.
+export async function drag(browser, handle, to) {
+  await handle.moveTo();
+  const from = await handle.getLocation();
+  const size = await handle.getSize();
+  const x = Math.round(from.x + size.width / 2);
+  const y = Math.round(from.y + size.height / 2);
+  const pointer = () => browser.action('pointer', { parameters: { pointerType: 'mouse' } });
+  await pointer().move({ x, y }).down().pause(100).move({ x, y: y - 12, duration: 100 }).perform(true);
+  await waitFor(async () => (await handle.getAttribute('aria-pressed')) === 'true', {
+    what: 'the drag to start',
+  });
+  await pointer()
+    .move({ x, y: Math.round((y + to.y) / 2), duration: 150 })
+    .pause(100)
+    .move({ x: to.x ?? x, y: to.y, duration: 150 })
+    .perform(true);
+  await nextFrames(browser);
+  await pointer().pause(100).up().perform();
+}
+
 // A temporary HOME with XDG_CONFIG_HOME and XDG_DATA_HOME inside it. `settingsDir` is where the
 // program keeps settings.json (and, by default, its data); `profileDir` the web view's profile.
 export async function makeHome() {

@@ -4,7 +4,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { launch, waitFor } from './lib.mjs';
+import { drag, launch, waitFor } from './lib.mjs';
 
 const TITLES = ['First', 'Second', 'Third'];
 
@@ -33,32 +33,6 @@ async function openProjectTasks(browser, name) {
   await row.waitForClickable({ timeout: 15000 });
   await row.click();
   await (await browser.$('input[aria-label="Add a task — Enter to save"]')).waitForExist({ timeout: 15000 });
-}
-
-// Drags with the pointer: press on the grip, move past the 4-px threshold, then onto the target
-// row, and let go there.
-async function drag(browser, handle, target) {
-  await handle.moveTo();
-  const from = await handle.getLocation();
-  const size = await handle.getSize();
-  const to = await target.getLocation();
-  const toSize = await target.getSize();
-  const x = Math.round(from.x + size.width / 2);
-  const y = Math.round(from.y + size.height / 2);
-  const targetY = Math.round(to.y + toSize.height / 2) - 4;
-  await browser
-    .action('pointer', { parameters: { pointerType: 'mouse' } })
-    .move({ x, y })
-    .down()
-    .pause(100)
-    .move({ x, y: y - 8, duration: 100 })
-    .pause(100)
-    .move({ x, y: Math.round((y + targetY) / 2), duration: 150 })
-    .pause(100)
-    .move({ x, y: targetY, duration: 150 })
-    .pause(200)
-    .up()
-    .perform();
 }
 
 describe('tasks in the window', () => {
@@ -94,7 +68,9 @@ describe('tasks in the window', () => {
 
     const handle = await browser.$('button[aria-label="Reorder Third"]');
     const firstRow = await browser.$('//*[@data-task-id]//button[normalize-space()="First"]');
-    await drag(browser, handle, firstRow);
+    const to = await firstRow.getLocation();
+    const toSize = await firstRow.getSize();
+    await drag(browser, handle, { y: Math.round(to.y + toSize.height / 2) - 4 });
     await waitFor(async () => (await rowTitles(browser)).join() === 'Third,First,Second', {
       what: 'the dragged row on top',
     });

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { readdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { Key } from 'webdriverio';
-import { launch, waitFor } from './lib.mjs';
+import { drag, launch, waitFor } from './lib.mjs';
 
 const PARAGRAPH = 'urn:qd:node:rtt:paragraph';
 const TEXT = 'urn:qd:node:rtt:text';
@@ -112,30 +112,6 @@ async function focusedEditor(browser) {
   return browser.execute(() => document.activeElement?.closest('.ProseMirror') !== null);
 }
 
-// Drags with the pointer: press on the grip, move past the 8-px threshold, then onto the target
-// and let go there.
-async function drag(browser, handle, target) {
-  const from = await handle.getLocation();
-  const size = await handle.getSize();
-  const to = await target.getLocation();
-  const x = Math.round(from.x + size.width / 2);
-  const y = Math.round(from.y + size.height / 2);
-  const targetY = Math.round(to.y + 4);
-  await browser
-    .action('pointer', { parameters: { pointerType: 'mouse' } })
-    .move({ x, y })
-    .down()
-    .pause(100)
-    .move({ x, y: y - 12, duration: 100 })
-    .pause(100)
-    .move({ x, y: Math.round((y + targetY) / 2), duration: 150 })
-    .pause(100)
-    .move({ x, y: targetY, duration: 150 })
-    .pause(250)
-    .up()
-    .perform();
-}
-
 describe('the wiki in the window', () => {
   let app;
   const ids = {};
@@ -223,10 +199,20 @@ describe('the wiki in the window', () => {
 
     const handle = await browser.$(`//div[@data-node-id="${ids.second}"]/preceding-sibling::button[@data-drag-handle]`);
     await (await browser.$(`//div[@data-node-id="${ids.second}"]`)).moveTo();
-    await drag(browser, handle, await browser.$(`//div[@data-node-id="${ids.first}"]`));
-    await waitFor(async () => byPosition(await nodeTree(app, ids.guide))[0].id === ids.second, {
-      what: 'the second block first in the core',
-    });
+    const firstTop = (await (await browser.$(`//div[@data-node-id="${ids.first}"]`)).getLocation()).y;
+    await drag(browser, handle, { y: Math.round(firstTop + 4) });
+    let order = [];
+    await waitFor(
+      async () => {
+        order = byPosition(await nodeTree(app, ids.guide)).map((n) => n.id);
+        seen = await blockHtml(browser);
+        return order[0] === ids.second;
+      },
+      {
+        what: () =>
+          `the second block (${ids.second}) first in the core, seen ${JSON.stringify(order)}, on screen ${JSON.stringify(seen)}`,
+      },
+    );
     await waitFor(async () => (await blockHtml(browser))[0]?.includes('Second'), {
       what: 'the second block on top on screen',
     });
