@@ -1,0 +1,54 @@
+import { CalendarDays } from "lucide-react";
+import { CardButton } from "../controls";
+import { daysFromToday, deadlineToneClass, dueLabel, mediumDate } from "../frame/dates";
+import { joinClasses } from "../frame/shared/classes";
+import { useNavigation } from "../frame/navigation";
+import type { Deadline } from "./model";
+import { deadlineTitle } from "./screenModel";
+
+export function DeadlineCard({
+  deadline,
+  open,
+  windowDays,
+}: {
+  deadline: Deadline;
+  open: boolean;
+  windowDays: number | undefined;
+}) {
+  const selectPage = useNavigation((s) => s.selectPage);
+  const tone = deadlineToneClass(deadline, windowDays);
+  return (
+    <CardButton
+      label={deadlineTitle(deadline)}
+      open={open}
+      tone={deadline.done ? "muted" : "default"}
+      onOpen={() => selectPage(deadline.id)}
+    >
+      <span className="flex w-full items-center gap-2">
+        <CalendarDays aria-hidden className={joinClasses("h-4 w-4 shrink-0", tone)} />
+        <span className="min-w-0 flex-1 truncate text-xs text-neutral-500">
+          {mediumDate(deadline.date)}
+        </span>
+        <span
+          data-testid="deadline-due"
+          className={joinClasses("shrink-0 text-xs", !deadline.done && "font-medium", tone)}
+        >
+          {deadline.done ? "Done" : dueLabel(daysFromToday(deadline.date))}
+        </span>
+      </span>
+      <span
+        className={joinClasses(
+          "w-full break-words text-sm font-medium",
+          deadline.done ? joinClasses("line-through", tone) : "text-neutral-100",
+        )}
+      >
+        {deadlineTitle(deadline)}
+      </span>
+      {deadline.description !== "" && (
+        <span className="line-clamp-2 w-full break-words text-xs text-neutral-500">
+          {deadline.description}
+        </span>
+      )}
+    </CardButton>
+  );
+}

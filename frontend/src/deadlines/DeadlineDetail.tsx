@@ -1,0 +1,103 @@
+import { useState } from "react";
+import { Check, RotateCcw, Save } from "lucide-react";
+import { FIELD_CLASS, RefusalText, RevertOnEscape, useRefusal } from "../controls";
+import { normalizeDay } from "../frame/dates";
+import { DeadlineReferencesPanel } from "./DeadlineReferencesPanel";
+import type { Deadline } from "./model";
+import { useDeleteDeadline, useSetDeadlineDone, useUpdateDeadline } from "./mutations";
+import { ConfirmDeleteAction, PaneAction } from "./PaneAction";
+import { deadlineProblem } from "./screenModel";
+
+/** The side pane's editor of one deadline; the screen makes it anew for each deadline. */
+export function DeadlineDetail({ deadline, projectId }: { deadline: Deadline; projectId: string }) {
+  const storedDay = normalizeDay(deadline.date);
+  const [name, setName] = useState(deadline.name);
+  const [date, setDate] = useState(storedDay);
+  const [description, setDescription] = useState(deadline.description);
+  const update = useUpdateDeadline();
+  const setDone = useSetDeadlineDone();
+  const remove = useDeleteDeadline();
+  const { refusal, handlers } = useRefusal();
+
+  const changed =
+    name.trim() !== deadline.name || date !== storedDay || description !== deadline.description;
+  const problem = deadlineProblem({ name, date });
+
+  const revert = () => {
+    setName(deadline.name);
+    setDate(storedDay);
+    setDescription(deadline.description);
+  };
+  const save = () => {
+    if (problem !== null) return;
+    update.mutate({ id: deadline.id, name: name.trim(), date, description, projectId }, handlers);
+  };
+
+  return (
+    <div className="flex flex-col gap-4 px-4 py-5">
+      <RevertOnEscape onRevert={revert}>
+        <input
+          aria-label="Name"
+          placeholder="Name"
+          className={FIELD_CLASS}
+          value={name}
+          onChange={(event) => setName(event.target.value)}
+        />
+        <input
+          type="date"
+          aria-label="Date"
+          className={FIELD_CLASS}
+          value={date}
+          onChange={(event) => setDate(event.target.value)}
+        />
+        <textarea
+          aria-label="Description"
+          placeholder="Description (optional)"
+          rows={3}
+          className={`${FIELD_CLASS} resize-none`}
+          value={description}
+          onChange={(event) => setDescription(event.target.value)}
+        />
+        {changed && (
+          <>
+            <PaneAction
+              icon={Save}
+              label={update.isPending ? "Saving…" : "Save"}
+              tone="primary"
+              disabled={problem !== null || update.isPending}
+              onClick={save}
+            />
+            <RefusalText text={problem} />
+          </>
+        )}
+      </RevertOnEscape>
+      <div className="flex flex-col gap-2">
+        {deadline.done ? (
+          <PaneAction
+            icon={RotateCcw}
+            label="Reopen"
+            disabled={setDone.isPending}
+            onClick={() => setDone.mutate({ id: deadline.id, done: false, projectId }, handlers)}
+          />
+        ) : (
+          <PaneAction
+            icon={Check}
+            label="Mark done"
+            disabled={setDone.isPending}
+            onClick={() => setDone.mutate({ id: deadline.id, done: true, projectId }, handlers)}
+          />
+        )}
+        <ConfirmDeleteAction
+          label="Delete deadline"
+          disabled={remove.isPending}
+          onDelete={() => remove.mutate({ id: deadline.id, projectId }, handlers)}
+        />
+        <RefusalText text={refusal} />
+      </div>
+      <hr className="-mx-4 border-neutral-800" />
+      <div className="-mx-4">
+        <DeadlineReferencesPanel deadlineId={deadline.id} />
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,102 @@
+import { useEffect, useState } from "react";
+import { AnimatePresence } from "framer-motion";
+import { CalendarDays, ChevronDown, Plus } from "lucide-react";
+import { EmptyState, useCreateRequest, useSectionSearch } from "../controls";
+import { useHeaderActions } from "../frame/main/headerSlots";
+import { useNavigation } from "../frame/navigation";
+import { CardGrid } from "../frame/shared/CardGrid";
+import { SectionLabel } from "../frame/shared/SectionLabel";
+import { SidePane } from "../frame/shared/SidePane";
+import { joinClasses } from "../frame/shared/classes";
+import { DeadlineCard } from "./DeadlineCard";
+import { DeadlineDetail } from "./DeadlineDetail";
+import type { Deadline } from "./model";
+import { useDueWindows, useProjectDeadlines } from "./queries";
+import { QuickAddDeadline } from "./QuickAddDeadline";
+import { deadlineGroups, deadlineTitle } from "./screenModel";
+
+export const DEADLINE_PANE_WIDTH_KEY = "qd-deadline-pane-width";
+
+/** Puts one "New …" button into the header while the screen is shown. */
+export function useNewHeaderAction(id: string, label: string, onClick: () => void) {
+  const setActions = useHeaderActions((s) => s.setActions);
+  const clearActions = useHeaderActions((s) => s.clearActions);
+  useEffect(() => {
+    setActions([{ id, icon: <Plus className="h-3.5 w-3.5" />, label, title: label, onClick }]);
+  }, [setActions, id, label, onClick]);
+  useEffect(() => clearActions, [clearActions]);
+}
+
+export function DeadlinesScreen({ projectId }: { projectId: string }) {
+  const query = useSectionSearch("Search deadlines…");
+  const create = useCreateRequest("deadlines");
+  useNewHeaderAction("new-deadline", "New deadline", create.start);
+  const selectedId = useNavigation((s) => s.selectedPageId);
+  const deselectPage = useNavigation((s) => s.deselectPage);
+  const deadlines = useProjectDeadlines(projectId).data ?? [];
+  const windowDays = useDueWindows().known?.deadlineDays;
+  const [doneOpen, setDoneOpen] = useState(false);
+
+  const { open, done } = deadlineGroups(deadlines, query);
+  const selected = deadlines.find((d) => d.id === selectedId) ?? null;
+  const card = (deadline: Deadline) => (
+    <DeadlineCard
+      key={deadline.id}
+      deadline={deadline}
+      open={deadline.id === selected?.id}
+      windowDays={windowDays}
+    />
+  );
+
+  return (
+    <div className="flex h-full min-h-0" data-testid="screen-deadlines">
+      <div className="min-w-0 flex-1 overflow-y-auto p-6">
+        {open.length === 0 && done.length === 0 ? (
+          <EmptyState message={query !== "" ? "No deadlines match" : "No deadlines yet"} />
+        ) : (
+          <div className="flex flex-col gap-6">
+            {open.length > 0 && (
+              <section className="flex flex-col gap-3">
+                <SectionLabel label="Open" />
+                <CardGrid>{open.map(card)}</CardGrid>
+              </section>
+            )}
+            {done.length > 0 && (
+              <section className="flex flex-col gap-3">
+                <button
+                  type="button"
+                  aria-expanded={doneOpen}
+                  onClick={() => setDoneOpen((was) => !was)}
+                  className="flex items-center gap-1 self-start text-neutral-500 hover:text-neutral-300"
+                >
+                  <ChevronDown
+                    aria-hidden
+                    className={joinClasses(
+                      "h-3.5 w-3.5 transition-transform",
+                      !doneOpen && "-rotate-90",
+                    )}
+                  />
+                  <SectionLabel label={`Done (${done.length})`} />
+                </button>
+                {doneOpen && <CardGrid>{done.map(card)}</CardGrid>}
+              </section>
+            )}
+          </div>
+        )}
+      </div>
+      {selected && (
+        <SidePane
+          title={deadlineTitle(selected)}
+          icon={<CalendarDays className="h-4 w-4" />}
+          storageKey={DEADLINE_PANE_WIDTH_KEY}
+          onClose={deselectPage}
+        >
+          <DeadlineDetail key={selected.id} deadline={selected} projectId={projectId} />
+        </SidePane>
+      )}
+      <AnimatePresence>
+        {create.open && <QuickAddDeadline projectId={projectId} onClose={create.end} />}
+      </AnimatePresence>
+    </div>
+  );
+}

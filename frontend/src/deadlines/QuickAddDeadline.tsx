@@ -1,0 +1,79 @@
+import { useState, type KeyboardEvent } from "react";
+import { CalendarDays } from "lucide-react";
+import { CreatePanel } from "../controls";
+import { QuickAddButton, keepMouseDown } from "./QuickAddButton";
+import { useCreateDeadline } from "./queries";
+import { deadlineProblem } from "./screenModel";
+
+/** The create panel of the deadlines screen. */
+export function QuickAddDeadline({
+  projectId,
+  onClose,
+}: {
+  projectId: string;
+  onClose: () => void;
+}) {
+  const [name, setName] = useState("");
+  const [date, setDate] = useState("");
+  const [description, setDescription] = useState("");
+  const create = useCreateDeadline();
+  const problem = deadlineProblem({ name, date });
+
+  const submit = () => {
+    if (problem !== null || create.isPending) return;
+    create.mutate(
+      { projectId, name: name.trim(), date, description },
+      { onSuccess: () => onClose() },
+    );
+  };
+  const keys = (event: KeyboardEvent) => {
+    if (event.key === "Enter") {
+      event.preventDefault();
+      submit();
+    } else if (event.key === "Escape") {
+      event.preventDefault();
+      onClose();
+    }
+  };
+
+  return (
+    <CreatePanel onClose={onClose}>
+      <div className="flex flex-col gap-2 p-3">
+        <div className="flex items-center gap-2">
+          <CalendarDays aria-hidden className="h-4 w-4 shrink-0 text-neutral-400" />
+          <input
+            autoFocus
+            aria-label="Deadline name"
+            placeholder="Deadline name…"
+            value={name}
+            onChange={(event) => setName(event.target.value)}
+            onKeyDown={keys}
+            className="min-w-0 flex-1 bg-transparent text-sm text-neutral-100 placeholder:text-neutral-500 focus:outline-none"
+          />
+          {problem === null && <QuickAddButton onAdd={submit} disabled={create.isPending} />}
+        </div>
+        <div className="flex items-center gap-2">
+          <input
+            type="date"
+            aria-label="Deadline date"
+            value={date}
+            onChange={(event) => setDate(event.target.value)}
+            onKeyDown={keys}
+            onMouseDown={keepMouseDown}
+            className="rounded-md bg-neutral-800 px-2 py-1 text-xs text-neutral-200 focus:outline-none focus:ring-1 focus:ring-edge"
+          />
+          <input
+            aria-label="Deadline description"
+            placeholder="Description (optional)"
+            value={description}
+            onChange={(event) => setDescription(event.target.value)}
+            onKeyDown={keys}
+            onMouseDown={keepMouseDown}
+            className="min-w-0 flex-1 rounded-md bg-neutral-800 px-2 py-1 text-xs text-neutral-200 placeholder:text-neutral-500 focus:outline-none focus:ring-1 focus:ring-edge"
+          />
+          <span className="shrink-0 text-2xs text-neutral-500">Esc to cancel</span>
+        </div>
+      </div>
+    </CreatePanel>
+  );
+}

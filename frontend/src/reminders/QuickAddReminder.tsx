@@ -1,0 +1,94 @@
+import { useState, type KeyboardEvent } from "react";
+import { Bell } from "lucide-react";
+import { CreatePanel } from "../controls";
+import { QuickAddButton, keepMouseDown } from "../deadlines/QuickAddButton";
+import { useCreateReminder } from "../deadlines/queries";
+import { localInputToInstant, reminderProblem } from "./model";
+
+/** The create panel of the reminders screen: a reminder of a project or of none. */
+export function QuickAddReminder({
+  projects,
+  onClose,
+}: {
+  projects: readonly { id: string; name: string }[];
+  onClose: () => void;
+}) {
+  const [message, setMessage] = useState("");
+  const [when, setWhen] = useState("");
+  const [projectId, setProjectId] = useState("");
+  const create = useCreateReminder();
+  const problem = reminderProblem({ when });
+
+  const submit = () => {
+    if (problem !== null || create.isPending) return;
+    create.mutate(
+      {
+        projectId: projectId || null,
+        nodeId: "",
+        contextId: "",
+        contextType: null,
+        message: message.trim(),
+        triggerAt: localInputToInstant(when),
+      },
+      { onSuccess: () => onClose() },
+    );
+  };
+  const keys = (event: KeyboardEvent) => {
+    if (event.key === "Enter") {
+      event.preventDefault();
+      submit();
+    } else if (event.key === "Escape") {
+      event.preventDefault();
+      onClose();
+    }
+  };
+
+  return (
+    <CreatePanel onClose={onClose}>
+      <div className="flex flex-col gap-2 p-3">
+        <div className="flex items-center gap-2">
+          <Bell aria-hidden className="h-4 w-4 shrink-0 text-neutral-400" />
+          <input
+            autoFocus
+            aria-label="Reminder message"
+            placeholder="What to remember…"
+            value={message}
+            onChange={(event) => setMessage(event.target.value)}
+            onKeyDown={keys}
+            className="min-w-0 flex-1 bg-transparent text-sm text-neutral-100 placeholder:text-neutral-500 focus:outline-none"
+          />
+          {problem === null && <QuickAddButton onAdd={submit} disabled={create.isPending} />}
+        </div>
+        <div className="flex flex-wrap items-center gap-2">
+          <input
+            type="datetime-local"
+            aria-label="Reminder time"
+            value={when}
+            onChange={(event) => setWhen(event.target.value)}
+            onKeyDown={keys}
+            onMouseDown={keepMouseDown}
+            className="rounded-md bg-neutral-800 px-2 py-1 text-xs text-neutral-200 focus:outline-none focus:ring-1 focus:ring-edge"
+          />
+          {projects.length > 0 && (
+            <select
+              aria-label="Project"
+              value={projectId}
+              onChange={(event) => setProjectId(event.target.value)}
+              onMouseDown={keepMouseDown}
+              className="min-w-0 max-w-[12rem] truncate rounded-md bg-neutral-800 px-2 py-1 text-xs text-neutral-200 focus:outline-none focus:ring-1 focus:ring-edge"
+            >
+              <option value="">Personal (no project)</option>
+              {projects.map((project) => (
+                <option key={project.id} value={project.id}>
+                  {project.name}
+                </option>
+              ))}
+            </select>
+          )}
+          <span className="flex-1" />
+          <span className="shrink-0 text-2xs text-neutral-500">Esc to cancel</span>
+        </div>
+      </div>
+    </CreatePanel>
+  );
+}

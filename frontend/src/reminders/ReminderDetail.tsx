@@ -1,0 +1,111 @@
+import { useState } from "react";
+import { Check, ExternalLink, RotateCcw, Save } from "lucide-react";
+import { FIELD_CLASS, RefusalText, RevertOnEscape, useRefusal } from "../controls";
+import type { Reminder } from "../deadlines/model";
+import {
+  useDeleteReminder,
+  useDismissReminder,
+  useUndismissReminder,
+  useUpdateReminder,
+} from "../deadlines/mutations";
+import { ConfirmDeleteAction, PaneAction } from "../deadlines/PaneAction";
+import { useNavigation } from "../frame/navigation";
+import { reminderInputOf, reminderProblem, reminderSourceTarget, triggerAtForSave } from "./model";
+
+/** The side pane's editor of one reminder; the screen makes it anew for each reminder. */
+export function ReminderDetail({
+  reminder,
+  projectName,
+}: {
+  reminder: Reminder;
+  projectName: string | undefined;
+}) {
+  const storedWhen = reminderInputOf(reminder);
+  const [message, setMessage] = useState(reminder.message);
+  const [when, setWhen] = useState(storedWhen);
+  const update = useUpdateReminder();
+  const dismiss = useDismissReminder();
+  const undismiss = useUndismissReminder();
+  const remove = useDeleteReminder();
+  const navigateTo = useNavigation((s) => s.navigateTo);
+  const { refusal, handlers } = useRefusal();
+
+  const changed = message !== reminder.message || when !== storedWhen;
+  const problem = reminderProblem({ when });
+  const source = reminderSourceTarget(reminder);
+
+  const save = () => {
+    if (problem !== null) return;
+    update.mutate(
+      { id: reminder.id, message, triggerAt: triggerAtForSave(reminder, when) },
+      handlers,
+    );
+  };
+
+  return (
+    <div className="flex flex-col gap-4 px-4 py-5">
+      {projectName !== undefined && (
+        <p className="truncate text-xs text-neutral-500">In {projectName}</p>
+      )}
+      <RevertOnEscape
+        onRevert={() => {
+          setMessage(reminder.message);
+          setWhen(storedWhen);
+        }}
+      >
+        <input
+          aria-label="Message"
+          placeholder="What to remember…"
+          className={FIELD_CLASS}
+          value={message}
+          onChange={(event) => setMessage(event.target.value)}
+        />
+        <input
+          type="datetime-local"
+          aria-label="When"
+          className={FIELD_CLASS}
+          value={when}
+          onChange={(event) => setWhen(event.target.value)}
+        />
+        {changed && (
+          <>
+            <PaneAction
+              icon={Save}
+              label={update.isPending ? "Saving…" : "Save"}
+              tone="primary"
+              disabled={problem !== null || update.isPending}
+              onClick={save}
+            />
+            <RefusalText text={problem} />
+          </>
+        )}
+      </RevertOnEscape>
+      <div className="flex flex-col gap-2">
+        {source && (
+          <PaneAction icon={ExternalLink} label="Go to source" onClick={() => navigateTo(source)} />
+        )}
+        {reminder.dismissed ? (
+          <PaneAction
+            icon={RotateCcw}
+            label="Restore"
+            disabled={undismiss.isPending}
+            onClick={() => undismiss.mutate(reminder.id, handlers)}
+          />
+        ) : (
+          <PaneAction
+            icon={Check}
+            label="Mark done"
+            disabled={dismiss.isPending}
+            onClick={() => dismiss.mutate(reminder.id, handlers)}
+          />
+        )}
+        <ConfirmDeleteAction
+          label="Delete reminder"
+          disabled={remove.isPending}
+          onDelete={() => remove.mutate(reminder.id, handlers)}
+        />
+        <RefusalText text={refusal} />
+      </div>
+    </div>
+  );
+}
