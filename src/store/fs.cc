@@ -719,34 +719,29 @@ std::expected<int, std::error_code> open_regular_file(std::string_view path) {
   return fd;
 }
 
-std::expected<std::string, std::error_code> read_file(std::string_view path, ReadOptions options) {
-  auto opened = open_regular_file(path);
-  if (!opened)
-    return std::unexpected(opened.error());
-  FileHandle file(*opened);
-  // Read straight into the result, sized one past the file so that the
-  // end shows as a read of nothing without growing the text; a file that
-  // grows meanwhile still reads whole, up to one byte past the bound.
+namespace {
+
+// Reads an open regular file whose `fstat` gave `st` to its end, straight into the result: sized
+// one past the file, so that the end shows as a read of nothing without growing the text. A file
+// that grows meanwhile still reads whole, up to one byte past the bound.
+std::expected<std::string, std::error_code> read_to_end(int fd, const struct stat& st,
+                                                        ReadOptions options) {
+  const auto size = static_cast<std::uintmax_t>(std::max<off_t>(st.st_size, 0));
+  if (size > options.max_bytes)
+    return std::unexpected(std::make_error_code(std::errc::file_too_large));
   const std::size_t limit =
       options.max_bytes == static_cast<std::size_t>(-1) ? options.max_bytes : options.max_bytes + 1;
-  struct stat st;
-  std::size_t capacity = 4096;
-  if (::fstat(file.get(), &st) == 0 && st.st_size > 0) {
-    const auto size = static_cast<std::uintmax_t>(st.st_size);
-    if (size > options.max_bytes)
-      return std::unexpected(std::make_error_code(std::errc::file_too_large));
-    capacity = static_cast<std::size_t>(size) + 1;
-  }
-  capacity = std::min(capacity, limit);
-  std::string contents(capacity, '\0');
+  // A file that tells no size (as some kernel files do) starts from a page.
+  const std::size_t capacity = size > 0 ? static_cast<std::size_t>(size) + 1 : 4096;
+  std::string contents(std::min(capacity, limit), '\0');
   std::size_t length = 0;
   for (;;) {
     if (length == contents.size()) {
       if (length >= limit)
         break;
-      contents.resize(std::min(contents.size() * 2, limit));
+      contents.resize(std::min(std::max<std::size_t>(contents.size() * 2, 4096), limit));
     }
-    const ssize_t n = ::read(file.get(), contents.data() + length, contents.size() - length);
+    const ssize_t n = ::read(fd, contents.data() + length, contents.size() - length);
     if (n < 0) {
       if (errno == EINTR)
         continue;
@@ -762,6 +757,19 @@ std::expected<std::string, std::error_code> read_file(std::string_view path, Rea
   return contents;
 }
 
+}  // namespace
+
+std::expected<std::string, std::error_code> read_file(std::string_view path, ReadOptions options) {
+  auto opened = open_regular_file(path);
+  if (!opened)
+    return std::unexpected(opened.error());
+  FileHandle file(*opened);
+  struct stat st;
+  if (::fstat(file.get(), &st) != 0)
+    return std::unexpected(last_error());
+  return read_to_end(file.get(), st, options);
+}
+
 std::expected<StampedContents, std::error_code> read_file_stamped(std::string_view path,
                                                                   ReadOptions options) {
   auto opened = open_regular_file(path);
@@ -771,34 +779,10 @@ std::expected<StampedContents, std::error_code> read_file_stamped(std::string_vi
   struct stat before;
   if (::fstat(file.get(), &before) != 0)
     return std::unexpected(last_error());
-  if (static_cast<std::uintmax_t>(before.st_size) > options.max_bytes)
-    return std::unexpected(std::make_error_code(std::errc::file_too_large));
-  // One byte past the size shows the end as a read of nothing; a file that
-  // grows meanwhile still reads whole, up to one byte past the bound.
-  const std::size_t limit =
-      options.max_bytes == static_cast<std::size_t>(-1) ? options.max_bytes : options.max_bytes + 1;
-  std::string contents(std::min(static_cast<std::size_t>(before.st_size) + 1, limit), '\0');
-  std::size_t length = 0;
-  for (;;) {
-    if (length == contents.size()) {
-      if (length >= limit)
-        break;
-      contents.resize(std::min(std::max<std::size_t>(contents.size() * 2, 4096), limit));
-    }
-    const ssize_t n = ::read(file.get(), contents.data() + length, contents.size() - length);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return std::unexpected(last_error());
-    }
-    if (n == 0)
-      break;
-    length += static_cast<std::size_t>(n);
-  }
-  if (length > options.max_bytes)
-    return std::unexpected(std::make_error_code(std::errc::file_too_large));
-  contents.resize(length);
-  StampedContents read{std::move(contents), std::nullopt};
+  auto contents = read_to_end(file.get(), before, options);
+  if (!contents)
+    return std::unexpected(contents.error());
+  StampedContents read{std::move(*contents), std::nullopt};
   struct stat after;
   if (::fstat(file.get(), &after) == 0 && stamp_from(before) == stamp_from(after) &&
       static_cast<std::size_t>(after.st_size) == read.bytes.size())
