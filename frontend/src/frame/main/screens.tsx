@@ -1,4 +1,7 @@
 import type { ComponentType } from "react";
+import { DeadlinesScreen } from "../../deadlines/DeadlinesScreen";
+import { RemindersScreen } from "../../reminders/RemindersScreen";
+import { MeetingsSection } from "../../meetings/MeetingsSection";
 import { SettingsScreen } from "../../settings/SettingsScreen";
 import { TasksSection } from "../../tasks/TasksSection";
 import { WikiSection } from "../../wiki/WikiSection";
@@ -22,10 +25,10 @@ export const PROJECT_SCREENS: Record<
 > = {
   home: placeholder("home"),
   wiki: WikiSection,
-  meetings: placeholder("meetings"),
+  meetings: MeetingsSection,
   topics: placeholder("topics"),
   actors: placeholder("actors"),
-  deadlines: placeholder("deadlines"),
+  deadlines: DeadlinesScreen,
   standups: placeholder("standups"),
 };
 
@@ -33,7 +36,7 @@ export const GLOBAL_SCREENS: Record<"overview" | "tasks" | "reminders" | "settin
   {
     overview: placeholder("overview"),
     tasks: TasksSection,
-    reminders: placeholder("reminders"),
+    reminders: RemindersScreen,
     settings: SettingsScreen,
   };
 
