@@ -1,0 +1,256 @@
+import { useCallback, useRef, useState, type KeyboardEvent } from "react";
+import { AnimatePresence, m } from "framer-motion";
+import { Plus, User } from "lucide-react";
+import {
+  CardButton,
+  CreatePanel,
+  DeleteCorner,
+  EmptyState,
+  RefusalText,
+  useRefusal,
+  useScrollIntoViewWhen,
+  useSectionSearch,
+} from "../controls";
+import { useNavigation } from "../frame/navigation";
+import { CardGrid } from "../frame/shared/CardGrid";
+import { SidePane } from "../frame/shared/SidePane";
+import { PANE_WIDTHS } from "../frame/shared/storedWidth";
+import { ActorEditor } from "./ActorEditor";
+import { usePlusHeaderAction } from "./headerAction";
+import { actorColor, actorDisplayName, actorInitials, attributeText, type Actor } from "./model";
+import { useActors, useCreateActor, useDeleteActor } from "./queries";
+
+const NO_ACTORS: readonly Actor[] = [];
+
+/** A project's people as cards, with the open one's editor in a pane beside them. */
+export function PeopleScreen({ projectId }: { projectId: string }) {
+  const actors = useActors(projectId).data ?? NO_ACTORS;
+  const selectedPageId = useNavigation((s) => s.selectedPageId);
+  const deselectPage = useNavigation((s) => s.deselectPage);
+  const [creating, setCreating] = useState(false);
+  const startCreate = useCallback(() => setCreating(true), []);
+  const endCreate = useCallback(() => setCreating(false), []);
+  usePlusHeaderAction("new-actor", "New actor", "New actor", startCreate);
+  const open = actors.find((actor) => actor.id === selectedPageId);
+
+  return (
+    <div className="flex h-full min-h-0 w-full" data-testid="screen-actors">
+      <div className="min-w-0 flex-1 overflow-y-auto p-6">
+        <ActorCardList actors={actors} projectId={projectId} openId={open?.id ?? null} />
+      </div>
+      {open && (
+        <SidePane
+          icon={<User />}
+          title={
+            <h2 className="truncate text-sm font-semibold text-neutral-100">
+              {actorDisplayName(open)}
+            </h2>
+          }
+          storageKey={PANE_WIDTHS.actorPane.key}
+          onClose={deselectPage}
+        >
+          <ActorEditor key={open.id} actor={open} />
+        </SidePane>
+      )}
+      <AnimatePresence>
+        {creating && <NewActorPanel projectId={projectId} onClose={endCreate} />}
+      </AnimatePresence>
+    </div>
+  );
+}
+
+export function ActorCardList({
+  actors,
+  projectId,
+  openId,
+}: {
+  actors: readonly Actor[];
+  projectId: string;
+  openId: string | null;
+}) {
+  const search = useSectionSearch("Search actors\u2026");
+  const query = search.toLowerCase();
+  const create = useCreateActor(projectId);
+  // A second click can come before the first one's pending state has been drawn.
+  const running = useRef(false);
+  const selectSection = useNavigation((s) => s.selectSection);
+  const selectPage = useNavigation((s) => s.selectPage);
+
+  if (actors.length === 0) {
+    return (
+      <EmptyState
+        message="No actors yet"
+        action={
+          <button
+            type="button"
+            disabled={create.isPending}
+            onClick={() => {
+              if (running.current) return;
+              running.current = true;
+              create.mutate(
+                { name: "New Actor", lastName: "" },
+                {
+                  onSuccess: (actor) => {
+                    selectSection("actors");
+                    selectPage(actor.id);
+                  },
+                  onSettled: () => {
+                    running.current = false;
+                  },
+                },
+              );
+            }}
+            className="flex items-center gap-1.5 rounded-lg border border-neutral-700 px-3 py-1.5 text-xs text-neutral-200 hover:bg-neutral-800 disabled:opacity-50"
+          >
+            <Plus aria-hidden className="h-3.5 w-3.5" />
+            Create your first actor
+          </button>
+        }
+      />
+    );
+  }
+  const shown = actors.filter((actor) => actorDisplayName(actor).toLowerCase().includes(query));
+  if (shown.length === 0) return <EmptyState message={`No actors match "${search}"`} />;
+  return (
+    <CardGrid>
+      {shown.map((actor) => (
+        <ActorCard key={actor.id} actor={actor} projectId={projectId} open={actor.id === openId} />
+      ))}
+    </CardGrid>
+  );
+}
+
+export function ActorCard({
+  actor,
+  projectId,
+  open,
+}: {
+  actor: Actor;
+  projectId: string;
+  open: boolean;
+}) {
+  const selectPage = useNavigation((s) => s.selectPage);
+  const remove = useDeleteActor();
+  const { refusal, handlers } = useRefusal();
+  const ref = useScrollIntoViewWhen<HTMLDivElement>(open);
+  const label = actorDisplayName(actor);
+  const chips = Object.entries(actor.attributes).slice(0, 3);
+
+  return (
+    <div ref={ref}>
+      <CardButton
+        label={label}
+        open={open}
+        onOpen={() => selectPage(actor.id)}
+        corner={
+          <DeleteCorner
+            label={label}
+            onDelete={() => remove.mutate({ id: actor.id, projectId }, handlers)}
+          />
+        }
+        below={<RefusalText text={refusal} />}
+      >
+        <span
+          aria-hidden
+          className={`flex h-11 w-11 items-center justify-center rounded-full text-sm font-semibold text-white ${actorColor(actor.id)}`}
+        >
+          {actorInitials(actor)}
+        </span>
+        <span className="break-words font-medium text-neutral-100 [overflow-wrap:anywhere]">
+          {label}
+        </span>
+        {chips.length > 0 && (
+          <span className="flex flex-wrap gap-1">
+            {chips.map(([key, value]) => (
+              <span
+                key={key}
+                className="max-w-full truncate rounded bg-neutral-800 px-1.5 py-0.5 text-xs text-neutral-400"
+              >
+                {key}: {attributeText(value)}
+              </span>
+            ))}
+          </span>
+        )}
+      </CardButton>
+    </div>
+  );
+}
+
+export function NewActorPanel({ projectId, onClose }: { projectId: string; onClose: () => void }) {
+  const [name, setName] = useState("");
+  const [lastName, setLastName] = useState("");
+  const create = useCreateActor(projectId);
+  const selectPage = useNavigation((s) => s.selectPage);
+  const trimmed = name.trim();
+
+  const running = useRef(false);
+
+  const submit = () => {
+    if (trimmed === "" || running.current) return;
+    running.current = true;
+    create.mutate(
+      { name: trimmed, lastName: lastName.trim() },
+      {
+        onSuccess: (actor) => {
+          selectPage(actor.id);
+          onClose();
+        },
+        // After a success the panel is on its way out and takes no second Enter.
+        onError: () => {
+          running.current = false;
+        },
+      },
+    );
+  };
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.key === "Enter") {
+      event.preventDefault();
+      submit();
+    } else if (event.key === "Escape") {
+      event.preventDefault();
+      onClose();
+    }
+  };
+
+  return (
+    <CreatePanel onClose={onClose}>
+      <div className="flex items-center gap-3 px-4 py-3">
+        <User aria-hidden className="h-4 w-4 shrink-0 text-neutral-500" />
+        <input
+          autoFocus
+          aria-label="First name"
+          placeholder="First name…"
+          value={name}
+          onChange={(event) => setName(event.target.value)}
+          onKeyDown={onKeyDown}
+          className="min-w-0 flex-1 bg-transparent text-sm placeholder:text-neutral-500 focus:outline-none"
+        />
+        {trimmed !== "" && (
+          <m.button
+            type="button"
+            initial={{ opacity: 0, x: 6 }}
+            animate={{ opacity: 1, x: 0 }}
+            transition={{ duration: 0.1 }}
+            disabled={create.isPending}
+            onMouseDown={(event) => event.preventDefault()}
+            onClick={submit}
+            className="shrink-0 rounded-md bg-neutral-800 px-2 py-1 text-xs text-neutral-300 hover:bg-neutral-700 disabled:opacity-50"
+          >
+            Add ↵
+          </m.button>
+        )}
+      </div>
+      <div className="flex items-center gap-3 border-t border-neutral-700 px-4 py-2">
+        <input
+          aria-label="Last name"
+          placeholder="Last name (optional)"
+          value={lastName}
+          onChange={(event) => setLastName(event.target.value)}
+          onKeyDown={onKeyDown}
+          className="min-w-0 flex-1 bg-transparent text-xs text-neutral-400 placeholder:text-neutral-500 focus:outline-none"
+        />
+        <span className="shrink-0 text-2xs text-neutral-500">Esc to cancel</span>
+      </div>
+    </CreatePanel>
+  );
+}
