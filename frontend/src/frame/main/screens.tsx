@@ -2,6 +2,7 @@ import type { ComponentType } from "react";
 import { DeadlinesScreen } from "../../deadlines/DeadlinesScreen";
 import { RemindersScreen } from "../../reminders/RemindersScreen";
 import { MeetingsSection } from "../../meetings/MeetingsSection";
+import { PeopleScreen } from "../../people/PeopleScreen";
 import { SettingsScreen } from "../../settings/SettingsScreen";
 import { TasksSection } from "../../tasks/TasksSection";
 import { WikiSection } from "../../wiki/WikiSection";
@@ -27,7 +28,7 @@ export const PROJECT_SCREENS: Record<
   wiki: WikiSection,
   meetings: MeetingsSection,
   topics: placeholder("topics"),
-  actors: placeholder("actors"),
+  actors: PeopleScreen,
   deadlines: DeadlinesScreen,
   standups: placeholder("standups"),
 };
