@@ -1,0 +1,268 @@
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { queryKeys } from "../frame/bridge";
+import { formatDay } from "../frame/dates";
+import { useHeaderActions, useHeaderSearch } from "../frame/main/headerSlots";
+import { initialNavigationState, useNavigation } from "../frame/navigation";
+import { installCommandShell, type CommandShell } from "../frame/shared/testing/commandShell";
+import { testClient, withClient } from "../tasks/testing/render";
+import { DeadlinesScreen } from "./DeadlinesScreen";
+import type { DeadlineRecord } from "./testRecords";
+import { deadlineRecord } from "./testRecords";
+import { deadlineProblem } from "./screenModel";
+
+let core: CommandShell;
+let stored: DeadlineRecord[];
+beforeAll(() => {
+  core = installCommandShell();
+});
+beforeEach(() => {
+  core.calls.length = 0;
+  stored = [];
+  useNavigation.setState({
+    ...initialNavigationState(),
+    selectedProjectId: "p1",
+    selectedSection: "deadlines",
+  });
+  useHeaderSearch.getState().disable();
+  core.answer("get_due_windows", () => ({ reminderDays: 7, deadlineDays: 7 }));
+  core.answer("list_deadlines", () => stored);
+  core.answer("list_all_deadlines", () => stored);
+  core.answer("find_deadline_references", () => []);
+});
+
+/** The day `offset` days from today, as the core sends it back. */
+function dayFromToday(offset: number): string {
+  const date = new Date();
+  date.setDate(date.getDate() + offset);
+  return `${formatDay(date)}T00:00:00Z`;
+}
+
+function show() {
+  const client = testClient();
+  const Wrapper = withClient(client);
+  render(
+    <Wrapper>
+      <DeadlinesScreen projectId="p1" />
+    </Wrapper>,
+  );
+  return client;
+}
+
+const card = (name: string) => screen.getByRole("button", { name });
+const dueOf = (name: string) => within(card(name)).getByTestId("deadline-due");
+
+describe("deadlineProblem", () => {
+  it.each([
+    [{ name: "  ", date: "2031-05-04" }, "A deadline needs a name."],
+    [{ name: "", date: "" }, "A deadline needs a name."],
+    [{ name: "Launch", date: "" }, "A deadline needs a date."],
+    [{ name: " Launch ", date: "2031-05-04" }, null],
+  ])("%o gives %s", (values, problem) => {
+    expect(deadlineProblem(values)).toBe(problem);
+  });
+});
+
+describe("the deadline cards", () => {
+  it("colour by the deadline window once it is known", async () => {
+    let answerWindows: (value: unknown) => void = () => {};
+    core.answer("get_due_windows", () => new Promise((resolve) => (answerWindows = resolve)));
+    stored = [
+      deadlineRecord({ id: "a", name: "Yesterday", date: dayFromToday(-1) }),
+      deadlineRecord({ id: "b", name: "Today", date: dayFromToday(0) }),
+      deadlineRecord({ id: "c", name: "Tomorrow", date: dayFromToday(1) }),
+      deadlineRecord({ id: "d", name: "In seven", date: dayFromToday(7) }),
+      deadlineRecord({ id: "e", name: "In eight", date: dayFromToday(8) }),
+    ];
+    show();
+    await screen.findByRole("button", { name: "In eight" });
+    // Before the window arrives only the overdue one has a colour of its own.
+    expect(dueOf("In seven").className).toContain("text-neutral-400");
+    expect(dueOf("Yesterday").className).toContain("text-red-400");
+
+    act(() => answerWindows({ reminderDays: 7, deadlineDays: 7 }));
+    await waitFor(() => expect(dueOf("In seven").className).toContain("text-amber-400"));
+    const table = [
+      ["Yesterday", "1d overdue", "text-red-400"],
+      ["Today", "Due today", "text-amber-400"],
+      ["Tomorrow", "Tomorrow", "text-amber-400"],
+      ["In seven", "7d left", "text-amber-400"],
+      ["In eight", "8d left", "text-neutral-400"],
+    ];
+    for (const [name, label, colour] of table) {
+      expect([name, dueOf(name!).textContent, dueOf(name!).className]).toEqual([
+        name,
+        label,
+        expect.stringContaining(colour!),
+      ]);
+    }
+  });
+
+  it("lists done deadlines latest first behind a toggle that counts only the matching ones", async () => {
+    stored = [
+      deadlineRecord({ id: "1", name: "First", date: "2030-01-01T00:00:00Z", done: true }),
+      deadlineRecord({ id: "2", name: "Open one", date: "2030-02-01T00:00:00Z" }),
+      deadlineRecord({ id: "3", name: "Second", date: "2030-03-01T00:00:00Z", done: true }),
+      deadlineRecord({
+        id: "4",
+        name: "Third",
+        date: "2030-04-01T00:00:00Z",
+        done: true,
+        description: "mentions budget",
+      }),
+    ];
+    show();
+    const toggle = await screen.findByRole("button", { name: "Done (3)" });
+    expect(toggle.getAttribute("aria-expanded")).toBe("false");
+    expect(screen.queryByRole("button", { name: "Third" })).toBeNull();
+
+    fireEvent.click(toggle);
+    const doneCards = screen
+      .getAllByRole("button", { pressed: false })
+      .map((b) => b.getAttribute("aria-label"))
+      .filter((name) => name !== "Open one");
+    expect(doneCards).toEqual(["Third", "Second", "First"]);
+
+    act(() => useHeaderSearch.getState().setQuery("BUDGET"));
+    expect(await screen.findByRole("button", { name: "Done (1)" })).toBeTruthy();
+    expect(screen.queryByRole("button", { name: "Open one" })).toBeNull();
+
+    act(() => useHeaderSearch.getState().setQuery("nothing like it"));
+    expect(await screen.findByText("No deadlines match")).toBeTruthy();
+  });
+});
+
+describe("the create panel", () => {
+  it("adds only with a name and a date, trimming the name alone", async () => {
+    core.answer("create_deadline", (args) =>
+      deadlineRecord({
+        id: "new",
+        name: String(args.name),
+        date: `${String(args.dateIso)}T00:00:00Z`,
+      }),
+    );
+    show();
+    await screen.findByText("No deadlines yet");
+    const action = useHeaderActions.getState().actions.find((a) => a.id === "new-deadline");
+    expect(action?.label).toBe("New deadline");
+    act(() => action!.onClick());
+
+    const name = await screen.findByPlaceholderText("Deadline name…");
+    fireEvent.change(name, { target: { value: "   " } });
+    fireEvent.change(screen.getByLabelText("Deadline date"), { target: { value: "2031-05-04" } });
+    expect(screen.queryByRole("button", { name: /Add/ })).toBeNull();
+    fireEvent.keyDown(name, { key: "Enter" });
+
+    fireEvent.change(name, { target: { value: "  Launch " } });
+    fireEvent.change(screen.getByLabelText("Deadline date"), { target: { value: "" } });
+    expect(screen.queryByRole("button", { name: /Add/ })).toBeNull();
+    fireEvent.keyDown(name, { key: "Enter" });
+    expect(core.commandsNamed("create_deadline")).toEqual([]);
+
+    fireEvent.change(screen.getByLabelText("Deadline date"), { target: { value: "2031-05-04" } });
+    fireEvent.change(screen.getByPlaceholderText("Description (optional)"), {
+      target: { value: " why " },
+    });
+    fireEvent.click(screen.getByRole("button", { name: "Add \u21b5" }));
+    await waitFor(() => expect(screen.queryByTestId("create-panel")).toBeNull());
+    expect(core.commandsNamed("create_deadline")).toEqual([
+      { projectId: "p1", name: "Launch", dateIso: "2031-05-04", description: " why " },
+    ]);
+  });
+});
+
+describe("the deadline pane", () => {
+  async function openLaunch() {
+    stored = [
+      deadlineRecord({ id: "d1", name: "Launch", date: "2031-05-04T00:00:00Z", description: "x" }),
+    ];
+    const client = show();
+    fireEvent.click(await screen.findByRole("button", { name: "Launch" }));
+    await screen.findByLabelText("Name");
+    return client;
+  }
+
+  it("offers Save only for a real change and says what is missing", async () => {
+    await openLaunch();
+    const name = screen.getByLabelText("Name");
+    const date = screen.getByLabelText("Date") as HTMLInputElement;
+    expect(date.value).toBe("2031-05-04");
+
+    fireEvent.change(name, { target: { value: "  Launch  " } });
+    expect(screen.queryByRole("button", { name: "Save" })).toBeNull();
+
+    fireEvent.change(name, { target: { value: " " } });
+    expect(screen.getByRole("alert").textContent).toBe("A deadline needs a name.");
+    expect((screen.getByRole("button", { name: "Save" }) as HTMLButtonElement).disabled).toBe(true);
+
+    fireEvent.change(name, { target: { value: "Launch v2" } });
+    fireEvent.change(date, { target: { value: "" } });
+    expect(screen.getByRole("alert").textContent).toBe("A deadline needs a date.");
+
+    // Escape puts the stored values back and leaves the pane open.
+    fireEvent.keyDown(date, { key: "Escape" });
+    expect((screen.getByLabelText("Name") as HTMLInputElement).value).toBe("Launch");
+    expect(date.value).toBe("2031-05-04");
+    expect(screen.queryByRole("button", { name: "Save" })).toBeNull();
+    expect(useNavigation.getState().selectedPageId).toBe("d1");
+  });
+
+  it("saves the trimmed name with the typed day, and shows a refusal under the actions", async () => {
+    core.answer("update_deadline", () => {
+      throw "not found";
+    });
+    await openLaunch();
+    fireEvent.change(screen.getByLabelText("Name"), { target: { value: " Go live " } });
+    fireEvent.change(screen.getByLabelText("Date"), { target: { value: "2031-06-01" } });
+    fireEvent.click(screen.getByRole("button", { name: "Save" }));
+    expect(await screen.findByText("not found")).toBeTruthy();
+    expect(core.commandsNamed("update_deadline")).toEqual([
+      { id: "d1", name: "Go live", dateIso: "2031-06-01", description: "x" },
+    ]);
+    expect((screen.getByLabelText("Name") as HTMLInputElement).value).toBe(" Go live ");
+  });
+
+  it("moves a deadline marked done into Done from the answer alone", async () => {
+    const client = await openLaunch();
+    // The lists are not read again: the answer alone moves the card.
+    core.answer("list_deadlines", () => new Promise(() => {}));
+    core.answer("set_deadline_done", (args) =>
+      deadlineRecord({
+        id: "d1",
+        name: "Launch",
+        date: "2031-05-04T00:00:00Z",
+        done: args.done === true,
+      }),
+    );
+    client.setQueryData(
+      queryKeys.allDeadlines(),
+      stored.map((d) => ({ ...d })),
+    );
+    fireEvent.click(screen.getByRole("button", { name: "Mark done" }));
+    expect(await screen.findByRole("button", { name: "Reopen" })).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Done (1)" })).toBeTruthy();
+    expect(screen.queryByRole("heading", { name: "Open" })).toBeNull();
+    expect(client.getQueryData<{ done: boolean }[]>(queryKeys.allDeadlines())?.[0]?.done).toBe(
+      true,
+    );
+  });
+
+  it("asks before deleting and closes once the deadline is gone", async () => {
+    core.answer("delete_deadline", () => {
+      stored = [];
+      return null;
+    });
+    await openLaunch();
+    fireEvent.click(screen.getByRole("button", { name: "Delete deadline" }));
+    expect(screen.getByText("Delete deadline?")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "No" }));
+    expect(core.commandsNamed("delete_deadline")).toEqual([]);
+
+    fireEvent.click(screen.getByRole("button", { name: "Delete deadline" }));
+    fireEvent.click(screen.getByRole("button", { name: "Yes" }));
+    await waitFor(() => expect(screen.queryByLabelText("Name")).toBeNull());
+    expect(core.commandsNamed("delete_deadline")).toEqual([{ id: "d1" }]);
+    expect(useNavigation.getState().selectedPageId).toBeNull();
+    expect(await screen.findByText("No deadlines yet")).toBeTruthy();
+  });
+});
