@@ -4,47 +4,15 @@
 // double clicks on Delete, Restore and Confirm act once.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtemp, readdir } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { readdir } from 'node:fs/promises';
 import { join } from 'node:path';
-import { launch, sleep, waitFor } from './lib.mjs';
+import { clickNamed, launch, screenshotFolder, sleep, waitFor, waitForMainFrame } from './lib.mjs';
 
 const TASK = 'Write the launch notes';
 const LATER = 'Added after the backup';
 
-// Screenshots outlive the program's temporary HOME, so they can be looked at after the run.
-const shots = await mkdtemp(join(tmpdir(), 'ordelin-backups-e2e-'));
+const shots = await screenshotFolder('backups', 300);
 
-async function screenshot(browser, name) {
-  await browser.executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
-  await sleep(300);
-  await browser.saveScreenshot(join(shots, name));
-}
-
-// Clicks the first element matching `selector` whose text or accessible name is `name` (or, with
-// `prefix`, begins with it).
-async function click(browser, selector, name, { prefix = false } = {}) {
-  const clicked = await browser.execute(
-    (css, wanted, byPrefix) => {
-      const matches = (text) => (byPrefix ? text?.startsWith(wanted) : text === wanted);
-      const found = [...document.querySelectorAll(css)].find(
-        (element) => matches(element.getAttribute('aria-label')) || matches(element.textContent.trim()),
-      );
-      found?.click();
-      return Boolean(found);
-    },
-    selector,
-    name,
-    prefix,
-  );
-  assert.ok(clicked, `found ${selector} named ${name}`);
-}
-
-const mainFrame = (browser) =>
-  waitFor(() => browser.execute(() => document.querySelector('nav[aria-label="Main"]') !== null), {
-    timeoutMs: 30000,
-    what: 'the main frame',
-  });
 const backupsText = (browser) =>
   browser.execute(() => document.querySelector('section[aria-labelledby="settings-backups-existing"]')?.textContent ?? '');
 const rowNames = (browser) =>
@@ -56,11 +24,11 @@ const taskRows = (browser) =>
   );
 
 async function openBackupsTab(browser) {
-  await click(browser, 'nav[aria-label="Main"] button', 'Settings', { prefix: true });
+  await clickNamed(browser, 'nav[aria-label="Main"] button', 'Settings', { prefix: true });
   await waitFor(() => browser.execute(() => document.querySelector('header h1')?.textContent === 'Settings'), {
     what: 'the settings section',
   });
-  await click(browser, 'nav[aria-label="Settings"] button', 'Backups');
+  await clickNamed(browser, 'nav[aria-label="Settings"] button', 'Backups');
   await waitFor(
     async () => {
       const text = await backupsText(browser);
@@ -95,12 +63,12 @@ describe('backups in the window', () => {
   });
   after(async () => {
     await app?.close();
-    console.log(`screenshots in ${shots}`);
+    console.log(`screenshots in ${shots.folder}`);
   });
 
   test('make a backup, change a task, restore the backup and see the old task and the note', async () => {
     const { browser } = app.instance;
-    await mainFrame(browser);
+    await waitForMainFrame(browser);
     await waitFor(async () => (await noteText(browser)) === 'never backed up', {
       what: 'the note "never backed up"',
     });
@@ -113,7 +81,7 @@ describe('backups in the window', () => {
     assert.match(await backupsText(browser), /No backups yet\./);
     for (let made = 1; made <= 2; made += 1) {
       if (made === 2) await sleep(1100);
-      await click(browser, 'button', 'Create Backup');
+      await clickNamed(browser, 'button', 'Create Backup');
       await waitFor(async () => (await rowNames(browser)).length === made, { timeoutMs: 20000, what: `backup ${made}` });
     }
     const created = await browser.execute(() => document.querySelector('[role="status"]')?.textContent ?? '');
@@ -125,7 +93,7 @@ describe('backups in the window', () => {
       await app.instance.resize(width, height);
       for (const theme of ['default', 'neon', 'paper']) {
         await browser.execute((name) => (document.documentElement.dataset.theme = name), theme);
-        await screenshot(browser, `backups-${width}x${height}-${theme}.png`);
+        await shots.take(browser, `backups-${width}x${height}-${theme}.png`);
       }
     }
     await browser.execute(() => (document.documentElement.dataset.theme = 'default'));
@@ -135,7 +103,7 @@ describe('backups in the window', () => {
     await (await rowButton(browser, older, 'Restore')).click();
     assert.equal(await confirmBars(browser), 1, 'one bar at a time');
     assert.match(await backupsText(browser), /This wipes current data and restores this backup\. The app will reset\./);
-    await screenshot(browser, 'backups-restore-bar.png');
+    await shots.take(browser, 'backups-restore-bar.png');
     await (await rowButton(browser, newer, 'Delete')).click();
     await (await browser.$('button=Confirm')).doubleClick();
     await waitFor(async () => (await rowNames(browser)).join() === older, { what: 'the newer backup deleted' });
@@ -151,7 +119,7 @@ describe('backups in the window', () => {
     // Typed over the selection (WebDriver's own clearing would leave the field, which commits).
     await browser.keys(['Control', 'a']);
     await browser.keys('  before the change ');
-    await screenshot(browser, 'backups-rename.png');
+    await shots.take(browser, 'backups-rename.png');
     await browser.keys('Enter');
     const renamed = 'before the change.zip';
     await waitFor(async () => (await rowNames(browser)).join() === renamed, { what: 'the renamed backup' });
@@ -173,7 +141,7 @@ describe('backups in the window', () => {
       timeoutMs: 20000,
       what: 'the page to start again',
     });
-    await mainFrame(browser);
+    await waitForMainFrame(browser);
     const tasks = (await app.instance.invoke('list_tasks')).ok;
     assert.deepEqual(tasks.map((t) => [t.title, t.doneAt ?? '']), [[TASK, '']]);
     await openTasks(browser);
@@ -189,7 +157,7 @@ describe('backups in the window', () => {
     await waitFor(async () => (await noteText(browser)) === `backed up ${day}`, {
       what: () => `the note "backed up ${day}"`,
     });
-    await screenshot(browser, 'after-restore.png');
+    await shots.take(browser, 'after-restore.png');
     // The data folder holds what the backup held, beside the settings file it kept.
     assert.ok((await readdir(app.home.settingsDir)).includes('settings.json'));
     const taskFiles = (await readdir(join(app.home.settingsDir, 'tasks'))).filter((name) => name.endsWith('.json'));

@@ -3,42 +3,13 @@
 // then erase everything with the two-click confirmation and see the projects gone.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtemp } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { launch, sleep, waitFor } from './lib.mjs';
+import { clickNamed, launch, screenshotFolder, waitFor, waitForMainFrame } from './lib.mjs';
 
 const MOBILE = 'Pellowyn Rider App';
 const MARKETING = 'Pellowyn Marketing';
 const SECTIONS = ['Home', 'Tasks', 'Wiki', 'Meetings', 'Topics', 'Actors', 'Deadlines'];
 
-// Screenshots outlive the program's temporary HOME, so they can be looked at after the run.
-const shots = await mkdtemp(join(tmpdir(), 'ordelin-demo-e2e-'));
-
-async function screenshot(browser, name) {
-  await browser.executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
-  await sleep(500);
-  await browser.saveScreenshot(join(shots, name));
-}
-
-// Clicks the first element matching `selector` whose text or accessible name is `name` (or, with
-// `prefix`, begins with it).
-async function click(browser, selector, name, { prefix = false } = {}) {
-  const clicked = await browser.execute(
-    (css, wanted, byPrefix) => {
-      const matches = (text) => (byPrefix ? text?.startsWith(wanted) : text === wanted);
-      const found = [...document.querySelectorAll(css)].find(
-        (element) => matches(element.getAttribute('aria-label')) || matches(element.textContent.trim()),
-      );
-      found?.click();
-      return Boolean(found);
-    },
-    selector,
-    name,
-    prefix,
-  );
-  assert.ok(clicked, `found ${selector} named ${name}`);
-}
+const shots = await screenshotFolder('demo', 500);
 
 const headerTitle = (browser) => browser.execute(() => document.querySelector('header h1')?.textContent ?? null);
 const pageText = (browser) => browser.execute(() => document.body.textContent);
@@ -54,9 +25,9 @@ const dataCardText = (browser) =>
   browser.execute(() => document.querySelector('section[aria-labelledby="settings-data-bootstrap"]')?.textContent ?? '');
 
 async function openDataTab(browser) {
-  await click(browser, 'nav[aria-label="Main"] button', 'Settings', { prefix: true });
+  await clickNamed(browser, 'nav[aria-label="Main"] button', 'Settings', { prefix: true });
   await waitFor(async () => (await headerTitle(browser)) === 'Settings', { what: 'the settings section' });
-  await click(browser, 'nav[aria-label="Settings"] button', 'Data');
+  await clickNamed(browser, 'nav[aria-label="Settings"] button', 'Data');
   await waitFor(async () => (await dataCardText(browser)).includes('Seed demo project'), { what: 'the data tab' });
 }
 
@@ -67,17 +38,14 @@ describe('demo data and the data reset in the window', () => {
   });
   after(async () => {
     await app?.close();
-    console.log(`screenshots in ${shots}`);
+    console.log(`screenshots in ${shots.folder}`);
   });
 
   test('seed, open both projects and every section of one, then erase everything', async () => {
     const { browser } = app.instance;
-    await waitFor(() => browser.execute(() => document.querySelector('nav[aria-label="Main"]') !== null), {
-      timeoutMs: 30000,
-      what: 'the main frame',
-    });
+    await waitForMainFrame(browser);
     await openDataTab(browser);
-    await click(browser, 'button', 'Seed Demo Project');
+    await clickNamed(browser, 'button', 'Seed Demo Project');
     await waitFor(async () => (await dataCardText(browser)).includes('Demo project seeded!'), {
       timeoutMs: 30000,
       what: 'the seeded line',
@@ -89,18 +57,18 @@ describe('demo data and the data reset in the window', () => {
       await app.instance.resize(width, height);
       for (const theme of ['default', 'neon', 'paper']) {
         await browser.execute((name) => (document.documentElement.dataset.theme = name), theme);
-        await screenshot(browser, `data-seeded-${width}x${height}-${theme}.png`);
+        await shots.take(browser, `data-seeded-${width}x${height}-${theme}.png`);
       }
     }
     await browser.execute(() => (document.documentElement.dataset.theme = 'default'));
     await app.instance.resize(1280, 800);
 
     // Both projects open; every section of the first shows its own screen.
-    await click(browser, 'nav[aria-label="Main"] button', MARKETING, { prefix: true });
+    await clickNamed(browser, 'nav[aria-label="Main"] button', MARKETING, { prefix: true });
     await waitFor(() => browser.$(`//div[@aria-label="${MARKETING} sections"]`).isExisting(), {
       what: `the ${MARKETING} sections`,
     });
-    await click(browser, 'nav[aria-label="Main"] button', MOBILE, { prefix: true });
+    await clickNamed(browser, 'nav[aria-label="Main"] button', MOBILE, { prefix: true });
     const sections = `//div[@aria-label="${MOBILE} sections"]`;
     await waitFor(() => browser.$(sections).isExisting(), { what: `the ${MOBILE} sections` });
     const shown = [];
@@ -115,7 +83,7 @@ describe('demo data and the data reset in the window', () => {
         { what: `the ${section} section selected` },
       );
       shown.push(section);
-      await screenshot(browser, `section-${section.toLowerCase()}.png`);
+      await shots.take(browser, `section-${section.toLowerCase()}.png`);
       if (section === 'Tasks') {
         await waitFor(async () => (await pageText(browser)).includes('Route rendering performance'), {
           what: 'the demo tasks',
@@ -130,21 +98,21 @@ describe('demo data and the data reset in the window', () => {
       `${MOBILE} sections`,
     );
     assert.deepEqual(counts, ['Home', 'Tasks6', 'Wiki4', 'Meetings3', 'Topics2', 'Actors3', 'Deadlines4', 'Add section']);
-    await screenshot(browser, 'demo-project-tasks.png');
+    await shots.take(browser, 'demo-project-tasks.png');
 
     // The reset: one click arms it, the second erases.
     await openDataTab(browser);
-    await click(browser, 'button', 'Purge All Data');
+    await clickNamed(browser, 'button', 'Purge All Data');
     await waitFor(async () => (await dataCardText(browser)).includes('Are you sure? Click again to confirm.'), {
       what: 'the warning',
     });
     assert.equal((await app.instance.invoke('list_projects')).ok.length, 2, 'one click erases nothing');
     for (const theme of ['default', 'neon', 'paper']) {
       await browser.execute((name) => (document.documentElement.dataset.theme = name), theme);
-      await screenshot(browser, `data-armed-${theme}.png`);
+      await shots.take(browser, `data-armed-${theme}.png`);
     }
     await browser.execute(() => (document.documentElement.dataset.theme = 'default'));
-    await click(browser, 'button', 'Confirm Purge');
+    await clickNamed(browser, 'button', 'Confirm Purge');
     await waitFor(async () => (await dataCardText(browser)).includes('All data erased.'), {
       timeoutMs: 30000,
       what: 'the erased line',
@@ -153,6 +121,6 @@ describe('demo data and the data reset in the window', () => {
     assert.equal(await headerTitle(browser), 'Settings');
     assert.deepEqual(await app.instance.invoke('list_projects'), { ok: [] });
     assert.deepEqual(await app.instance.invoke('list_tasks'), { ok: [] });
-    await screenshot(browser, 'data-erased.png');
+    await shots.take(browser, 'data-erased.png');
   });
 });

@@ -2,47 +2,13 @@
 // upgraded on screen, the rail and the themes, the palette, and settings that survive a restart.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtemp, mkdir, readFile, readdir, rm, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { mkdir, readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { endProcess, launch, makeHome, sleep, startDisplay, startProgram, waitFor, writeSettings } from './lib.mjs';
+import { clickNamed, endProcess, launch, makeHome, screenshotFolder, startDisplay, startProgram, waitFor, waitForMainFrame, writeSettings } from './lib.mjs';
 
 const DONE_TEXT = 'Your data store has been migrated to the latest version.';
 
-// Screenshots of the page (WebDriver's, which see the web view's content) outlive the program's
-// temporary HOME, so they can be looked at after the run.
-const shots = await mkdtemp(join(tmpdir(), 'ordelin-frame-e2e-'));
-
-// WebDriver's screenshot shows the last frame the web view composited, which trails the page by a
-// moment: let two animation frames and a short pause pass first.
-async function screenshot(browser, name) {
-  await browser.executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
-  await sleep(1000);
-  await browser.saveScreenshot(join(shots, name));
-}
-
-async function mainFrameShown(browser, timeoutMs = 15000) {
-  await waitFor(() => browser.execute(() => document.querySelector('nav[aria-label="Main"]') !== null), {
-    timeoutMs,
-    what: 'the main frame',
-  });
-}
-
-// Clicks the first element matching `selector` whose text or accessible name is `name`.
-async function click(browser, selector, name) {
-  const clicked = await browser.execute(
-    (css, wanted) => {
-      const found = [...document.querySelectorAll(css)].find(
-        (element) => element.getAttribute('aria-label') === wanted || element.textContent.trim() === wanted,
-      );
-      found?.click();
-      return Boolean(found);
-    },
-    selector,
-    name,
-  );
-  assert.ok(clicked, `found ${selector} named ${name}`);
-}
+const shots = await screenshotFolder('frame', 1000);
 
 // The frame opens only once the data check answers, so every test of the frame needs it.
 async function assertDataCheckAnswers(instance) {
@@ -79,7 +45,7 @@ describe('boot on a fresh data folder', () => {
     const { browser } = app.instance;
     await recordMigrationTexts(browser);
     await assertDataCheckAnswers(app.instance);
-    await mainFrameShown(browser);
+    await waitForMainFrame(browser, 15000);
     const seen = await browser.execute(() => window.__seenStatus);
     // A fresh folder sends only start and done; the page may have drawn the first before we looked.
     assert.ok(seen.includes(DONE_TEXT), `the done text was shown: ${JSON.stringify(seen)}`);
@@ -91,14 +57,14 @@ describe('boot on a fresh data folder', () => {
   test('switches sections from the rail and themes from the settings, and paints the window', async (t) => {
     const { browser } = app.instance;
     await assertDataCheckAnswers(app.instance);
-    await mainFrameShown(browser);
-    await click(browser, 'nav[aria-label="Main"] button', 'Tasks');
+    await waitForMainFrame(browser, 15000);
+    await clickNamed(browser, 'nav[aria-label="Main"] button', 'Tasks');
     await waitFor(async () => (await headerTitle(browser)) === 'Tasks', { what: 'the tasks section' });
-    await click(browser, 'nav[aria-label="Main"] button', 'Reminders');
+    await clickNamed(browser, 'nav[aria-label="Main"] button', 'Reminders');
     await waitFor(async () => (await headerTitle(browser)) === 'Reminders', { what: 'the reminders section' });
-    await click(browser, 'nav[aria-label="Main"] button', 'Settings');
+    await clickNamed(browser, 'nav[aria-label="Main"] button', 'Settings');
     await waitFor(async () => (await headerTitle(browser)) === 'Settings', { what: 'the settings section' });
-    await click(browser, 'nav[aria-label="Settings"] button', 'Appearance');
+    await clickNamed(browser, 'nav[aria-label="Settings"] button', 'Appearance');
 
     for (const [theme, label, colour] of [
       ['neon', 'Neon', [11, 8, 32]],
@@ -114,9 +80,9 @@ describe('boot on a fresh data folder', () => {
       await waitFor(async () => JSON.stringify(await app.instance.pixel(600, 790)) === JSON.stringify(colour), {
         what: `the ${label} background at the foot of the window`,
       });
-      await screenshot(browser, `settings-${theme}.png`);
+      await shots.take(browser, `settings-${theme}.png`);
     }
-    console.log(`screenshots in ${shots}`);
+    console.log(`screenshots in ${shots.folder}`);
   });
 
   test('opens the palette with Ctrl+K and closes it with Escape', async (t) => {
@@ -179,7 +145,7 @@ describe('boot on a data folder of an older version', () => {
     const { browser } = instance;
     await recordMigrationTexts(browser);
     await assertDataCheckAnswers(instance);
-    await mainFrameShown(browser, 60000);
+    await waitForMainFrame(browser, 60000);
     const seen = await browser.execute(() => window.__seenStatus);
     assert.ok(seen.includes(DONE_TEXT), `the done text was shown: ${JSON.stringify(seen)}`);
     const progress = seen.filter((text) => text.startsWith('Updating data format ('));
@@ -200,7 +166,7 @@ describe('boot on a data folder of an older version', () => {
       () => browser.execute(() => document.querySelector('nav[aria-label="Main"]').textContent.includes('Legacy')),
       { what: 'the migrated project in the rail' },
     );
-    await screenshot(browser, 'after-migration.png');
+    await shots.take(browser, 'after-migration.png');
   });
 });
 
@@ -214,8 +180,8 @@ describe('settings survive a restart', () => {
   });
 
   async function openSettings(browser) {
-    await mainFrameShown(browser);
-    await click(browser, 'nav[aria-label="Main"] button', 'Settings');
+    await waitForMainFrame(browser, 15000);
+    await clickNamed(browser, 'nav[aria-label="Main"] button', 'Settings');
     await waitFor(async () => (await headerTitle(browser)) === 'Settings', { what: 'the settings section' });
   }
 
@@ -246,13 +212,13 @@ describe('settings survive a restart', () => {
     );
     assert.deepEqual(await app.instance.invoke('get_due_windows'), { ok: { reminderDays: 3, deadlineDays: 14 } });
 
-    await click(browser, 'nav[aria-label="Settings"] button', 'Appearance');
+    await clickNamed(browser, 'nav[aria-label="Settings"] button', 'Appearance');
     await browser.execute(() => document.querySelector('input[type="radio"][value="paper"]').click());
     await waitFor(async () => (await app.instance.invoke('get_theme')).ok === 'paper', { what: 'the theme saved' });
 
     const instance = await app.restart();
     browser = instance.browser;
-    await mainFrameShown(browser);
+    await waitForMainFrame(browser, 15000);
     assert.equal(await browser.execute(() => document.documentElement.dataset.theme), 'paper');
     // The selection is remembered too: the program reopens on the settings.
     await waitFor(async () => (await headerTitle(browser)) === 'Settings', { what: 'the settings again' });
@@ -264,6 +230,6 @@ describe('settings survive a restart', () => {
     await waitFor(async () => JSON.stringify(await instance.pixel(600, 790)) === '[247,246,243]', {
       what: 'the paper background after the restart',
     });
-    await screenshot(browser, 'after-restart-paper.png');
+    await shots.take(browser, 'after-restart-paper.png');
   });
 });

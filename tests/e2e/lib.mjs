@@ -46,6 +46,50 @@ export async function nextFrames(browser) {
   await browser.executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
 }
 
+// A folder for a test file's screenshots of the page (WebDriver's, which see the web view's
+// content) that outlives the program's temporary HOME, so they can be looked at after the run.
+// WebDriver's screenshot shows the last frame the web view composited, which trails the page by a
+// moment: `take` lets two animation frames and `settleMs` pass first, and answers the file's path.
+export async function screenshotFolder(name, settleMs = 500) {
+  const folder = await mkdtemp(join(tmpdir(), `ordelin-${name}-e2e-`));
+  return {
+    folder,
+    async take(browser, file) {
+      await nextFrames(browser);
+      await sleep(settleMs);
+      await browser.saveScreenshot(join(folder, file));
+      return join(folder, file);
+    },
+  };
+}
+
+// Clicks the first element matching `selector` whose text or accessible name is `name` (or, with
+// `prefix`, begins with it); fails when there is none.
+export async function clickNamed(browser, selector, name, { prefix = false } = {}) {
+  const clicked = await browser.execute(
+    (css, wanted, byPrefix) => {
+      const matches = (text) => (byPrefix ? text?.startsWith(wanted) : text === wanted);
+      const found = [...document.querySelectorAll(css)].find(
+        (element) => matches(element.getAttribute('aria-label')) || matches(element.textContent.trim()),
+      );
+      found?.click();
+      return Boolean(found);
+    },
+    selector,
+    name,
+    prefix,
+  );
+  if (!clicked) throw new Error(`found no ${selector} named ${name}`);
+}
+
+// Waits for the main frame, which the page shows once the data check has answered.
+export function waitForMainFrame(browser, timeoutMs = 30000) {
+  return waitFor(() => browser.execute(() => document.querySelector('nav[aria-label="Main"]') !== null), {
+    timeoutMs,
+    what: 'the main frame',
+  });
+}
+
 // Drags `handle` (a sortable's grip) with the mouse to the page point `to`: presses on the grip's
 // centre, moves past the list's activation distance and waits until the grip says it is being
 // dragged, moves to `to` in steps, lets the page draw where it would drop, and lets go. Letting go
@@ -262,7 +306,7 @@ export class Instance {
       env: { ...process.env, DISPLAY: this.display.display },
     });
     await waitFor(() => this.browser.execute((w) => window.innerWidth === w, width), { what: `a page ${width} px wide` });
-    await this.browser.executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
+    await nextFrames(this.browser);
   }
 
   async screenshot(file) {

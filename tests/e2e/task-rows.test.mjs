@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { mkdtemp } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launch, sleep, waitFor } from './lib.mjs';
+import { launch, nextFrames, sleep, waitFor, waitForMainFrame } from './lib.mjs';
 
 // Screenshots outlive the program's temporary HOME, so they can be looked at after the run.
 const shots = await mkdtemp(join(tmpdir(), 'ordelin-task-rows-e2e-'));
@@ -37,10 +37,7 @@ async function projectWithTasks(app, name, titles, done = 0) {
   }
   const { browser } = app.instance;
   await browser.execute(() => location.reload());
-  await waitFor(() => browser.execute(() => document.querySelector('nav[aria-label="Main"]') !== null), {
-    timeoutMs: 30000,
-    what: 'the main frame after the reload',
-  });
+  await waitForMainFrame(browser);
   const entry = await browser.$(`nav button[aria-label^="${name}"]`);
   await entry.waitForClickable({ timeout: 15000 });
   await entry.click();
@@ -72,10 +69,7 @@ describe('rows that leave on a click', () => {
   let app;
   before(async () => {
     app = await launch();
-    await waitFor(() => app.instance.browser.execute(() => document.querySelector('nav[aria-label="Main"]') !== null), {
-      timeoutMs: 30000,
-      what: 'the main frame',
-    });
+    await waitForMainFrame(app.instance.browser);
   });
   after(async () => {
     await app?.close();
@@ -116,10 +110,7 @@ describe('the 30-day chart', () => {
   let app;
   before(async () => {
     app = await launch();
-    await waitFor(() => app.instance.browser.execute(() => document.querySelector('nav[aria-label="Main"]') !== null), {
-      timeoutMs: 30000,
-      what: 'the main frame',
-    });
+    await waitForMainFrame(app.instance.browser);
   });
   after(async () => {
     await app?.close();
@@ -185,7 +176,7 @@ describe('the 30-day chart', () => {
           assert.ok(apart, `at ${width} px the value ${value.text} and the day ${day.text} do not overlap`);
         }
       }
-      await browser.executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
+      await nextFrames(browser);
       await sleep(500);
       const file = await app.instance.screenshot(join(shots, `chart-${width}.png`));
       t.diagnostic(`screenshot: ${file}`);
