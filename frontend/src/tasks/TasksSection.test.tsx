@@ -129,7 +129,7 @@ describe("status sections", () => {
     expect(screen.queryByText("Finished")).toBeNull();
 
     act(() => useNavigation.getState().openTask("t4"));
-    await screen.findByText("Finished");
+    await waitFor(() => expect(rowTitles()).toContain("t4"));
     expect(sectionButton("Done").getAttribute("aria-expanded")).toBe("true");
   });
 
@@ -145,7 +145,7 @@ describe("status sections", () => {
     act(() => useNavigation.getState().openTask("b"));
     expect(screen.queryByText("Plain")).toBeNull();
     act(() => useNavigation.getState().openTask("a"));
-    await screen.findByText("Plain");
+    await waitFor(() => expect(rowTitles()).toContain("a"));
     expect(sectionButton("To do").getAttribute("aria-expanded")).toBe("true");
   });
 

@@ -22,6 +22,7 @@ import {
   statusSections,
 } from "./sectionModel";
 import { StatusTaskList } from "./StatusTaskList";
+import { TaskDetailPanel } from "./TaskDetailPanel";
 import { TaskFilterMenu, TaskLayoutToggle, type TaskScreenSettings } from "./TaskHeaderControls";
 import { ThirtyDayChart } from "./ThirtyDayChart";
 import { useTaskMeta } from "./useTaskMeta";
@@ -29,6 +30,7 @@ import { useTaskMeta } from "./useTaskMeta";
 export function TasksSection() {
   const projectId = useNavigation((s) => s.selectedProjectId);
   const selectedTaskId = useNavigation((s) => s.selectedTaskId);
+  const closeTask = useNavigation((s) => s.closeTask);
   const search = useSectionSearch("Search tasks…");
   const layout = useTasksLayout((s) => s.layout);
   const setLayout = useTasksLayout((s) => s.setLayout);
@@ -82,7 +84,10 @@ export function TasksSection() {
   const empty = emptyMessage(scoped.length, searched.length, settings.view);
 
   return (
-    <TaskSplit opened={opened !== null}>
+    <TaskSplit
+      opened={opened !== null}
+      detail={opened && <TaskDetailPanel key={opened.id} task={opened} onClose={closeTask} />}
+    >
       <div className="flex flex-col gap-4">
         <AddTaskBox
           key={scopeKey}

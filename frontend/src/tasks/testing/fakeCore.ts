@@ -15,6 +15,8 @@ export interface WireTask {
   doneAt?: string;
   statusId?: string;
   deadlineId?: string;
+  groupId?: string;
+  attributes?: Record<string, unknown>;
   dependsOn?: string[];
   checklist?: { id: string; text: string; done: boolean }[];
 }
