@@ -1,0 +1,103 @@
+import { useEffect, useRef, useState } from "react";
+import { EditorContent, type Editor } from "@tiptap/react";
+import { BubbleToolbar, fromTipTap, isSaveNow, type EditorDocument, type RttNode } from "../editor";
+import { useSaveTracker } from "../frame/data";
+import { useSaveTopicDescription } from "./queries";
+import { openDescription, topicEditorExtensions } from "./richText";
+import { useOpenedEditor } from "./useOpenedEditor";
+
+export const UNSHOWN_DESCRIPTION_NOTICE =
+  "This description holds content this version cannot show. It is kept as stored until you write here.";
+
+interface Live {
+  dirty: boolean;
+  /** Set while a stored description that cannot be shown is untouched: nothing overwrites it. */
+  keepStored: boolean;
+  editor: Editor | null;
+}
+
+/** The rich-text description of a topic; it saves on every blur and, when changed, on leaving. */
+export function TopicDescriptionEditor({
+  topicId,
+  projectId,
+  nodes,
+}: {
+  topicId: string;
+  projectId: string;
+  nodes: unknown;
+}) {
+  const [opened] = useState(() => openDescription(nodes));
+  const marker = useSaveTracker();
+  const saveDescription = useSaveTopicDescription();
+  const [focused, setFocused] = useState(false);
+  const live = useRef<Live>({ dirty: false, keepStored: !opened.shown, editor: null });
+  const [unshown, setUnshown] = useState(!opened.shown);
+
+  const save = () => {
+    const { editor, keepStored } = live.current;
+    if (!editor || editor.isDestroyed || keepStored) return;
+    let stored: RttNode[];
+    try {
+      stored = fromTipTap(editor.getJSON() as EditorDocument);
+    } catch {
+      return; // the text stays in the editor, unsaved
+    }
+    live.current.dirty = false;
+    marker.saved();
+    saveDescription.mutate({ id: topicId, projectId, nodes: stored });
+  };
+  const saveRef = useRef(save);
+  saveRef.current = save;
+
+  const editor = useOpenedEditor({
+    extensions: topicEditorExtensions("Type '/' for commands\u2026"),
+    document: opened.document,
+    editable: true,
+    className: "text-sm focus:outline-none min-h-16",
+    onTransaction: (transaction) => {
+      if (transaction.docChanged) {
+        live.current.dirty = true;
+        if (live.current.keepStored) {
+          live.current.keepStored = false;
+          setUnshown(false);
+        }
+        marker.changed();
+      }
+      if (isSaveNow(transaction)) saveRef.current();
+    },
+    onBlur: () => {
+      setFocused(false);
+      saveRef.current();
+    },
+  });
+  live.current.editor = editor;
+
+  useEffect(() => {
+    if (!editor) return;
+    const onFocus = () => setFocused(true);
+    editor.on("focus", onFocus);
+    return () => void editor.off("focus", onFocus);
+  }, [editor]);
+
+  useEffect(() => {
+    const current = live.current;
+    return () => {
+      if (current.dirty) saveRef.current();
+    };
+  }, []);
+
+  return (
+    <div
+      data-testid="topic-description"
+      className={`rounded-md border bg-raised px-3 py-2 ${focused ? "border-neutral-600" : "border-neutral-700/60"}`}
+    >
+      <BubbleToolbar editor={editor} />
+      <EditorContent editor={editor} className="rich-text" />
+      {unshown && (
+        <p role="note" className="mt-1 text-2xs text-amber-400">
+          {UNSHOWN_DESCRIPTION_NOTICE}
+        </p>
+      )}
+    </div>
+  );
+}
