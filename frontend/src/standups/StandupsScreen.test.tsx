@@ -1,0 +1,224 @@
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { beforeEach, describe, expect, it } from "vitest";
+import { registerBlockComponents } from "../frame/boot/blocks";
+import { formatDay, fullDate, today } from "../frame/dates";
+import { useHeaderActions } from "../frame/main/headerSlots";
+import { initialNavigationState, useNavigation } from "../frame/navigation";
+import { editorBlockComponents } from "../editor";
+import { installFakeNodeCore, type FakeNodeCore } from "../editor/testing/fakeNodeCore";
+import { treeClient } from "../editor/testing/renderTree";
+import { withClient } from "../tasks/testing/render";
+import { NOT_A_STANDUP_DAY, StandupsScreen } from "./StandupsScreen";
+
+interface WireStandup {
+  id: string;
+  projectId: string;
+  day: string;
+  createdAt: string;
+  updatedAt: string;
+}
+
+let core: FakeNodeCore;
+let standups: WireStandup[];
+
+const shift = (days: number) => {
+  const date = new Date();
+  date.setDate(date.getDate() + days);
+  return formatDay(date);
+};
+
+function renderScreen(days: string[], selectedPageId: string | null = null) {
+  core = installFakeNodeCore();
+  standups = days.map((day, i) => ({
+    id: `s${i}`,
+    projectId: "p1",
+    day,
+    createdAt: "2025-01-01T00:00:00Z",
+    updatedAt: "2025-01-01T00:00:00Z",
+  }));
+  let next = 1;
+  core.on("list_standups", () =>
+    standups.filter((s) => s.projectId === "p1").sort((a, b) => (a.day < b.day ? 1 : -1)),
+  );
+  core.on("get_standup_day", ({ projectId, day }) => {
+    return standups.find((s) => s.projectId === projectId && s.day === day) ?? null;
+  });
+  core.on("create_standup", ({ projectId, day }) => {
+    if (String(day) > today()) throw `${String(day)} has not happened yet`;
+    if (standups.some((s) => s.projectId === projectId && s.day === day)) throw "already exists";
+    const made = {
+      ...standups[0],
+      id: `new${next++}`,
+      projectId: String(projectId),
+      day: String(day),
+    };
+    standups.push(made);
+    return made;
+  });
+  core.on("delete_standup", ({ id }) => {
+    if (!standups.some((s) => s.id === id)) throw "not found";
+    standups = standups.filter((s) => s.id !== id);
+    return null;
+  });
+  registerBlockComponents(editorBlockComponents);
+  useNavigation.setState({
+    ...initialNavigationState(),
+    selectedProjectId: "p1",
+    selectedSection: "standups",
+    selectedPageId,
+    sectionPages: { standups: selectedPageId },
+  });
+  const Wrapper = withClient(treeClient());
+  return render(
+    <Wrapper>
+      <StandupsScreen projectId="p1" />
+    </Wrapper>,
+  );
+}
+
+const dayInput = () => screen.getByLabelText("Standup for") as HTMLInputElement;
+const groupsText = () =>
+  screen.queryAllByRole("region").map((region) => [
+    region.getAttribute("aria-label"),
+    within(region)
+      .queryAllByRole("button")
+      .filter((b) => !b.getAttribute("aria-label")?.startsWith("Delete"))
+      .map((b) => b.textContent),
+  ]);
+
+beforeEach(() => localStorage.clear());
+
+describe("the list", () => {
+  it("groups by month newest first, each month's days newest first", async () => {
+    renderScreen(["2024-02-28", "2024-03-01", "2024-03-05"]);
+    await waitFor(() =>
+      expect(groupsText()).toEqual([
+        ["March 2024", [fullDate("2024-03-05"), fullDate("2024-03-01")]],
+        ["February 2024", [fullDate("2024-02-28")]],
+      ]),
+    );
+    expect(fullDate("2024-03-05")).toBe("Tuesday, March 5, 2024");
+  });
+
+  it("lists an unreadable day last, without a way to open it", async () => {
+    renderScreen(["2024-03-05", "2024-02-30"]);
+    const region = await screen.findByRole("region", { name: "Date unreadable" });
+    expect(within(region).getByText("2024-02-30").tagName).toBe("SPAN");
+    expect(
+      within(region)
+        .getAllByRole("button")
+        .map((b) => b.getAttribute("aria-label")),
+    ).toEqual(["Delete 2024-02-30"]);
+  });
+
+  it("shows no pane for a selected page that is not a day one can write for", async () => {
+    for (const selected of ["s0", shift(1), "0999-12-31"]) {
+      const view = renderScreen(["2024-03-05"], selected);
+      await screen.findByRole("region", { name: "March 2024" });
+      expect(screen.queryByRole("complementary")).toBeNull();
+      view.unmount();
+    }
+  });
+
+  it("deletes only after Yes, and shows a refusal under the list", async () => {
+    const user = userEvent.setup();
+    renderScreen(["2024-03-05", "2024-03-01"]);
+    const label = fullDate("2024-03-05");
+    await user.click(await screen.findByRole("button", { name: `Delete ${label}` }));
+    await user.click(screen.getByRole("button", { name: "No" }));
+    expect(core.sent("delete_standup")).toEqual([]);
+    await user.click(screen.getByRole("button", { name: `Delete ${label}` }));
+    await user.click(screen.getByRole("button", { name: "Yes" }));
+    await waitFor(() => expect(groupsText()).toEqual([["March 2024", [fullDate("2024-03-01")]]]));
+    core.refuse("delete_standup", "disk full");
+    await user.click(screen.getByRole("button", { name: `Delete ${fullDate("2024-03-01")}` }));
+    await user.click(screen.getByRole("button", { name: "Yes" }));
+    expect((await screen.findByRole("alert")).textContent).toBe("disk full");
+    expect(groupsText()).toEqual([["March 2024", [fullDate("2024-03-01")]]]);
+  });
+});
+
+describe("the day pane", () => {
+  it("writes today's standup from the header and shows its empty notes", async () => {
+    const user = userEvent.setup();
+    renderScreen([]);
+    expect(await screen.findByText("No standups yet \u2014 write today's.")).toBeTruthy();
+    const action = useHeaderActions.getState().actions[0];
+    expect([action.id, action.label, action.title]).toEqual([
+      "new-standup",
+      "Today's standup",
+      "Write today's standup",
+    ]);
+    act(() => action.onClick());
+    expect(dayInput().value).toBe(today());
+    expect(dayInput().min).toBe("1000-01-01");
+    expect(dayInput().max).toBe(today());
+    expect(await screen.findByText("Nothing written for this day yet.")).toBeTruthy();
+    const write = screen.getByRole("button", { name: "Write this day's standup" });
+    fireEvent.click(write);
+    fireEvent.click(write);
+    const add = await screen.findByRole("button", { name: "+ Add note" });
+    expect(core.sent("create_standup")).toEqual([{ projectId: "p1", day: today() }]);
+    expect(screen.queryByRole("alert")).toBeNull();
+    const month = new Date().toLocaleDateString(undefined, { month: "long", year: "numeric" });
+    await waitFor(() => expect(groupsText()).toEqual([[month, [fullDate(today())]]]));
+    expect(
+      screen.getByRole("button", { name: fullDate(today()) }).getAttribute("aria-current"),
+    ).toBe("true");
+
+    await user.click(add);
+    await waitFor(() =>
+      expect(core.nodes.map((n) => [n.type, n.contextType])).toEqual([
+        ["urn:qd:node:standup-block", "standup"],
+        ["urn:qd:node:standup-content-group", "standup"],
+      ]),
+    );
+    expect(core.nodes[0].contextId).toBe("new1");
+  });
+
+  it("refuses a typed future or too early day, restores the day on leaving, and moves to a past one", async () => {
+    const user = userEvent.setup();
+    renderScreen(["2024-03-05"], "2024-03-05");
+    await screen.findByRole("button", { name: "+ Add note" });
+    for (const typed of [shift(1), "0999-12-31"]) {
+      fireEvent.change(dayInput(), { target: { value: typed } });
+      expect(screen.getByText(NOT_A_STANDUP_DAY)).toBeTruthy();
+      expect(screen.queryByRole("button", { name: "+ Add note" })).toBeNull();
+      expect(useNavigation.getState().selectedPageId).toBe("2024-03-05");
+      fireEvent.blur(dayInput());
+      expect(dayInput().value).toBe("2024-03-05");
+      expect(screen.queryByText(NOT_A_STANDUP_DAY)).toBeNull();
+    }
+    fireEvent.change(dayInput(), { target: { value: "2024-03-04" } });
+    expect(useNavigation.getState().selectedPageId).toBe("2024-03-04");
+    expect(await screen.findByText("Nothing written for this day yet.")).toBeTruthy();
+    await user.click(screen.getByRole("button", { name: fullDate("2024-03-05") }));
+    expect(dayInput().value).toBe("2024-03-05");
+  });
+
+  it("shows the core's refusal for that day only, until another creation starts", async () => {
+    const user = userEvent.setup();
+    renderScreen([], "2024-03-05");
+    core.refuse("create_standup", "a standup belongs to a project");
+    await user.click(await screen.findByRole("button", { name: "Write this day's standup" }));
+    expect((await screen.findByRole("alert")).textContent).toBe("a standup belongs to a project");
+    fireEvent.change(dayInput(), { target: { value: "2024-03-04" } });
+    await screen.findByText("Nothing written for this day yet.");
+    expect(screen.queryByRole("alert")).toBeNull();
+    fireEvent.change(dayInput(), { target: { value: "2024-03-05" } });
+    expect((await screen.findByRole("alert")).textContent).toBe("a standup belongs to a project");
+    core.accept("create_standup");
+    await user.click(screen.getByRole("button", { name: "Write this day's standup" }));
+    await screen.findByRole("button", { name: "+ Add note" });
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
+  it("closes on its close button", async () => {
+    const user = userEvent.setup();
+    renderScreen(["2024-03-05"], "2024-03-05");
+    await user.click(await screen.findByRole("button", { name: "Close" }));
+    expect(screen.queryByRole("complementary")).toBeNull();
+    expect(useNavigation.getState().selectedPageId).toBeNull();
+  });
+});

@@ -1,0 +1,271 @@
+import { useCallback, useRef, useState } from "react";
+import { CalendarDays, Trash2 } from "lucide-react";
+import { EmptyState, YesNoButtons, dayOrRaw, groupByMonth } from "../controls";
+import { NodeTree, useBlockCreator, useNodeDefinitions, useNodeTree } from "../editor";
+import { errorText } from "../frame/data";
+import { fullDate, today } from "../frame/dates";
+import { useNavigation } from "../frame/navigation";
+import {
+  PRIMARY_BUTTON,
+  SECTION_LABEL,
+  SELECTED_SURFACE,
+  joinClasses,
+} from "../frame/shared/classes";
+import { SidePane } from "../frame/shared/SidePane";
+import { PANE_WIDTHS } from "../frame/shared/storedWidth";
+import { usePlusHeaderAction } from "../people/headerAction";
+import { EARLIEST_STANDUP_DAY, isStandupDay, type Standup } from "./model";
+import { useCreateStandup, useDeleteStandup, useStandupDay, useStandups } from "./queries";
+
+export const NOT_A_STANDUP_DAY =
+  "Not a day a standup can be written for \u2014 pick a day that has happened.";
+
+const NO_STANDUPS: readonly Standup[] = [];
+
+/** A project's stand-ups by month, newest first, and the pane of the chosen day. */
+export function StandupsScreen({ projectId }: { projectId: string }) {
+  const standups = useStandups(projectId).data ?? NO_STANDUPS;
+  const selectedPageId = useNavigation((s) => s.selectedPageId);
+  const selectPage = useNavigation((s) => s.selectPage);
+  const deselectPage = useNavigation((s) => s.deselectPage);
+  const remove = useDeleteStandup();
+  const [refusal, setRefusal] = useState<string | null>(null);
+  const todayText = today();
+  const selectedDay = isStandupDay(selectedPageId, todayText) ? selectedPageId : null;
+  const openToday = useCallback(() => selectPage(today()), [selectPage]);
+  usePlusHeaderAction("new-standup", "Today's standup", "Write today's standup", openToday);
+  const groups = groupByMonth(standups);
+
+  return (
+    <div className="flex h-full min-h-0 w-full" data-testid="screen-standups">
+      <div className="min-w-0 flex-1 overflow-y-auto px-2 py-1">
+        {standups.length === 0 ? (
+          <EmptyState message={"No standups yet \u2014 write today's."} />
+        ) : (
+          <>
+            {groups.map((group) => (
+              <section key={group.key} aria-label={group.label}>
+                <h3 className={joinClasses(SECTION_LABEL, "px-4 py-2")}>{group.label}</h3>
+                {group.entries.map((standup) => {
+                  const day = standup.day;
+                  return (
+                    <StandupRow
+                      key={standup.id}
+                      label={dayOrRaw(standup, fullDate)}
+                      open={day !== null && day === selectedDay}
+                      onOpen={day === null ? undefined : () => selectPage(day)}
+                      onDelete={() => {
+                        setRefusal(null);
+                        remove.mutate(
+                          { id: standup.id, projectId },
+                          { onError: (error) => setRefusal(errorText(error)) },
+                        );
+                      }}
+                    />
+                  );
+                })}
+              </section>
+            ))}
+            {refusal && (
+              <p role="alert" className="px-4 py-2 text-2xs text-red-400">
+                {refusal}
+              </p>
+            )}
+          </>
+        )}
+      </div>
+      {selectedDay !== null && (
+        <StandupDayPane
+          projectId={projectId}
+          day={selectedDay}
+          onDay={selectPage}
+          onClose={deselectPage}
+        />
+      )}
+    </div>
+  );
+}
+
+export function StandupRow({
+  label,
+  onOpen,
+  open,
+  onDelete,
+}: {
+  label: string;
+  onOpen?: () => void;
+  open: boolean;
+  onDelete: () => void;
+}) {
+  const [confirming, setConfirming] = useState(false);
+  return (
+    <div
+      className={joinClasses(
+        "group flex h-[42px] items-center gap-2 rounded-lg pr-2",
+        open ? SELECTED_SURFACE : "hover:bg-neutral-800/50",
+      )}
+    >
+      {onOpen ? (
+        <button
+          type="button"
+          aria-current={open ? "true" : undefined}
+          onClick={onOpen}
+          className="h-full min-w-0 flex-1 truncate pl-4 text-left text-sm text-neutral-200"
+        >
+          {label}
+        </button>
+      ) : (
+        <span className="min-w-0 flex-1 truncate pl-4 text-sm italic text-neutral-500">
+          {label}
+        </span>
+      )}
+      {confirming ? (
+        <span className="flex shrink-0 items-center gap-2 text-xs text-neutral-300">
+          Delete?
+          <YesNoButtons
+            onYes={() => {
+              setConfirming(false);
+              onDelete();
+            }}
+            onNo={() => setConfirming(false)}
+          />
+        </span>
+      ) : (
+        <button
+          type="button"
+          title="Delete this standup"
+          aria-label={`Delete ${label}`}
+          onClick={() => setConfirming(true)}
+          className="shrink-0 rounded p-1 text-neutral-500 opacity-0 hover:text-red-400 focus:opacity-100 group-hover:opacity-100"
+        >
+          <Trash2 aria-hidden className="h-3.5 w-3.5" />
+        </button>
+      )}
+    </div>
+  );
+}
+
+export function StandupDayPane({
+  projectId,
+  day,
+  onDay,
+  onClose,
+}: {
+  projectId: string;
+  day: string;
+  onDay: (day: string) => void;
+  onClose: () => void;
+}) {
+  const [text, setText] = useState(day);
+  const [seenDay, setSeenDay] = useState(day);
+  if (seenDay !== day) {
+    setSeenDay(day);
+    setText(day);
+  }
+  const todayText = today();
+  const settled = text === day;
+  const standup = useStandupDay(projectId, day);
+  const create = useCreateStandup();
+  const [failure, setFailure] = useState<{ day: string; message: string } | null>(null);
+  // A second click can come before the first one's pending state has been drawn.
+  const running = useRef(false);
+
+  const write = () => {
+    if (running.current) return;
+    running.current = true;
+    setFailure(null);
+    create.mutate(
+      { projectId, day },
+      {
+        onError: (error) => setFailure({ day, message: errorText(error) }),
+        onSettled: () => {
+          running.current = false;
+        },
+      },
+    );
+  };
+
+  const found = standup.data ?? null;
+  return (
+    <SidePane
+      icon={<CalendarDays />}
+      storageKey={PANE_WIDTHS.standupPane.key}
+      onClose={onClose}
+      title={
+        <div className="flex items-center gap-2">
+          <label htmlFor="standup-day" className="shrink-0 text-xs text-neutral-500">
+            Standup for
+          </label>
+          <input
+            id="standup-day"
+            type="date"
+            min={EARLIEST_STANDUP_DAY}
+            max={todayText}
+            value={text}
+            onChange={(event) => {
+              const next = event.target.value;
+              setText(next);
+              if (isStandupDay(next, today())) onDay(next);
+            }}
+            onBlur={() => {
+              if (text !== day) setText(day);
+            }}
+            className="min-w-0 rounded-md bg-neutral-800 px-2 py-1 text-sm text-neutral-100 focus:outline-none focus:ring-1 focus:ring-edge"
+          />
+        </div>
+      }
+    >
+      <div className="flex flex-col gap-3 px-4 py-3">
+        {settled && !found && failure?.day === day && (
+          <p role="alert" className="text-2xs text-red-400">
+            {failure.message}
+          </p>
+        )}
+        {!settled && <p className="text-xs text-neutral-500">{NOT_A_STANDUP_DAY}</p>}
+        {settled && standup.isSuccess && !found && (
+          <div className="flex flex-col items-start gap-3">
+            <p className="text-sm text-neutral-400">Nothing written for this day yet.</p>
+            <button
+              type="button"
+              disabled={create.isPending}
+              onClick={write}
+              className={PRIMARY_BUTTON}
+            >
+              Write this day's standup
+            </button>
+          </div>
+        )}
+        {settled && found && (
+          <StandupNotes key={found.id} standupId={found.id} projectId={projectId} />
+        )}
+      </div>
+    </SidePane>
+  );
+}
+
+export function StandupNotes({ standupId, projectId }: { standupId: string; projectId: string }) {
+  const tree = useNodeTree(standupId, "standup");
+  const definitions = useNodeDefinitions();
+  const blocks = useBlockCreator(standupId, "standup");
+  if (tree.data === undefined) return null;
+  return (
+    <div className="flex flex-col gap-2">
+      {tree.data.length > 0 && (
+        <NodeTree
+          nodes={tree.data}
+          projectId={projectId}
+          contextId={standupId}
+          contextType="standup"
+          definitions={definitions.data ?? []}
+        />
+      )}
+      <button
+        type="button"
+        onClick={() => void blocks.create().catch(() => undefined)}
+        className="rounded-lg border border-dashed border-neutral-700 px-3 py-2 text-left text-sm text-neutral-500 hover:border-neutral-600 hover:text-neutral-200"
+      >
+        + Add note
+      </button>
+    </div>
+  );
+}
