@@ -4,6 +4,7 @@ import { RemindersScreen } from "../../reminders/RemindersScreen";
 import { MeetingsSection } from "../../meetings/MeetingsSection";
 import { PeopleScreen } from "../../people/PeopleScreen";
 import { SettingsScreen } from "../../settings/SettingsScreen";
+import { StandupsScreen } from "../../standups/StandupsScreen";
 import { TasksSection } from "../../tasks/TasksSection";
 import { WikiSection } from "../../wiki/WikiSection";
 import { isProjectSection, useNavigation, type SectionId } from "../navigation";
@@ -30,7 +31,7 @@ export const PROJECT_SCREENS: Record<
   topics: placeholder("topics"),
   actors: PeopleScreen,
   deadlines: DeadlinesScreen,
-  standups: placeholder("standups"),
+  standups: StandupsScreen,
 };
 
 export const GLOBAL_SCREENS: Record<"overview" | "tasks" | "reminders" | "settings", GlobalScreen> =
