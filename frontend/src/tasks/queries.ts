@@ -268,13 +268,42 @@ export function useDeleteTaskGroup() {
   });
 }
 
-function editChecklist(
+type Checklist = ChecklistEntry[];
+type Undo = { undo: (items: Checklist) => Checklist };
+
+function checklistOf(client: QueryClient, taskId: string): Checklist {
+  return (
+    client.getQueryData<TaskModel[]>(queryKeys.allTasks())?.find((t) => t.id === taskId)
+      ?.checklist ?? []
+  );
+}
+
+// A checklist change is undone by itself, not by putting back the list it saw: the changes of
+// one checklist run one after another but are all shown at once, so a kept list would also
+// drop (or bring back) the changes made around the failed one.
+async function editChecklist(
   client: QueryClient,
   taskId: string,
-  edit: (items: ChecklistEntry[]) => ChecklistEntry[],
-) {
-  return editTask(client, taskId, (t) => ({ checklist: edit(t.checklist) }));
+  edit: (items: Checklist) => Checklist,
+  undoOf: (before: Checklist) => (items: Checklist) => Checklist,
+): Promise<Undo> {
+  await client.cancelQueries({ queryKey: queryKeys.allTasks() });
+  const undo = undoOf(checklistOf(client, taskId));
+  client.setQueryData<TaskModel[]>(queryKeys.allTasks(), (tasks) =>
+    (tasks ?? []).map((t) => (t.id === taskId ? { ...t, checklist: edit(t.checklist) } : t)),
+  );
+  return { undo };
 }
+
+function undoChecklist(client: QueryClient, taskId: string, kept: Undo | undefined) {
+  if (!kept) return;
+  client.setQueryData<TaskModel[]>(queryKeys.allTasks(), (tasks) =>
+    tasks?.map((t) => (t.id === taskId ? { ...t, checklist: kept.undo(t.checklist) } : t)),
+  );
+}
+
+const setItem = (itemId: string, patch: Partial<ChecklistEntry>) => (items: Checklist) =>
+  items.map((i) => (i.id === itemId ? { ...i, ...patch } : i));
 
 // All five share one scope per task, so the query client runs them one after
 // another in the order they were started.
@@ -282,7 +311,12 @@ export function useChecklistMutations(taskId: string) {
   const client = useQueryClient();
   const scope = { id: `checklist:${taskId}` };
   const settled = () => invalidateTasks(client);
-  const rollback = (_e: unknown, _v: unknown, kept: Kept | undefined) => rollBack(client, kept);
+  const rollback = (_e: unknown, _v: unknown, kept: Undo | undefined) =>
+    undoChecklist(client, taskId, kept);
+  const previous = (before: Checklist, itemId: string) => {
+    const index = before.findIndex((i) => i.id === itemId);
+    return { index, item: index < 0 ? undefined : before[index] };
+  };
 
   const add = useMutation({
     scope,
@@ -302,9 +336,10 @@ export function useChecklistMutations(taskId: string) {
     mutationFn: (v: { itemId: string; text: string }) =>
       tasksApi.renameChecklistItem(taskId, v.itemId, v.text),
     onMutate: (v) =>
-      editChecklist(client, taskId, (items) =>
-        items.map((i) => (i.id === v.itemId ? { ...i, text: v.text } : i)),
-      ),
+      editChecklist(client, taskId, setItem(v.itemId, { text: v.text }), (before) => {
+        const { item } = previous(before, v.itemId);
+        return item ? setItem(v.itemId, { text: item.text }) : (items) => items;
+      }),
     onError: rollback,
     onSettled: settled,
   });
@@ -313,9 +348,10 @@ export function useChecklistMutations(taskId: string) {
     mutationFn: (v: { itemId: string; done: boolean }) =>
       tasksApi.setChecklistItemDone(taskId, v.itemId, v.done),
     onMutate: (v) =>
-      editChecklist(client, taskId, (items) =>
-        items.map((i) => (i.id === v.itemId ? { ...i, done: v.done } : i)),
-      ),
+      editChecklist(client, taskId, setItem(v.itemId, { done: v.done }), (before) => {
+        const { item } = previous(before, v.itemId);
+        return item ? setItem(v.itemId, { done: item.done }) : (items) => items;
+      }),
     onError: rollback,
     onSettled: settled,
   });
@@ -323,7 +359,20 @@ export function useChecklistMutations(taskId: string) {
     scope,
     mutationFn: (v: { itemId: string }) => tasksApi.deleteChecklistItem(taskId, v.itemId),
     onMutate: (v) =>
-      editChecklist(client, taskId, (items) => items.filter((i) => i.id !== v.itemId)),
+      editChecklist(
+        client,
+        taskId,
+        (items) => items.filter((i) => i.id !== v.itemId),
+        (before) => {
+          const { index, item } = previous(before, v.itemId);
+          return (items) => {
+            if (!item || items.some((i) => i.id === item.id)) return items;
+            const back = [...items];
+            back.splice(Math.min(index, back.length), 0, item);
+            return back;
+          };
+        },
+      ),
     onError: rollback,
     onSettled: settled,
   });
@@ -332,7 +381,15 @@ export function useChecklistMutations(taskId: string) {
     mutationFn: (v: { itemId: string; toIndex: number }) =>
       tasksApi.moveChecklistItem(taskId, v.itemId, v.toIndex),
     onMutate: (v) =>
-      editChecklist(client, taskId, (items) => moveChecklistEntry(items, v.itemId, v.toIndex)),
+      editChecklist(
+        client,
+        taskId,
+        (items) => moveChecklistEntry(items, v.itemId, v.toIndex),
+        (before) => {
+          const { index } = previous(before, v.itemId);
+          return (items) => (index < 0 ? items : moveChecklistEntry(items, v.itemId, index));
+        },
+      ),
     onError: rollback,
     onSettled: settled,
   });

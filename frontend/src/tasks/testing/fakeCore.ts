@@ -128,6 +128,33 @@ export function installFakeCore(initial: WireTask[] = []): FakeCore {
       item.done = args.done === true;
       return null;
     },
+    add_checklist_item: (args) => {
+      const task = find(args.taskId);
+      const item = { id: `item-${nextId++}`, text: String(args.text), done: false };
+      task.checklist = [...(task.checklist ?? []), item];
+      return { ...item };
+    },
+    rename_checklist_item: (args) => {
+      const item = find(args.taskId).checklist?.find((i) => i.id === args.itemId);
+      if (!item) throw "not found";
+      item.text = String(args.text);
+      return null;
+    },
+    delete_checklist_item: (args) => {
+      const task = find(args.taskId);
+      task.checklist = (task.checklist ?? []).filter((i) => i.id !== args.itemId);
+      return null;
+    },
+    move_checklist_item: (args) => {
+      const task = find(args.taskId);
+      const items = task.checklist ?? [];
+      const item = items.find((i) => i.id === args.itemId);
+      if (!item) throw "not found";
+      const rest = items.filter((i) => i !== item);
+      rest.splice(Math.min(rest.length, Number(args.toIndex)), 0, item);
+      task.checklist = rest;
+      return null;
+    },
     update_task_title: (args) => {
       find(args.id).title = String(args.title);
       return null;
