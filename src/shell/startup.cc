@@ -14,6 +14,7 @@
 #include "platform/single_instance.h"
 #include "platform/webview.h"
 #include "shell/app_context.h"
+#include "shell/close_flush.h"
 #include "shell/command_set.h"
 #include "shell/embedded_assets.h"
 #include "shell/main_window.h"
@@ -87,7 +88,7 @@ bool automation_requested(int argc, const char* const* argv) {
   return false;
 }
 
-std::expected<void, std::string> run(bool automation) {
+std::expected<void, std::string> run(bool automation, StateAdjustment adjust) {
   // Settings and their problems on standard error, the claim on the data folder, then the
   // clock, the ids and the state.
   commands::StartupSettings settings = commands::load_startup_settings();
@@ -101,6 +102,9 @@ std::expected<void, std::string> run(bool automation) {
     return std::unexpected(std::move(startup.error()));
   }
   const std::array<std::uint8_t, 3> colour = startup_colour(startup->theme);
+  if (adjust) {
+    adjust(*startup->state);
+  }
   std::shared_ptr<const commands::AppState> state(std::move(startup->state));
 
   auto scripts = std::make_shared<platform::webview::PageScripts>();
@@ -114,6 +118,7 @@ std::expected<void, std::string> run(bool automation) {
     builder.plugin(std::make_shared<InstancePlugin>(std::move(*claim)));
   }
   builder.plugin(std::make_shared<DialogPlugin>(dialogs))
+      .plugin(std::make_shared<CloseFlushPlugin>())
       .manage(state)
       .invoke_handler(dispatch_invoke(command_set.handler))
       .page_scripts(scripts)
@@ -143,9 +148,10 @@ std::expected<void, std::string> run(bool automation) {
   return builder.run(std::move(*context));
 }
 
-int main_entry(int argc, const char* const* argv) {
+int main_entry(int argc, const char* const* argv, StateAdjustment adjust) {
   try {
-    std::expected<void, std::string> result = run(automation_requested(argc, argv));
+    std::expected<void, std::string> result =
+        run(automation_requested(argc, argv), std::move(adjust));
     if (!result) {
       std::fprintf(stderr, "Ordelin could not start: %s\n", result.error().c_str());
       end_with(1);

@@ -2,7 +2,9 @@ import { createRoot } from "react-dom/client";
 import App from "../../App";
 import { editorBlockComponents } from "../../editor/registry";
 import { settingsService } from "../bridge";
+import { queryClient } from "../data";
 import { registerBlockComponents } from "./blocks";
+import { installCloseFlush } from "./closing";
 import { loadTheme, waitForFonts } from "./theme";
 
 /** Starts the front end: nothing is drawn until the theme and the fonts have settled. */
@@ -10,6 +12,7 @@ export async function boot(
   rootElement: HTMLElement | null = document.getElementById("root"),
 ): Promise<void> {
   registerBlockComponents(editorBlockComponents);
+  installCloseFlush(queryClient);
   await Promise.all([loadTheme(() => settingsService.getTheme()), waitForFonts()]);
   if (!rootElement) return;
   createRoot(rootElement).render(<App />);

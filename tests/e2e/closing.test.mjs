@@ -1,0 +1,103 @@
+// Closing the window while a block is being written: the window manager's close lets the page save
+// what the focused block holds before the program ends, and a page that never answers cannot keep
+// the window open.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { readFile } from 'node:fs/promises';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+import { launch, waitFor } from './lib.mjs';
+
+const run = promisify(execFile);
+
+// Running, and not merely waiting to be reaped.
+async function running(pid) {
+  try {
+    const stat = await readFile(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2)[0] !== 'Z';
+  } catch {
+    return false;
+  }
+}
+
+// The window manager's close button: WM_DELETE_WINDOW to the program's window.
+async function closeWindow(instance) {
+  const id = await instance.windowId();
+  await run('python3', [fileURLToPath(new URL('./close-window.py', import.meta.url)), id], {
+    env: { ...process.env, DISPLAY: instance.display.display },
+  });
+}
+
+async function type(browser, text) {
+  for (const key of text) await browser.keys(key);
+}
+
+describe('closing the window', () => {
+  let app;
+  before(async () => {
+    app = await launch();
+    const answer = await app.instance.invoke('needs_migration');
+    assert.equal(answer.err, undefined, `needs_migration answers: ${answer.err}`);
+  });
+  after(async () => {
+    await app?.close();
+  });
+
+  test('text typed into a focused block just before the close is in the core after a restart', async () => {
+    const { browser } = app.instance;
+    const newProject = await browser.$('button[aria-label="New project"]');
+    await newProject.waitForClickable({ timeout: 30000 });
+    await newProject.click();
+    const name = await browser.$('input[aria-label="Project name"]');
+    await name.waitForExist({ timeout: 5000 });
+    await name.setValue('Notes');
+    await browser.keys('Enter');
+    const wiki = await browser.$('//div[@aria-label="Notes sections"]//button[contains(., "Wiki")]');
+    await wiki.waitForClickable({ timeout: 15000 });
+    await wiki.click();
+    await (await browser.$('button[aria-label="New page"]')).click();
+    const title = await browser.$('input[aria-label="Page title…"]');
+    await title.waitForExist({ timeout: 5000 });
+    await title.setValue('Draft');
+    await browser.keys('Enter');
+    const addBlock = await browser.$('//button[normalize-space()="Add block"]');
+    await addBlock.waitForClickable({ timeout: 15000 });
+    await addBlock.click();
+    await waitFor(() => browser.execute(() => document.activeElement?.closest('.ProseMirror') !== null), {
+      what: 'the new block to take the focus',
+    });
+    await type(browser, 'Unsaved line');
+
+    const pid = app.instance.programPid;
+    await closeWindow(app.instance);
+    await waitFor(async () => !(await running(pid)), { timeoutMs: 15000, what: 'the program to end' });
+
+    const instance = await app.restart();
+    const projects = (await instance.invoke('list_projects')).ok;
+    const pages = (await instance.invoke('list_wiki_pages', { projectId: projects[0].id })).ok;
+    const page = pages.find((p) => p.title === 'Draft');
+    assert.ok(page, JSON.stringify(pages));
+    const tree = (await instance.invoke('get_node_tree', { contextId: page.id, contextType: 'wiki' })).ok;
+    assert.equal(tree.length, 1, JSON.stringify(tree));
+    assert.deepEqual(tree[0].children[0].content, {
+      nodes: [
+        {
+          type: 'urn:qd:node:rtt:paragraph',
+          attrs: { textAlign: null },
+          children: [{ type: 'urn:qd:node:rtt:text', text: 'Unsaved line' }],
+        },
+      ],
+    });
+  });
+
+  test('a page that never answers the close still lets the window go', async () => {
+    const { browser } = app.instance;
+    await browser.execute(() => {
+      window.__ordelinBeforeClose = () => new Promise(() => {});
+    });
+    const pid = app.instance.programPid;
+    await closeWindow(app.instance);
+    await waitFor(async () => !(await running(pid)), { timeoutMs: 15000, what: 'the program to end' });
+  });
+});
