@@ -11,6 +11,8 @@ export interface OpenedEditorOptions {
   className: string;
   onTransaction?: (transaction: Transaction) => void;
   onBlur?: () => void;
+  /** True when the key was handled and the editor must not act on it. */
+  onKeyDown?: (event: KeyboardEvent) => boolean;
 }
 
 /**
@@ -24,7 +26,11 @@ export function useOpenedEditor(options: OpenedEditorOptions): Editor | null {
   // Made once: the editor keeps the set and the look it was made with.
   const [fixed] = useState(() => ({
     extensions: options.extensions,
-    editorProps: { attributes: { class: options.className } },
+    editorProps: {
+      attributes: { class: options.className },
+      handleKeyDown: (_view: unknown, event: KeyboardEvent) =>
+        latest.current.onKeyDown?.(event) ?? false,
+    },
   }));
   const editor = useEditor({
     extensions: fixed.extensions,

@@ -1,0 +1,299 @@
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import { createPortal } from "react-dom";
+import { EditorContent } from "@tiptap/react";
+import { MessageSquare, Send, Trash2 } from "lucide-react";
+import { BubbleToolbar } from "../editor";
+import { useSaveTracker } from "../frame/data";
+import { HEADER_HEIGHT, railWidth, useRailExpanded } from "../frame/main/geometry";
+import { joinClasses } from "../frame/shared/classes";
+import { SidePanel } from "../frame/shared/SidePanel";
+import { MessageBody } from "./MessageBody";
+import { formatMessageTime } from "./messages";
+import type { Thread } from "./model";
+import {
+  useAddMessage,
+  useDeleteMessage,
+  useDeleteThread,
+  useMessages,
+  useRenameThread,
+} from "./queries";
+import { topicEditorExtensions } from "./richText";
+import { useOpenedEditor } from "./useOpenedEditor";
+
+export const OVERLAY_WIDTH = { initial: 420, min: 320, max: 720 } as const;
+
+/** A side panel over the content area, with a scrim beside it that closes it. */
+export function OverlayPanel({
+  icon,
+  title,
+  actions,
+  onClose,
+  children,
+  footer,
+  defaultWidth = OVERLAY_WIDTH.initial,
+  minWidth = OVERLAY_WIDTH.min,
+  maxWidth = OVERLAY_WIDTH.max,
+}: {
+  icon?: ReactNode;
+  title: ReactNode;
+  actions?: ReactNode;
+  onClose: () => void;
+  children?: ReactNode;
+  footer?: ReactNode;
+  defaultWidth?: number;
+  minWidth?: number;
+  maxWidth?: number;
+}) {
+  const [width, setWidth] = useState(defaultWidth);
+  const left = railWidth(useRailExpanded());
+  return createPortal(
+    <div
+      className="fixed bottom-0 right-0 z-50 flex"
+      style={{ left, top: HEADER_HEIGHT }}
+      data-testid="overlay-panel"
+    >
+      <div className="min-w-0 flex-1 bg-scrim/40" data-testid="overlay-scrim" onClick={onClose} />
+      <SidePanel
+        icon={icon}
+        title={title}
+        actions={actions}
+        onClose={onClose}
+        footer={footer}
+        width={width}
+        minWidth={minWidth}
+        maxWidth={maxWidth}
+        onWidth={setWidth}
+        surface="raised"
+      >
+        {children}
+      </SidePanel>
+    </div>,
+    document.body,
+  );
+}
+
+/** The open thread: its messages oldest first, and the composer at its foot. */
+export function ThreadPanel({
+  thread,
+  projectId: _projectId,
+  onClose,
+  onDeleted,
+}: {
+  thread: Thread;
+  projectId: string;
+  onClose: () => void;
+  onDeleted: () => void;
+}) {
+  const [editing, setEditing] = useState(false);
+  const [typed, setTyped] = useState(thread.name);
+  const marker = useSaveTracker();
+  const rename = useRenameThread();
+  const remove = useDeleteThread();
+  const messages = useMessages(thread.id).data ?? [];
+  const deleteMessage = useDeleteMessage();
+  const end = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    if (!editing) setTyped(thread.name);
+  }, [editing, thread.name]);
+
+  const count = messages.length;
+  useEffect(() => {
+    end.current?.scrollIntoView?.({ behavior: "smooth", block: "end" });
+  }, [count]);
+
+  const commit = () => {
+    marker.saved();
+    setEditing(false);
+    const name = typed.trim();
+    if (name !== "" && name !== thread.name) {
+      rename.mutate({ id: thread.id, topicId: thread.topicId, name });
+    } else {
+      setTyped(thread.name);
+    }
+  };
+
+  const title = editing ? (
+    <input
+      autoFocus
+      aria-label="Thread name"
+      value={typed}
+      className="w-full bg-transparent text-sm font-semibold focus:outline-none"
+      onChange={(event) => {
+        setTyped(event.target.value);
+        marker.changed();
+      }}
+      onBlur={commit}
+      onKeyDown={(event) => {
+        if (event.key === "Enter" || event.key === "Escape") {
+          event.preventDefault();
+          event.stopPropagation();
+          commit();
+        }
+      }}
+    />
+  ) : (
+    <h2
+      className="cursor-text truncate text-sm font-semibold"
+      onClick={() => setEditing(true)}
+      data-testid="thread-title"
+    >
+      {thread.name === "" ? "Thread" : thread.name}
+    </h2>
+  );
+
+  return (
+    <OverlayPanel
+      icon={<MessageSquare aria-hidden />}
+      title={title}
+      onClose={onClose}
+      actions={
+        <button
+          type="button"
+          title="Delete thread"
+          aria-label="Delete thread"
+          className="shrink-0 rounded p-1 text-neutral-400 hover:bg-neutral-800 hover:text-red-400"
+          onClick={() =>
+            remove.mutate({ id: thread.id, topicId: thread.topicId }, { onSuccess: onDeleted })
+          }
+        >
+          <Trash2 className="h-4 w-4" />
+        </button>
+      }
+      footer={
+        <MessageComposer
+          threadId={thread.id}
+          topicId={thread.topicId}
+          onSent={() => end.current?.scrollIntoView?.({ block: "end" })}
+        />
+      }
+    >
+      <div className="h-full overflow-y-auto px-4 py-3" data-testid="message-list">
+        {messages.length === 0 ? (
+          <p className="py-6 text-center text-sm italic text-neutral-500">No messages yet</p>
+        ) : (
+          <ol className="flex flex-col gap-4">
+            {messages.map((message) => (
+              <li
+                key={message.id}
+                className="group flex items-start gap-2"
+                data-message={message.id}
+              >
+                <div className="min-w-0 flex-1">
+                  {message.author !== undefined && (
+                    <p className="text-2xs font-medium text-neutral-300">{message.author}</p>
+                  )}
+                  <MessageBody body={message.body} />
+                  <p className="text-2xs text-neutral-500">
+                    {formatMessageTime(message.createdAt)}
+                  </p>
+                </div>
+                <button
+                  type="button"
+                  title="Delete message"
+                  aria-label="Delete message"
+                  className="shrink-0 rounded p-1 text-neutral-500 opacity-0 hover:text-red-400 focus:opacity-100 group-hover:opacity-100"
+                  onClick={() => deleteMessage.mutate({ id: message.id, threadId: thread.id })}
+                >
+                  <Trash2 className="h-3.5 w-3.5" />
+                </button>
+              </li>
+            ))}
+          </ol>
+        )}
+        <div ref={end} />
+      </div>
+    </OverlayPanel>
+  );
+}
+
+interface DocNode {
+  type?: string;
+  content?: unknown[];
+}
+
+/** Whether a document has anything to send: a node with content, or a code block. */
+export function hasMessage(document: { content?: readonly DocNode[] }): boolean {
+  return (document.content ?? []).some(
+    (node) => node.type === "codeBlock" || (Array.isArray(node.content) && node.content.length > 0),
+  );
+}
+
+export function MessageComposer({
+  threadId,
+  topicId: _topicId,
+  onSent,
+}: {
+  threadId: string;
+  topicId: string;
+  onSent: () => void;
+}) {
+  const add = useAddMessage();
+  const [focused, setFocused] = useState(false);
+  const sendRef = useRef(() => {});
+  const editor = useOpenedEditor({
+    extensions: topicEditorExtensions("Write a message\u2026 (/ for commands)"),
+    document: { type: "doc", content: [{ type: "paragraph" }] },
+    editable: true,
+    className: "text-sm focus:outline-none min-h-16 max-h-40 overflow-y-auto",
+    onBlur: () => setFocused(false),
+    onKeyDown: (event) => {
+      if (event.key !== "Enter" || event.shiftKey) return false;
+      if (editor?.isActive("todoItem")) return false;
+      event.preventDefault();
+      sendRef.current();
+      return true;
+    },
+  });
+
+  useEffect(() => {
+    if (!editor) return;
+    const onFocus = () => setFocused(true);
+    editor.on("focus", onFocus);
+    return () => void editor.off("focus", onFocus);
+  }, [editor]);
+
+  sendRef.current = () => {
+    if (!editor || editor.isDestroyed || add.isPending) return;
+    const document = editor.getJSON();
+    if (!hasMessage(document as { content?: DocNode[] })) return;
+    add.mutate(
+      { threadId, body: JSON.stringify(document) },
+      {
+        onSuccess: () => {
+          if (!editor.isDestroyed) editor.commands.clearContent();
+          onSent();
+        },
+      },
+    );
+  };
+
+  return (
+    <div className="shrink-0 border-t border-neutral-700 bg-neutral-900 px-3 py-3">
+      <div
+        className={joinClasses(
+          "rounded-md border bg-neutral-800 px-3 py-2",
+          focused ? "border-edge" : "border-neutral-700",
+        )}
+        data-testid="message-composer"
+      >
+        <BubbleToolbar editor={editor} />
+        <EditorContent editor={editor} className="rich-text" />
+      </div>
+      <div className="mt-2 flex items-center gap-2">
+        <p className="min-w-0 flex-1 text-2xs text-neutral-500">
+          Enter to write · Shift+Enter for new line · / for commands
+        </p>
+        <button
+          type="button"
+          disabled={add.isPending}
+          onClick={() => sendRef.current()}
+          className="flex shrink-0 items-center gap-1.5 rounded-md bg-primary px-3 py-1.5 text-xs font-medium text-primary-foreground disabled:opacity-50"
+        >
+          <Send aria-hidden className="h-3.5 w-3.5" />
+          Write
+        </button>
+      </div>
+    </div>
+  );
+}

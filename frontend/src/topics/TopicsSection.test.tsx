@@ -1,0 +1,245 @@
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import type { Editor } from "@tiptap/react";
+import userEvent from "@testing-library/user-event";
+import { beforeEach, describe, expect, it } from "vitest";
+import { useHeaderSearch } from "../frame/main/headerSlots";
+import { initialNavigationState, useNavigation } from "../frame/navigation";
+import { testClient, withClient } from "../tasks/testing/render";
+import {
+  fakeTopics,
+  wireMessage,
+  wireThread,
+  wireTopic,
+  type FakeTopics,
+  type WireMessage,
+  type WireThread,
+  type WireTopic,
+} from "./testing/fakeTopics";
+import { TopicsSection } from "./TopicsSection";
+
+let core: FakeTopics;
+
+function renderSection(
+  topics: WireTopic[],
+  selectedPageId: string | null = null,
+  threads: WireThread[] = [],
+  messages: WireMessage[] = [],
+) {
+  core = fakeTopics(topics, threads, messages);
+  useNavigation.setState({
+    ...initialNavigationState(),
+    selectedProjectId: "p1",
+    selectedSection: "topics",
+    selectedPageId,
+    sectionPages: { topics: selectedPageId },
+  });
+  const Wrapper = withClient(testClient());
+  return render(
+    <Wrapper>
+      <TopicsSection projectId="p1" />
+    </Wrapper>,
+  );
+}
+
+const cards = () =>
+  screen
+    .queryAllByRole("button", { pressed: false })
+    .concat(screen.queryAllByRole("button", { pressed: true }))
+    .filter((b) => b.hasAttribute("aria-pressed"))
+    .map((b) => b.getAttribute("aria-label"));
+
+const composerEditor = () =>
+  (
+    screen.getByTestId("message-composer").querySelector(".ProseMirror") as Element & {
+      editor?: Editor;
+    }
+  ).editor!;
+
+beforeEach(() => useHeaderSearch.getState().disable());
+
+describe("the topic cards", () => {
+  it("finds an unnamed topic by the word untitled in any case, and keeps a hidden selection open", async () => {
+    renderSection([wireTopic("a", { name: "" }), wireTopic("b", { name: "Budget" })], "b");
+    await screen.findByTestId("topic-detail");
+    act(() => useHeaderSearch.getState().setQuery("UNTITLED"));
+    await waitFor(() => expect(cards()).toEqual(["Untitled"]));
+    expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("Budget");
+    act(() => useHeaderSearch.getState().setQuery("zzz"));
+    expect(await screen.findByText("No topics match")).toBeTruthy();
+  });
+
+  it("marks a closed topic's card and shows the first line of its description", async () => {
+    renderSection([
+      wireTopic("a", {
+        name: "Hiring",
+        state: "closed",
+        descriptionNodes: [
+          {
+            type: "urn:qd:node:rtt:paragraph",
+            children: [{ type: "urn:qd:node:rtt:text", text: "Two roles open" }],
+          },
+        ],
+      }),
+    ]);
+    const card = await screen.findByRole("button", { name: "Hiring" });
+    expect(within(card).getByText("Closed")).toBeTruthy();
+    expect(within(card).getByText("Two roles open")).toBeTruthy();
+  });
+
+  it("creates a topic from the panel and selects it", async () => {
+    const user = userEvent.setup();
+    renderSection([]);
+    expect(await screen.findByText("No topics yet")).toBeTruthy();
+    act(() => useNavigation.getState().startCreate("topics"));
+    await user.type(
+      await screen.findByRole("textbox", { name: "Topic name" }),
+      "  Pricing {Enter}",
+    );
+    await waitFor(() => expect(screen.queryByTestId("create-panel")).toBeNull());
+    expect(core.sent("create_topic")).toEqual([
+      { projectId: "p1", name: "Pricing", description: "" },
+    ]);
+    expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("Pricing");
+  });
+});
+
+describe("the topic detail", () => {
+  it("closes with the resolution typed before, taking the closed look at once, and reopens", async () => {
+    const user = userEvent.setup();
+    renderSection([wireTopic("t", { name: "Launch" })], "t");
+    const box = await screen.findByRole("textbox", { name: "Resolution" });
+    await user.type(box, "Ship in May");
+    await user.click(screen.getByRole("button", { name: "Open \u2014 close this topic" }));
+    expect(core.sent("set_topic_resolution")).toEqual([{ id: "t", resolution: "Ship in May" }]);
+    await waitFor(() =>
+      expect(core.sent("close_topic")).toEqual([{ id: "t", resolution: "Ship in May" }]),
+    );
+    expect(screen.getByRole("button", { name: "Closed \u2014 reopen this topic" })).toBeTruthy();
+    expect(box.className).toContain("emerald");
+    await user.click(screen.getByRole("button", { name: "Closed \u2014 reopen this topic" }));
+    await waitFor(() => expect(core.sent("reopen_topic")).toEqual([{ id: "t" }]));
+    expect((box as HTMLTextAreaElement).value).toBe("Ship in May");
+  });
+
+  it("a refused close puts the open state back", async () => {
+    const user = userEvent.setup();
+    renderSection([wireTopic("t", { name: "Launch" })], "t");
+    core.refuse.close_topic = "disk full";
+    await user.click(await screen.findByRole("button", { name: "Open \u2014 close this topic" }));
+    await waitFor(() => expect(core.sent("close_topic")).toHaveLength(1));
+    expect(
+      await screen.findByRole("button", { name: "Open \u2014 close this topic" }),
+    ).toBeTruthy();
+  });
+
+  it("saves the typed name on Escape like Enter, and puts an empty name back", async () => {
+    const user = userEvent.setup();
+    renderSection([wireTopic("t", { name: "Launch" })], "t");
+    await user.click(await screen.findByRole("heading", { level: 1 }));
+    await user.clear(screen.getByRole("textbox", { name: "Topic name" }));
+    await user.type(screen.getByRole("textbox", { name: "Topic name" }), " Release {Escape}");
+    await waitFor(() =>
+      expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("Release"),
+    );
+    await user.click(screen.getByRole("heading", { level: 1 }));
+    await user.clear(screen.getByRole("textbox", { name: "Topic name" }));
+    await user.keyboard("{Enter}");
+    expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("Release");
+    expect(core.sent("update_topic")).toEqual([{ id: "t", name: "Release", description: "" }]);
+  });
+
+  it("previews a thread of seven messages as two earlier and the last five", async () => {
+    const messages = Array.from({ length: 7 }, (_, i) =>
+      wireMessage(`m${i}`, "th", `line ${i}`, i),
+    );
+    renderSection(
+      [wireTopic("t")],
+      "t",
+      [wireThread("th", "t", "Plan"), wireThread("e", "t", "")],
+      messages,
+    );
+    await waitFor(() => expect(screen.getAllByTestId("thread-preview")).toHaveLength(2));
+    const previews = screen.getAllByTestId("thread-preview");
+    expect(previews[0].textContent).toMatch(/^2 earlier/);
+    expect(
+      within(previews[0])
+        .queryAllByText(/^line /)
+        .map((l) => l.textContent),
+    ).toEqual(["line 2", "line 3", "line 4", "line 5", "line 6"]);
+    expect(previews[1].textContent).toBe("No messages yet");
+    expect(
+      screen.getByRole("button", { name: "Hide Untitled thread's latest messages" }),
+    ).toBeTruthy();
+  });
+
+  it("starts a thread and opens it in its panel", async () => {
+    const user = userEvent.setup();
+    renderSection([wireTopic("t")], "t");
+    await screen.findByText("No threads yet. Threads are discussion spaces within this topic.");
+    await user.click(screen.getByRole("button", { name: "New thread" }));
+    const create = screen.getByRole("button", { name: "Create" }) as HTMLButtonElement;
+    expect(create.disabled).toBe(true);
+    await user.type(screen.getByRole("textbox", { name: "Thread name" }), " Options {Enter}");
+    expect(await screen.findByTestId("overlay-panel")).toBeTruthy();
+    expect(screen.getByTestId("thread-title").textContent).toBe("Options");
+    expect(core.sent("create_thread")).toEqual([{ topicId: "t", name: "Options" }]);
+  });
+});
+
+describe("the thread panel", () => {
+  async function openThread() {
+    const user = userEvent.setup();
+    renderSection(
+      [wireTopic("t")],
+      "t",
+      [wireThread("th", "t", "Plan")],
+      [wireMessage("m1", "th", "hello")],
+    );
+    await user.click(await screen.findByRole("button", { name: /^Plan/ }));
+    await screen.findByTestId("overlay-panel");
+    await waitFor(() => expect(composerEditor()).toBeDefined());
+    return user;
+  }
+
+  const enter = () =>
+    fireEvent.keyDown(screen.getByTestId("message-composer").querySelector(".ProseMirror")!, {
+      key: "Enter",
+    });
+
+  it("sends nothing for an empty composer, and sends a code block alone", async () => {
+    await openThread();
+    enter();
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(core.sent("add_message")).toEqual([]);
+    act(() => void composerEditor().commands.setCodeBlock());
+    enter();
+    await waitFor(() => expect(core.sent("add_message")).toHaveLength(1));
+    const sent = core.sent("add_message")[0];
+    expect([sent.threadId, sent.author]).toEqual(["th", ""]);
+    expect(JSON.parse(String(sent.body)).content[0].type).toBe("codeBlock");
+    await waitFor(() => expect(screen.getAllByTestId("message-body")).toHaveLength(2));
+  });
+
+  it("renames the thread in its title and row, and deletes a message", async () => {
+    const user = await openThread();
+    await user.click(screen.getByTestId("thread-title"));
+    await user.clear(screen.getByRole("textbox", { name: "Thread name" }));
+    await user.type(screen.getByRole("textbox", { name: "Thread name" }), "Roadmap{Enter}");
+    await waitFor(() => expect(screen.getByTestId("thread-title").textContent).toBe("Roadmap"));
+    expect(screen.getByRole("button", { name: "Hide Roadmap's latest messages" })).toBeTruthy();
+    await user.click(screen.getByRole("button", { name: "Delete message" }));
+    await waitFor(() =>
+      expect(screen.getByTestId("message-list").textContent).toBe("No messages yet"),
+    );
+  });
+
+  it("closes on a click on the scrim, and after its thread is deleted", async () => {
+    const user = await openThread();
+    await user.click(screen.getByTestId("overlay-scrim"));
+    expect(screen.queryByTestId("overlay-panel")).toBeNull();
+    await user.click(screen.getByRole("button", { name: /^Plan/ }));
+    await user.click(await screen.findByRole("button", { name: "Delete thread" }));
+    await waitFor(() => expect(screen.queryByTestId("overlay-panel")).toBeNull());
+    expect(core.threads).toEqual([]);
+  });
+});

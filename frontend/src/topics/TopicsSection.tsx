@@ -1,0 +1,169 @@
+import { useState } from "react";
+import { AnimatePresence } from "framer-motion";
+import { MessageCircle } from "lucide-react";
+import {
+  CardButton,
+  CreatePanel,
+  DeleteCorner,
+  EmptyState,
+  RefusalText,
+  TonePill,
+  firstTextLine,
+  useCreateRequest,
+  useRefusal,
+  useScrollIntoViewWhen,
+  useSectionSearch,
+} from "../controls";
+import { QuickAddButton } from "../deadlines/QuickAddButton";
+import { topicDisplayName } from "../frame/main/displayNames";
+import { useNavigation } from "../frame/navigation";
+import { CardGrid } from "../frame/shared/CardGrid";
+import { SplitView } from "../frame/shared/SplitView";
+import { PANE_WIDTHS } from "../frame/shared/storedWidth";
+import { useNewItemAction } from "../meetings/headerAction";
+import type { Topic } from "./model";
+import { useCreateTopic, useDeleteTopic, useTopics } from "./queries";
+import { TopicDetail } from "./TopicDetail";
+
+const NO_TOPICS: readonly Topic[] = [];
+
+/** The topics whose name (or "Untitled") holds the search text, in any case. */
+export function filterTopics(topics: readonly Topic[], search: string): Topic[] {
+  const query = search.toLowerCase();
+  if (query === "") return [...topics];
+  return topics.filter((topic) => topicDisplayName(topic).toLowerCase().includes(query));
+}
+
+/** A project's topics as cards, and the chosen topic beside them. */
+export function TopicsSection({ projectId }: { projectId: string }) {
+  const search = useSectionSearch("Search topics\u2026");
+  const create = useCreateRequest("topics");
+  useNewItemAction("new-topic", "New topic", create.start);
+  const topics = useTopics(projectId).data ?? NO_TOPICS;
+  const selectedPageId = useNavigation((s) => s.selectedPageId);
+  const deselectPage = useNavigation((s) => s.deselectPage);
+  const shown = filterTopics(topics, search);
+  const open = topics.find((topic) => topic.id === selectedPageId);
+
+  return (
+    <div className="h-full" data-testid="screen-topics">
+      <SplitView
+        storageKey={PANE_WIDTHS.topicPanel.key}
+        onClose={deselectPage}
+        list={(stacked) => (
+          <div className="p-6">
+            {shown.length === 0 ? (
+              <EmptyState message={search !== "" ? "No topics match" : "No topics yet"} />
+            ) : (
+              <CardGrid stacked={stacked}>
+                {shown.map((topic) => (
+                  <TopicCard
+                    key={topic.id}
+                    topic={topic}
+                    projectId={projectId}
+                    open={topic.id === open?.id}
+                  />
+                ))}
+              </CardGrid>
+            )}
+          </div>
+        )}
+        detail={open ? <TopicDetail key={open.id} topic={open} projectId={projectId} /> : undefined}
+      />
+      <AnimatePresence>
+        {create.open && <NewTopicPanel projectId={projectId} onClose={create.end} />}
+      </AnimatePresence>
+    </div>
+  );
+}
+
+export function TopicCard({
+  topic,
+  projectId,
+  open,
+}: {
+  topic: Topic;
+  projectId: string;
+  open: boolean;
+}) {
+  const selectPage = useNavigation((s) => s.selectPage);
+  const remove = useDeleteTopic();
+  const { refusal, handlers } = useRefusal();
+  const ref = useScrollIntoViewWhen<HTMLDivElement>(open);
+  const label = topicDisplayName(topic);
+  const line = firstTextLine(topic.descriptionNodes);
+  return (
+    <div ref={ref}>
+      <CardButton
+        label={label}
+        open={open}
+        onOpen={() => selectPage(topic.id)}
+        corner={
+          <DeleteCorner
+            label={label}
+            onDelete={() => remove.mutate({ id: topic.id, projectId }, handlers)}
+          />
+        }
+        below={<RefusalText text={refusal} />}
+      >
+        <span className="flex items-center gap-2 pr-6">
+          <MessageCircle aria-hidden className="h-4 w-4 shrink-0 text-neutral-500" />
+          <span className="flex-1" />
+          {topic.state === "closed" && <TonePill tone="done" label="Closed" />}
+        </span>
+        <span className="break-words font-medium">{label}</span>
+        {line !== "" && <span className="line-clamp-2 text-xs text-neutral-500">{line}</span>}
+      </CardButton>
+    </div>
+  );
+}
+
+export function NewTopicPanel({ projectId, onClose }: { projectId: string; onClose: () => void }) {
+  const [name, setName] = useState("");
+  const create = useCreateTopic(projectId);
+  const selectPage = useNavigation((s) => s.selectPage);
+  const trimmed = name.trim();
+
+  const submit = () => {
+    if (trimmed === "" || create.isPending) return;
+    create.mutate(
+      { name: trimmed, description: "" },
+      {
+        onSuccess: (topic) => {
+          selectPage(topic.id);
+          onClose();
+        },
+      },
+    );
+  };
+
+  return (
+    <CreatePanel onClose={onClose}>
+      <div className="flex items-center gap-3 px-4 py-3">
+        <MessageCircle aria-hidden className="h-4 w-4 shrink-0 text-neutral-500" />
+        <input
+          autoFocus
+          aria-label="Topic name"
+          placeholder="Topic name…"
+          value={name}
+          onChange={(event) => setName(event.target.value)}
+          onKeyDown={(event) => {
+            if (event.key === "Enter") {
+              event.preventDefault();
+              submit();
+            } else if (event.key === "Escape") {
+              event.preventDefault();
+              onClose();
+            }
+          }}
+          className="min-w-0 flex-1 bg-transparent text-sm placeholder:text-neutral-500 focus:outline-none"
+        />
+        {trimmed !== "" && <QuickAddButton onAdd={submit} disabled={create.isPending} />}
+      </div>
+      <div className="flex border-t border-neutral-700 px-4 py-2">
+        <span className="flex-1" />
+        <span className="text-2xs text-neutral-500">Esc to cancel</span>
+      </div>
+    </CreatePanel>
+  );
+}
