@@ -6,6 +6,7 @@ import { PeopleScreen } from "../../people/PeopleScreen";
 import { SettingsScreen } from "../../settings/SettingsScreen";
 import { StandupsScreen } from "../../standups/StandupsScreen";
 import { TasksSection } from "../../tasks/TasksSection";
+import { TopicsSection } from "../../topics/TopicsSection";
 import { WikiSection } from "../../wiki/WikiSection";
 import { isProjectSection, useNavigation, type SectionId } from "../navigation";
 
@@ -28,7 +29,7 @@ export const PROJECT_SCREENS: Record<
   home: placeholder("home"),
   wiki: WikiSection,
   meetings: MeetingsSection,
-  topics: placeholder("topics"),
+  topics: TopicsSection,
   actors: PeopleScreen,
   deadlines: DeadlinesScreen,
   standups: StandupsScreen,
