@@ -16,12 +16,14 @@ import { LIST_DEFAULTS, resolveTaskStatus, VIEWS, viewMatches, type TaskView } f
 import { useAllTasks, useStatuses } from "./queries";
 import {
   clampTaskPanelWidth,
+  boardMessage,
   emptyMessage,
   scopeTasks,
   searchTasks,
   statusSections,
 } from "./sectionModel";
 import { StatusTaskList } from "./StatusTaskList";
+import { TaskBoard } from "./TaskBoard";
 import { TaskDetailPanel } from "./TaskDetailPanel";
 import { TaskFilterMenu, TaskLayoutToggle, type TaskScreenSettings } from "./TaskHeaderControls";
 import { ThirtyDayChart } from "./ThirtyDayChart";
@@ -95,14 +97,24 @@ export function TasksSection() {
           onAdded={(task) => setRevealId(task.id)}
         />
         {settings.chart && <ThirtyDayChart tasks={searched} />}
-        <StatusTaskList
-          sections={sections}
-          facts={facts}
-          openedId={opened?.id ?? null}
-          revealId={revealId}
-          scopeKey={scopeKey}
-          empty={empty}
-        />
+        {layout === "board" ? (
+          <TaskBoard
+            key={scopeKey}
+            tasks={searched}
+            facts={facts}
+            openedId={opened?.id ?? null}
+            message={boardMessage(scoped.length, searched.length)}
+          />
+        ) : (
+          <StatusTaskList
+            sections={sections}
+            facts={facts}
+            openedId={opened?.id ?? null}
+            revealId={revealId}
+            scopeKey={scopeKey}
+            empty={empty}
+          />
+        )}
       </div>
     </TaskSplit>
   );

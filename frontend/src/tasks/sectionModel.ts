@@ -98,6 +98,13 @@ export function emptyMessage(scopeCount: number, searchedCount: number, view: Ta
   return `Nothing ${viewLabels[view].toLowerCase()}`;
 }
 
+/** The board's message over its columns: only for no task at all, or none matching. */
+export function boardMessage(scopeCount: number, searchedCount: number): string | null {
+  if (scopeCount === 0) return "No tasks yet";
+  if (searchedCount === 0) return "No task matches your search";
+  return null;
+}
+
 export function searchTasks(tasks: readonly TaskModel[], search: string): TaskModel[] {
   const needle = search.toLowerCase();
   if (needle === "") return [...tasks];
