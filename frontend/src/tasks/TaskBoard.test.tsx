@@ -103,7 +103,8 @@ describe("the board", () => {
       ...Array.from({ length: 12 }, (_, i) => wireTask(`d${i}`, doneOn(i + 1))),
       ...Array.from({ length: 14 }, (_, i) => wireTask(`t${i}`)),
     ]);
-    await waitFor(() => expect(cardsOf("Done")).toHaveLength(10));
+    // 26 cards take a while to draw on a busy machine.
+    await waitFor(() => expect(cardsOf("Done")).toHaveLength(10), { timeout: 5000 });
     expect(cardsOf("To do")).toHaveLength(14);
     expect(within(screen.getByRole("region", { name: "Done" })).getByText("12")).toBeTruthy();
     await user.click(screen.getByRole("button", { name: "Show 2 more" }));

@@ -11,6 +11,7 @@ import { useNavigation } from "../frame/navigation";
 import { readTaskPanelWidth, storeWidth, TASK_PANEL_WIDTH_KEY } from "../frame/shared/storedWidth";
 import { useSectionSearch } from "../controls/hooks";
 import { AddTaskBox } from "./AddTaskBox";
+import { GroupedTaskList } from "./GroupedTaskList";
 import { useTasksLayout } from "./layoutStore";
 import { LIST_DEFAULTS, resolveTaskStatus, VIEWS, viewMatches, type TaskView } from "./model";
 import { useAllTasks, useStatuses } from "./queries";
@@ -104,6 +105,15 @@ export function TasksSection() {
             facts={facts}
             openedId={opened?.id ?? null}
             message={boardMessage(scoped.length, searched.length)}
+          />
+        ) : settings.grouping === "group" ? (
+          <GroupedTaskList
+            key={scopeKey}
+            tasks={shown}
+            projectId={projectId ?? ""}
+            facts={facts}
+            openedId={opened?.id ?? null}
+            empty={empty}
           />
         ) : (
           <StatusTaskList

@@ -8,6 +8,7 @@ import {
   viewLabels,
   type StatusModel,
   type StatusTone,
+  type TaskGroupModel,
   type TaskModel,
   type TaskView,
 } from "./model";
@@ -125,4 +126,38 @@ export const DETAIL_PANEL_MIN = 360;
 export function clampTaskPanelWidth(pointerFromLeft: number, containerWidth: number): number {
   const max = Math.max(TASK_PANEL_MIN, containerWidth - DETAIL_PANEL_MIN);
   return Math.min(Math.max(pointerFromLeft, TASK_PANEL_MIN), max);
+}
+
+export interface GroupBucketData {
+  group: TaskGroupModel;
+  tasks: TaskModel[];
+}
+
+export const UNGROUPED = "__ungrouped__";
+
+// A task whose group is not known (none, or deleted) is ungrouped. A group is listed when it
+// holds shown tasks or belongs to the scope's project, so a project lists its empty groups too.
+export function groupTasks(
+  tasks: readonly TaskModel[],
+  groups: readonly TaskGroupModel[],
+  projectId: string,
+): { ungrouped: TaskModel[]; buckets: GroupBucketData[] } {
+  const byGroup = new Map<string, TaskModel[]>(groups.map((g) => [g.id, []]));
+  const ungrouped: TaskModel[] = [];
+  for (const task of tasks) {
+    const bucket = task.groupId === null ? undefined : byGroup.get(task.groupId);
+    if (bucket) bucket.push(task);
+    else ungrouped.push(task);
+  }
+  const buckets = groups
+    .map((group) => ({ group, tasks: byGroup.get(group.id) ?? [] }))
+    .filter((b) => b.tasks.length > 0 || (projectId !== "" && b.group.projectId === projectId));
+  return { ungrouped, buckets };
+}
+
+/** The suffix after "Groups" while buckets are hidden; ids of no listed bucket do not count. */
+export function hiddenSuffix(listedIds: readonly string[], hidden: ReadonlySet<string>): string {
+  const total = listedIds.length + 1;
+  const hiddenCount = [UNGROUPED, ...listedIds].filter((id) => hidden.has(id)).length;
+  return hiddenCount === 0 ? "" : ` (${total - hiddenCount}/${total} shown)`;
 }
