@@ -6,8 +6,8 @@ import { deadlineMention, reminderMention } from "../../deadlines";
 import { taskMention } from "../../tasks/taskMention";
 import { wikiMention } from "../../wiki/wikiMention";
 import { linkChip, linkPreviewMention } from "../../linkpreview";
+import { actorMention } from "../../people/actorMention";
 import {
-  actorMention,
   attachmentEmbed,
   markdownFile,
   meetingMention,
