@@ -2,6 +2,7 @@ import { useState, type ComponentType } from "react";
 import { Trash2 } from "lucide-react";
 import { YesNoButtons } from "../controls";
 import { joinClasses } from "../frame/shared/classes";
+import { CLICK_UNIT } from "../frame/shared/steadyClicks";
 
 export type PaneActionTone = "default" | "primary" | "danger";
 
@@ -30,6 +31,7 @@ export function PaneAction({
   return (
     <button
       type="button"
+      {...{ [CLICK_UNIT]: label }}
       onClick={onClick}
       disabled={disabled}
       className={joinClasses(
@@ -66,7 +68,10 @@ export function ConfirmDeleteAction({
     );
   }
   return (
-    <div className="flex items-center justify-between gap-2 rounded-md bg-red-950 px-3 py-2.5 text-sm text-red-200">
+    <div
+      {...{ [CLICK_UNIT]: `${label}?` }}
+      className="flex items-center justify-between gap-2 rounded-md bg-red-950 px-3 py-2.5 text-sm text-red-200"
+    >
       <span>{label}?</span>
       <YesNoButtons
         onYes={() => {

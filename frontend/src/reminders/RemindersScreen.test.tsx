@@ -246,3 +246,26 @@ describe("the reminder pane", () => {
     expect(useNavigation.getState().selectedPageId).toBeNull();
   });
 });
+
+describe("a double click on a card", () => {
+  it("opens the pane without its second click acting on what opened under the pointer", async () => {
+    stored = [record({ id: "r1", message: "call Ann", triggerAt: inDays(2) })];
+    core.answer("dismiss_reminder", () => null);
+    show();
+    const card = await screen.findByRole("button", { name: "call Ann" });
+    const press = (target: Element) => {
+      fireEvent.pointerDown(target);
+      fireEvent.click(target, { detail: 1 });
+    };
+    fireEvent.pointerMove(card);
+    press(card);
+    const markDone = await screen.findByRole("button", { name: "Mark done" });
+    // The pane now lies under the resting pointer: its action takes no click yet.
+    press(markDone);
+    expect(core.commandsNamed("dismiss_reminder")).toEqual([]);
+
+    fireEvent.pointerMove(markDone);
+    press(markDone);
+    await waitFor(() => expect(core.commandsNamed("dismiss_reminder")).toEqual([{ id: "r1" }]));
+  });
+});
