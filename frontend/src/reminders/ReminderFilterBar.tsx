@@ -11,7 +11,8 @@ export function ReminderFilterBar({
   counts: Readonly<Record<ReminderFilter, number>>;
 }) {
   return (
-    <div className="flex shrink-0 items-center rounded-md border border-neutral-800 p-0.5">
+    // In a narrow window the bar scrolls sideways rather than run over the header's title.
+    <div className="flex min-w-0 items-center overflow-x-auto rounded-md border border-neutral-800 p-0.5">
       {REMINDER_FILTERS.map((filter) => (
         <button
           key={filter}
@@ -19,7 +20,7 @@ export function ReminderFilterBar({
           aria-pressed={filters.has(filter)}
           onClick={() => toggleFilter(filter)}
           className={joinClasses(
-            "whitespace-nowrap rounded px-2 py-0.5 text-xs",
+            "shrink-0 whitespace-nowrap rounded px-1.5 py-0.5 text-xs",
             filters.has(filter)
               ? "bg-neutral-700 text-neutral-100"
               : "text-neutral-500 hover:text-neutral-300",
