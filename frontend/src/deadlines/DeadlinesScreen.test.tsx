@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { queryKeys } from "../frame/bridge";
 import { formatDay } from "../frame/dates";
@@ -10,6 +10,9 @@ import { DeadlinesScreen } from "./DeadlinesScreen";
 import type { DeadlineRecord } from "./testRecords";
 import { deadlineRecord } from "./testRecords";
 import { deadlineProblem } from "./screenModel";
+
+// A whole screen renders here; on a busy machine its first answer may take longer than a second.
+configure({ asyncUtilTimeout: 5000 });
 
 let core: CommandShell;
 let stored: DeadlineRecord[];

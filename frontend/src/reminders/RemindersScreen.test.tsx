@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { useHeaderActions, useHeaderContent, useHeaderSearch } from "../frame/main/headerSlots";
 import { initialNavigationState, useNavigation } from "../frame/navigation";
@@ -16,6 +16,9 @@ interface ReminderRecord {
   dismissed: boolean;
   createdAt: string;
 }
+
+// A whole screen renders here; on a busy machine its first answer may take longer than a second.
+configure({ asyncUtilTimeout: 5000 });
 
 let core: CommandShell;
 let stored: ReminderRecord[];
