@@ -2,6 +2,7 @@ import { useState } from "react";
 import { Plus, X } from "lucide-react";
 import { FIELD_CLASS } from "../controls";
 import { useSaveTracker } from "../frame/data";
+import { joinClasses } from "../frame/shared/classes";
 import { SectionLabel } from "../frame/shared/SectionLabel";
 import { attributeRows, attributesFromRows, type Actor, type AttributeRow } from "./model";
 import { useUpdateActor } from "./queries";
@@ -58,7 +59,7 @@ export function ActorEditor({ actor }: { actor: Actor }) {
           value={draft.name}
           onChange={(event) => change({ name: event.target.value })}
           onBlur={() => save()}
-          className={`${FIELD_CLASS} min-w-0`}
+          className={joinClasses(FIELD_CLASS, "min-w-0")}
         />
         <input
           aria-label="Last name"
@@ -66,7 +67,7 @@ export function ActorEditor({ actor }: { actor: Actor }) {
           value={draft.lastName}
           onChange={(event) => change({ lastName: event.target.value })}
           onBlur={() => save()}
-          className={`${FIELD_CLASS} min-w-0`}
+          className={joinClasses(FIELD_CLASS, "min-w-0")}
         />
       </div>
       <div className="flex flex-col gap-2">
@@ -79,7 +80,7 @@ export function ActorEditor({ actor }: { actor: Actor }) {
               value={row.key}
               onChange={(event) => changeRow(index, { key: event.target.value })}
               onBlur={() => save()}
-              className={`${FIELD_CLASS} w-40 shrink-0`}
+              className={joinClasses(FIELD_CLASS, "w-40 shrink-0")}
             />
             <input
               aria-label="Attribute value"
@@ -87,7 +88,7 @@ export function ActorEditor({ actor }: { actor: Actor }) {
               value={row.text}
               onChange={(event) => changeRow(index, { text: event.target.value })}
               onBlur={() => save()}
-              className={`${FIELD_CLASS} min-w-0 flex-1`}
+              className={joinClasses(FIELD_CLASS, "w-auto min-w-0 flex-1")}
             />
             <button
               type="button"
