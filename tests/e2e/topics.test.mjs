@@ -1,0 +1,179 @@
+// Topics in the real window, in one program start and one restart: a topic made from the header,
+// its description written in the editor, a thread started with two messages posted and one of
+// them deleted, the topic closed with a resolution and opened again; and what the restarted
+// program and the record files hold afterwards. Screenshots of the topic with its open thread are
+// taken at the smallest window in each theme.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readdir, readFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { launch, screenshotFolder, waitFor } from './lib.mjs';
+
+const WIDTH = 1280;
+const HEIGHT = 800;
+const THEMES = ['default', 'neon', 'paper'];
+
+async function type(browser, text) {
+  for (const key of text) await browser.keys(key);
+}
+
+async function heading(browser) {
+  return browser.execute(() => document.querySelector('[data-testid="topic-detail"] h1')?.textContent ?? null);
+}
+
+async function messageTexts(browser) {
+  return browser.execute(() =>
+    Array.from(document.querySelectorAll('[data-testid="message-list"] [data-testid="message-body"]')).map((m) => m.textContent),
+  );
+}
+
+async function focusIn(browser, selector) {
+  await waitFor(() => browser.execute((css) => document.activeElement?.closest(css) !== null, selector), {
+    what: `the focus in ${selector}`,
+  });
+}
+
+// The one file named `{id}.json` under the folder, at any depth.
+async function recordOf(folder, id) {
+  for (const entry of await readdir(folder, { withFileTypes: true, recursive: true })) {
+    if (entry.isFile() && entry.name === `${id}.json`) return JSON.parse(await readFile(join(entry.parentPath, entry.name), 'utf8'));
+  }
+  return null;
+}
+
+describe('topics in the window', () => {
+  let app;
+  const ids = {};
+  before(async () => {
+    app = await launch();
+    const answer = await app.instance.invoke('needs_migration');
+    assert.equal(answer.err, undefined, `needs_migration answers: ${answer.err}`);
+    await app.instance.resize(WIDTH, HEIGHT);
+  });
+  after(async () => {
+    await app?.close();
+  });
+
+  test('a topic with a description, a thread of messages, closed with a resolution and reopened', async () => {
+    const { browser } = app.instance;
+    const newProject = await browser.$('button[aria-label="New project"]');
+    await newProject.waitForClickable({ timeout: 30000 });
+    await newProject.click();
+    const name = await browser.$('input[aria-label="Project name"]');
+    await name.waitForExist({ timeout: 5000 });
+    await name.setValue('Atlas');
+    await browser.keys('Enter');
+    // A new project shows only its wiki: the section is switched on first.
+    await (await browser.$('//div[@aria-label="Atlas sections"]//button[contains(., "Add section")]')).click();
+    const box = await browser.$('//div[@role="dialog"]//label[contains(., "Topics")]');
+    await box.waitForClickable({ timeout: 5000 });
+    await box.click();
+    await browser.keys('Escape');
+    const topics = await browser.$('//div[@aria-label="Atlas sections"]//button[contains(., "Topics")]');
+    await topics.waitForClickable({ timeout: 15000 });
+    await topics.click();
+    await (await browser.$('//*[normalize-space()="No topics yet"]')).waitForExist({ timeout: 15000 });
+
+    await (await browser.$('button[aria-label="New topic"]')).click();
+    const topicName = await browser.$('input[aria-label="Topic name"]');
+    await topicName.waitForExist({ timeout: 5000 });
+    await topicName.setValue('Pricing model');
+    await browser.keys('Enter');
+    await waitFor(async () => (await heading(browser)) === 'Pricing model', { what: 'the new topic open' });
+    ids.project = (await app.instance.invoke('list_projects')).ok[0].id;
+    ids.topic = (await app.instance.invoke('list_topics', { projectId: ids.project })).ok[0].id;
+
+    await (await browser.$('[data-testid="topic-description"] .ProseMirror')).click();
+    await focusIn(browser, '[data-testid="topic-description"]');
+    await type(browser, 'Seats or usage');
+    // Leaving the description saves it.
+    await (await browser.$('//h2[normalize-space()="Threads"]')).click();
+    await waitFor(
+      async () => JSON.stringify((await app.instance.invoke('get_topic', { id: ids.topic })).ok.descriptionNodes ?? null).includes('Seats or usage'),
+      { what: 'the description in the core' },
+    );
+
+    await (await browser.$('button[aria-label="New thread"]')).click();
+    const threadName = await browser.$('input[aria-label="Thread name"]');
+    await threadName.waitForExist({ timeout: 5000 });
+    await threadName.setValue('Options');
+    await browser.keys('Enter');
+    await (await browser.$('[data-testid="overlay-panel"]')).waitForExist({ timeout: 10000 });
+    await (await browser.$('[data-testid="message-composer"] .ProseMirror')).click();
+    await focusIn(browser, '[data-testid="message-composer"]');
+    await type(browser, 'First idea');
+    await browser.keys('Enter');
+    await waitFor(async () => (await messageTexts(browser)).length === 1, { what: 'the first message' });
+    await type(browser, 'Second idea');
+    await browser.keys('Enter');
+    let seen = [];
+    await waitFor(async () => JSON.stringify((seen = await messageTexts(browser))) === JSON.stringify(['First idea', 'Second idea']), {
+      what: () => `two messages, seen ${JSON.stringify(seen)}`,
+    });
+
+    const shots = await screenshotFolder('topics');
+    await app.instance.resize(900, 600);
+    for (const theme of THEMES) {
+      await browser.execute((name) => {
+        document.documentElement.dataset.theme = name;
+      }, theme);
+      console.log(`screenshot: ${await shots.take(browser, `thread-${theme}.png`)}`);
+    }
+    await browser.execute(() => {
+      document.documentElement.dataset.theme = 'default';
+    });
+    await app.instance.resize(WIDTH, HEIGHT);
+
+    const first = await browser.$('//li[@data-message][1]');
+    await first.moveTo();
+    await (await first.$('button[aria-label="Delete message"]')).click();
+    await waitFor(async () => JSON.stringify((seen = await messageTexts(browser))) === JSON.stringify(['Second idea']), {
+      what: () => `one message left, seen ${JSON.stringify(seen)}`,
+    });
+    await (await browser.$('[data-testid="overlay-scrim"]')).click();
+    await waitFor(async () => !(await browser.$('[data-testid="overlay-panel"]').isExisting()), { what: 'the thread panel closed' });
+
+    const resolution = await browser.$('textarea[aria-label="Resolution"]');
+    await resolution.click();
+    await type(browser, 'Per seat');
+    await (await browser.$('button[aria-label="Open \u2014 close this topic"]')).click();
+    await (await browser.$('button[aria-label="Closed \u2014 reopen this topic"]')).waitForExist({ timeout: 5000 });
+    await waitFor(async () => (await app.instance.invoke('get_topic', { id: ids.topic })).ok.state === 'closed', { what: 'the topic closed in the core' });
+    await (await browser.$('button[aria-label="Closed \u2014 reopen this topic"]')).click();
+    await waitFor(async () => (await app.instance.invoke('get_topic', { id: ids.topic })).ok.state === 'open', { what: 'the topic open again in the core' });
+  });
+
+  test('after a restart the topic is as left, and its records hold what was written', async () => {
+    const { browser } = await app.restart();
+    await app.instance.resize(WIDTH, HEIGHT);
+    await waitFor(async () => (await heading(browser)) === 'Pricing model', { timeoutMs: 20000, what: 'the topic open again' });
+    await waitFor(async () => (await browser.execute(() => document.querySelector('[data-testid="topic-description"]')?.textContent ?? '')).includes('Seats or usage'), {
+      what: 'the description shown',
+    });
+    assert.equal(await browser.execute(() => document.querySelector('textarea[aria-label="Resolution"]').value), 'Per seat');
+    const preview = await browser.$('[data-testid="thread-preview"]');
+    await preview.waitForExist({ timeout: 10000 });
+    // The preview's lines are cut to the pane's width, which the driver's visible text leaves out.
+    const previewText = await browser.execute(() => document.querySelector('[data-testid="thread-preview"]').textContent);
+    assert.match(previewText, /Second idea$/);
+    assert.doesNotMatch(previewText, /First idea/);
+
+    const folder = app.home.settingsDir;
+    const topic = await recordOf(folder, ids.topic);
+    assert.equal(topic.name, 'Pricing model');
+    assert.equal(topic.state, 'open');
+    assert.equal(topic.resolution, 'Per seat');
+    assert.equal(JSON.stringify(topic.descriptionNodes ?? topic.description_nodes ?? null).includes('Seats or usage'), true, JSON.stringify(topic));
+    const threads = (await app.instance.invoke('list_threads', { topicId: ids.topic })).ok;
+    assert.deepEqual(threads.map((t) => t.name), ['Options']);
+    const thread = await recordOf(folder, threads[0].id);
+    assert.equal(thread.name, 'Options');
+    const messages = (await app.instance.invoke('list_messages', { threadId: threads[0].id })).ok;
+    assert.equal(messages.length, 1);
+    const message = await recordOf(folder, messages[0].id);
+    const body = JSON.parse(message.body);
+    assert.equal(body.type, 'doc');
+    assert.deepEqual(body.content[0].content, [{ type: 'text', text: 'Second idea' }]);
+    assert.equal('author' in message, false);
+  });
+});
