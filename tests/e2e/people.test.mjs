@@ -232,5 +232,18 @@ describe('people and stand-ups in the window', () => {
     assert.deepEqual(group.content, {
       nodes: [{ type: PARAGRAPH, attrs: { textAlign: null }, children: [{ type: 'urn:qd:node:rtt:text', text: 'Shipped the pane' }] }],
     });
+
+    // A long name wraps on its card and is cut short in the pane's title.
+    const long = await app.instance.invoke('create_actor', {
+      projectId: ids.project,
+      name: 'Bartholomew-Maximilian Constantinople',
+      lastName: 'Featherstonehaugh-Worthington-Smythe',
+    });
+    assert.equal(long.err, undefined, long.err);
+    await browser.refresh();
+    await waitFor(async () => (await cards(browser)).length === 2, { timeoutMs: 20000, what: 'both cards' });
+    await click(browser, '//button[starts-with(@aria-label, "Bartholomew")]');
+    await app.instance.resize(MIN_WIDTH, MIN_HEIGHT);
+    await shots.take(browser, 'people-long-name.png');
   });
 });
