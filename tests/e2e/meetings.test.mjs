@@ -1,0 +1,117 @@
+// Meetings in the real window, in one program start and one restart: a note made for today from
+// the header, one block written in it, its title changed; and what the restarted program and the
+// note's record file hold afterwards.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readdir, readFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { launch, screenshotFolder, waitFor } from './lib.mjs';
+
+const WIDTH = 1280;
+const HEIGHT = 800;
+
+async function type(browser, text) {
+  for (const key of text) await browser.keys(key);
+}
+
+async function heading(browser) {
+  return browser.execute(() => document.querySelector('[data-testid="meeting-view"] h1')?.textContent ?? null);
+}
+
+async function recordOf(folder, id) {
+  for (const entry of await readdir(folder, { withFileTypes: true, recursive: true })) {
+    if (entry.isFile() && entry.name === `${id}.json`) return JSON.parse(await readFile(join(entry.parentPath, entry.name), 'utf8'));
+  }
+  return null;
+}
+
+const localToday = () => {
+  const now = new Date();
+  const pad = (n) => String(n).padStart(2, '0');
+  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
+};
+
+describe('meetings in the window', () => {
+  let app;
+  const ids = {};
+  before(async () => {
+    app = await launch();
+    const answer = await app.instance.invoke('needs_migration');
+    assert.equal(answer.err, undefined, `needs_migration answers: ${answer.err}`);
+    await app.instance.resize(WIDTH, HEIGHT);
+  });
+  after(async () => {
+    await app?.close();
+  });
+
+  test("a note for today, written in and renamed", async () => {
+    const { browser } = app.instance;
+    const newProject = await browser.$('button[aria-label="New project"]');
+    await newProject.waitForClickable({ timeout: 30000 });
+    await newProject.click();
+    const name = await browser.$('input[aria-label="Project name"]');
+    await name.waitForExist({ timeout: 5000 });
+    await name.setValue('Atlas');
+    await browser.keys('Enter');
+    // A new project shows only its wiki: the section is switched on first.
+    await (await browser.$('//div[@aria-label="Atlas sections"]//button[contains(., "Add section")]')).click();
+    const box = await browser.$('//div[@role="dialog"]//label[contains(., "Meetings")]');
+    await box.waitForClickable({ timeout: 5000 });
+    await box.click();
+    await browser.keys('Escape');
+    const meetings = await browser.$('//div[@aria-label="Atlas sections"]//button[contains(., "Meetings")]');
+    await meetings.waitForClickable({ timeout: 15000 });
+    await meetings.click();
+    await (await browser.$('//*[normalize-space()="No meetings yet"]')).waitForExist({ timeout: 15000 });
+
+    await (await browser.$('button[aria-label="New meeting"]')).click();
+    const title = await browser.$('input[aria-label="Meeting title"]');
+    await title.waitForExist({ timeout: 5000 });
+    await title.setValue('Kickoff');
+    await browser.keys('Enter');
+    await waitFor(async () => (await heading(browser)) === 'Kickoff', { what: 'the new note open' });
+    ids.project = (await app.instance.invoke('list_projects')).ok[0].id;
+    const notes = (await app.instance.invoke('list_meetings', { projectId: ids.project })).ok;
+    ids.note = notes[0].id;
+    assert.equal(notes[0].date.slice(0, 10), localToday());
+
+    await (await browser.$('//button[normalize-space()="Add block"]')).click();
+    await waitFor(() => browser.execute(() => document.activeElement?.closest('.ProseMirror') !== null), { what: 'the block focused' });
+    await type(browser, 'Agenda first');
+    await (await browser.$('[data-testid="meeting-view"] h1')).click();
+    await waitFor(() => browser.execute(() => document.activeElement?.matches('[data-testid="meeting-view"] input') ?? false), {
+      what: 'the title field focused',
+    });
+    await browser.keys(['End']);
+    await type(browser, ' call');
+    await browser.keys('Enter');
+    await waitFor(async () => (await heading(browser)) === 'Kickoff call', { what: 'the new title' });
+
+    const shots = await screenshotFolder('meetings');
+    await app.instance.resize(900, 600);
+    for (const theme of ['default', 'neon', 'paper']) {
+      await browser.execute((n) => {
+        document.documentElement.dataset.theme = n;
+      }, theme);
+      console.log(`screenshot: ${await shots.take(browser, `note-${theme}.png`)}`);
+    }
+    await browser.execute(() => {
+      document.documentElement.dataset.theme = 'default';
+    });
+    await app.instance.resize(WIDTH, HEIGHT);
+  });
+
+  test('after a restart the note is as left, and its file holds it', async () => {
+    const { browser } = await app.restart();
+    await app.instance.resize(WIDTH, HEIGHT);
+    await waitFor(async () => (await heading(browser)) === 'Kickoff call', { timeoutMs: 20000, what: 'the note open again' });
+    await waitFor(async () => (await browser.execute(() => document.querySelector('[data-testid="meeting-view"] .ProseMirror')?.textContent ?? '')) === 'Agenda first', {
+      what: 'the block shown',
+    });
+    assert.equal(await browser.execute(() => document.querySelector('section[aria-label="Today"]') !== null), true);
+    const note = await recordOf(app.home.settingsDir, ids.note);
+    assert.equal(note.title, 'Kickoff call');
+    assert.equal(String(note.date).slice(0, 10), localToday());
+    assert.match(JSON.stringify(note.nodes), /Agenda first/);
+  });
+});
