@@ -100,7 +100,7 @@ export function TasksSection() {
         {settings.chart && <ThirtyDayChart tasks={searched} />}
         {layout === "board" ? (
           <TaskBoard
-            key={scopeKey}
+            key={`board:${scopeKey}`}
             tasks={searched}
             facts={facts}
             openedId={opened?.id ?? null}
@@ -108,7 +108,7 @@ export function TasksSection() {
           />
         ) : settings.grouping === "group" ? (
           <GroupedTaskList
-            key={scopeKey}
+            key={`groups:${scopeKey}`}
             tasks={shown}
             projectId={projectId ?? ""}
             facts={facts}
