@@ -175,8 +175,12 @@ describe('people and stand-ups in the window', () => {
     await waitFor(() => browser.execute(() => document.getElementById('standup-day')?.value ?? null).then((v) => v === dayText()), {
       what: 'the pane on today',
     });
-    await click(browser, '//button[normalize-space()="Write this day\'s standup"]');
+    // A quick double click writes the day once: no "already exists" refusal follows.
+    const writeButton = await browser.$('//button[normalize-space()="Write this day\'s standup"]');
+    await writeButton.waitForClickable({ timeout: 15000 });
+    await writeButton.doubleClick();
     await click(browser, '//button[normalize-space()="+ Add note"]');
+    assert.equal(await browser.execute(() => document.querySelector('aside [role="alert"]')?.textContent ?? null), null);
     await waitFor(() => browser.execute(() => document.activeElement?.closest('.ProseMirror') !== null), {
       what: 'the new note to take the focus',
     });
