@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useRef, useState } from "react";
 import { Calendar } from "lucide-react";
 import { CreatePanel } from "../controls";
 import { QuickAddButton } from "../deadlines/QuickAddButton";
@@ -16,11 +16,23 @@ export function NewMeetingPanel({
   const [title, setTitle] = useState("");
   const [date, setDate] = useState(today);
   const create = useCreateMeeting(projectId);
+  // A quick second Enter or click while the first is on its way makes no second note.
+  const sending = useRef(false);
   const trimmed = title.trim();
 
   const submit = () => {
-    if (trimmed === "" || create.isPending) return;
-    create.mutate({ title: trimmed, date }, { onSuccess: onClose });
+    if (trimmed === "" || sending.current) return;
+    sending.current = true;
+    create.mutate(
+      { title: trimmed, date },
+      {
+        // After a success the panel is leaving but still in the page: it takes no second submit.
+        onError: () => {
+          sending.current = false;
+        },
+        onSuccess: onClose,
+      },
+    );
   };
 
   return (

@@ -253,13 +253,19 @@ export function MessageComposer({
     return () => void editor.off("focus", onFocus);
   }, [editor]);
 
+  // A second Enter or click before the first send has been answered sends nothing.
+  const sending = useRef(false);
   sendRef.current = () => {
-    if (!editor || editor.isDestroyed || add.isPending) return;
+    if (!editor || editor.isDestroyed || sending.current) return;
     const document = editor.getJSON();
     if (!hasMessage(document as { content?: DocNode[] })) return;
+    sending.current = true;
     add.mutate(
       { threadId, body: JSON.stringify(document) },
       {
+        onSettled: () => {
+          sending.current = false;
+        },
         onSuccess: () => {
           if (!editor.isDestroyed) editor.commands.clearContent();
           onSent();

@@ -57,6 +57,8 @@ export function TopicDetail({ topic, projectId }: { topic: Topic; projectId: str
   const reopen = useReopenTopic();
   const setResolution = useSetTopicResolution();
   const createThread = useCreateThread();
+  // A quick second Enter or click on Create makes no second thread.
+  const creatingThread = useRef(false);
   const threads = useThreads(topic.id).data ?? [];
   const look = STATE_LOOKS[topic.state];
 
@@ -89,10 +91,14 @@ export function TopicDetail({ topic, projectId }: { topic: Topic; projectId: str
 
   const startThread = () => {
     const name = (newThread ?? "").trim();
-    if (name === "" || createThread.isPending) return;
+    if (name === "" || creatingThread.current) return;
+    creatingThread.current = true;
     createThread.mutate(
       { topicId: topic.id, name },
       {
+        onSettled: () => {
+          creatingThread.current = false;
+        },
         onSuccess: (thread) => {
           setNewThread(null);
           setOpenThread(thread);

@@ -86,6 +86,17 @@ describe("the topic cards", () => {
     expect(within(card).getByText("Two roles open")).toBeTruthy();
   });
 
+  it("makes one topic for a quick double click on Add", async () => {
+    const user = userEvent.setup();
+    renderSection([]);
+    await screen.findByText("No topics yet");
+    act(() => useNavigation.getState().startCreate("topics"));
+    await user.type(await screen.findByRole("textbox", { name: "Topic name" }), "Once");
+    await user.dblClick(screen.getByRole("button", { name: /^Add/ }));
+    await waitFor(() => expect(screen.queryByTestId("create-panel")).toBeNull());
+    expect(core.sent("create_topic")).toHaveLength(1);
+  });
+
   it("creates a topic from the panel and selects it", async () => {
     const user = userEvent.setup();
     renderSection([]);
@@ -218,6 +229,15 @@ describe("the thread panel", () => {
     expect([sent.threadId, sent.author]).toEqual(["th", ""]);
     expect(JSON.parse(String(sent.body)).content[0].type).toBe("codeBlock");
     await waitFor(() => expect(screen.getAllByTestId("message-body")).toHaveLength(2));
+  });
+
+  it("sends one message for a quick second Enter", async () => {
+    await openThread();
+    act(() => void composerEditor().commands.insertContent("once"));
+    enter();
+    enter();
+    await waitFor(() => expect(screen.getAllByTestId("message-body")).toHaveLength(2));
+    expect(core.sent("add_message")).toHaveLength(1);
   });
 
   it("renames the thread in its title and row, and deletes a message", async () => {

@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useRef, useState } from "react";
 import { AnimatePresence } from "framer-motion";
 import { MessageCircle } from "lucide-react";
 import {
@@ -121,14 +121,21 @@ export function TopicCard({
 export function NewTopicPanel({ projectId, onClose }: { projectId: string; onClose: () => void }) {
   const [name, setName] = useState("");
   const create = useCreateTopic(projectId);
+  // A quick second Enter or click while the first is on its way makes no second topic.
+  const sending = useRef(false);
   const selectPage = useNavigation((s) => s.selectPage);
   const trimmed = name.trim();
 
   const submit = () => {
-    if (trimmed === "" || create.isPending) return;
+    if (trimmed === "" || sending.current) return;
+    sending.current = true;
     create.mutate(
       { name: trimmed, description: "" },
       {
+        // After a success the panel is leaving but still in the page: it takes no second submit.
+        onError: () => {
+          sending.current = false;
+        },
         onSuccess: (topic) => {
           selectPage(topic.id);
           onClose();
