@@ -1,10 +1,12 @@
 // The bridge held against the core's command catalogue (catalogue.ts, written from the core): the
-// wrappers' names, order, argument keys and parameter types, the services' operations, and the
-// models' keys. The type checks below fail `tsc` naming what drifted; the tests fail Vitest.
+// wrappers' names, order, argument keys and parameter types, the services' operations, the
+// models' keys, and the tagged unions' tags, variants and keys. The type checks below fail `tsc`
+// naming what drifted; the tests fail Vitest.
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { COMMAND_CATALOGUE, WIRE_RECORDS } from "./catalogue";
+import { MIGRATION_EVENTS } from "../../migration/MigrationScreen";
+import { COMMAND_CATALOGUE, WIRE_RECORDS, WIRE_UNIONS } from "./catalogue";
 import type { BackendCommands } from "./commands";
-import type { ContentMap, CreateNodeRequest, MODEL_CLASSES } from "./models";
+import type { Backlink, ContentMap, CreateNodeRequest, MODEL_CLASSES, TaskProject } from "./models";
 import type { ShellChannel } from "./shell";
 import { installFakeShell, type FakeShell } from "./testing/fakeShell";
 
@@ -72,9 +74,29 @@ type DriftedModels = {
     : Name;
 }[keyof Models];
 
+type Unions = typeof WIRE_UNIONS;
+/** A front-end union by its tag's values, each with the keys its variant has beside the tag. */
+type VariantKeys<Union, Tag extends keyof Union> = {
+  [Variant in Union as Variant[Tag] & string]: Exclude<keyof Variant, Tag>;
+};
+type CoreVariantKeys<Name extends keyof Unions> = {
+  -readonly [
+    Value in keyof Unions[Name]["variants"]
+  ]: Unions[Name]["variants"][Value] extends readonly (infer Key)[] ? Key : never;
+};
+/** The front end's union types held against the core's: the tag, and each variant's keys. */
+type DriftedUnion<Name extends keyof Unions, Union> = Unions[Name]["tag"] extends keyof Union
+  ? Same<VariantKeys<Union, Unions[Name]["tag"]>, CoreVariantKeys<Name>> extends true
+    ? never
+    : Name
+  : Name;
+type DriftedUnions =
+  DriftedUnion<"BacklinkDto", Backlink> | DriftedUnion<"TaskProjectDto", TaskProject>;
+
 // `tsc` refuses these while anything drifted, naming it in place of "none".
 const driftedWrappers: [DriftedWrappers] extends [never] ? "none" : DriftedWrappers = "none";
 const driftedModels: [DriftedModels] extends [never] ? "none" : DriftedModels = "none";
+const driftedUnions: [DriftedUnions] extends [never] ? "none" : DriftedUnions = "none";
 
 const camel = (name: string) => name.replace(/_([a-z0-9])/g, (_, c: string) => c.toUpperCase());
 const COMMANDS = Object.entries(COMMAND_CATALOGUE).map(
@@ -88,8 +110,12 @@ afterEach(() => {
 });
 
 describe("the bridge against the core's catalogue", () => {
-  it("type-checks only while the wrappers and models follow the catalogue", () => {
-    expect([driftedWrappers, driftedModels]).toEqual(["none", "none"]);
+  it("type-checks only while the wrappers, models and unions follow the catalogue", () => {
+    expect([driftedWrappers, driftedModels, driftedUnions]).toEqual(["none", "none", "none"]);
+  });
+
+  it("names every migration event the core sends, in its order", () => {
+    expect(MIGRATION_EVENTS).toEqual(Object.keys(WIRE_UNIONS.MigrationEventDto.variants));
   });
 
   it("holds one wrapper per command, in registration order", async () => {

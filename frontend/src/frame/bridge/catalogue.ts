@@ -494,3 +494,42 @@ export const WIRE_RECORDS = {
     "nodes",
   ],
 } as const;
+
+/**
+ * Every tagged wire union: its tag key, and each variant's tag value with the keys the core
+ * writes beside the tag, in order.
+ */
+export const WIRE_UNIONS = {
+  BacklinkDto: {
+    tag: "kind",
+    variants: {
+      page: ["id", "title", "project"],
+      meeting: ["id", "title", "project"],
+      topic: ["id", "name", "project"],
+      thread: ["threadId", "name", "topicId", "topicName", "project"],
+      task: ["id", "title", "project"],
+      standup: ["day", "project"],
+      home: ["project"],
+    },
+  },
+  MigrationEventDto: {
+    tag: "name",
+    variants: {
+      "migration:start": [],
+      "migration:backed-up": ["payload"],
+      "migration:progress": ["payload"],
+      "migration:done": ["payload"],
+      "migration:rolled-back": ["payload"],
+      "migration:error": ["payload"],
+      "migration:refused": ["payload"],
+    },
+  },
+  TaskProjectDto: {
+    tag: "state",
+    variants: {
+      none: [],
+      known: ["id", "name"],
+      unknown: ["id"],
+    },
+  },
+} as const;
