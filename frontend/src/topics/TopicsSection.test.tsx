@@ -253,6 +253,26 @@ describe("the thread panel", () => {
     );
   });
 
+  it("is dragged between 320 and 720 px wide and opens again at 420", async () => {
+    const user = await openThread();
+    const width = () => screen.getByTestId("overlay-panel").querySelector("aside")!.style.width;
+    const dragTo = (x: number) => {
+      fireEvent.mouseDown(screen.getByTestId("side-panel-resize"), { button: 0, clientX: 1000 });
+      fireEvent.mouseMove(document, { clientX: x });
+      fireEvent.mouseUp(document, { clientX: x });
+    };
+    expect(width()).toBe("420px");
+    dragTo(1200);
+    expect(width()).toBe("320px");
+    dragTo(0);
+    expect(width()).toBe("720px");
+    await user.click(
+      within(screen.getByTestId("overlay-panel")).getByRole("button", { name: "Close" }),
+    );
+    await user.click(screen.getByRole("button", { name: /^Plan/ }));
+    expect(width()).toBe("420px");
+  });
+
   it("closes on a click on the scrim, and after its thread is deleted", async () => {
     const user = await openThread();
     await user.click(screen.getByTestId("overlay-scrim"));
