@@ -157,6 +157,9 @@ describe('deadlines and reminders in the window', () => {
     await shot(app, 'reminder-pane.png');
     await clickButton(browser, 'Mark done');
     await (await browser.$('//button[normalize-space()="Restore"]')).waitForExist({ timeout: 10000 });
+    // Two clicks at one place within the double-click time are one double click, whose second
+    // click the pane does not take: the user comes back a moment later.
+    await sleep(800);
     await clickButton(browser, 'Restore');
     await (await browser.$('//button[normalize-space()="Mark done"]')).waitForExist({ timeout: 10000 });
 

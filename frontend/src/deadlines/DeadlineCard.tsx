@@ -3,7 +3,6 @@ import { CardButton } from "../controls";
 import { daysFromToday, deadlineToneClass, dueLabel, mediumDate } from "../frame/dates";
 import { joinClasses } from "../frame/shared/classes";
 import { useNavigation } from "../frame/navigation";
-import { CLICK_UNIT } from "../frame/shared/steadyClicks";
 import type { Deadline } from "./model";
 import { deadlineTitle } from "./screenModel";
 
@@ -19,39 +18,37 @@ export function DeadlineCard({
   const selectPage = useNavigation((s) => s.selectPage);
   const tone = deadlineToneClass(deadline, windowDays);
   return (
-    <div {...{ [CLICK_UNIT]: deadline.id }}>
-      <CardButton
-        label={deadlineTitle(deadline)}
-        open={open}
-        tone={deadline.done ? "muted" : "default"}
-        onOpen={() => selectPage(deadline.id)}
-      >
-        <span className="flex w-full items-center gap-2">
-          <CalendarDays aria-hidden className={joinClasses("h-4 w-4 shrink-0", tone)} />
-          <span className="min-w-0 flex-1 truncate text-xs text-neutral-500">
-            {mediumDate(deadline.date)}
-          </span>
-          <span
-            data-testid="deadline-due"
-            className={joinClasses("shrink-0 text-xs", !deadline.done && "font-medium", tone)}
-          >
-            {deadline.done ? "Done" : dueLabel(daysFromToday(deadline.date))}
-          </span>
+    <CardButton
+      label={deadlineTitle(deadline)}
+      open={open}
+      tone={deadline.done ? "muted" : "default"}
+      onOpen={() => selectPage(deadline.id)}
+    >
+      <span className="flex w-full items-center gap-2">
+        <CalendarDays aria-hidden className={joinClasses("h-4 w-4 shrink-0", tone)} />
+        <span className="min-w-0 flex-1 truncate text-xs text-neutral-500">
+          {mediumDate(deadline.date)}
         </span>
         <span
-          className={joinClasses(
-            "w-full break-words text-sm font-medium",
-            deadline.done ? joinClasses("line-through", tone) : "text-neutral-100",
-          )}
+          data-testid="deadline-due"
+          className={joinClasses("shrink-0 text-xs", !deadline.done && "font-medium", tone)}
         >
-          {deadlineTitle(deadline)}
+          {deadline.done ? "Done" : dueLabel(daysFromToday(deadline.date))}
         </span>
-        {deadline.description !== "" && (
-          <span className="line-clamp-2 w-full break-words text-xs text-neutral-500">
-            {deadline.description}
-          </span>
+      </span>
+      <span
+        className={joinClasses(
+          "w-full break-words text-sm font-medium",
+          deadline.done ? joinClasses("line-through", tone) : "text-neutral-100",
         )}
-      </CardButton>
-    </div>
+      >
+        {deadlineTitle(deadline)}
+      </span>
+      {deadline.description !== "" && (
+        <span className="line-clamp-2 w-full break-words text-xs text-neutral-500">
+          {deadline.description}
+        </span>
+      )}
+    </CardButton>
   );
 }

@@ -8,7 +8,6 @@ import { CardGrid } from "../frame/shared/CardGrid";
 import { SectionLabel } from "../frame/shared/SectionLabel";
 import { SidePane } from "../frame/shared/SidePane";
 import { joinClasses } from "../frame/shared/classes";
-import { CLICK_UNIT, useSteadyClicks } from "../frame/shared/steadyClicks";
 import { DeadlineCard } from "./DeadlineCard";
 import { DeadlineDetail } from "./DeadlineDetail";
 import type { Deadline } from "./model";
@@ -37,9 +36,6 @@ export function DeadlinesScreen({ projectId }: { projectId: string }) {
   const deadlines = useProjectDeadlines(projectId).data ?? [];
   const windowDays = useDueWindows().known?.deadlineDays;
   const [doneOpen, setDoneOpen] = useState(false);
-  // A pane that opens under a resting pointer takes no click until the pointer moves: the second
-  // click of a double click on a card would otherwise land on the pane's actions.
-  const steadyClicks = useSteadyClicks();
 
   const { open, done } = deadlineGroups(deadlines, query);
   const selected = deadlines.find((d) => d.id === selectedId) ?? null;
@@ -53,7 +49,7 @@ export function DeadlinesScreen({ projectId }: { projectId: string }) {
   );
 
   return (
-    <div className="flex h-full min-h-0" data-testid="screen-deadlines" {...steadyClicks}>
+    <div className="flex h-full min-h-0" data-testid="screen-deadlines">
       <div className="min-w-0 flex-1 overflow-y-auto p-6">
         {open.length === 0 && done.length === 0 ? (
           <EmptyState message={query !== "" ? "No deadlines match" : "No deadlines yet"} />
@@ -70,7 +66,6 @@ export function DeadlinesScreen({ projectId }: { projectId: string }) {
                 <button
                   type="button"
                   aria-expanded={doneOpen}
-                  {...{ [CLICK_UNIT]: "done-toggle" }}
                   onClick={() => setDoneOpen((was) => !was)}
                   className="flex items-center gap-1 self-start text-neutral-500 hover:text-neutral-300"
                 >

@@ -2,7 +2,6 @@ import { useState, type ComponentType } from "react";
 import { Trash2 } from "lucide-react";
 import { YesNoButtons } from "../controls";
 import { joinClasses } from "../frame/shared/classes";
-import { CLICK_UNIT } from "../frame/shared/steadyClicks";
 
 export type PaneActionTone = "default" | "primary" | "danger";
 
@@ -31,8 +30,11 @@ export function PaneAction({
   return (
     <button
       type="button"
-      {...{ [CLICK_UNIT]: label }}
-      onClick={onClick}
+      // Only the first click of a double click acts: the second one would land on what took the
+      // place of the card or button clicked (the pane opened by a card, Restore after Mark done).
+      onClick={(event) => {
+        if (event.detail <= 1) onClick();
+      }}
       disabled={disabled}
       className={joinClasses(
         "flex w-full items-center gap-2.5 rounded-md px-3 py-2.5 text-left text-sm font-medium disabled:opacity-40",
@@ -68,8 +70,11 @@ export function ConfirmDeleteAction({
     );
   }
   return (
+    // The second click of a double click on the delete action does not answer the question.
     <div
-      {...{ [CLICK_UNIT]: `${label}?` }}
+      onClickCapture={(event) => {
+        if (event.detail > 1) event.stopPropagation();
+      }}
       className="flex items-center justify-between gap-2 rounded-md bg-red-950 px-3 py-2.5 text-sm text-red-200"
     >
       <span>{label}?</span>

@@ -3,7 +3,6 @@ import { CardButton, type CardTone } from "../controls";
 import type { Reminder } from "../deadlines/model";
 import { joinClasses } from "../frame/shared/classes";
 import { useNavigation } from "../frame/navigation";
-import { CLICK_UNIT } from "../frame/shared/steadyClicks";
 import { formatReminderWhen, reminderTitle } from "./model";
 
 export function ReminderCard({
@@ -19,37 +18,35 @@ export function ReminderCard({
 }) {
   const selectPage = useNavigation((s) => s.selectPage);
   return (
-    <div {...{ [CLICK_UNIT]: reminder.id }}>
-      <CardButton
-        label={reminderTitle(reminder)}
-        open={open}
-        tone={tone}
-        onOpen={() => selectPage(reminder.id)}
-      >
-        <span className="flex w-full items-center gap-2">
-          <Bell aria-hidden className="h-4 w-4 shrink-0 text-neutral-400" />
-          <span className="min-w-0 flex-1 truncate text-xs text-neutral-500">
-            {formatReminderWhen(reminder.triggerAt)}
-          </span>
-          {projectName !== undefined && (
-            <span className="max-w-[50%] shrink-0 truncate rounded bg-neutral-800 px-1.5 py-0.5 text-2xs text-neutral-400">
-              {projectName}
-            </span>
-          )}
+    <CardButton
+      label={reminderTitle(reminder)}
+      open={open}
+      tone={tone}
+      onOpen={() => selectPage(reminder.id)}
+    >
+      <span className="flex w-full items-center gap-2">
+        <Bell aria-hidden className="h-4 w-4 shrink-0 text-neutral-400" />
+        <span className="min-w-0 flex-1 truncate text-xs text-neutral-500">
+          {formatReminderWhen(reminder.triggerAt)}
         </span>
-        {reminder.message === "" ? (
-          <span className="text-sm italic text-neutral-500">No message</span>
-        ) : (
-          <span
-            className={joinClasses(
-              "w-full break-words text-sm font-medium",
-              reminder.dismissed ? "text-neutral-500 line-through" : "text-neutral-100",
-            )}
-          >
-            {reminder.message}
+        {projectName !== undefined && (
+          <span className="max-w-[50%] shrink-0 truncate rounded bg-neutral-800 px-1.5 py-0.5 text-2xs text-neutral-400">
+            {projectName}
           </span>
         )}
-      </CardButton>
-    </div>
+      </span>
+      {reminder.message === "" ? (
+        <span className="text-sm italic text-neutral-500">No message</span>
+      ) : (
+        <span
+          className={joinClasses(
+            "w-full break-words text-sm font-medium",
+            reminder.dismissed ? "text-neutral-500 line-through" : "text-neutral-100",
+          )}
+        >
+          {reminder.message}
+        </span>
+      )}
+    </CardButton>
   );
 }

@@ -12,7 +12,7 @@ export function ReminderFilterBar({
 }) {
   return (
     // In a narrow window the bar scrolls sideways rather than run over the header's title.
-    <div className="flex min-w-0 items-center overflow-x-auto rounded-md border border-neutral-800 p-0.5">
+    <div className="flex min-w-0 items-center overflow-x-auto rounded-md border border-neutral-800 p-0.5 [scrollbar-width:none] [&::-webkit-scrollbar]:hidden">
       {REMINDER_FILTERS.map((filter) => (
         <button
           key={filter}

@@ -4,7 +4,6 @@ import type { Reminder } from "../deadlines/model";
 import type { DueBucket } from "../frame/dates";
 import { CardGrid } from "../frame/shared/CardGrid";
 import { SectionLabel } from "../frame/shared/SectionLabel";
-import { CLICK_UNIT } from "../frame/shared/steadyClicks";
 import { REMINDER_PAGE_SIZE, showMoreLabel } from "./model";
 import { ReminderCard } from "./ReminderCard";
 
@@ -45,7 +44,6 @@ export function ReminderSection({
       {remaining > 0 && (
         <button
           type="button"
-          {...{ [CLICK_UNIT]: `more:${label}` }}
           onClick={() => setShown((n) => n + REMINDER_PAGE_SIZE)}
           className="w-full rounded-lg border border-neutral-800 py-2 text-xs text-neutral-400 hover:bg-neutral-800 hover:text-neutral-200"
         >

@@ -255,20 +255,17 @@ describe("a double click on a card", () => {
     stored = [record({ id: "r1", message: "call Ann", triggerAt: inDays(2) })];
     core.answer("dismiss_reminder", () => null);
     show();
-    const card = await screen.findByRole("button", { name: "call Ann" });
-    const press = (target: Element) => {
-      fireEvent.pointerDown(target);
-      fireEvent.click(target, { detail: 1 });
-    };
-    fireEvent.pointerMove(card);
-    press(card);
+    fireEvent.click(await screen.findByRole("button", { name: "call Ann" }), { detail: 1 });
     const markDone = await screen.findByRole("button", { name: "Mark done" });
-    // The pane now lies under the resting pointer: its action takes no click yet.
-    press(markDone);
-    expect(core.commandsNamed("dismiss_reminder")).toEqual([]);
+    fireEvent.click(markDone, { detail: 2 });
+    fireEvent.click(screen.getByRole("button", { name: "Delete reminder" }), { detail: 1 });
+    fireEvent.click(screen.getByRole("button", { name: "Yes" }), { detail: 2 });
+    expect([core.commandsNamed("dismiss_reminder"), core.commandsNamed("delete_reminder")]).toEqual(
+      [[], []],
+    );
 
-    fireEvent.pointerMove(markDone);
-    press(markDone);
+    fireEvent.click(screen.getByRole("button", { name: "No" }), { detail: 1 });
+    fireEvent.click(markDone, { detail: 1 });
     await waitFor(() => expect(core.commandsNamed("dismiss_reminder")).toEqual([{ id: "r1" }]));
   });
 });

@@ -9,7 +9,6 @@ import type { DueBucket } from "../frame/dates";
 import { useHeaderContent } from "../frame/main/headerSlots";
 import { useNavigation } from "../frame/navigation";
 import { SidePane } from "../frame/shared/SidePane";
-import { useSteadyClicks } from "../frame/shared/steadyClicks";
 import { useProjects } from "../projects/queries";
 import {
   DEFAULT_REMINDER_FILTERS,
@@ -40,9 +39,6 @@ export function RemindersScreen() {
   const startCreate = useCallback(() => setCreating(true), []);
   useNewHeaderAction("new-reminder", "New reminder", startCreate);
   const [filters, setFilters] = useState<ReadonlySet<ReminderFilter>>(DEFAULT_REMINDER_FILTERS);
-  // A pane that opens under a resting pointer takes no click until the pointer moves: the second
-  // click of a double click on a card would otherwise land on the pane's actions.
-  const steadyClicks = useSteadyClicks();
   const selectedId = useNavigation((s) => s.selectedPageId);
   const deselectPage = useNavigation((s) => s.deselectPage);
   const reminders = useAllReminders().data;
@@ -91,7 +87,7 @@ export function RemindersScreen() {
   const shownGroups = REMINDER_FILTERS.filter((f) => filters.has(f) && groups[f].length > 0);
 
   return (
-    <div className="flex h-full min-h-0" data-testid="screen-reminders" {...steadyClicks}>
+    <div className="flex h-full min-h-0" data-testid="screen-reminders">
       <div className="min-w-0 flex-1 overflow-y-auto p-6">
         {shownGroups.length === 0 ? (
           <EmptyState
