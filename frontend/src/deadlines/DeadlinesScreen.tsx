@@ -1,8 +1,8 @@
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { AnimatePresence } from "framer-motion";
-import { CalendarDays, ChevronDown, Plus } from "lucide-react";
+import { CalendarDays, ChevronDown } from "lucide-react";
 import { EmptyState, useCreateRequest, useSectionSearch } from "../controls";
-import { useHeaderActions } from "../frame/main/headerSlots";
+import { useNewHeaderAction } from "../frame/main/headerAction";
 import { useNavigation } from "../frame/navigation";
 import { CardGrid } from "../frame/shared/CardGrid";
 import { SectionLabel } from "../frame/shared/SectionLabel";
@@ -16,16 +16,6 @@ import { QuickAddDeadline } from "./QuickAddDeadline";
 import { deadlineGroups, deadlineTitle } from "./screenModel";
 
 export const DEADLINE_PANE_WIDTH_KEY = "qd-deadline-pane-width";
-
-/** Puts one "New …" button into the header while the screen is shown. */
-export function useNewHeaderAction(id: string, label: string, onClick: () => void) {
-  const setActions = useHeaderActions((s) => s.setActions);
-  const clearActions = useHeaderActions((s) => s.clearActions);
-  useEffect(() => {
-    setActions([{ id, icon: <Plus className="h-3.5 w-3.5" />, label, title: label, onClick }]);
-  }, [setActions, id, label, onClick]);
-  useEffect(() => clearActions, [clearActions]);
-}
 
 export function DeadlinesScreen({ projectId }: { projectId: string }) {
   const query = useSectionSearch("Search deadlines…");

@@ -18,7 +18,7 @@ import { CardGrid } from "../frame/shared/CardGrid";
 import { SectionLabel } from "../frame/shared/SectionLabel";
 import { SplitView } from "../frame/shared/SplitView";
 import { PANE_WIDTHS } from "../frame/shared/storedWidth";
-import { useNewItemAction } from "./headerAction";
+import { useNewHeaderAction } from "../frame/main/headerAction";
 import { MeetingView } from "./MeetingView";
 import {
   MEETING_GROUPS,
@@ -38,7 +38,7 @@ const NO_NOTES: readonly MeetingNote[] = [];
 export function MeetingsSection({ projectId }: { projectId: string }) {
   const search = useSectionSearch("Search meetings\u2026");
   const create = useCreateRequest("meetings");
-  useNewItemAction("new-meeting", "New meeting", create.start);
+  useNewHeaderAction("new-meeting", "New meeting", create.start);
   const meetings = useMeetings(projectId);
   const notes = meetings.data ?? NO_NOTES;
   const selectedPageId = useNavigation((s) => s.selectedPageId);

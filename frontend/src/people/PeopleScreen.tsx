@@ -16,7 +16,7 @@ import { CardGrid } from "../frame/shared/CardGrid";
 import { SidePane } from "../frame/shared/SidePane";
 import { PANE_WIDTHS } from "../frame/shared/storedWidth";
 import { ActorEditor } from "./ActorEditor";
-import { usePlusHeaderAction } from "./headerAction";
+import { useNewHeaderAction } from "../frame/main/headerAction";
 import { actorColor, actorDisplayName, actorInitials, attributeText, type Actor } from "./model";
 import { useActors, useCreateActor, useDeleteActor } from "./queries";
 
@@ -30,7 +30,7 @@ export function PeopleScreen({ projectId }: { projectId: string }) {
   const [creating, setCreating] = useState(false);
   const startCreate = useCallback(() => setCreating(true), []);
   const endCreate = useCallback(() => setCreating(false), []);
-  usePlusHeaderAction("new-actor", "New actor", "New actor", startCreate);
+  useNewHeaderAction("new-actor", "New actor", startCreate);
   const open = actors.find((actor) => actor.id === selectedPageId);
 
   return (

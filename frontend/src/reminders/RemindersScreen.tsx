@@ -2,7 +2,7 @@ import { useCallback, useEffect, useMemo, useState } from "react";
 import { AnimatePresence } from "framer-motion";
 import { Bell } from "lucide-react";
 import { EmptyState, useSectionSearch, type CardTone } from "../controls";
-import { useNewHeaderAction } from "../deadlines/DeadlinesScreen";
+import { useNewHeaderAction } from "../frame/main/headerAction";
 import type { Reminder } from "../deadlines/model";
 import { useAllReminders, useDueWindows } from "../deadlines/queries";
 import type { DueBucket } from "../frame/dates";

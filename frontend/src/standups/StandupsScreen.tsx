@@ -13,7 +13,7 @@ import {
 } from "../frame/shared/classes";
 import { SidePane } from "../frame/shared/SidePane";
 import { PANE_WIDTHS } from "../frame/shared/storedWidth";
-import { usePlusHeaderAction } from "../people/headerAction";
+import { useNewHeaderAction } from "../frame/main/headerAction";
 import { EARLIEST_STANDUP_DAY, isStandupDay, type Standup } from "./model";
 import { useCreateStandup, useDeleteStandup, useStandupDay, useStandups } from "./queries";
 
@@ -33,7 +33,7 @@ export function StandupsScreen({ projectId }: { projectId: string }) {
   const todayText = today();
   const selectedDay = isStandupDay(selectedPageId, todayText) ? selectedPageId : null;
   const openToday = useCallback(() => selectPage(today()), [selectPage]);
-  usePlusHeaderAction("new-standup", "Today's standup", "Write today's standup", openToday);
+  useNewHeaderAction("new-standup", "Today's standup", openToday, "Write today's standup");
   const groups = groupByMonth(standups);
 
   return (

@@ -20,7 +20,7 @@ import { useNavigation } from "../frame/navigation";
 import { CardGrid } from "../frame/shared/CardGrid";
 import { SplitView } from "../frame/shared/SplitView";
 import { PANE_WIDTHS } from "../frame/shared/storedWidth";
-import { useNewItemAction } from "../meetings/headerAction";
+import { useNewHeaderAction } from "../frame/main/headerAction";
 import type { Topic } from "./model";
 import { useCreateTopic, useDeleteTopic, useTopics } from "./queries";
 import { TopicDetail } from "./TopicDetail";
@@ -38,7 +38,7 @@ export function filterTopics(topics: readonly Topic[], search: string): Topic[] 
 export function TopicsSection({ projectId }: { projectId: string }) {
   const search = useSectionSearch("Search topics\u2026");
   const create = useCreateRequest("topics");
-  useNewItemAction("new-topic", "New topic", create.start);
+  useNewHeaderAction("new-topic", "New topic", create.start);
   const topics = useTopics(projectId).data ?? NO_TOPICS;
   const selectedPageId = useNavigation((s) => s.selectedPageId);
   const deselectPage = useNavigation((s) => s.deselectPage);

@@ -1,9 +1,17 @@
 import { createElement, useEffect } from "react";
 import { Plus } from "lucide-react";
-import { useHeaderActions } from "../frame/main/headerSlots";
+import { useHeaderActions } from "./headerSlots";
 
-/** Puts one "New …" button into the header while the calling screen is mounted. */
-export function useNewItemAction(id: string, label: string, onClick: () => void): void {
+/**
+ * Puts one "New …" button, a plus and its label, into the header while the calling screen is
+ * shown. `title` is the button's tooltip, the label unless given.
+ */
+export function useNewHeaderAction(
+  id: string,
+  label: string,
+  onClick: () => void,
+  title: string = label,
+): void {
   const setActions = useHeaderActions((s) => s.setActions);
   const clearActions = useHeaderActions((s) => s.clearActions);
   useEffect(() => {
@@ -12,10 +20,10 @@ export function useNewItemAction(id: string, label: string, onClick: () => void)
         id,
         icon: createElement(Plus, { "aria-hidden": true, className: "h-4 w-4" }),
         label,
-        title: label,
+        title,
         onClick,
       },
     ]);
     return () => clearActions();
-  }, [setActions, clearActions, id, label, onClick]);
+  }, [setActions, clearActions, id, label, title, onClick]);
 }
