@@ -186,8 +186,8 @@ export function TaskDatesEditor({ task }: { task: TaskModel }) {
     setDates.mutate({ id: task.id, field, dateISO }, handlers);
   return (
     <div className="flex flex-col gap-3">
-      <label className="flex flex-col gap-1 text-xs text-neutral-400">
-        Start date
+      <div className="flex flex-col gap-1 text-xs text-neutral-400">
+        <span>Start date</span>
         <DateField
           label="Start date"
           value={task.startedAt}
@@ -199,9 +199,9 @@ export function TaskDatesEditor({ task }: { task: TaskModel }) {
             run: () => setStatus.mutate({ id: task.id, status: "doing" }, handlers),
           }}
         />
-      </label>
-      <label className="flex flex-col gap-1 text-xs text-neutral-400">
-        End date
+      </div>
+      <div className="flex flex-col gap-1 text-xs text-neutral-400">
+        <span>End date</span>
         <DateField
           label="End date"
           value={task.doneAt}
@@ -217,7 +217,7 @@ export function TaskDatesEditor({ task }: { task: TaskModel }) {
               : undefined
           }
         />
-      </label>
+      </div>
       <RefusalText text={refusal} />
     </div>
   );
