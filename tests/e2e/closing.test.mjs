@@ -7,7 +7,7 @@ import { execFile } from 'node:child_process';
 import { readFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
-import { launch, waitFor } from './lib.mjs';
+import { createProject, focusedEditor, launch, type, waitFor } from './lib.mjs';
 
 const run = promisify(execFile);
 
@@ -29,10 +29,6 @@ async function closeWindow(instance) {
   });
 }
 
-async function type(browser, text) {
-  for (const key of text) await browser.keys(key);
-}
-
 describe('closing the window', () => {
   let app;
   before(async () => {
@@ -46,13 +42,7 @@ describe('closing the window', () => {
 
   test('text typed into a focused block just before the close is in the core after a restart', async () => {
     const { browser } = app.instance;
-    const newProject = await browser.$('button[aria-label="New project"]');
-    await newProject.waitForClickable({ timeout: 30000 });
-    await newProject.click();
-    const name = await browser.$('input[aria-label="Project name"]');
-    await name.waitForExist({ timeout: 5000 });
-    await name.setValue('Notes');
-    await browser.keys('Enter');
+    await createProject(browser, 'Notes');
     const wiki = await browser.$('//div[@aria-label="Notes sections"]//button[contains(., "Wiki")]');
     await wiki.waitForClickable({ timeout: 15000 });
     await wiki.click();
@@ -64,7 +54,7 @@ describe('closing the window', () => {
     const addBlock = await browser.$('//button[normalize-space()="Add block"]');
     await addBlock.waitForClickable({ timeout: 15000 });
     await addBlock.click();
-    await waitFor(() => browser.execute(() => document.activeElement?.closest('.ProseMirror') !== null), {
+    await waitFor(() => focusedEditor(browser), {
       what: 'the new block to take the focus',
     });
     await type(browser, 'Unsaved line');

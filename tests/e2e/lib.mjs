@@ -90,6 +90,45 @@ export function waitForMainFrame(browser, timeoutMs = 30000) {
   });
 }
 
+// Types into the focused element one key at a time: the driver drops the second of two equal
+// keys sent in one sequence ("Hello" arrives as "Helo").
+export async function type(browser, text) {
+  for (const key of text) await browser.keys(key);
+}
+
+// Presses `key` `times` times while `modifier` is held down.
+export async function chord(browser, modifier, key, times = 1) {
+  let keys = browser.action('key').down(modifier);
+  for (let i = 0; i < times; i++) keys = keys.down(key).up(key);
+  await keys.up(modifier).perform();
+}
+
+// Whether the focus is in a rich-text editor.
+export function focusedEditor(browser) {
+  return browser.execute(() => document.activeElement?.closest('.ProseMirror') !== null);
+}
+
+// Makes a project from the rail's "New project" button, as a user does.
+export async function createProject(browser, name) {
+  const newProject = await browser.$('button[aria-label="New project"]');
+  await newProject.waitForClickable({ timeout: 30000 });
+  await newProject.click();
+  const field = await browser.$('input[aria-label="Project name"]');
+  await field.waitForExist({ timeout: 5000 });
+  await field.setValue(name);
+  await browser.keys('Enter');
+}
+
+// The parsed record file `${id}.json` anywhere below `folder`, or null when there is none.
+export async function recordOf(folder, id) {
+  for (const entry of await readdir(folder, { withFileTypes: true, recursive: true })) {
+    if (entry.isFile() && entry.name === `${id}.json`) {
+      return JSON.parse(await readFile(join(entry.parentPath, entry.name), 'utf8'));
+    }
+  }
+  return null;
+}
+
 // Drags `handle` (a sortable's grip) with the mouse to the page point `to`: presses on the grip's
 // centre, moves past the list's activation distance and waits until the grip says it is being
 // dragged, moves to `to` in steps, lets the page draw where it would drop, and lets go. Letting go

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { launch, repoRoot, waitFor } from './lib.mjs';
+import { createProject, focusedEditor, launch, repoRoot, waitFor } from './lib.mjs';
 
 process.env.ORDELIN_PROGRAM = resolve(
   process.env.ORDELIN_E2E_PROGRAM ?? join(repoRoot, 'build/release/tools/ordelin-e2e-program/ordelin-e2e-program'),
@@ -55,13 +55,7 @@ describe('link previews in the window', () => {
 
   test('a pasted issue link loads as a card, an ordinary link is a chip, and both are kept', async () => {
     const { browser } = app.instance;
-    const newProject = await browser.$('button[aria-label="New project"]');
-    await newProject.waitForClickable({ timeout: 30000 });
-    await newProject.click();
-    const name = await browser.$('input[aria-label="Project name"]');
-    await name.waitForExist({ timeout: 5000 });
-    await name.setValue('Links');
-    await browser.keys('Enter');
+    await createProject(browser, 'Links');
     const wiki = await browser.$('//div[@aria-label="Links sections"]//button[contains(., "Wiki")]');
     await wiki.waitForClickable({ timeout: 15000 });
     await wiki.click();
@@ -73,7 +67,7 @@ describe('link previews in the window', () => {
     const addBlock = await browser.$('//button[normalize-space()="Add block"]');
     await addBlock.waitForClickable({ timeout: 15000 });
     await addBlock.click();
-    await waitFor(() => browser.execute(() => document.activeElement?.closest('.ProseMirror') !== null), {
+    await waitFor(() => focusedEditor(browser), {
       what: 'the new block to take the focus',
     });
 

@@ -3,26 +3,13 @@
 // note's record file hold afterwards.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdir, readFile } from 'node:fs/promises';
-import { join } from 'node:path';
-import { launch, screenshotFolder, waitFor } from './lib.mjs';
+import { createProject, focusedEditor, launch, recordOf, screenshotFolder, type, waitFor } from './lib.mjs';
 
 const WIDTH = 1280;
 const HEIGHT = 800;
 
-async function type(browser, text) {
-  for (const key of text) await browser.keys(key);
-}
-
 async function heading(browser) {
   return browser.execute(() => document.querySelector('[data-testid="meeting-view"] h1')?.textContent ?? null);
-}
-
-async function recordOf(folder, id) {
-  for (const entry of await readdir(folder, { withFileTypes: true, recursive: true })) {
-    if (entry.isFile() && entry.name === `${id}.json`) return JSON.parse(await readFile(join(entry.parentPath, entry.name), 'utf8'));
-  }
-  return null;
 }
 
 const localToday = () => {
@@ -46,13 +33,7 @@ describe('meetings in the window', () => {
 
   test("a note for today, written in and renamed", async () => {
     const { browser } = app.instance;
-    const newProject = await browser.$('button[aria-label="New project"]');
-    await newProject.waitForClickable({ timeout: 30000 });
-    await newProject.click();
-    const name = await browser.$('input[aria-label="Project name"]');
-    await name.waitForExist({ timeout: 5000 });
-    await name.setValue('Atlas');
-    await browser.keys('Enter');
+    await createProject(browser, 'Atlas');
     // A new project shows only its wiki: the section is switched on first.
     await (await browser.$('//div[@aria-label="Atlas sections"]//button[contains(., "Add section")]')).click();
     const box = await browser.$('//div[@role="dialog"]//label[contains(., "Meetings")]');
@@ -76,7 +57,7 @@ describe('meetings in the window', () => {
     assert.equal(notes[0].date.slice(0, 10), localToday());
 
     await (await browser.$('//button[normalize-space()="Add block"]')).click();
-    await waitFor(() => browser.execute(() => document.activeElement?.closest('.ProseMirror') !== null), { what: 'the block focused' });
+    await waitFor(() => focusedEditor(browser), { what: 'the block focused' });
     await type(browser, 'Agenda first');
     await (await browser.$('[data-testid="meeting-view"] h1')).click();
     await waitFor(() => browser.execute(() => document.activeElement?.matches('[data-testid="meeting-view"] input') ?? false), {

@@ -7,7 +7,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { launch, screenshotFolder, waitFor } from './lib.mjs';
+import { focusedEditor, launch, screenshotFolder, type, waitFor } from './lib.mjs';
 
 const WIDTH = 1400;
 const HEIGHT = 900;
@@ -21,12 +21,6 @@ function dayText(offset = 0) {
   date.setDate(date.getDate() + offset);
   const pad = (n) => String(n).padStart(2, '0');
   return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
-}
-
-// Types into the focused element one key at a time: the driver drops the second of two equal
-// keys sent in one sequence.
-async function type(browser, text) {
-  for (const key of text) await browser.keys(key);
 }
 
 async function click(browser, xpath) {
@@ -181,7 +175,7 @@ describe('people and stand-ups in the window', () => {
     await writeButton.doubleClick();
     await click(browser, '//button[normalize-space()="+ Add note"]');
     assert.equal(await browser.execute(() => document.querySelector('aside [role="alert"]')?.textContent ?? null), null);
-    await waitFor(() => browser.execute(() => document.activeElement?.closest('.ProseMirror') !== null), {
+    await waitFor(() => focusedEditor(browser), {
       what: 'the new note to take the focus',
     });
     await type(browser, 'Shipped the pane');

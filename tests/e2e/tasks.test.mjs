@@ -4,7 +4,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { drag, launch, waitFor } from './lib.mjs';
+import { createProject, drag, launch, waitFor } from './lib.mjs';
 
 const TITLES = ['First', 'Second', 'Third'];
 
@@ -49,13 +49,7 @@ describe('tasks in the window', () => {
 
   test('a new project gets three tasks, the third dragged to the top and one marked done', async (t) => {
     const { browser } = app.instance;
-    const newProject = await browser.$('button[aria-label="New project"]');
-    await newProject.waitForClickable({ timeout: 30000 });
-    await newProject.click();
-    const name = await browser.$('input[aria-label="Project name"]');
-    await name.waitForExist({ timeout: 5000 });
-    await name.setValue('Launch');
-    await browser.keys('Enter');
+    await createProject(browser, 'Launch');
     await openProjectTasks(browser, 'Launch');
 
     const add = await browser.$('input[aria-label="Add a task — Enter to save"]');

@@ -5,17 +5,11 @@
 // taken at the smallest window in each theme.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdir, readFile } from 'node:fs/promises';
-import { join } from 'node:path';
-import { launch, screenshotFolder, waitFor } from './lib.mjs';
+import { createProject, launch, recordOf, screenshotFolder, type, waitFor } from './lib.mjs';
 
 const WIDTH = 1280;
 const HEIGHT = 800;
 const THEMES = ['default', 'neon', 'paper'];
-
-async function type(browser, text) {
-  for (const key of text) await browser.keys(key);
-}
 
 async function heading(browser) {
   return browser.execute(() => document.querySelector('[data-testid="topic-detail"] h1')?.textContent ?? null);
@@ -34,13 +28,6 @@ async function focusIn(browser, selector) {
 }
 
 // The one file named `{id}.json` under the folder, at any depth.
-async function recordOf(folder, id) {
-  for (const entry of await readdir(folder, { withFileTypes: true, recursive: true })) {
-    if (entry.isFile() && entry.name === `${id}.json`) return JSON.parse(await readFile(join(entry.parentPath, entry.name), 'utf8'));
-  }
-  return null;
-}
-
 describe('topics in the window', () => {
   let app;
   const ids = {};
@@ -56,13 +43,7 @@ describe('topics in the window', () => {
 
   test('a topic with a description, a thread of messages, closed with a resolution and reopened', async () => {
     const { browser } = app.instance;
-    const newProject = await browser.$('button[aria-label="New project"]');
-    await newProject.waitForClickable({ timeout: 30000 });
-    await newProject.click();
-    const name = await browser.$('input[aria-label="Project name"]');
-    await name.waitForExist({ timeout: 5000 });
-    await name.setValue('Atlas');
-    await browser.keys('Enter');
+    await createProject(browser, 'Atlas');
     // A new project shows only its wiki: the section is switched on first.
     await (await browser.$('//div[@aria-label="Atlas sections"]//button[contains(., "Add section")]')).click();
     const box = await browser.$('//div[@role="dialog"]//label[contains(., "Topics")]');

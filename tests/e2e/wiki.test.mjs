@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { readdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { Key } from 'webdriverio';
-import { drag, launch, waitFor } from './lib.mjs';
+import { chord, createProject, drag, focusedEditor, launch, type, waitFor } from './lib.mjs';
 
 const PARAGRAPH = 'urn:qd:node:rtt:paragraph';
 const TEXT = 'urn:qd:node:rtt:text';
@@ -95,23 +95,6 @@ async function waitForLinks(browser, titles) {
   });
 }
 
-// Types into the focused element one key at a time: the driver drops the second of two equal
-// keys sent in one sequence ("Hello" arrives as "Helo").
-async function type(browser, text) {
-  for (const key of text) await browser.keys(key);
-}
-
-// Presses `key` `times` times while `modifier` is held down.
-async function chord(browser, modifier, key, times = 1) {
-  let keys = browser.action('key').down(modifier);
-  for (let i = 0; i < times; i++) keys = keys.down(key).up(key);
-  await keys.up(modifier).perform();
-}
-
-async function focusedEditor(browser) {
-  return browser.execute(() => document.activeElement?.closest('.ProseMirror') !== null);
-}
-
 describe('the wiki in the window', () => {
   let app;
   const ids = {};
@@ -127,13 +110,7 @@ describe('the wiki in the window', () => {
 
   test('a page and a sub-page, two blocks written, bolded and reordered, and a mention seen from the sub-page', async () => {
     const { browser } = app.instance;
-    const newProject = await browser.$('button[aria-label="New project"]');
-    await newProject.waitForClickable({ timeout: 30000 });
-    await newProject.click();
-    const name = await browser.$('input[aria-label="Project name"]');
-    await name.waitForExist({ timeout: 5000 });
-    await name.setValue('Handbook');
-    await browser.keys('Enter');
+    await createProject(browser, 'Handbook');
     const wiki = await browser.$('//div[@aria-label="Handbook sections"]//button[contains(., "Wiki")]');
     await wiki.waitForClickable({ timeout: 15000 });
     await wiki.click();
