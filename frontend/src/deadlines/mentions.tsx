@@ -1,9 +1,9 @@
-import { useCallback, useState, type MouseEvent, type ReactNode } from "react";
+import { useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
-import { mergeAttributes, Node } from "@tiptap/core";
-import { NodeViewWrapper, ReactNodeViewRenderer, type ReactNodeViewProps } from "@tiptap/react";
+import { ReactNodeViewRenderer, type ReactNodeViewProps } from "@tiptap/react";
+import { inlineAtom } from "../editor/richtext/inlineNodes";
+import { Detached, MentionChip } from "../editor/richtext/MentionChip";
 import { useNavigation } from "../frame/navigation";
-import { TransientLabel } from "../frame/shared/TransientLabel";
 import { DeadlineReferencesPanel } from "./DeadlineReferencesPanel";
 import {
   BELL,
@@ -22,69 +22,45 @@ interface Point {
   y: number;
 }
 
-// Portalled pieces still bubble their clicks through the mention in React: stop them there.
-function Detached({ children }: { children: ReactNode }) {
-  return <span onClick={(event) => event.stopPropagation()}>{children}</span>;
-}
-
 export function DeadlineMentionView({ node }: ReactNodeViewProps) {
   const deadlines = useAllDeadlines();
   const { known } = useDueWindows();
-  const [notice, setNotice] = useState<Point | null>(null);
   const [panel, setPanel] = useState<Point | null>(null);
-  const closeNotice = useCallback(() => setNotice(null), []);
   const attrs = node.attrs as DeadlineMentionAttrs;
   const look = deadlineMentionLook(attrs, deadlines.data, known?.deadlineDays, new Date());
-
-  const click = (event: MouseEvent) => {
-    event.preventDefault();
-    const at = { x: event.clientX, y: event.clientY };
-    if (look.orphaned) setNotice(at);
-    else setPanel(at);
-  };
+  let references: ReactNode = null;
+  if (panel && attrs.id)
+    references = createPortal(
+      <Detached>
+        <div
+          className="fixed inset-0 z-[150]"
+          data-testid="deadline-references-layer"
+          onClick={() => setPanel(null)}
+        />
+        <div
+          className="fixed z-[151] max-h-80 w-72 overflow-hidden rounded-lg border border-neutral-700 bg-raised shadow-lg"
+          style={{ left: panel.x, top: panel.y + 6 }}
+        >
+          <DeadlineReferencesPanel deadlineId={attrs.id} onClose={() => setPanel(null)} />
+        </div>
+      </Detached>,
+      document.body,
+    );
 
   return (
-    <NodeViewWrapper
-      as="span"
-      className={look.className}
-      title={look.title}
-      onClick={click}
-      data-deadline-mention=""
+    <MentionChip
+      look={look}
+      marker="data-deadline-mention"
+      goneText="This deadline no longer exists"
+      onOpen={setPanel}
     >
       <span className="deadline-card__icon">{CALENDAR}</span>
       <span className="deadline-card__name">{look.name}</span>
       <span className="deadline-card__sep">{MIDDLE_DOT}</span>
       <span className="deadline-card__date">{look.date}</span>
       {look.badge && <span className="deadline-card__badge">{look.badge}</span>}
-      {notice && (
-        <Detached>
-          <TransientLabel
-            x={notice.x}
-            y={notice.y}
-            label="This deadline no longer exists"
-            onClose={closeNotice}
-          />
-        </Detached>
-      )}
-      {panel &&
-        attrs.id &&
-        createPortal(
-          <Detached>
-            <div
-              className="fixed inset-0 z-[150]"
-              data-testid="deadline-references-layer"
-              onClick={() => setPanel(null)}
-            />
-            <div
-              className="fixed z-[151] max-h-80 w-72 overflow-hidden rounded-lg border border-neutral-700 bg-raised shadow-lg"
-              style={{ left: panel.x, top: panel.y + 6 }}
-            >
-              <DeadlineReferencesPanel deadlineId={attrs.id} onClose={() => setPanel(null)} />
-            </div>
-          </Detached>,
-          document.body,
-        )}
-    </NodeViewWrapper>
+      {references}
+    </MentionChip>
   );
 }
 
@@ -92,126 +68,55 @@ export function ReminderMentionView({ node }: ReactNodeViewProps) {
   const attrs = node.attrs as ReminderMentionAttrs;
   const reminder = useReminder(attrs.id);
   const navigateTo = useNavigation((s) => s.navigateTo);
-  const [notice, setNotice] = useState<Point | null>(null);
-  const closeNotice = useCallback(() => setNotice(null), []);
   const look = reminderMentionLook(attrs, reminder.data, new Date());
-
-  const click = (event: MouseEvent) => {
-    event.preventDefault();
-    if (look.orphaned) {
-      setNotice({ x: event.clientX, y: event.clientY });
-      return;
-    }
+  const open = () => {
     if (attrs.id)
       navigateTo({ project: "keep", section: "reminders", open: "page", targetId: attrs.id });
   };
 
   return (
-    <NodeViewWrapper
-      as="span"
-      className={look.className}
-      title={look.title}
-      onClick={click}
-      data-reminder-mention=""
+    <MentionChip
+      look={look}
+      marker="data-reminder-mention"
+      goneText="This reminder no longer exists"
+      onOpen={open}
     >
       <span className="reminder-card__icon">{look.icon}</span>
       <span className="reminder-card__msg">{look.message}</span>
       <span className="reminder-card__sep">{MIDDLE_DOT}</span>
       <span className="reminder-card__time">{look.time}</span>
-      {notice && (
-        <Detached>
-          <TransientLabel
-            x={notice.x}
-            y={notice.y}
-            label="This reminder no longer exists"
-            onClose={closeNotice}
-          />
-        </Detached>
-      )}
-    </NodeViewWrapper>
+    </MentionChip>
   );
 }
 
-function dataAttribute(name: string, fallback: unknown) {
-  return {
-    default: fallback,
-    parseHTML: (element: HTMLElement) => element.getAttribute(`data-${name}`) ?? fallback,
-    renderHTML: (attributes: Record<string, unknown>) => ({
-      [`data-${name}`]: attributes[camel(name)],
-    }),
-  };
-}
-
-function camel(name: string): string {
-  return name.replace(/-(\w)/g, (_m, c: string) => c.toUpperCase());
-}
-
-export const deadlineMention = Node.create({
+export const deadlineMention = inlineAtom({
   name: "deadlineMention",
-  group: "inline",
-  inline: true,
-  atom: true,
-  selectable: true,
-
-  addAttributes() {
-    return {
-      id: dataAttribute("id", null),
-      name: dataAttribute("name", "Deadline"),
-      date: dataAttribute("date", ""),
-    };
-  },
-
-  parseHTML() {
-    return [{ tag: "span[data-deadline-mention]" }];
-  },
-
-  renderHTML({ node, HTMLAttributes }) {
-    return [
-      "span",
-      mergeAttributes({ "data-deadline-mention": "", class: "deadline-card" }, HTMLAttributes),
-      `${CALENDAR} ${node.attrs.name} ${MIDDLE_DOT} ${node.attrs.date}`,
-    ];
-  },
-
+  marker: "data-deadline-mention",
+  className: "deadline-card",
+  attrs: [
+    { name: "id", html: "data-id", default: null },
+    { name: "name", html: "data-name", default: "Deadline" },
+    { name: "date", html: "data-date", default: "" },
+  ],
+  label: (a) => `${CALENDAR} ${String(a.name)} ${MIDDLE_DOT} ${String(a.date)}`,
+}).extend({
   addNodeView() {
     return ReactNodeViewRenderer(DeadlineMentionView);
   },
 });
 
-export const reminderMention = Node.create({
+export const reminderMention = inlineAtom({
   name: "reminderMention",
-  group: "inline",
-  inline: true,
-  atom: true,
-  selectable: true,
-
-  addAttributes() {
-    return {
-      id: dataAttribute("id", null),
-      message: dataAttribute("message", "Reminder"),
-      triggerAt: dataAttribute("trigger-at", ""),
-      dismissed: {
-        default: false,
-        parseHTML: (element: HTMLElement) => element.getAttribute("data-dismissed") === "true",
-        renderHTML: (attributes: Record<string, unknown>) => ({
-          "data-dismissed": attributes.dismissed === true ? "true" : "false",
-        }),
-      },
-    };
-  },
-
-  parseHTML() {
-    return [{ tag: "span[data-reminder-mention]" }];
-  },
-
-  renderHTML({ node, HTMLAttributes }) {
-    return [
-      "span",
-      mergeAttributes({ "data-reminder-mention": "", class: "reminder-card" }, HTMLAttributes),
-      `${BELL} ${node.attrs.message} ${MIDDLE_DOT} ${node.attrs.triggerAt}`,
-    ];
-  },
-
+  marker: "data-reminder-mention",
+  className: "reminder-card",
+  attrs: [
+    { name: "id", html: "data-id", default: null },
+    { name: "message", html: "data-message", default: "Reminder" },
+    { name: "triggerAt", html: "data-trigger-at", default: "" },
+    { name: "dismissed", html: "data-dismissed", default: false, kind: "flag" },
+  ],
+  label: (a) => `${BELL} ${String(a.message)} ${MIDDLE_DOT} ${String(a.triggerAt)}`,
+}).extend({
   addNodeView() {
     return ReactNodeViewRenderer(ReminderMentionView);
   },

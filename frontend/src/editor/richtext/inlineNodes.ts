@@ -4,7 +4,7 @@ import { mergeAttributes, Node } from "@tiptap/core";
 // with their defaults, so a stored document holding one loads and saves unchanged; a screen that
 // gives its node a live view of the record extends the node it finds here.
 
-interface AttributeSpec {
+export interface AttributeSpec {
   /** The attribute's name in the document. */
   name: string;
   /** The HTML attribute that carries it. */
@@ -32,7 +32,7 @@ function attributes(specs: readonly AttributeSpec[]) {
   );
 }
 
-interface InlineAtom {
+export interface InlineAtom {
   name: string;
   /** The marking attribute, `data-…` without a value. */
   marker: string;
@@ -43,7 +43,8 @@ interface InlineAtom {
 
 const text = (value: unknown): string => (typeof value === "string" ? value : "");
 
-function inlineAtom(spec: InlineAtom) {
+/** An inline atom node: one chip of text with its attributes carried as `data-…` attributes. */
+export function inlineAtom(spec: InlineAtom) {
   return Node.create({
     name: spec.name,
     group: "inline",
