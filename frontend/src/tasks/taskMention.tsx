@@ -1,20 +1,15 @@
-import { useCallback, useState, type MouseEvent } from "react";
-import { mergeAttributes, Node } from "@tiptap/core";
-import { NodeViewWrapper, ReactNodeViewRenderer, type ReactNodeViewProps } from "@tiptap/react";
+import { ReactNodeViewRenderer, type ReactNodeViewProps } from "@tiptap/react";
+import { inlineAtom } from "../editor/richtext/inlineNodes";
+import { MentionChip, type MentionLook as ChipLook } from "../editor/richtext/MentionChip";
 import { buildNavigationTarget, useNavigation } from "../frame/navigation";
-import { TransientLabel } from "../frame/shared/TransientLabel";
 import { useAllTasks } from "./queries";
 import "./taskMention.css";
 
 const BALLOT = "\u2610";
 const BALLOT_CHECKED = "\u2611";
 
-export interface MentionLook {
-  label: string;
+export interface MentionLook extends ChipLook {
   prefix: string;
-  className: string;
-  title: string;
-  orphaned: boolean;
 }
 
 // While the list is still loading a mention counts as live: it must not flash
@@ -42,81 +37,36 @@ export function taskMentionLook(
 export function TaskMentionView({ node }: ReactNodeViewProps) {
   const tasks = useAllTasks();
   const navigateTo = useNavigation((s) => s.navigateTo);
-  const [notice, setNotice] = useState<{ x: number; y: number } | null>(null);
   const attrs = node.attrs as { id: string | null; title: string | null };
   const look = taskMentionLook(attrs, tasks.data);
-  const closeNotice = useCallback(() => setNotice(null), []);
-
-  const click = (event: MouseEvent) => {
-    event.preventDefault();
-    if (look.orphaned) {
-      setNotice({ x: event.clientX, y: event.clientY });
-      return;
-    }
+  const open = () => {
     const task = tasks.data?.find((t) => t.id === attrs.id);
     const target = buildNavigationTarget(task?.projectId ?? "", "tasks", "task", attrs.id ?? "");
     if (target) navigateTo(target);
   };
-
   return (
-    <NodeViewWrapper
-      as="span"
-      className={look.className}
-      title={look.title}
-      onClick={click}
-      data-task-mention=""
+    <MentionChip
+      look={look}
+      marker="data-task-mention"
+      goneText="This task no longer exists"
+      onOpen={open}
     >
       {look.prefix}
       {look.label}
-      {notice && (
-        // The label is portalled, but its clicks still bubble through this span in React.
-        <span onClick={(event) => event.stopPropagation()}>
-          <TransientLabel
-            x={notice.x}
-            y={notice.y}
-            label="This task no longer exists"
-            onClose={closeNotice}
-          />
-        </span>
-      )}
-    </NodeViewWrapper>
+    </MentionChip>
   );
 }
 
-export const taskMention = Node.create({
+export const taskMention = inlineAtom({
   name: "taskMention",
-  group: "inline",
-  inline: true,
-  atom: true,
-  selectable: true,
-
-  addAttributes() {
-    return {
-      id: {
-        default: null,
-        parseHTML: (element) => element.getAttribute("data-id"),
-        renderHTML: (attributes) => ({ "data-id": attributes.id }),
-      },
-      title: {
-        default: "Task",
-        parseHTML: (element) => element.getAttribute("data-title"),
-        renderHTML: (attributes) => ({ "data-title": attributes.title }),
-      },
-    };
-  },
-
-  parseHTML() {
-    return [{ tag: "span[data-task-mention]" }];
-  },
-
-  renderHTML({ node, HTMLAttributes }) {
-    return [
-      "span",
-      mergeAttributes({ "data-task-mention": "", class: "task-mention" }, HTMLAttributes),
-      `${BALLOT} ${node.attrs.title}`,
-    ];
-  },
-
+  marker: "data-task-mention",
+  className: "task-mention",
+  attrs: [
+    { name: "id", html: "data-id", default: null },
+    { name: "title", html: "data-title", default: "Task" },
+  ],
+  label: (a) => `${BALLOT} ${String(a.title)}`,
+}).extend({
   addNodeView() {
     return ReactNodeViewRenderer(TaskMentionView);
   },
