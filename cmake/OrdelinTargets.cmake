@@ -22,7 +22,6 @@ function(ordelin_library name)
       add_executable(${test_target} ${test_source})
       target_link_libraries(${test_target} PRIVATE ordelin::${name} ${ARG_TEST_DEPS}
                             GTest::gtest GTest::gtest_main GTest::gmock)
-      target_precompile_headers(${test_target} REUSE_FROM ordelin_test_headers)
       gtest_discover_tests(${test_target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900)
     endforeach()
   endif()
