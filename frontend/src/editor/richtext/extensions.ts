@@ -7,14 +7,9 @@ import { taskMention } from "../../tasks/taskMention";
 import { wikiMention } from "../../wiki/wikiMention";
 import { linkChip, linkPreviewMention } from "../../linkpreview";
 import { actorMention } from "../../people/actorMention";
-import {
-  attachmentEmbed,
-  markdownFile,
-  meetingMention,
-  topicMention,
-  todoItem,
-  todoList,
-} from "./inlineNodes";
+import { meetingMention } from "../../meetings/meetingMention";
+import { topicMention } from "../../topics/topicMention";
+import { attachmentEmbed, markdownFile, todoItem, todoList } from "./inlineNodes";
 import { Placeholder } from "./placeholder";
 
 /** The mention and embed nodes every rich-text editor knows, in their fixed order. */
