@@ -115,7 +115,7 @@ describe('deadlines and reminders in the window', () => {
     assert.equal(await browser.execute(() => document.querySelector('input[aria-label="Deadline date"]')?.value), '2031-05-04');
     await xkeys(app, 'key', 'Return');
     await (await browser.$('button[aria-label="Launch"]')).waitForExist({ timeout: 10000 });
-    await waitFor(async () => !(await browser.$('[data-testid="create-panel"]').isExisting()), { what: 'the panel to close' });
+    await waitFor(() => browser.execute(() => document.querySelector('[data-testid="create-panel"]') === null), { what: 'the panel to close' });
 
     // Edited in the pane, then marked done.
     await (await browser.$('button[aria-label="Launch"]')).click();

@@ -61,6 +61,8 @@ describe('topics in the window', () => {
     await topicName.setValue('Pricing model');
     await browser.keys('Enter');
     await waitFor(async () => (await heading(browser)) === 'Pricing model', { what: 'the new topic open' });
+    // The create panel slides away over the detail: a click while it is there lands on it.
+    await waitFor(() => browser.execute(() => document.querySelector('[data-testid="create-panel"]') === null), { what: 'the panel to close' });
     ids.project = (await app.instance.invoke('list_projects')).ok[0].id;
     ids.topic = (await app.instance.invoke('list_topics', { projectId: ids.project })).ok[0].id;
 
