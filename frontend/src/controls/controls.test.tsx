@@ -1,5 +1,6 @@
 import { useState } from "react";
-import { act, render, renderHook, screen } from "@testing-library/react";
+import { act, fireEvent, render, renderHook, screen } from "@testing-library/react";
+import { AnimatePresence } from "framer-motion";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
 import { useHeaderSearch } from "../frame/main/headerSlots";
@@ -63,6 +64,30 @@ describe("CreatePanel", () => {
     expect(closed).toBe(1);
     view.unmount();
     expect(useOverlayCounter.getState().openCount).toBe(0);
+  });
+
+  it("while leaving lets the pointer through to the window and closes nothing more", () => {
+    let closed = 0;
+    const Screen = ({ open }: { open: boolean }) => (
+      <AnimatePresence>
+        {open && (
+          <CreatePanel key="panel" onClose={() => closed++}>
+            <input aria-label="Title" />
+          </CreatePanel>
+        )}
+      </AnimatePresence>
+    );
+    const view = render(<Screen open />);
+    view.rerender(<Screen open={false} />);
+    // The leaving panel is still drawn for its fade, but no longer takes a click or the claim.
+    const panel = screen.getByTestId("create-panel");
+    const backdrop = panel.parentElement!.previousElementSibling as HTMLElement;
+    expect(panel.className).toContain("pointer-events-none");
+    expect(backdrop.className).toContain("pointer-events-none");
+    fireEvent.click(backdrop);
+    expect(closed).toBe(0);
+    expect(useOverlayCounter.getState().openCount).toBe(0);
+    view.unmount();
   });
 });
 
