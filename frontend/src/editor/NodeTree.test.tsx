@@ -2,9 +2,9 @@ import { act, fireEvent, render, screen, waitFor, within } from "@testing-librar
 import { QueryClientProvider } from "@tanstack/react-query";
 import { beforeEach, describe, expect, it } from "vitest";
 import { registerBlockComponents } from "../frame/boot/blocks";
+import { AddBlockButton } from "./AddBlockButton";
 import { NO_PROJECT_REMINDER_NOTICE } from "./NodeContextMenu";
 import { usePendingFocus } from "./pendingFocus";
-import { useBlockCreator } from "./queries";
 import { editorBlockComponents } from "./registry";
 import { installFakeNodeCore, wireBlock, type FakeNodeCore } from "./testing/fakeNodeCore";
 import {
@@ -120,13 +120,10 @@ describe("the right-click menu", () => {
 });
 
 function ScreenWithAdd(props: TreeScreenProps) {
-  const { create } = useBlockCreator(props.contextId, props.contextType);
   return (
     <>
       <TreeScreen {...props} />
-      <button type="button" onClick={() => void create()}>
-        Add block
-      </button>
+      <AddBlockButton contextId={props.contextId} contextType={props.contextType} />
     </>
   );
 }
@@ -165,6 +162,23 @@ describe("adding blocks", () => {
     await waitFor(() => expect(editorOf(groupId)).toBeDefined());
     await waitFor(() => expect(editorOf(groupId)!.isFocused).toBe(true));
     expect(usePendingFocus.getState().pendingFocusId).toBeNull();
+  });
+
+  it("says a refused add under the button and clears it when the next add lands", async () => {
+    core = installFakeNodeCore([]);
+    core.refuse("create_node", "the owner is gone");
+    render(
+      <QueryClientProvider client={treeClient()}>
+        <ScreenWithAdd contextId="w" contextType="wiki" projectId="p" />
+      </QueryClientProvider>,
+    );
+    fireEvent.click(screen.getByText("Add block"));
+    expect((await screen.findByRole("alert")).textContent).toBe("the owner is gone");
+    expect(core.nodes).toEqual([]);
+    core.accept("create_node");
+    fireEvent.click(screen.getByText("Add block"));
+    await waitFor(() => expect(screen.queryByRole("alert")).toBeNull());
+    expect(core.nodes).toHaveLength(2);
   });
 
   it("makes the next block right after this one on Shift+Enter, and moves the caret into it", async () => {

@@ -1,6 +1,7 @@
 // The block editor and the rich-text editor, for every screen that shows written content.
 
 export { NodeTree, type NodeTreeProps } from "./NodeTree";
+export { AddBlockButton } from "./AddBlockButton";
 export { NodeContextMenu } from "./NodeContextMenu";
 export { BlockBoundary, READ_ONLY_NOTICE } from "./BlockBoundary";
 export type { BlockProps } from "./blockProps";

@@ -1,8 +1,8 @@
 import { useState } from "react";
 import * as Popover from "@radix-ui/react-popover";
-import { Calendar, Plus } from "lucide-react";
+import { Calendar } from "lucide-react";
 import { TonePill } from "../controls";
-import { NodeTree, useBlockCreator, useNodeDefinitions, useNodeTree } from "../editor";
+import { AddBlockButton, NodeTree, useNodeDefinitions, useNodeTree } from "../editor";
 import { useSaveTracker } from "../frame/data";
 import { today } from "../frame/dates";
 import { MEETING_GROUPS, meetingLongDate, meetingWhen, type MeetingNote } from "./model";
@@ -12,7 +12,6 @@ import { useUpdateMeeting } from "./queries";
 export function MeetingView({ note }: { note: MeetingNote }) {
   const tree = useNodeTree(note.id, "meeting");
   const definitions = useNodeDefinitions();
-  const blocks = useBlockCreator(note.id, "meeting");
   const update = useUpdateMeeting();
   const nodes = tree.data ?? [];
   const save = (title: string, date: string) =>
@@ -42,14 +41,11 @@ export function MeetingView({ note }: { note: MeetingNote }) {
                 definitions={definitions.data ?? []}
               />
             )}
-            <button
-              type="button"
-              onClick={() => void blocks.create().catch(() => undefined)}
-              className="mt-3 flex items-center gap-1.5 rounded-md px-2 py-1 text-sm text-neutral-500 hover:bg-neutral-800/60 hover:text-neutral-200"
-            >
-              <Plus aria-hidden className="h-4 w-4" />
-              Add block
-            </button>
+            <AddBlockButton
+              contextId={note.id}
+              contextType="meeting"
+              className="mt-3 hover:bg-neutral-800/60"
+            />
           </>
         )}
       </div>

@@ -1,7 +1,7 @@
 import { useState, type ReactNode } from "react";
 import * as Popover from "@radix-ui/react-popover";
-import { Plus, X } from "lucide-react";
-import { NodeTree, useBlockCreator, useNodeDefinitions, useNodeTree } from "../editor";
+import { X } from "lucide-react";
+import { AddBlockButton, NodeTree, useNodeDefinitions, useNodeTree } from "../editor";
 import { isOverdue } from "../frame/dates";
 import { joinClasses } from "../frame/shared/classes";
 import { useProjects } from "../projects/queries";
@@ -222,7 +222,6 @@ function FieldRow({
 export function TaskNotes({ task }: { task: TaskModel }) {
   const tree = useNodeTree(task.id, "task");
   const definitions = useNodeDefinitions();
-  const blocks = useBlockCreator(task.id, "task");
   if (tree.isPending) return null;
   const nodes = tree.data ?? [];
   return (
@@ -237,13 +236,12 @@ export function TaskNotes({ task }: { task: TaskModel }) {
           definitions={definitions.data ?? []}
         />
       )}
-      <button
-        type="button"
-        onClick={() => void blocks.create().catch(() => undefined)}
-        className="flex items-center gap-1.5 self-start rounded-md border border-dashed border-neutral-700 px-2 py-1 text-sm text-neutral-500 hover:text-neutral-200"
-      >
-        <Plus aria-hidden className="h-4 w-4" /> Add note
-      </button>
+      <AddBlockButton
+        contextId={task.id}
+        contextType="task"
+        label="Add note"
+        className="self-start border border-dashed border-neutral-700"
+      />
     </section>
   );
 }

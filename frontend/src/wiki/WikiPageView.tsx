@@ -1,8 +1,7 @@
 import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
-import { Plus } from "lucide-react";
 import {
+  AddBlockButton,
   NodeTree,
-  useBlockCreator,
   useNodeDefinitions,
   useNodeTree,
   type NodeModel,
@@ -64,7 +63,6 @@ function prefersReducedMotion(): boolean {
 export function WikiPageView({ page }: { page: WikiPage }) {
   const tree = useNodeTree(page.id, "wiki");
   const definitions = useNodeDefinitions();
-  const blocks = useBlockCreator(page.id, "wiki");
   const backlinks = useWikiBacklinks(page.id);
   const navigateTo = useNavigation((s) => s.navigateTo);
   const scroller = useRef<HTMLDivElement>(null);
@@ -183,14 +181,11 @@ export function WikiPageView({ page }: { page: WikiPage }) {
                     definitions={definitions.data ?? []}
                   />
                 )}
-                <button
-                  type="button"
-                  onClick={() => void blocks.create().catch(() => undefined)}
-                  className="mt-3 flex items-center gap-1.5 rounded-md px-2 py-1 text-sm text-neutral-500 hover:bg-neutral-800/60 hover:text-neutral-200"
-                >
-                  <Plus aria-hidden className="h-4 w-4" />
-                  Add block
-                </button>
+                <AddBlockButton
+                  contextId={page.id}
+                  contextType="wiki"
+                  className="mt-3 hover:bg-neutral-800/60"
+                />
               </>
             )}
           </div>

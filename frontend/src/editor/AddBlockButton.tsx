@@ -1,0 +1,39 @@
+import { Plus } from "lucide-react";
+import { RefusalText, useRefusal } from "../controls";
+import { joinClasses } from "../frame/shared/classes";
+import { useBlockCreator } from "./queries";
+
+/**
+ * The button under a record's blocks that adds one at their end and puts the focus in it. A
+ * refused create is said under the button; the next one that lands clears it.
+ */
+export function AddBlockButton({
+  contextId,
+  contextType,
+  label = "Add block",
+  className,
+}: {
+  contextId: string;
+  contextType: string;
+  label?: string;
+  className?: string;
+}) {
+  const blocks = useBlockCreator(contextId, contextType);
+  const { refusal, handlers } = useRefusal();
+  return (
+    <>
+      <button
+        type="button"
+        onClick={() => void blocks.create().then(handlers.onSuccess, handlers.onError)}
+        className={joinClasses(
+          "flex items-center gap-1.5 rounded-md px-2 py-1 text-sm text-neutral-500 hover:text-neutral-200",
+          className,
+        )}
+      >
+        <Plus aria-hidden className="h-4 w-4" />
+        {label}
+      </button>
+      <RefusalText text={refusal} />
+    </>
+  );
+}
