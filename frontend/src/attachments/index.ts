@@ -1,0 +1,2 @@
+export { attachmentsApi } from "./api";
+export { isImageMimeType, formatFileSize, filesSummary, type AttachmentModel } from "./model";
