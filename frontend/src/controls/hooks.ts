@@ -51,3 +51,26 @@ export function useSectionSearch(placeholder = "Search…", enabled = true): str
   }, [enable, disable, placeholder, enabled]);
   return enabled ? query : "";
 }
+
+/**
+ * One send at a time. A second Enter or click can come before the first send's pending state has
+ * been drawn; `begin()` answers false while a send is on its way and otherwise marks one started;
+ * `end()` lets the next one start. A create panel ends a send only on an error: after a success it
+ * is leaving, still in the page with its field focused, and takes no second submit.
+ */
+export function useOneSendAtATime(): { begin: () => boolean; end: () => void } {
+  const busy = useRef(false);
+  return useMemo(
+    () => ({
+      begin: () => {
+        if (busy.current) return false;
+        busy.current = true;
+        return true;
+      },
+      end: () => {
+        busy.current = false;
+      },
+    }),
+    [],
+  );
+}

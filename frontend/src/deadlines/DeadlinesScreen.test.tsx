@@ -166,7 +166,9 @@ describe("the create panel", () => {
     fireEvent.change(screen.getByPlaceholderText("Description (optional)"), {
       target: { value: " why " },
     });
+    // A click and a quick Enter before the first answer make one deadline.
     fireEvent.click(screen.getByRole("button", { name: "Add \u21b5" }));
+    fireEvent.keyDown(name, { key: "Enter" });
     await waitFor(() => expect(screen.queryByTestId("create-panel")).toBeNull());
     expect(core.commandsNamed("create_deadline")).toEqual([
       { projectId: "p1", name: "Launch", dateIso: "2031-05-04", description: " why " },

@@ -1,6 +1,6 @@
 import { useState, type KeyboardEvent } from "react";
 import { CalendarDays } from "lucide-react";
-import { CreatePanel } from "../controls";
+import { CreatePanel, useOneSendAtATime } from "../controls";
 import { QuickAddButton, keepMouseDown } from "./QuickAddButton";
 import { useCreateDeadline } from "./queries";
 import { deadlineProblem } from "./screenModel";
@@ -18,12 +18,13 @@ export function QuickAddDeadline({
   const [description, setDescription] = useState("");
   const create = useCreateDeadline();
   const problem = deadlineProblem({ name, date });
+  const sending = useOneSendAtATime();
 
   const submit = () => {
-    if (problem !== null || create.isPending) return;
+    if (problem !== null || !sending.begin()) return;
     create.mutate(
       { projectId, name: name.trim(), date, description },
-      { onSuccess: () => onClose() },
+      { onError: sending.end, onSuccess: () => onClose() },
     );
   };
   const keys = (event: KeyboardEvent) => {

@@ -1,6 +1,6 @@
-import { useRef, useState } from "react";
+import { useState } from "react";
 import { Calendar } from "lucide-react";
-import { CreatePanel } from "../controls";
+import { CreatePanel, useOneSendAtATime } from "../controls";
 import { QuickAddButton } from "../deadlines/QuickAddButton";
 import { today } from "../frame/dates";
 import { useCreateMeeting } from "./queries";
@@ -16,23 +16,12 @@ export function NewMeetingPanel({
   const [title, setTitle] = useState("");
   const [date, setDate] = useState(today);
   const create = useCreateMeeting(projectId);
-  // A quick second Enter or click while the first is on its way makes no second note.
-  const sending = useRef(false);
+  const sending = useOneSendAtATime();
   const trimmed = title.trim();
 
   const submit = () => {
-    if (trimmed === "" || sending.current) return;
-    sending.current = true;
-    create.mutate(
-      { title: trimmed, date },
-      {
-        // After a success the panel is leaving but still in the page: it takes no second submit.
-        onError: () => {
-          sending.current = false;
-        },
-        onSuccess: onClose,
-      },
-    );
+    if (trimmed === "" || !sending.begin()) return;
+    create.mutate({ title: trimmed, date }, { onError: sending.end, onSuccess: onClose });
   };
 
   return (

@@ -1,4 +1,4 @@
-import { useCallback, useRef, useState, type KeyboardEvent } from "react";
+import { useCallback, useState, type KeyboardEvent } from "react";
 import { AnimatePresence, m } from "framer-motion";
 import { Plus, User } from "lucide-react";
 import {
@@ -9,6 +9,7 @@ import {
   RefusalText,
   useRefusal,
   useScrollIntoViewWhen,
+  useOneSendAtATime,
   useSectionSearch,
 } from "../controls";
 import { useNavigation } from "../frame/navigation";
@@ -71,8 +72,7 @@ export function ActorCardList({
   const search = useSectionSearch("Search actors\u2026");
   const query = search.toLowerCase();
   const create = useCreateActor(projectId);
-  // A second click can come before the first one's pending state has been drawn.
-  const running = useRef(false);
+  const running = useOneSendAtATime();
   const selectSection = useNavigation((s) => s.selectSection);
   const selectPage = useNavigation((s) => s.selectPage);
 
@@ -85,8 +85,7 @@ export function ActorCardList({
             type="button"
             disabled={create.isPending}
             onClick={() => {
-              if (running.current) return;
-              running.current = true;
+              if (!running.begin()) return;
               create.mutate(
                 { name: "New Actor", lastName: "" },
                 {
@@ -94,9 +93,7 @@ export function ActorCardList({
                     selectSection("actors");
                     selectPage(actor.id);
                   },
-                  onSettled: () => {
-                    running.current = false;
-                  },
+                  onSettled: running.end,
                 },
               );
             }}
@@ -183,11 +180,10 @@ export function NewActorPanel({ projectId, onClose }: { projectId: string; onClo
   const selectPage = useNavigation((s) => s.selectPage);
   const trimmed = name.trim();
 
-  const running = useRef(false);
+  const running = useOneSendAtATime();
 
   const submit = () => {
-    if (trimmed === "" || running.current) return;
-    running.current = true;
+    if (trimmed === "" || !running.begin()) return;
     create.mutate(
       { name: trimmed, lastName: lastName.trim() },
       {
@@ -195,10 +191,7 @@ export function NewActorPanel({ projectId, onClose }: { projectId: string; onClo
           selectPage(actor.id);
           onClose();
         },
-        // After a success the panel is on its way out and takes no second Enter.
-        onError: () => {
-          running.current = false;
-        },
+        onError: running.end,
       },
     );
   };

@@ -1,6 +1,6 @@
 import { useState, type KeyboardEvent } from "react";
 import { Bell } from "lucide-react";
-import { CreatePanel } from "../controls";
+import { CreatePanel, useOneSendAtATime } from "../controls";
 import { QuickAddButton, keepMouseDown } from "../deadlines/QuickAddButton";
 import { useCreateReminder } from "../deadlines/queries";
 import { localInputToInstant, reminderProblem } from "./model";
@@ -18,9 +18,10 @@ export function QuickAddReminder({
   const [projectId, setProjectId] = useState("");
   const create = useCreateReminder();
   const problem = reminderProblem({ when });
+  const sending = useOneSendAtATime();
 
   const submit = () => {
-    if (problem !== null || create.isPending) return;
+    if (problem !== null || !sending.begin()) return;
     create.mutate(
       {
         projectId: projectId || null,
@@ -30,7 +31,7 @@ export function QuickAddReminder({
         message: message.trim(),
         triggerAt: localInputToInstant(when),
       },
-      { onSuccess: () => onClose() },
+      { onError: sending.end, onSuccess: () => onClose() },
     );
   };
   const keys = (event: KeyboardEvent) => {

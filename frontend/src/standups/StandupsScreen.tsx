@@ -1,6 +1,6 @@
-import { useCallback, useRef, useState } from "react";
+import { useCallback, useState } from "react";
 import { CalendarDays, Trash2 } from "lucide-react";
-import { EmptyState, YesNoButtons, dayOrRaw, groupByMonth } from "../controls";
+import { EmptyState, YesNoButtons, dayOrRaw, groupByMonth, useOneSendAtATime } from "../controls";
 import { NodeTree, useBlockCreator, useNodeDefinitions, useNodeTree } from "../editor";
 import { errorText } from "../frame/data";
 import { fullDate, today } from "../frame/dates";
@@ -167,20 +167,16 @@ export function StandupDayPane({
   const standup = useStandupDay(projectId, day);
   const create = useCreateStandup();
   const [failure, setFailure] = useState<{ day: string; message: string } | null>(null);
-  // A second click can come before the first one's pending state has been drawn.
-  const running = useRef(false);
+  const running = useOneSendAtATime();
 
   const write = () => {
-    if (running.current) return;
-    running.current = true;
+    if (!running.begin()) return;
     setFailure(null);
     create.mutate(
       { projectId, day },
       {
         onError: (error) => setFailure({ day, message: errorText(error) }),
-        onSettled: () => {
-          running.current = false;
-        },
+        onSettled: running.end,
       },
     );
   };

@@ -1,4 +1,4 @@
-import { useRef, useState } from "react";
+import { useState } from "react";
 import { AnimatePresence } from "framer-motion";
 import { MessageCircle } from "lucide-react";
 import {
@@ -12,6 +12,7 @@ import {
   useCreateRequest,
   useRefusal,
   useScrollIntoViewWhen,
+  useOneSendAtATime,
   useSectionSearch,
 } from "../controls";
 import { QuickAddButton } from "../deadlines/QuickAddButton";
@@ -121,21 +122,16 @@ export function TopicCard({
 export function NewTopicPanel({ projectId, onClose }: { projectId: string; onClose: () => void }) {
   const [name, setName] = useState("");
   const create = useCreateTopic(projectId);
-  // A quick second Enter or click while the first is on its way makes no second topic.
-  const sending = useRef(false);
+  const sending = useOneSendAtATime();
   const selectPage = useNavigation((s) => s.selectPage);
   const trimmed = name.trim();
 
   const submit = () => {
-    if (trimmed === "" || sending.current) return;
-    sending.current = true;
+    if (trimmed === "" || !sending.begin()) return;
     create.mutate(
       { name: trimmed, description: "" },
       {
-        // After a success the panel is leaving but still in the page: it takes no second submit.
-        onError: () => {
-          sending.current = false;
-        },
+        onError: sending.end,
         onSuccess: (topic) => {
           selectPage(topic.id);
           onClose();
