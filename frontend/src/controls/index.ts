@@ -1,5 +1,6 @@
 export * from "./Controls";
 export * from "./CreatePanel";
+export * from "./QuickAdd";
 export * from "./hooks";
 export * from "./text";
 export * from "./SelectMenu";

@@ -1,7 +1,12 @@
-import { useState, type KeyboardEvent } from "react";
+import { useState } from "react";
 import { CalendarDays } from "lucide-react";
-import { CreatePanel, useOneSendAtATime } from "../controls";
-import { QuickAddButton, keepMouseDown } from "./QuickAddButton";
+import {
+  CreatePanel,
+  QuickAddRow,
+  keepMouseDown,
+  quickAddKeys,
+  useOneSendAtATime,
+} from "../controls";
 import { useCreateDeadline } from "./queries";
 import { deadlineProblem } from "./screenModel";
 
@@ -27,32 +32,22 @@ export function QuickAddDeadline({
       { onError: sending.end, onSuccess: () => onClose() },
     );
   };
-  const keys = (event: KeyboardEvent) => {
-    if (event.key === "Enter") {
-      event.preventDefault();
-      submit();
-    } else if (event.key === "Escape") {
-      event.preventDefault();
-      onClose();
-    }
-  };
+  const keys = quickAddKeys(submit, onClose);
 
   return (
     <CreatePanel onClose={onClose}>
       <div className="flex flex-col gap-2 p-3">
-        <div className="flex items-center gap-2">
-          <CalendarDays aria-hidden className="h-4 w-4 shrink-0 text-neutral-400" />
-          <input
-            autoFocus
-            aria-label="Deadline name"
-            placeholder="Deadline name…"
-            value={name}
-            onChange={(event) => setName(event.target.value)}
-            onKeyDown={keys}
-            className="min-w-0 flex-1 bg-transparent text-sm text-neutral-100 placeholder:text-neutral-500 focus:outline-none"
-          />
-          {problem === null && <QuickAddButton onAdd={submit} disabled={create.isPending} />}
-        </div>
+        <QuickAddRow
+          icon={<CalendarDays />}
+          label="Deadline name"
+          placeholder="Deadline name…"
+          value={name}
+          onChange={setName}
+          onKeyDown={keys}
+          canAdd={problem === null}
+          onAdd={submit}
+          busy={create.isPending}
+        />
         <div className="flex items-center gap-2">
           <input
             type="date"

@@ -1,7 +1,6 @@
 import { useState } from "react";
 import { Calendar } from "lucide-react";
-import { CreatePanel, useOneSendAtATime } from "../controls";
-import { QuickAddButton } from "../deadlines/QuickAddButton";
+import { CreatePanel, QuickAddRow, quickAddKeys, useOneSendAtATime } from "../controls";
 import { today } from "../frame/dates";
 import { useCreateMeeting } from "./queries";
 
@@ -26,27 +25,18 @@ export function NewMeetingPanel({
 
   return (
     <CreatePanel onClose={onClose}>
-      <div className="flex items-center gap-3 px-4 py-3">
-        <Calendar aria-hidden className="h-4 w-4 shrink-0 text-neutral-500" />
-        <input
-          autoFocus
-          aria-label="Meeting title"
-          placeholder="Meeting title…"
-          value={title}
-          onChange={(event) => setTitle(event.target.value)}
-          onKeyDown={(event) => {
-            if (event.key === "Enter") {
-              event.preventDefault();
-              submit();
-            } else if (event.key === "Escape") {
-              event.preventDefault();
-              onClose();
-            }
-          }}
-          className="min-w-0 flex-1 bg-transparent text-sm placeholder:text-neutral-500 focus:outline-none"
-        />
-        {trimmed !== "" && <QuickAddButton onAdd={submit} disabled={create.isPending} />}
-      </div>
+      <QuickAddRow
+        className="px-4 py-3"
+        icon={<Calendar />}
+        label="Meeting title"
+        placeholder="Meeting title…"
+        value={title}
+        onChange={setTitle}
+        onKeyDown={quickAddKeys(submit, onClose)}
+        canAdd={trimmed !== ""}
+        onAdd={submit}
+        busy={create.isPending}
+      />
       <div className="flex items-center gap-3 border-t border-neutral-700 px-4 py-2">
         <input
           type="date"

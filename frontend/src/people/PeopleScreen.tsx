@@ -1,5 +1,5 @@
-import { useCallback, useState, type KeyboardEvent } from "react";
-import { AnimatePresence, m } from "framer-motion";
+import { useCallback, useState } from "react";
+import { AnimatePresence } from "framer-motion";
 import { Plus, User } from "lucide-react";
 import {
   CardButton,
@@ -11,6 +11,8 @@ import {
   useScrollIntoViewWhen,
   useOneSendAtATime,
   useSectionSearch,
+  QuickAddRow,
+  quickAddKeys,
 } from "../controls";
 import { useNavigation } from "../frame/navigation";
 import { CardGrid } from "../frame/shared/CardGrid";
@@ -195,44 +197,22 @@ export function NewActorPanel({ projectId, onClose }: { projectId: string; onClo
       },
     );
   };
-  const onKeyDown = (event: KeyboardEvent) => {
-    if (event.key === "Enter") {
-      event.preventDefault();
-      submit();
-    } else if (event.key === "Escape") {
-      event.preventDefault();
-      onClose();
-    }
-  };
+  const onKeyDown = quickAddKeys(submit, onClose);
 
   return (
     <CreatePanel onClose={onClose}>
-      <div className="flex items-center gap-3 px-4 py-3">
-        <User aria-hidden className="h-4 w-4 shrink-0 text-neutral-500" />
-        <input
-          autoFocus
-          aria-label="First name"
-          placeholder="First name…"
-          value={name}
-          onChange={(event) => setName(event.target.value)}
-          onKeyDown={onKeyDown}
-          className="min-w-0 flex-1 bg-transparent text-sm placeholder:text-neutral-500 focus:outline-none"
-        />
-        {trimmed !== "" && (
-          <m.button
-            type="button"
-            initial={{ opacity: 0, x: 6 }}
-            animate={{ opacity: 1, x: 0 }}
-            transition={{ duration: 0.1 }}
-            disabled={create.isPending}
-            onMouseDown={(event) => event.preventDefault()}
-            onClick={submit}
-            className="shrink-0 rounded-md bg-neutral-800 px-2 py-1 text-xs text-neutral-300 hover:bg-neutral-700 disabled:opacity-50"
-          >
-            Add ↵
-          </m.button>
-        )}
-      </div>
+      <QuickAddRow
+        className="px-4 py-3"
+        icon={<User />}
+        label="First name"
+        placeholder="First name…"
+        value={name}
+        onChange={setName}
+        onKeyDown={onKeyDown}
+        canAdd={trimmed !== ""}
+        onAdd={submit}
+        busy={create.isPending}
+      />
       <div className="flex items-center gap-3 border-t border-neutral-700 px-4 py-2">
         <input
           aria-label="Last name"

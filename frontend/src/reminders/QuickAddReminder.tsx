@@ -1,7 +1,12 @@
-import { useState, type KeyboardEvent } from "react";
+import { useState } from "react";
 import { Bell } from "lucide-react";
-import { CreatePanel, useOneSendAtATime } from "../controls";
-import { QuickAddButton, keepMouseDown } from "../deadlines/QuickAddButton";
+import {
+  CreatePanel,
+  QuickAddRow,
+  keepMouseDown,
+  quickAddKeys,
+  useOneSendAtATime,
+} from "../controls";
 import { useCreateReminder } from "../deadlines/queries";
 import { localInputToInstant, reminderProblem } from "./model";
 
@@ -34,32 +39,22 @@ export function QuickAddReminder({
       { onError: sending.end, onSuccess: () => onClose() },
     );
   };
-  const keys = (event: KeyboardEvent) => {
-    if (event.key === "Enter") {
-      event.preventDefault();
-      submit();
-    } else if (event.key === "Escape") {
-      event.preventDefault();
-      onClose();
-    }
-  };
+  const keys = quickAddKeys(submit, onClose);
 
   return (
     <CreatePanel onClose={onClose}>
       <div className="flex flex-col gap-2 p-3">
-        <div className="flex items-center gap-2">
-          <Bell aria-hidden className="h-4 w-4 shrink-0 text-neutral-400" />
-          <input
-            autoFocus
-            aria-label="Reminder message"
-            placeholder="What to remember…"
-            value={message}
-            onChange={(event) => setMessage(event.target.value)}
-            onKeyDown={keys}
-            className="min-w-0 flex-1 bg-transparent text-sm text-neutral-100 placeholder:text-neutral-500 focus:outline-none"
-          />
-          {problem === null && <QuickAddButton onAdd={submit} disabled={create.isPending} />}
-        </div>
+        <QuickAddRow
+          icon={<Bell />}
+          label="Reminder message"
+          placeholder="What to remember…"
+          value={message}
+          onChange={setMessage}
+          onKeyDown={keys}
+          canAdd={problem === null}
+          onAdd={submit}
+          busy={create.isPending}
+        />
         <div className="flex flex-wrap items-center gap-2">
           <input
             type="datetime-local"

@@ -14,8 +14,9 @@ import {
   useScrollIntoViewWhen,
   useOneSendAtATime,
   useSectionSearch,
+  QuickAddRow,
+  quickAddKeys,
 } from "../controls";
-import { QuickAddButton } from "../deadlines/QuickAddButton";
 import { topicDisplayName } from "../frame/main/displayNames";
 import { useNavigation } from "../frame/navigation";
 import { CardGrid } from "../frame/shared/CardGrid";
@@ -142,27 +143,18 @@ export function NewTopicPanel({ projectId, onClose }: { projectId: string; onClo
 
   return (
     <CreatePanel onClose={onClose}>
-      <div className="flex items-center gap-3 px-4 py-3">
-        <MessageCircle aria-hidden className="h-4 w-4 shrink-0 text-neutral-500" />
-        <input
-          autoFocus
-          aria-label="Topic name"
-          placeholder="Topic name…"
-          value={name}
-          onChange={(event) => setName(event.target.value)}
-          onKeyDown={(event) => {
-            if (event.key === "Enter") {
-              event.preventDefault();
-              submit();
-            } else if (event.key === "Escape") {
-              event.preventDefault();
-              onClose();
-            }
-          }}
-          className="min-w-0 flex-1 bg-transparent text-sm placeholder:text-neutral-500 focus:outline-none"
-        />
-        {trimmed !== "" && <QuickAddButton onAdd={submit} disabled={create.isPending} />}
-      </div>
+      <QuickAddRow
+        className="px-4 py-3"
+        icon={<MessageCircle />}
+        label="Topic name"
+        placeholder="Topic name…"
+        value={name}
+        onChange={setName}
+        onKeyDown={quickAddKeys(submit, onClose)}
+        canAdd={trimmed !== ""}
+        onAdd={submit}
+        busy={create.isPending}
+      />
       <div className="flex border-t border-neutral-700 px-4 py-2">
         <span className="flex-1" />
         <span className="text-2xs text-neutral-500">Esc to cancel</span>
