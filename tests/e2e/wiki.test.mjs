@@ -154,9 +154,18 @@ describe('the wiki in the window', () => {
 
     // Leaving the first block saves it; the second block takes the focus.
     await addBlock.click();
-    await waitFor(async () => (await blockHtml(browser)).length === 2 && (await focusedEditor(browser)), {
-      what: 'a second block with the focus',
-    });
+    let seenAfterAdd = {};
+    await waitFor(
+      async () => {
+        seenAfterAdd = {
+          blocks: (await blockHtml(browser)).length,
+          focus: await browser.execute(() => document.activeElement?.outerHTML.slice(0, 120) ?? null),
+          refusal: await browser.execute(() => document.querySelector('[role="alert"]')?.textContent ?? null),
+        };
+        return seenAfterAdd.blocks === 2 && (await focusedEditor(browser));
+      },
+      { what: () => `a second block with the focus, seen ${JSON.stringify(seenAfterAdd)}` },
+    );
     await type(browser, 'Second');
     await (await browser.$('[data-testid="wiki-page-meta"]')).click();
 
