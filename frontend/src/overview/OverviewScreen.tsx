@@ -28,8 +28,8 @@ export function OverviewScreen() {
   return (
     <div data-testid="screen-overview" className="h-full min-h-0 overflow-y-auto">
       <div className="mx-auto flex max-w-[1200px] flex-col gap-6 px-6 py-8">
-        <header className="flex flex-col gap-1">
-          <h1 className="text-2xl font-semibold tracking-tight text-neutral-100">Overview</h1>
+        <div className="flex flex-col gap-1">
+          <h2 className="text-2xl font-semibold tracking-tight text-neutral-100">Overview</h2>
           {summary.status === "ready" && grid.status === "ready" && (
             <p className="text-sm text-neutral-500">
               {countText(grid.value.projectCards, "project")} ·{" "}
@@ -39,7 +39,7 @@ export function OverviewScreen() {
               </span>
             </p>
           )}
-        </header>
+        </div>
         {model.filtersReady && model.gathered && (
           <OverviewFilterBar
             filters={model.filters}

@@ -2,6 +2,7 @@ import type { ComponentType } from "react";
 import { DeadlinesScreen } from "../../deadlines/DeadlinesScreen";
 import { RemindersScreen } from "../../reminders/RemindersScreen";
 import { MeetingsSection } from "../../meetings/MeetingsSection";
+import { OverviewScreen } from "../../overview/OverviewScreen";
 import { PeopleScreen } from "../../people/PeopleScreen";
 import { SettingsScreen } from "../../settings/SettingsScreen";
 import { StandupsScreen } from "../../standups/StandupsScreen";
@@ -37,7 +38,7 @@ export const PROJECT_SCREENS: Record<
 
 export const GLOBAL_SCREENS: Record<"overview" | "tasks" | "reminders" | "settings", GlobalScreen> =
   {
-    overview: placeholder("overview"),
+    overview: OverviewScreen,
     tasks: TasksSection,
     reminders: RemindersScreen,
     settings: SettingsScreen,
