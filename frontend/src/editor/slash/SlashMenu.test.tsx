@@ -1,0 +1,282 @@
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeNodeCore, wireBlock, type FakeNodeCore } from "../testing/fakeNodeCore";
+import { editorOf, renderTree } from "../testing/renderTree";
+
+const PAGE = "page-1";
+const wiki = { contextId: PAGE, contextType: "wiki", projectId: "p1" };
+const page = (id: string, title: string) => ({
+  id,
+  projectId: "p1",
+  parentPageId: "",
+  title,
+  position: 0,
+  createdAt: "2025-01-01T00:00:00Z",
+  updatedAt: "2025-01-01T00:00:00Z",
+});
+
+let core: FakeNodeCore;
+
+async function editorReady(groupId = "a-g") {
+  await waitFor(() => expect(editorOf(groupId)).toBeDefined());
+  return editorOf(groupId)!;
+}
+
+/** Types one character at a time, as the keyboard does. */
+function type(text: string, groupId = "a-g") {
+  const editor = editorOf(groupId)!;
+  for (const char of text) act(() => void editor.chain().focus().insertContent(char).run());
+}
+
+function press(key: string, groupId = "a-g") {
+  act(() => void fireEvent.keyDown(editorOf(groupId)!.view.dom, { key }));
+}
+
+const menu = () => screen.queryByRole("dialog", { name: "Slash commands" });
+const commandLabels = () =>
+  within(screen.getByRole("listbox", { name: "Commands" }))
+    .getAllByRole("option")
+    .map((option) => option.getAttribute("data-command"));
+const highlighted = () =>
+  screen
+    .getAllByRole("option")
+    .find((option) => option.getAttribute("aria-selected") === "true")
+    ?.textContent?.trim();
+const nodesOf = (groupId = "a-g") =>
+  (editorOf(groupId)!.getJSON().content ?? []).flatMap((block) => [
+    block.type,
+    ...(block.content ?? []).map((inner) => inner.type),
+  ]);
+
+function choose(name: RegExp | string) {
+  fireEvent.click(screen.getByRole("option", { name }));
+}
+
+// jsdom lays nothing out: ranges answer empty boxes, which is all the caret's place needs here.
+beforeAll(() => {
+  Range.prototype.getBoundingClientRect ??= () => new DOMRect();
+  Range.prototype.getClientRects ??= () => [] as unknown as DOMRectList;
+});
+
+beforeEach(() => {
+  core = installFakeNodeCore([
+    ...wireBlock("wiki", PAGE, "a", 0),
+    ...wireBlock("wiki", PAGE, "b", 1),
+  ]);
+  Object.assign(core.records, {
+    list_wiki_pages: [page(PAGE, "This Page"), page("w2", "Roadmap")],
+    list_meetings: [],
+    list_actors: [],
+    list_deadlines: [],
+    list_topics: [],
+  });
+});
+
+describe("opening the slash menu in a block", () => {
+  it("offers all twelve commands in an empty block and eleven, without Panel, after text", async () => {
+    renderTree(wiki);
+    await editorReady();
+    type("/");
+    expect(menu()).not.toBeNull();
+    expect(commandLabels()).toHaveLength(12);
+    press("Escape");
+    expect(menu()).toBeNull();
+
+    await editorReady("b-g");
+    type("Ship it /", "b-g");
+    expect(commandLabels()).toHaveLength(11);
+    expect(commandLabels()).not.toContain("panel");
+  });
+
+  it("narrows by the typed filter and closes on a blank or a caret before the slash", async () => {
+    renderTree(wiki);
+    const editor = await editorReady();
+    type("/pa");
+    expect(commandLabels()).toEqual(["wiki", "panel"]);
+    type("n");
+    expect(commandLabels()).toEqual(["panel"]);
+    type(" ");
+    expect(menu()).toBeNull();
+
+    act(() => void editor.commands.setContent("<p>x</p>"));
+    type("/ta");
+    expect(commandLabels()).toEqual(["task"]);
+    act(() => void editor.commands.setTextSelection(1));
+    expect(menu()).toBeNull();
+  });
+
+  it("moves over three columns and from the seventh command into the list, and back up", async () => {
+    renderTree(wiki);
+    await editorReady();
+    type("/");
+    expect(highlighted()).toMatch(/^Meeting/);
+    press("ArrowDown");
+    press("ArrowDown");
+    expect(highlighted()).toMatch(/^Reminder/); // the seventh
+    press("ArrowDown");
+    expect(highlighted()).toMatch(/^Panel/); // the tenth, in the last row
+    press("ArrowRight");
+    press("ArrowRight");
+    expect(highlighted()).toMatch(/^Checklist/);
+    press("Home");
+    expect(highlighted()).toMatch(/^Panel/);
+
+    // With Page expanded, ArrowDown from the last row reaches its list; the search field
+    // passes the arrows to the menu.
+    choose(/^Page/);
+    const search = await screen.findByPlaceholderText("Search pages\u2026");
+    const down = () => act(() => void fireEvent.keyDown(search, { key: "ArrowDown" }));
+    down();
+    down();
+    down();
+    expect(highlighted()).toMatch(/^Panel/);
+    down();
+    expect(highlighted()).toBe("Create new page");
+    act(() => void fireEvent.keyDown(search, { key: "ArrowUp" }));
+    expect(highlighted()).toMatch(/^Checklist/);
+  });
+});
+
+describe("choosing from the slash menu", () => {
+  it("lists the project's pages without the page being edited, and mentions the one chosen", async () => {
+    renderTree(wiki);
+    await editorReady();
+    type("Look at /");
+    choose(/^Page/);
+    const results = await screen.findByRole("listbox", { name: "Results" });
+    await waitFor(() => expect(within(results).getAllByRole("option")).toHaveLength(2));
+    expect(within(results).queryByText("This Page")).toBeNull();
+    choose("Roadmap");
+    expect(menu()).toBeNull();
+    const paragraph = editorOf("a-g")!.getJSON().content![0];
+    expect(paragraph.content).toEqual([
+      { type: "text", text: "Look at " },
+      { type: "wikiMention", attrs: { id: "w2", title: "Roadmap" } },
+    ]);
+  });
+
+  it("creates a top-level page 'New Page' and inserts its mention", async () => {
+    core.on("create_wiki_page", (args) => page("w9", args.title as string));
+    renderTree(wiki);
+    await editorReady();
+    type("/");
+    choose(/^Page/);
+    choose("Create new page");
+    await waitFor(() =>
+      expect(editorOf("a-g")!.getJSON().content![0].content).toEqual([
+        { type: "wikiMention", attrs: { id: "w9", title: "New Page" } },
+      ]),
+    );
+    expect(core.sent("create_wiki_page")).toEqual([
+      { projectId: "p1", parentPageId: "", title: "New Page" },
+    ]);
+  });
+
+  it("inserts nothing when the page cannot be made", async () => {
+    const quiet = vi.spyOn(console, "error").mockImplementation(() => {});
+    core.refuse("create_wiki_page", "disk full");
+    renderTree(wiki);
+    await editorReady();
+    type("/");
+    choose(/^Page/);
+    choose("Create new page");
+    await waitFor(() => expect(core.sent("create_wiki_page")).toHaveLength(1));
+    await act(async () => {});
+    expect(menu()).toBeNull();
+    expect(nodesOf()).toEqual(["paragraph", "text"]);
+    quiet.mockRestore();
+  });
+
+  it.each([
+    ["a cancelled file dialog", null, ["paragraph", "text"]],
+    [
+      "an uploaded file",
+      {
+        id: "att1",
+        projectId: "p1",
+        filename: "plan.png",
+        mimeType: "image/png",
+        size: 10,
+        sha256: "x",
+        createdAt: "2025-01-01T00:00:00Z",
+      },
+      ["paragraph", "attachmentEmbed"],
+    ],
+  ])("File with %s", async (_label, answer, expected) => {
+    core.records.pick_and_upload_attachment = answer;
+    renderTree(wiki);
+    await editorReady();
+    type("/fi");
+    choose(/^File/);
+    await waitFor(() =>
+      expect(core.sent("pick_and_upload_attachment")).toEqual([{ projectId: "p1" }]),
+    );
+    await act(async () => {});
+    expect(nodesOf()).toEqual(expected);
+  });
+
+  it("links the picked markdown file in place of the slash, and logs a failed pick", async () => {
+    core.records.pick_markdown_file = "/home/u/notes/plan.md";
+    core.records.read_markdown_file = "# Plan";
+    renderTree(wiki);
+    await editorReady();
+    type("/mark");
+    choose(/^Markdown/);
+    await waitFor(() => expect(nodesOf()).toContain("markdownFile"));
+    const stored = editorOf("a-g")!
+      .getJSON()
+      .content!.find((block) => block.type === "markdownFile");
+    expect(stored?.attrs).toEqual({ path: "/home/u/notes/plan.md", height: "full" });
+    expect(await screen.findByRole("heading", { name: "Plan" })).toBeDefined();
+
+    const logged = vi.spyOn(console, "error").mockImplementation(() => {});
+    core.refuse("pick_markdown_file", "no dialog");
+    await editorReady("b-g");
+    type("/mark", "b-g");
+    choose(/^Markdown/);
+    await waitFor(() =>
+      expect(logged).toHaveBeenCalledWith("linking a markdown file failed", "no dialog"),
+    );
+    expect(nodesOf("b-g")).toEqual(["paragraph", "text"]);
+    logged.mockRestore();
+  });
+
+  it("starts a checklist or a code block in place of the slash", async () => {
+    renderTree(wiki);
+    await editorReady();
+    type("/check");
+    press("Enter");
+    expect(editorOf("a-g")!.getJSON().content).toEqual([
+      {
+        type: "todoList",
+        content: [
+          {
+            type: "todoItem",
+            attrs: { checked: false },
+            content: [{ type: "paragraph", attrs: { textAlign: null } }],
+          },
+        ],
+      },
+    ]);
+    await editorReady("b-g");
+    type("/code", "b-g");
+    press("Enter", "b-g");
+    expect(editorOf("b-g")!.getJSON().content).toEqual([
+      { type: "codeBlock", attrs: { language: null } },
+    ]);
+  });
+
+  it("turns the block into a callout with the variant chosen", async () => {
+    renderTree(wiki);
+    await editorReady();
+    type("/");
+    choose(/^Panel/);
+    choose("Warning");
+    await waitFor(() =>
+      expect(core.sent("update_node_content")).toContainEqual(
+        expect.objectContaining({ id: "a", content: { variant: "warning" } }),
+      ),
+    );
+    expect(editorOf("a-g")!.getText()).toBe("");
+  });
+});

@@ -1,0 +1,605 @@
+import {
+  forwardRef,
+  useCallback,
+  useEffect,
+  useImperativeHandle,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type KeyboardEvent,
+  type ReactNode,
+} from "react";
+import { createPortal } from "react-dom";
+import { useQueryClient } from "@tanstack/react-query";
+import {
+  Bell,
+  BookOpenText,
+  Calendar,
+  CalendarDays,
+  CircleAlert,
+  CircleCheckBig,
+  FileText,
+  ListChecks,
+  MessageCircle,
+  PanelsTopLeft,
+  Paperclip,
+  Plus,
+  Search,
+  SquareCheckBig,
+  SquareCode,
+  TriangleAlert,
+  User,
+  type LucideIcon,
+} from "lucide-react";
+import { attachmentsApi } from "../../attachments/api";
+import { filesService, queryKeys } from "../../frame/bridge";
+import { mediumDate, today } from "../../frame/dates";
+import { useProjectDeadlines } from "../../deadlines/queries";
+import { meetingsApi } from "../../meetings/api";
+import { useMeetings } from "../../meetings/queries";
+import { actorsApi } from "../../people/api";
+import { useActors } from "../../people/queries";
+import { tasksApi } from "../../tasks/api";
+import type { TaskModel } from "../../tasks/model";
+import { useAllTasks } from "../../tasks/queries";
+import { topicsApi } from "../../topics/api";
+import type { Topic } from "../../topics/model";
+import { useTopics } from "../../topics/queries";
+import { wikiApi } from "../../wiki/api";
+import { useWikiPages } from "../../wiki/queries";
+import { addActorToCache, addMeetingToCache, addWikiPageToCache } from "./cache";
+import {
+  ALL_COMMANDS,
+  TASK_WITHOUT_PROJECT,
+  commandItems,
+  countGridColumns,
+  createLabels,
+  listItems,
+  navigateMenu,
+  panelVariants,
+  projectRequiredNotice,
+  searchPlaceholders,
+  type ListCommandId,
+  type MenuItem,
+  type MenuRecords,
+  type PanelVariant,
+  type SlashCommandId,
+} from "./commands";
+
+export interface SlashContextEntry {
+  type: string;
+  id: string;
+}
+
+export interface SlashMenuProps {
+  filter: string;
+  projectId: string | null;
+  context: readonly SlashContextEntry[];
+  commands?: readonly SlashCommandId[];
+  onMentionInsert(nodeName: string, attrs: Record<string, unknown>): void;
+  onDeadlineCreate(): void;
+  onReminderCreate(): void;
+  onPanelVariant?(variant: PanelVariant): void;
+  notice?: string | null;
+  onCodeBlock(): void;
+  onChecklist(): void;
+  onClose(): void;
+}
+
+export interface SlashMenuHandle {
+  /** Moves the highlight for a key; false when the key is not the menu's. */
+  navigate(key: string): boolean;
+  confirmHighlighted(): void;
+  collapse(): void;
+  readonly expandedCommand: SlashCommandId | null;
+}
+
+const COMMAND_ICONS: Readonly<Record<SlashCommandId, LucideIcon>> = {
+  meeting: Calendar,
+  wiki: FileText,
+  topic: MessageCircle,
+  actor: User,
+  task: SquareCheckBig,
+  deadline: CalendarDays,
+  reminder: Bell,
+  file: Paperclip,
+  markdown: BookOpenText,
+  panel: PanelsTopLeft,
+  code: SquareCode,
+  checklist: ListChecks,
+};
+
+const VARIANT_LOOK: Readonly<Record<PanelVariant, { icon: LucideIcon; tone: string }>> = {
+  warning: { icon: TriangleAlert, tone: "text-amber-400" },
+  error: { icon: CircleAlert, tone: "text-red-400" },
+  success: { icon: CircleCheckBig, tone: "text-emerald-400" },
+};
+
+const GRID_TEMPLATE = "repeat(3, minmax(0, 1fr))";
+
+/** The records of the menu's project, each list without the records being edited. */
+function useMenuRecords(projectId: string | null, context: readonly SlashContextEntry[]) {
+  const meetings = useMeetings(projectId);
+  const actors = useActors(projectId);
+  const deadlines = useProjectDeadlines(projectId ?? "");
+  const wikiPages = useWikiPages(projectId);
+  const tasks = useAllTasks();
+  const topics = useTopics(projectId);
+  return useMemo((): MenuRecords => {
+    const skip = (type: string) => {
+      const ids = new Set(context.filter((c) => c.type === type).map((c) => c.id));
+      return <T extends { id: string }>(list: readonly T[] | undefined): T[] =>
+        (list ?? []).filter((r) => !ids.has(r.id));
+    };
+    return {
+      meetings: skip("meeting")(meetings.data),
+      actors: skip("actor")(actors.data),
+      deadlines: skip("deadline")(projectId ? deadlines.data : []),
+      wikiPages: skip("wiki")(wikiPages.data),
+      tasks: skip("task")(tasks.data),
+      topics: skip("topic")(topics.data),
+    };
+  }, [
+    context,
+    projectId,
+    meetings.data,
+    actors.data,
+    deadlines.data,
+    wikiPages.data,
+    tasks.data,
+    topics.data,
+  ]);
+}
+
+const itemKey = (item: MenuItem): string =>
+  item.kind === "command"
+    ? `command:${item.command.id}`
+    : item.kind === "panel-variant"
+      ? `variant:${item.variant}`
+      : "record" in item
+        ? `${item.kind}:${item.record.id}`
+        : item.kind;
+
+export const SlashMenu = forwardRef<SlashMenuHandle, SlashMenuProps>(
+  function SlashMenu(props, ref) {
+    const { filter, projectId, context, commands = ALL_COMMANDS, onPanelVariant } = props;
+    const client = useQueryClient();
+    const records = useMenuRecords(projectId, context);
+    const [expanded, setExpanded] = useState<SlashCommandId | null>(null);
+    const [search, setSearch] = useState("");
+    const [highlighted, setHighlighted] = useState(0);
+    const gridRef = useRef<HTMLDivElement>(null);
+
+    const commandList = useMemo(
+      () => commandItems(filter, commands, onPanelVariant !== undefined),
+      [filter, commands, onPanelVariant],
+    );
+    const list = useMemo(
+      () => (expanded ? listItems(expanded, search, records) : []),
+      [expanded, search, records],
+    );
+    const items = useMemo(() => [...commandList, ...list], [commandList, list]);
+
+    useEffect(() => setHighlighted(0), [filter, search, expanded]);
+
+    const latest = useRef(props);
+    latest.current = props;
+
+    const insertCreated = useCallback(<T,>(make: () => Promise<T>, then: (record: T) => void) => {
+      make().then(then, (error: unknown) => console.error("creating a record failed:", error));
+    }, []);
+
+    const choose = useCallback(
+      (item: MenuItem) => {
+        const p = latest.current;
+        const project = p.projectId ?? "";
+        if (item.kind === "command") {
+          const id = item.command.id;
+          if (item.command.kind !== "now") {
+            setExpanded((current) => (current === id ? null : id));
+            setSearch("");
+            return;
+          }
+          p.onClose();
+          if (id === "code") p.onCodeBlock();
+          else if (id === "checklist") p.onChecklist();
+          else if (id === "reminder") p.onReminderCreate();
+          else if (id === "file") {
+            attachmentsApi.pickAndUpload(project).then(
+              (attachment) => {
+                if (!attachment) return;
+                p.onMentionInsert("attachmentEmbed", {
+                  attachmentId: attachment.id,
+                  projectId: project,
+                  filename: attachment.filename,
+                  mimeType: attachment.mimeType,
+                });
+              },
+              (error: unknown) => console.error("attaching a file failed:", error),
+            );
+          } else if (id === "markdown") {
+            filesService.pickMarkdownFile().then(
+              (path) => {
+                if (path) p.onMentionInsert("markdownFile", { path });
+              },
+              (error: unknown) => console.error("linking a markdown file failed", error),
+            );
+          }
+          return;
+        }
+        p.onClose();
+        switch (item.kind) {
+          case "panel-variant":
+            p.onPanelVariant?.(item.variant);
+            return;
+          case "meeting-item":
+            p.onMentionInsert("meetingMention", { id: item.record.id, title: item.record.title });
+            return;
+          case "actor-item":
+            p.onMentionInsert("actorMention", {
+              id: item.record.id,
+              name: item.record.name,
+              lastName: item.record.lastName,
+            });
+            return;
+          case "wiki-item":
+            p.onMentionInsert("wikiMention", { id: item.record.id, title: item.record.title });
+            return;
+          case "task-item":
+            p.onMentionInsert("taskMention", { id: item.record.id, title: item.record.title });
+            return;
+          case "topic-item":
+            p.onMentionInsert("topicMention", { id: item.record.id, name: item.record.name });
+            return;
+          case "deadline-item":
+            p.onMentionInsert("deadlineMention", { ...item.record });
+            return;
+          case "deadline-create":
+            p.onDeadlineCreate();
+            return;
+          case "meeting-create":
+            insertCreated(
+              () => meetingsApi.create(project, "New Meeting", today()),
+              (note) => {
+                addMeetingToCache(client, project, note);
+                p.onMentionInsert("meetingMention", { id: note.id, title: note.title });
+              },
+            );
+            return;
+          case "actor-create":
+            insertCreated(
+              () => actorsApi.create(project, "New Actor", ""),
+              (actor) => {
+                addActorToCache(client, project, actor);
+                p.onMentionInsert("actorMention", {
+                  id: actor.id,
+                  name: actor.name,
+                  lastName: actor.lastName,
+                });
+              },
+            );
+            return;
+          case "wiki-create":
+            insertCreated(
+              () => wikiApi.create(project, null, "New Page"),
+              (page) => {
+                addWikiPageToCache(client, project, page);
+                p.onMentionInsert("wikiMention", { id: page.id, title: page.title });
+              },
+            );
+            return;
+          case "task-create":
+            insertCreated(
+              () => tasksApi.create(project, "New Task", false),
+              (task) => {
+                client.setQueryData<TaskModel[]>(queryKeys.allTasks(), (all) =>
+                  all === undefined ? all : [...all, task],
+                );
+                p.onMentionInsert("taskMention", { id: task.id, title: task.title });
+              },
+            );
+            return;
+          case "topic-create":
+            insertCreated(
+              () => topicsApi.create(project, "New Topic", ""),
+              (topic) => {
+                client.setQueryData<Topic[]>(queryKeys.topics(project), (all) =>
+                  all === undefined ? all : [...all, topic],
+                );
+                p.onMentionInsert("topicMention", { id: topic.id, name: topic.name });
+              },
+            );
+            return;
+        }
+      },
+      [client, insertCreated],
+    );
+
+    const state = useRef({ items, highlighted, expanded, commandCount: commandList.length });
+    state.current = { items, highlighted, expanded, commandCount: commandList.length };
+
+    const navigate = useCallback((key: string): boolean => {
+      const { items: all, highlighted: index, expanded: open, commandCount } = state.current;
+      const template = gridRef.current ? getComputedStyle(gridRef.current).gridTemplateColumns : "";
+      const next = navigateMenu(key, index, {
+        commands: commandCount,
+        list: all.length - commandCount,
+        axis: open === "panel" ? "row" : "column",
+        columns: countGridColumns(template),
+      });
+      if (next === null) return false;
+      setHighlighted(next);
+      return true;
+    }, []);
+
+    const confirmHighlighted = useCallback(() => {
+      const { items: all, highlighted: index } = state.current;
+      const item = all[Math.min(index, all.length - 1)];
+      if (item) choose(item);
+    }, [choose]);
+
+    const collapse = useCallback(() => {
+      setExpanded(null);
+      setSearch("");
+    }, []);
+
+    useImperativeHandle(
+      ref,
+      () => ({
+        navigate,
+        confirmHighlighted,
+        collapse,
+        get expandedCommand() {
+          return state.current.expanded;
+        },
+      }),
+      [navigate, confirmHighlighted, collapse],
+    );
+
+    const searchKeys = (event: KeyboardEvent<HTMLInputElement>) => {
+      if (event.key === "ArrowUp" || event.key === "ArrowDown") {
+        event.preventDefault();
+        navigate(event.key);
+      } else if (event.key === "Enter") {
+        event.preventDefault();
+        confirmHighlighted();
+      } else if (event.key === "Escape") {
+        event.preventDefault();
+        if (state.current.expanded) collapse();
+        else latest.current.onClose();
+      }
+    };
+
+    return (
+      <SlashMenuView
+        filter={filter}
+        notice={props.notice ?? null}
+        commandItems={commandList}
+        list={list}
+        expanded={expanded}
+        highlighted={highlighted}
+        search={search}
+        gridRef={gridRef}
+        onSearch={setSearch}
+        onSearchKey={searchKeys}
+        onHighlight={setHighlighted}
+        onChoose={choose}
+        onClose={() => latest.current.onClose()}
+      />
+    );
+  },
+);
+
+/** The menu in a task's text: without a project only what needs none, and a notice why. */
+export const TaskSlashMenu = forwardRef<SlashMenuHandle, SlashMenuProps>(
+  function TaskSlashMenu(props, ref) {
+    const offered = props.commands ?? ALL_COMMANDS;
+    const commands = useMemo(
+      () => (props.projectId ? offered : offered.filter((c) => TASK_WITHOUT_PROJECT.includes(c))),
+      [props.projectId, offered],
+    );
+    return (
+      <SlashMenu
+        ref={ref}
+        {...props}
+        commands={commands}
+        notice={props.projectId ? props.notice : projectRequiredNotice(props.projectId, "mention")}
+      />
+    );
+  },
+);
+
+interface ViewProps {
+  filter: string;
+  notice: string | null;
+  commandItems: readonly MenuItem[];
+  list: readonly MenuItem[];
+  expanded: SlashCommandId | null;
+  highlighted: number;
+  search: string;
+  gridRef: React.RefObject<HTMLDivElement>;
+  onSearch(text: string): void;
+  onSearchKey(event: KeyboardEvent<HTMLInputElement>): void;
+  onHighlight(index: number): void;
+  onChoose(item: MenuItem): void;
+  onClose(): void;
+}
+
+const keepFocus = (event: React.MouseEvent) => event.preventDefault();
+
+function recordLine(item: MenuItem): { title: ReactNode; below?: string } {
+  switch (item.kind) {
+    case "meeting-item":
+      return { title: item.record.title, below: item.record.date };
+    case "actor-item":
+      return { title: `${item.record.name} ${item.record.lastName}`.trim() };
+    case "wiki-item":
+      return { title: item.record.title || "Untitled" };
+    case "task-item":
+      return { title: item.record.title };
+    case "topic-item":
+      return { title: item.record.name || "Untitled" };
+    case "deadline-item":
+      return { title: item.record.name, below: mediumDate(item.record.date) };
+    default:
+      return { title: "" };
+  }
+}
+
+export function SlashMenuView(view: ViewProps) {
+  const searchField = useRef<HTMLInputElement>(null);
+  const listExpanded = view.expanded !== null && view.expanded !== "panel";
+  useLayoutEffect(() => {
+    if (listExpanded) searchField.current?.focus();
+  }, [listExpanded, view.expanded]);
+  const g = view.commandItems.length;
+  const rowClass = (index: number, extra = "") =>
+    `${extra} rounded-md text-left transition-colors ${
+      index === view.highlighted ? "bg-neutral-700/70 text-neutral-100" : "text-neutral-300"
+    }`;
+
+  return createPortal(
+    <div className="fixed inset-0 z-[70] flex items-center justify-center">
+      <div
+        data-testid="slash-scrim"
+        className="absolute inset-0 bg-black/40 backdrop-blur-[2px]"
+        onMouseDown={(event) => {
+          event.preventDefault();
+          view.onClose();
+        }}
+      />
+      <div
+        role="dialog"
+        aria-label="Slash commands"
+        className="relative flex max-h-[70vh] w-[520px] max-w-[calc(100vw-16px)] flex-col overflow-hidden rounded-xl border border-neutral-700 bg-raised shadow-2xl"
+      >
+        <div className="flex items-center gap-2 border-b border-neutral-800 px-3 py-2">
+          <Search size={14} className="shrink-0 text-neutral-500" />
+          {listExpanded ? (
+            <input
+              ref={searchField}
+              aria-label={searchPlaceholders[view.expanded as ListCommandId]}
+              placeholder={searchPlaceholders[view.expanded as ListCommandId]}
+              value={view.search}
+              onChange={(event) => view.onSearch(event.target.value)}
+              onKeyDown={view.onSearchKey}
+              className="min-w-0 flex-1 bg-transparent text-sm text-neutral-100 outline-none placeholder:text-neutral-500"
+            />
+          ) : (
+            <span className="text-sm text-neutral-500">
+              {view.filter === "" ? "Search commands\u2026" : `/${view.filter}`}
+            </span>
+          )}
+        </div>
+        {view.notice && <p className="px-3 pt-2 text-xs text-neutral-500">{view.notice}</p>}
+        <div className="overflow-y-auto">
+          {g === 0 ? (
+            <p className="px-3 py-3 text-sm text-neutral-500">No commands match</p>
+          ) : (
+            <div
+              ref={view.gridRef}
+              role="listbox"
+              aria-label="Commands"
+              className="grid gap-1 p-2"
+              style={{ gridTemplateColumns: GRID_TEMPLATE }}
+            >
+              {view.commandItems.map((item, index) => {
+                if (item.kind !== "command") return null;
+                const Icon = COMMAND_ICONS[item.command.id];
+                const active = index === view.highlighted || item.command.id === view.expanded;
+                return (
+                  <button
+                    key={itemKey(item)}
+                    type="button"
+                    role="option"
+                    aria-selected={index === view.highlighted}
+                    data-command={item.command.id}
+                    className={`flex min-w-0 items-start gap-2 rounded-md px-2 py-1.5 text-left transition-colors ${
+                      active ? "bg-neutral-700/70 text-neutral-100" : "text-neutral-300"
+                    }`}
+                    onMouseDown={keepFocus}
+                    onMouseEnter={() => view.onHighlight(index)}
+                    onClick={() => view.onChoose(item)}
+                  >
+                    <Icon size={15} className="mt-0.5 shrink-0 text-neutral-400" />
+                    <span className="min-w-0">
+                      <span className="block truncate text-sm">{item.command.label}</span>
+                      <span className="block truncate text-2xs text-neutral-500">
+                        {item.command.description}
+                      </span>
+                    </span>
+                  </button>
+                );
+              })}
+            </div>
+          )}
+          {view.expanded !== null && (
+            <div className="border-t border-neutral-800 p-2">
+              {view.list.length === 0 ? (
+                <p className="px-2 py-1 text-sm text-neutral-500">No results</p>
+              ) : view.expanded === "panel" ? (
+                <div role="listbox" aria-label="Panel variants" className="flex gap-1">
+                  {view.list.map((item, k) => {
+                    if (item.kind !== "panel-variant") return null;
+                    const look = VARIANT_LOOK[item.variant];
+                    const label = panelVariants.find((v) => v.id === item.variant)?.label;
+                    return (
+                      <button
+                        key={itemKey(item)}
+                        type="button"
+                        role="option"
+                        aria-selected={g + k === view.highlighted}
+                        className={rowClass(g + k, "flex items-center gap-1.5 px-3 py-1.5 text-sm")}
+                        onMouseDown={keepFocus}
+                        onMouseEnter={() => view.onHighlight(g + k)}
+                        onClick={() => view.onChoose(item)}
+                      >
+                        <look.icon size={14} className={look.tone} />
+                        {label}
+                      </button>
+                    );
+                  })}
+                </div>
+              ) : (
+                <div role="listbox" aria-label="Results" className="flex flex-col gap-0.5">
+                  {view.list.map((item, k) => {
+                    const create = item.kind.endsWith("-create");
+                    const line = create ? null : recordLine(item);
+                    return (
+                      <button
+                        key={itemKey(item)}
+                        type="button"
+                        role="option"
+                        aria-selected={g + k === view.highlighted}
+                        className={rowClass(g + k, "w-full px-2 py-1.5 text-sm")}
+                        onMouseDown={keepFocus}
+                        onMouseEnter={() => view.onHighlight(g + k)}
+                        onClick={() => view.onChoose(item)}
+                      >
+                        {create ? (
+                          <span className="flex items-center gap-2 text-neutral-400">
+                            <Plus size={14} />
+                            {createLabels[view.expanded as ListCommandId]}
+                          </span>
+                        ) : (
+                          <>
+                            <span className="block truncate">{line!.title}</span>
+                            {line!.below && (
+                              <span className="block text-2xs text-neutral-500">{line!.below}</span>
+                            )}
+                          </>
+                        )}
+                      </button>
+                    );
+                  })}
+                </div>
+              )}
+            </div>
+          )}
+        </div>
+      </div>
+    </div>,
+    document.body,
+  );
+}
