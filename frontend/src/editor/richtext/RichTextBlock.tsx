@@ -7,7 +7,9 @@ import { useSaveTracker } from "../../frame/data";
 import type { BlockProps } from "../blockProps";
 import { deletedNodeIds } from "../deletedNodes";
 import { usePendingFocus } from "../pendingFocus";
-import { useBlockCreator, useDeleteNode } from "../queries";
+import { useBlockCreator, useDeleteNode, useUpdateNodeContent } from "../queries";
+import { EditorSlashMenu, useSlashTracker } from "../slash/EditorSlashMenu";
+import { useTopicLinkOnMention } from "../slash/topicLink";
 import { BubbleToolbar } from "./BubbleToolbar";
 import { blockEditorExtensions, editorSchema } from "./extensions";
 import { isSaveNow } from "./saveNow";
@@ -52,6 +54,7 @@ interface Live {
 
 function RichTextEditor({
   node,
+  projectId,
   contextType,
   onContentChange,
   opened,
@@ -95,8 +98,15 @@ function RichTextEditor({
     });
   }, [marker]);
 
+  const slash = useSlashTracker();
+  const slashKeys = useRef(slash.keyDown);
+  slashKeys.current = slash.keyDown;
+  const updateContent = useUpdateNodeContent(node.contextId, contextType);
+  const linkTopic = useTopicLinkOnMention(projectId, contextType, node.contextId);
+
   const [editorProps] = useState(() => ({
     handleKeyDown: (_view: EditorView, event: KeyboardEvent) => {
+      if (slash.live.spot) return slashKeys.current(event);
       if (event.key !== "Enter" || !(event.shiftKey || event.ctrlKey || event.metaKey))
         return false;
       event.preventDefault();
@@ -123,6 +133,8 @@ function RichTextEditor({
         marker.changed();
       }
       if (isSaveNow(transaction)) save();
+      const current = state.current.editor;
+      if (current) slash.track(current, transaction);
     },
     onBlur: () => save(),
   });
@@ -157,6 +169,20 @@ function RichTextEditor({
     <div className="group/rich relative w-full rounded-md transition-colors hover:bg-neutral-900/50">
       <BubbleToolbar editor={editor} />
       <EditorContent editor={editor} className="rich-text py-1 pl-2 pr-8 text-sm" />
+      <EditorSlashMenu
+        editor={editor}
+        tracker={slash}
+        projectId={projectId}
+        context={[{ type: contextType, id: node.contextId }]}
+        task={contextType === "task"}
+        onPanelVariant={
+          node.parentId
+            ? (variant) => updateContent.mutate({ id: node.parentId!, content: { variant } })
+            : undefined
+        }
+        onInserted={linkTopic}
+        reminder={{ nodeId: node.id, contextId: node.contextId, contextType }}
+      />
       <button
         type="button"
         title="Delete block"

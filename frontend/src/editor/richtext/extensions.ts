@@ -9,7 +9,9 @@ import { linkChip, linkPreviewMention } from "../../linkpreview";
 import { actorMention } from "../../people/actorMention";
 import { meetingMention } from "../../meetings/meetingMention";
 import { topicMention } from "../../topics/topicMention";
-import { attachmentEmbed, markdownFile, todoItem, todoList } from "./inlineNodes";
+import { attachmentEmbed } from "./inlineNodes";
+import { todoItem, todoList } from "./checklist";
+import { markdownFile } from "./markdownFile";
 import { Placeholder } from "./placeholder";
 
 /** The mention and embed nodes every rich-text editor knows, in their fixed order. */
