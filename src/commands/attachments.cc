@@ -78,6 +78,32 @@ CommandResult<std::string> get_attachment_path(const AttachmentStore& store, std
   return gocompat::strings::to_valid_utf8(*path);
 }
 
+CommandResult<void> open_attachment(const AttachmentStore& store, opener::Launcher& launcher,
+                                    std::string_view id, std::string_view project_id) {
+  // An id that only begins another attachment's file names finds that record; it is no id of
+  // this project's, and nothing is opened for it.
+  auto found = store.find_in_project(project_id, id);
+  if (!found)
+    return failure(found.error());
+  if (found->record.id != id)
+    return failure(::attachments::attachment_not_found_in_project(id, project_id));
+  auto path = store.file_path(id, project_id);
+  if (!path)
+    return failure(path.error());
+  auto status = store::fs::entry_status(*path);
+  if (!status)
+    return std::unexpected(gocompat::strings::to_valid_utf8(*path) + ": " +
+                           status.error().message());
+  if (status->type != store::fs::EntryStatus::Type::regular)
+    return std::unexpected(gocompat::strings::to_valid_utf8(*path) + ": " +
+                           store::fs::not_regular_file_error().message());
+  // The opener takes its one argument as given: a path that could pass for an option does not.
+  const std::string target = path->starts_with('-') ? "./" + *path : *path;
+  if (auto opened = launcher.open(target); !opened)
+    return std::unexpected(opened.error().display());
+  return {};
+}
+
 CommandResult<void> delete_attachment(AttachmentStore& store, std::string_view id,
                                       std::string_view project_id) {
   if (auto removed = store.remove(id, project_id); !removed)

@@ -16,6 +16,7 @@
 #include "commands/command_result.h"
 #include "desktop/pickers.h"
 #include "dto/attachment_records.h"
+#include "platform/opener.h"
 
 namespace commands::attachments {
 
@@ -50,6 +51,14 @@ CommandResult<std::string> get_attachment_data_url(const AttachmentStore& store,
 // The data file's full path as text (parts that are not valid UTF-8 as U+FFFD).
 CommandResult<std::string> get_attachment_path(const AttachmentStore& store, std::string_view id,
                                                std::string_view project_id);
+
+// Opens the attachment's data file in the desktop's program for it. The file is found from the
+// two ids alone, as get_attachment_path finds it; only a regular file is handed over (a link or
+// anything else standing under its name is refused, and nothing starts). Answers the store's error
+// text, "{path}: {system error}" for a data file that is missing or no regular file, or the
+// opener's failure text.
+CommandResult<void> open_attachment(const AttachmentStore& store, opener::Launcher& launcher,
+                                    std::string_view id, std::string_view project_id);
 
 // Deletes the attachment's files and references; an id the project does not hold is success.
 CommandResult<void> delete_attachment(AttachmentStore& store, std::string_view id,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "attachments/testing_support.h"
+#include "commands/testing/command_rig.h"
 #include "store/test_support.h"
 #include "store/testing/test_clock.h"
 #include "store/testing/test_ids.h"
@@ -160,6 +161,81 @@ TEST_F(AttachmentCommandsTest, ReferencesAndTheirCounts) {
   EXPECT_EQ(count_attachment_references(*store, record->id).error(),
             "attachment \"id-1\" not found in any project");
   EXPECT_TRUE(delete_attachment(*store, "never-was", "p1"));
+}
+
+// Fails every opening the way a program that cannot start does.
+class BrokenLauncher final : public opener::Launcher {
+ public:
+  opener::OpenResult open(std::string_view target) override {
+    return std::unexpected(opener::OpenError{
+        std::string(target),
+        opener::OpenError::Spawn{std::make_error_code(std::errc::no_such_file_or_directory)}});
+  }
+};
+
+// An attachment is opened only as the data file its own two ids name: whatever else the page
+// sends is refused before anything starts.
+TEST_F(AttachmentCommandsTest, OpeningHandsOverOnlyTheAttachmentsOwnDataFile) {
+  auto report = upload_attachment(*store, "p1", "Report.PDF", "application/pdf",
+                                  std::vector<std::uint8_t>{1});
+  auto other =
+      upload_attachment(*store, "p2", "secret.txt", "text/plain", std::vector<std::uint8_t>{2});
+  ASSERT_TRUE(report && other);
+  ASSERT_EQ(report->id, "id-1");
+  ASSERT_EQ(other->id, "id-2");
+
+  testing::RecordingLauncher launcher(testing::Openings::kRecorded);
+  ASSERT_TRUE(open_attachment(*store, launcher, "id-1", "p1")) << "the project's own attachment";
+  EXPECT_EQ(launcher.opened(), std::vector<std::string>{data.path() + "/p1/attachments/id-1.pdf"});
+
+  struct Case {
+    std::string id;
+    std::string project_id;
+    std::string error;
+  };
+  const Case refused[] = {
+      {"nope", "p1", R"(attachment "nope" not found in project "p1")"},
+      {"id-2", "p1", R"(attachment "id-2" not found in project "p1")"},
+      {"id-1", "p2", R"(attachment "id-1" not found in project "p2")"},
+      {"id-1", "p3", R"(attachment "id-1" not found)"},
+      {"../../p2/attachments/id-2", "p1",
+       R"(attachment "../../p2/attachments/id-2" not found in project "p1")"},
+      {"id-1.pdf", "p1", R"(attachment "id-1.pdf" not found in project "p1")"},
+      {"", "p1", R"(attachment "" not found in project "p1")"},
+      {".", "p1", R"(attachment "." not found in project "p1")"},
+      {"id-2", "p1/../p2", R"(attachment "id-2" not found)"},
+      {"id-2", "..", R"(attachment "id-2" not found)"},
+      {"id-2", "", R"(attachment "id-2" not found)"},
+      {std::string("id-1\0", 5), "p1", "attachment \"id-1\\x00\" not found in project \"p1\""},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.id + " in " + c.project_id);
+    auto answer = open_attachment(*store, launcher, c.id, c.project_id);
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), c.error);
+  }
+  EXPECT_EQ(launcher.opened().size(), 1u) << "no refusal opened anything";
+}
+
+TEST_F(AttachmentCommandsTest, OpeningAMissingOrReplacedDataFileOrAFailedOpenerIsAnError) {
+  auto record =
+      upload_attachment(*store, "p1", "notes.txt", "text/plain", std::vector<std::uint8_t>{1});
+  ASSERT_TRUE(record);
+  const std::string file = data / "p1/attachments/id-1.txt";
+
+  BrokenLauncher broken;
+  EXPECT_EQ(open_attachment(*store, broken, "id-1", "p1").error(),
+            "could not open " + file + ": No such file or directory");
+
+  testing::RecordingLauncher launcher(testing::Openings::kRecorded);
+  ASSERT_TRUE(std::filesystem::remove(file));
+  ASSERT_EQ(::symlink((picked / "elsewhere.txt").c_str(), file.c_str()), 0);
+  put_file(picked / "elsewhere.txt", "not the attachment");
+  EXPECT_EQ(open_attachment(*store, launcher, "id-1", "p1").error(), file + ": not a regular file");
+  ASSERT_TRUE(std::filesystem::remove(file));
+  EXPECT_EQ(open_attachment(*store, launcher, "id-1", "p1").error(),
+            file + ": No such file or directory");
+  EXPECT_TRUE(launcher.opened().empty());
 }
 
 TEST(ReferenceCountTest, NarrowsToThirtyTwoBits) {

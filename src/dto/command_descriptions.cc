@@ -296,6 +296,7 @@ std::vector<CommandSignature> build_signatures() {
       cmd("count_attachment_references", {state(), text("attachment_id")}, i32_result()),
       cmd("list_attachment_references", {state(), text("attachment_id")},
           many(attachments::kAttachmentReferenceDto)),
+      cmd("open_attachment", {state(), text("id"), text("project_id")}, unit()),
       cmd("fetch_link_preview", {state(), text("url")}, one(atlassian::kLinkPreviewDto)),
       cmd("seed_demo_data", {state()}, unit()),
       cmd("purge_all_data", {state()}, unit()),

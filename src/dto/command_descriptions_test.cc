@@ -40,7 +40,7 @@ TEST(CommandDescriptions, RegistrationOrderAndNames) {
   for (const auto& s : command_signatures())
     signed_names.emplace_back(s.name);
   EXPECT_EQ(names, signed_names);
-  ASSERT_EQ(command_signatures().size(), 139u);
+  ASSERT_EQ(command_signatures().size(), 140u);
   for (const auto& s : command_signatures()) {
     EXPECT_GE(s.name.size(), 8u) << s.name;
     EXPECT_LE(s.name.size(), 28u) << s.name;
@@ -84,7 +84,7 @@ TEST(CommandDescriptions, Totals) {
     ++by_argument_count[c.arguments.size()];
     distinct_results.insert(description_text(*c.result));
   }
-  EXPECT_EQ(by_kind, (std::map<std::string, int>{{"nothing", 68},
+  EXPECT_EQ(by_kind, (std::map<std::string, int>{{"nothing", 69},
                                                  {"text", 10},
                                                  {"\"bool\"", 1},
                                                  {"\"i32\"", 2},
@@ -92,7 +92,7 @@ TEST(CommandDescriptions, Totals) {
                                                  {"record", 32},
                                                  {"list", 23}}));
   EXPECT_EQ(by_argument_count, (std::map<std::size_t, int>{
-                                   {0, 20}, {1, 55}, {2, 36}, {3, 19}, {4, 7}, {5, 1}, {6, 1}}));
+                                   {0, 20}, {1, 55}, {2, 37}, {3, 19}, {4, 7}, {5, 1}, {6, 1}}));
   EXPECT_EQ(command("move_node").arguments.size(), 5u);
   EXPECT_EQ(command("create_reminder").arguments.size(), 6u);
   EXPECT_EQ(distinct_results.size(), 48u);
@@ -271,7 +271,7 @@ TEST(CommandDescriptions, FrameworkSuppliedParameters) {
       supplied[std::string(s.name)] = kinds;
     }
   }
-  EXPECT_EQ(with_state, 129);
+  EXPECT_EQ(with_state, 130);
   using V = std::vector<std::string>;
   EXPECT_EQ(supplied, (std::map<std::string, V>{{"pick_folder", V{"app"}},
                                                 {"pick_backups_folder", V{"app"}},

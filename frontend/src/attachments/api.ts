@@ -14,6 +14,9 @@ export const attachmentsApi = {
     attachmentsService.getAttachmentDataUrl(id, projectId),
   path: (id: string, projectId: string): Promise<string> =>
     attachmentsService.getAttachmentPath(id, projectId),
+  /** Opens the attachment's own file in the desktop's program for it. */
+  open: (id: string, projectId: string): Promise<void> =>
+    attachmentsService.openAttachment(id, projectId),
   delete: (id: string, projectId: string): Promise<void> =>
     attachmentsService.deleteAttachment(id, projectId),
   listByProject: (projectId: string): Promise<Attachment[]> =>

@@ -40,6 +40,13 @@ Answer get_attachment_path(const Call& call) {
   return answer(body::get_attachment_path(*call.state.attachment_store, id, project_id));
 }
 
+Answer open_attachment(const Call& call) {
+  Arguments args(call);
+  ORDELIN_ARG(id, args.text("id"));
+  ORDELIN_ARG(project_id, args.text("projectId"));
+  return answer(body::open_attachment(*call.state.attachment_store, call.launcher, id, project_id));
+}
+
 Answer delete_attachment(const Call& call) {
   Arguments args(call);
   ORDELIN_ARG(id, args.text("id"));
@@ -94,6 +101,7 @@ constexpr CommandEntry kRows[] = {
     {"remove_attachment_reference", remove_attachment_reference},
     {"count_attachment_references", count_attachment_references},
     {"list_attachment_references", list_attachment_references},
+    {"open_attachment", open_attachment},
 };
 
 }  // namespace

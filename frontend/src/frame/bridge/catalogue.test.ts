@@ -120,7 +120,7 @@ describe("the bridge against the core's catalogue", () => {
 
   it("holds one wrapper per command, in registration order", async () => {
     const { backendCommands } = await loadBridge();
-    expect(COMMANDS).toHaveLength(139);
+    expect(COMMANDS).toHaveLength(140);
     expect(Object.keys(backendCommands)).toEqual(COMMANDS.map(([name]) => camel(name)));
   });
 

@@ -373,6 +373,10 @@ export const COMMAND_CATALOGUE = {
   ],
   count_attachment_references: [["attachmentId", "text"]],
   list_attachment_references: [["attachmentId", "text"]],
+  open_attachment: [
+    ["id", "text"],
+    ["projectId", "text"],
+  ],
   fetch_link_preview: [["url", "text"]],
   seed_demo_data: [],
   purge_all_data: [],

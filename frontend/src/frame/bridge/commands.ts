@@ -215,6 +215,7 @@ export const backendCommands = {
     invoke("count_attachment_references", { attachmentId }),
   listAttachmentReferences: (attachmentId: string) =>
     invoke("list_attachment_references", { attachmentId }),
+  openAttachment: (id: string, projectId: string) => invoke("open_attachment", { id, projectId }),
   fetchLinkPreview: (url: string) => invoke("fetch_link_preview", { url }),
   seedDemoData: () => invoke("seed_demo_data", {}),
   purgeAllData: () => invoke("purge_all_data", {}),

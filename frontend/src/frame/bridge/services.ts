@@ -323,6 +323,8 @@ export const attachmentsService = guardService("Attachments", {
     backendCommands.countAttachmentReferences(attachmentId) as Promise<number>,
   listAttachmentReferences: (attachmentId: string) =>
     backendCommands.listAttachmentReferences(attachmentId).then(many(AttachmentReference)),
+  openAttachment: (id: string, projectId: string) =>
+    backendCommands.openAttachment(id, projectId).then(dropAnswer),
 });
 
 export const atlassianService = guardService("Atlassian", {
