@@ -1,2 +1,3 @@
 export { attachmentsApi } from "./api";
 export { isImageMimeType, formatFileSize, filesSummary, type AttachmentModel } from "./model";
+export { attachmentEmbed, AttachmentEmbedView, useAttachmentDataUrl } from "./AttachmentEmbedView";
