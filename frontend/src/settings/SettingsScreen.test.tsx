@@ -77,9 +77,10 @@ describe("settings frame", () => {
     expect(tabs[0].getAttribute("aria-current")).toBe("page");
   });
 
-  it("hosts Files as an empty area until its screen exists", async () => {
+  it("hosts the Files tab, which browses one project's files", async () => {
+    shell.answer("list_projects", () => []);
     await open("Files");
-    expect(screen.getByTestId("settings-tab-files").textContent).toBe("");
+    expect(within(screen.getByTestId("files-tab")).getByText("Browse files")).toBeTruthy();
   });
 });
 

@@ -13,6 +13,7 @@ import { AppearanceTab } from "./AppearanceTab";
 import { BackupsTab } from "./BackupsTab";
 import { ConfigurationTab } from "./ConfigurationTab";
 import { DataTab } from "./DataTab";
+import { FilesTab } from "./FilesTab";
 import { IntegrationsTab } from "./IntegrationsTab";
 import { SETTINGS_TABS, type SettingsTabId } from "./tabs";
 
@@ -70,12 +71,11 @@ function SettingsTab({ tab }: { tab: SettingsTabId }) {
       return <AppearanceTab />;
     case "integrations":
       return <IntegrationsTab />;
+    case "files":
+      return <FilesTab />;
     case "data":
       return <DataTab />;
     case "backups":
       return <BackupsTab />;
-    default:
-      // Files is hosted here once its screen exists.
-      return <div data-testid={`settings-tab-${tab}`} className="h-full" />;
   }
 }
