@@ -1,11 +1,11 @@
 import { useState } from "react";
-import { Check, RotateCcw, Save } from "lucide-react";
+import { Check, RotateCcw } from "lucide-react";
 import { FIELD_CLASS, RefusalText, RevertOnEscape, useRefusal } from "../controls";
 import { normalizeDay } from "../frame/dates";
 import { DeadlineReferencesPanel } from "./DeadlineReferencesPanel";
 import type { Deadline } from "./model";
 import { useDeleteDeadline, useSetDeadlineDone, useUpdateDeadline } from "./mutations";
-import { ConfirmDeleteAction, PaneAction } from "./PaneAction";
+import { ConfirmDeleteAction, PaneAction, SaveAction } from "./PaneAction";
 import { deadlineProblem } from "./screenModel";
 
 /** The side pane's editor of one deadline; the screen makes it anew for each deadline. */
@@ -58,18 +58,7 @@ export function DeadlineDetail({ deadline, projectId }: { deadline: Deadline; pr
           value={description}
           onChange={(event) => setDescription(event.target.value)}
         />
-        {changed && (
-          <>
-            <PaneAction
-              icon={Save}
-              label={update.isPending ? "Saving…" : "Save"}
-              tone="primary"
-              disabled={problem !== null || update.isPending}
-              onClick={save}
-            />
-            <RefusalText text={problem} />
-          </>
-        )}
+        <SaveAction changed={changed} saving={update.isPending} problem={problem} onSave={save} />
       </RevertOnEscape>
       <div className="flex flex-col gap-2">
         {deadline.done ? (

@@ -1,6 +1,6 @@
 import { useState, type ComponentType } from "react";
-import { Trash2 } from "lucide-react";
-import { YesNoButtons } from "../controls";
+import { Save, Trash2 } from "lucide-react";
+import { RefusalText, YesNoButtons } from "../controls";
 import { joinClasses } from "../frame/shared/classes";
 
 export type PaneActionTone = "default" | "primary" | "danger";
@@ -86,5 +86,35 @@ export function ConfirmDeleteAction({
         onNo={() => setConfirming(false)}
       />
     </div>
+  );
+}
+
+/**
+ * The Save of a pane's edit form, shown once something was changed, with what keeps the change
+ * from being saved under it.
+ */
+export function SaveAction({
+  changed,
+  saving,
+  problem,
+  onSave,
+}: {
+  changed: boolean;
+  saving: boolean;
+  problem: string | null;
+  onSave: () => void;
+}) {
+  if (!changed) return null;
+  return (
+    <>
+      <PaneAction
+        icon={Save}
+        label={saving ? "Saving\u2026" : "Save"}
+        tone="primary"
+        disabled={problem !== null || saving}
+        onClick={onSave}
+      />
+      <RefusalText text={problem} />
+    </>
   );
 }

@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { Check, ExternalLink, RotateCcw, Save } from "lucide-react";
+import { Check, ExternalLink, RotateCcw } from "lucide-react";
 import { FIELD_CLASS, RefusalText, RevertOnEscape, useRefusal } from "../controls";
 import type { Reminder } from "../deadlines/model";
 import {
@@ -8,7 +8,7 @@ import {
   useUndismissReminder,
   useUpdateReminder,
 } from "../deadlines/mutations";
-import { ConfirmDeleteAction, PaneAction } from "../deadlines/PaneAction";
+import { ConfirmDeleteAction, PaneAction, SaveAction } from "../deadlines/PaneAction";
 import { useNavigation } from "../frame/navigation";
 import { reminderInputOf, reminderProblem, reminderSourceTarget, triggerAtForSave } from "./model";
 
@@ -67,18 +67,7 @@ export function ReminderDetail({
           value={when}
           onChange={(event) => setWhen(event.target.value)}
         />
-        {changed && (
-          <>
-            <PaneAction
-              icon={Save}
-              label={update.isPending ? "Saving…" : "Save"}
-              tone="primary"
-              disabled={problem !== null || update.isPending}
-              onClick={save}
-            />
-            <RefusalText text={problem} />
-          </>
-        )}
+        <SaveAction changed={changed} saving={update.isPending} problem={problem} onSave={save} />
       </RevertOnEscape>
       <div className="flex flex-col gap-2">
         {source && (
