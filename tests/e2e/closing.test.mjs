@@ -7,7 +7,7 @@ import { execFile } from 'node:child_process';
 import { readFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
-import { createProject, focusedEditor, launch, type, waitFor } from './lib.mjs';
+import { createProject, focusedEditor, launchReady, type, waitFor } from './lib.mjs';
 
 const run = promisify(execFile);
 
@@ -32,9 +32,7 @@ async function closeWindow(instance) {
 describe('closing the window', () => {
   let app;
   before(async () => {
-    app = await launch();
-    const answer = await app.instance.invoke('needs_migration');
-    assert.equal(answer.err, undefined, `needs_migration answers: ${answer.err}`);
+    app = await launchReady();
   });
   after(async () => {
     await app?.close();

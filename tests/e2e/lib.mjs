@@ -7,6 +7,7 @@
 // scripts/run builds). A sanitizer build runs with ASAN_OPTIONS=detect_leaks=0: GTK and WebKit
 // keep memory until the process ends.
 
+import assert from 'node:assert/strict';
 import { spawn, execFile } from 'node:child_process';
 import { mkdtemp, mkdir, readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { existsSync, realpathSync } from 'node:fs';
@@ -448,4 +449,28 @@ export async function launch({ settings } = {}) {
     },
   };
   return app;
+}
+
+// `launch`, then the data check the page waits for before it shows the frame (which must answer),
+// and the window brought to `size` ({ width, height }) when one is given.
+export async function launchReady({ settings, size } = {}) {
+  const app = await launch({ settings });
+  const answer = await app.instance.invoke('needs_migration');
+  assert.equal(answer.err, undefined, `needs_migration answers: ${answer.err}`);
+  if (size) await app.instance.resize(size.width, size.height);
+  return app;
+}
+
+// Switches the section `label` of the project `project` on from the sidebar's "Add section"
+// dialog, opens it and waits for the text `empty` its empty screen shows.
+export async function openNewSection(browser, project, label, empty) {
+  await (await browser.$(`//div[@aria-label="${project} sections"]//button[contains(., "Add section")]`)).click();
+  const box = await browser.$(`//div[@role="dialog"]//label[contains(., "${label}")]`);
+  await box.waitForClickable({ timeout: 5000 });
+  await box.click();
+  await browser.keys('Escape');
+  const section = await browser.$(`//div[@aria-label="${project} sections"]//button[contains(., "${label}")]`);
+  await section.waitForClickable({ timeout: 15000 });
+  await section.click();
+  await (await browser.$(`//*[normalize-space()="${empty}"]`)).waitForExist({ timeout: 15000 });
 }

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { createProject, focusedEditor, launch, repoRoot, waitFor } from './lib.mjs';
+import { createProject, focusedEditor, launchReady, repoRoot, waitFor } from './lib.mjs';
 
 process.env.ORDELIN_PROGRAM = resolve(
   process.env.ORDELIN_E2E_PROGRAM ?? join(repoRoot, 'build/release/tools/ordelin-e2e-program/ordelin-e2e-program'),
@@ -42,11 +42,9 @@ describe('link previews in the window', () => {
     // folder: everything of this file's temporary goes into one folder removed at the end.
     scratch = await mkdtemp(join(tmpdir(), 'ordelin-e2e-links-'));
     process.env.TMPDIR = scratch;
-    app = await launch({
+    app = await launchReady({
       settings: { atlassianEmail: 'me@example.org', atlassianJiraToken: 'jira-token', atlassianConfluenceToken: 'page-token' },
     });
-    const answer = await app.instance.invoke('needs_migration');
-    assert.equal(answer.err, undefined, `needs_migration answers: ${answer.err}`);
   });
   after(async () => {
     await app?.close();

@@ -3,7 +3,7 @@
 // note's record file hold afterwards.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createProject, focusedEditor, launch, recordOf, screenshotFolder, type, waitFor } from './lib.mjs';
+import { createProject, focusedEditor, launchReady, openNewSection, recordOf, screenshotFolder, type, waitFor } from './lib.mjs';
 
 const WIDTH = 1280;
 const HEIGHT = 800;
@@ -22,10 +22,7 @@ describe('meetings in the window', () => {
   let app;
   const ids = {};
   before(async () => {
-    app = await launch();
-    const answer = await app.instance.invoke('needs_migration');
-    assert.equal(answer.err, undefined, `needs_migration answers: ${answer.err}`);
-    await app.instance.resize(WIDTH, HEIGHT);
+    app = await launchReady({ size: { width: WIDTH, height: HEIGHT } });
   });
   after(async () => {
     await app?.close();
@@ -35,15 +32,7 @@ describe('meetings in the window', () => {
     const { browser } = app.instance;
     await createProject(browser, 'Atlas');
     // A new project shows only its wiki: the section is switched on first.
-    await (await browser.$('//div[@aria-label="Atlas sections"]//button[contains(., "Add section")]')).click();
-    const box = await browser.$('//div[@role="dialog"]//label[contains(., "Meetings")]');
-    await box.waitForClickable({ timeout: 5000 });
-    await box.click();
-    await browser.keys('Escape');
-    const meetings = await browser.$('//div[@aria-label="Atlas sections"]//button[contains(., "Meetings")]');
-    await meetings.waitForClickable({ timeout: 15000 });
-    await meetings.click();
-    await (await browser.$('//*[normalize-space()="No meetings yet"]')).waitForExist({ timeout: 15000 });
+    await openNewSection(browser, 'Atlas', 'Meetings', 'No meetings yet');
 
     await (await browser.$('button[aria-label="New meeting"]')).click();
     const title = await browser.$('input[aria-label="Meeting title"]');

@@ -4,7 +4,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { createProject, drag, launch, waitFor } from './lib.mjs';
+import { createProject, drag, launchReady, waitFor } from './lib.mjs';
 
 const TITLES = ['First', 'Second', 'Third'];
 
@@ -38,10 +38,8 @@ async function openProjectTasks(browser, name) {
 describe('tasks in the window', () => {
   let app;
   before(async () => {
-    app = await launch();
     // Without the data check the page never gets past its blocking message.
-    const answer = await app.instance.invoke('needs_migration');
-    assert.equal(answer.err, undefined, `needs_migration answers: ${answer.err}`);
+    app = await launchReady();
   });
   after(async () => {
     await app?.close();

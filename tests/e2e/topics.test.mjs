@@ -5,7 +5,7 @@
 // taken at the smallest window in each theme.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createProject, launch, recordOf, screenshotFolder, type, waitFor } from './lib.mjs';
+import { createProject, launchReady, openNewSection, recordOf, screenshotFolder, type, waitFor } from './lib.mjs';
 
 const WIDTH = 1280;
 const HEIGHT = 800;
@@ -32,10 +32,7 @@ describe('topics in the window', () => {
   let app;
   const ids = {};
   before(async () => {
-    app = await launch();
-    const answer = await app.instance.invoke('needs_migration');
-    assert.equal(answer.err, undefined, `needs_migration answers: ${answer.err}`);
-    await app.instance.resize(WIDTH, HEIGHT);
+    app = await launchReady({ size: { width: WIDTH, height: HEIGHT } });
   });
   after(async () => {
     await app?.close();
@@ -45,15 +42,7 @@ describe('topics in the window', () => {
     const { browser } = app.instance;
     await createProject(browser, 'Atlas');
     // A new project shows only its wiki: the section is switched on first.
-    await (await browser.$('//div[@aria-label="Atlas sections"]//button[contains(., "Add section")]')).click();
-    const box = await browser.$('//div[@role="dialog"]//label[contains(., "Topics")]');
-    await box.waitForClickable({ timeout: 5000 });
-    await box.click();
-    await browser.keys('Escape');
-    const topics = await browser.$('//div[@aria-label="Atlas sections"]//button[contains(., "Topics")]');
-    await topics.waitForClickable({ timeout: 15000 });
-    await topics.click();
-    await (await browser.$('//*[normalize-space()="No topics yet"]')).waitForExist({ timeout: 15000 });
+    await openNewSection(browser, 'Atlas', 'Topics', 'No topics yet');
 
     await (await browser.$('button[aria-label="New topic"]')).click();
     const topicName = await browser.$('input[aria-label="Topic name"]');

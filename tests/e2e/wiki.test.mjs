@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { readdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { Key } from 'webdriverio';
-import { chord, createProject, drag, focusedEditor, launch, type, waitFor } from './lib.mjs';
+import { chord, createProject, drag, focusedEditor, launchReady, type, waitFor } from './lib.mjs';
 
 const PARAGRAPH = 'urn:qd:node:rtt:paragraph';
 const TEXT = 'urn:qd:node:rtt:text';
@@ -99,10 +99,7 @@ describe('the wiki in the window', () => {
   let app;
   const ids = {};
   before(async () => {
-    app = await launch();
-    const answer = await app.instance.invoke('needs_migration');
-    assert.equal(answer.err, undefined, `needs_migration answers: ${answer.err}`);
-    await app.instance.resize(WIDTH, HEIGHT);
+    app = await launchReady({ size: { width: WIDTH, height: HEIGHT } });
   });
   after(async () => {
     await app?.close();
