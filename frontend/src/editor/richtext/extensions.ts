@@ -9,7 +9,7 @@ import { linkChip, linkPreviewMention } from "../../linkpreview";
 import { actorMention } from "../../people/actorMention";
 import { meetingMention } from "../../meetings/meetingMention";
 import { topicMention } from "../../topics/topicMention";
-import { attachmentEmbed } from "./inlineNodes";
+import { attachmentEmbed } from "../../attachments";
 import { todoItem, todoList } from "./checklist";
 import { markdownFile } from "./markdownFile";
 import { Placeholder } from "./placeholder";
