@@ -1,5 +1,6 @@
 import type { ComponentType } from "react";
 import { DeadlinesScreen } from "../../deadlines/DeadlinesScreen";
+import { ProjectHomeScreen } from "../../home/ProjectHomeScreen";
 import { RemindersScreen } from "../../reminders/RemindersScreen";
 import { MeetingsSection } from "../../meetings/MeetingsSection";
 import { OverviewScreen } from "../../overview/OverviewScreen";
@@ -9,25 +10,16 @@ import { StandupsScreen } from "../../standups/StandupsScreen";
 import { TasksSection } from "../../tasks/TasksSection";
 import { TopicsSection } from "../../topics/TopicsSection";
 import { WikiSection } from "../../wiki/WikiSection";
-import { isProjectSection, useNavigation, type SectionId } from "../navigation";
+import { isProjectSection, useNavigation } from "../navigation";
 
 type ProjectScreen = ComponentType<{ projectId: string }>;
 type GlobalScreen = ComponentType;
-
-// Screens of later work show an empty area of their own until they exist.
-function placeholder(section: SectionId) {
-  const Placeholder = (_props: { projectId?: string }) => (
-    <div data-testid={`screen-${section}`} className="h-full" />
-  );
-  Placeholder.displayName = `Placeholder(${section})`;
-  return Placeholder;
-}
 
 export const PROJECT_SCREENS: Record<
   "home" | "wiki" | "meetings" | "topics" | "actors" | "deadlines" | "standups",
   ProjectScreen
 > = {
-  home: placeholder("home"),
+  home: ProjectHomeScreen,
   wiki: WikiSection,
   meetings: MeetingsSection,
   topics: TopicsSection,
