@@ -19,6 +19,7 @@ import {
 } from "./queries";
 import { topicEditorExtensions } from "./richText";
 import { useOpenedEditor } from "./useOpenedEditor";
+import { EditorSlashMenu, useSlashTracker } from "../editor/slash/EditorSlashMenu";
 
 export const OVERLAY_WIDTH = { initial: 420, min: 320, max: 720 } as const;
 
@@ -75,7 +76,7 @@ export function OverlayPanel({
 /** The open thread: its messages oldest first, and the composer at its foot. */
 export function ThreadPanel({
   thread,
-  projectId: _projectId,
+  projectId,
   onClose,
   onDeleted,
 }: {
@@ -164,6 +165,7 @@ export function ThreadPanel({
         <MessageComposer
           threadId={thread.id}
           topicId={thread.topicId}
+          projectId={projectId}
           onSent={() => end.current?.scrollIntoView?.({ block: "end" })}
         />
       }
@@ -221,23 +223,30 @@ export function hasMessage(document: { content?: readonly DocNode[] }): boolean 
 
 export function MessageComposer({
   threadId,
-  topicId: _topicId,
+  topicId,
+  projectId = "",
   onSent,
 }: {
   threadId: string;
   topicId: string;
+  projectId?: string;
   onSent: () => void;
 }) {
   const add = useAddMessage();
   const [focused, setFocused] = useState(false);
   const sendRef = useRef(() => {});
+  const slash = useSlashTracker();
   const editor = useOpenedEditor({
     extensions: topicEditorExtensions("Write a message\u2026 (/ for commands)"),
     document: { type: "doc", content: [{ type: "paragraph" }] },
     editable: true,
     className: "text-sm focus:outline-none min-h-16 max-h-40 overflow-y-auto",
     onBlur: () => setFocused(false),
+    onTransaction: (transaction) => {
+      if (editor) slash.track(editor, transaction);
+    },
     onKeyDown: (event) => {
+      if (slash.live.spot) return slash.keyDown(event);
       if (event.key !== "Enter" || event.shiftKey) return false;
       if (editor?.isActive("todoItem")) return false;
       event.preventDefault();
@@ -285,6 +294,17 @@ export function MessageComposer({
       >
         <BubbleToolbar editor={editor} />
         <EditorContent editor={editor} className="rich-text" />
+        <EditorSlashMenu
+          editor={editor}
+          tracker={slash}
+          projectId={projectId || null}
+          context={[
+            { type: "thread", id: threadId },
+            { type: "topic", id: topicId },
+          ]}
+          reminder={{ nodeId: topicId, contextId: topicId, contextType: "topic" }}
+          layers={{ layer: 60, panel: 61 }}
+        />
       </div>
       <div className="mt-2 flex items-center gap-2">
         <p className="min-w-0 flex-1 text-2xs text-neutral-500">

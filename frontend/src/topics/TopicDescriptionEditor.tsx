@@ -5,6 +5,7 @@ import { useSaveTracker } from "../frame/data";
 import { useSaveTopicDescription } from "./queries";
 import { openDescription, topicEditorExtensions } from "./richText";
 import { useOpenedEditor } from "./useOpenedEditor";
+import { EditorSlashMenu, useSlashTracker } from "../editor/slash/EditorSlashMenu";
 
 export const UNSHOWN_DESCRIPTION_NOTICE =
   "This description holds content this version cannot show. It is kept as stored until you write here.";
@@ -48,6 +49,7 @@ export function TopicDescriptionEditor({
   };
   const saveRef = useRef(save);
   saveRef.current = save;
+  const slash = useSlashTracker();
 
   const editor = useOpenedEditor({
     extensions: topicEditorExtensions("Type '/' for commands\u2026"),
@@ -64,7 +66,9 @@ export function TopicDescriptionEditor({
         marker.changed();
       }
       if (isSaveNow(transaction)) saveRef.current();
+      if (live.current.editor) slash.track(live.current.editor, transaction);
     },
+    onKeyDown: (event) => (slash.live.spot ? slash.keyDown(event) : false),
     onBlur: () => {
       setFocused(false);
       saveRef.current();
@@ -93,6 +97,13 @@ export function TopicDescriptionEditor({
     >
       <BubbleToolbar editor={editor} />
       <EditorContent editor={editor} className="rich-text" />
+      <EditorSlashMenu
+        editor={editor}
+        tracker={slash}
+        projectId={projectId || null}
+        context={[{ type: "topic", id: topicId }]}
+        reminder={{ nodeId: topicId, contextId: topicId, contextType: "topic" }}
+      />
       {unshown && (
         <p role="note" className="mt-1 text-2xs text-amber-400">
           {UNSHOWN_DESCRIPTION_NOTICE}

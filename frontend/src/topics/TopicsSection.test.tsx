@@ -231,6 +231,26 @@ describe("the thread panel", () => {
     await waitFor(() => expect(screen.getAllByTestId("message-body")).toHaveLength(2));
   });
 
+  it("opens the slash menu in the composer: Enter chooses there, and Enter in a checklist sends nothing", async () => {
+    await openThread();
+    const editor = composerEditor();
+    for (const char of "/che") act(() => void editor.commands.insertContent(char));
+    const menu = await screen.findByRole("dialog", { name: "Slash commands" });
+    expect(
+      within(menu)
+        .getAllByRole("option")
+        .map((o) => o.getAttribute("data-command")),
+    ).toEqual(["checklist"]);
+    enter();
+    expect(screen.queryByRole("dialog", { name: "Slash commands" })).toBeNull();
+    expect(editor.getJSON().content?.[0]?.type).toBe("todoList");
+    act(() => void editor.commands.insertContent("milk"));
+    enter();
+    expect(editor.getJSON().content?.[0]?.content).toHaveLength(2);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(core.sent("add_message")).toEqual([]);
+  });
+
   it("sends one message for a quick second Enter", async () => {
     await openThread();
     act(() => void composerEditor().commands.insertContent("once"));
