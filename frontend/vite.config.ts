@@ -39,8 +39,9 @@ const PRELOADED_FACES = [/^assets\/geist-latin-(400|500|600)-normal\.[0-9a-f]+\.
 
 // The whole bundle, compressed file by file as the program embeds it, stays within this. About a
 // third is the font faces the style sheet declares; most of the script is React, the rich-text
-// editor (TipTap over ProseMirror) and the animation library.
-export const BUNDLE_BROTLI_LIMIT = 600 * 1024;
+// editor (TipTap over ProseMirror) with its slash menu and markdown renderer, and the animation
+// library.
+export const BUNDLE_BROTLI_LIMIT = 640 * 1024;
 
 function woff2Only(): Plugin {
   return {
