@@ -11,11 +11,13 @@ export function AddBlockButton({
   contextId,
   contextType,
   label = "Add block",
+  withIcon = true,
   className,
 }: {
   contextId: string;
   contextType: string;
   label?: string;
+  withIcon?: boolean;
   className?: string;
 }) {
   const blocks = useBlockCreator(contextId, contextType);
@@ -30,7 +32,7 @@ export function AddBlockButton({
           className,
         )}
       >
-        <Plus aria-hidden className="h-4 w-4" />
+        {withIcon && <Plus aria-hidden className="h-4 w-4" />}
         {label}
       </button>
       <RefusalText text={refusal} />

@@ -2,6 +2,7 @@
 
 export { NodeTree, type NodeTreeProps } from "./NodeTree";
 export { AddBlockButton } from "./AddBlockButton";
+export { OwnerBlocks } from "./OwnerBlocks";
 export { NodeContextMenu } from "./NodeContextMenu";
 export { BlockBoundary, READ_ONLY_NOTICE } from "./BlockBoundary";
 export type { BlockProps } from "./blockProps";

@@ -2,7 +2,7 @@ import { useState } from "react";
 import * as Popover from "@radix-ui/react-popover";
 import { Calendar } from "lucide-react";
 import { TonePill } from "../controls";
-import { AddBlockButton, NodeTree, useNodeDefinitions, useNodeTree } from "../editor";
+import { OwnerBlocks } from "../editor";
 import { useSaveTracker } from "../frame/data";
 import { today } from "../frame/dates";
 import { MEETING_GROUPS, meetingLongDate, meetingWhen, type MeetingNote } from "./model";
@@ -10,10 +10,7 @@ import { useUpdateMeeting } from "./queries";
 
 /** One open note: its day, its title and its blocks. */
 export function MeetingView({ note }: { note: MeetingNote }) {
-  const tree = useNodeTree(note.id, "meeting");
-  const definitions = useNodeDefinitions();
   const update = useUpdateMeeting();
-  const nodes = tree.data ?? [];
   const save = (title: string, date: string) =>
     update.mutate({ id: note.id, projectId: note.projectId, title, date });
 
@@ -28,26 +25,13 @@ export function MeetingView({ note }: { note: MeetingNote }) {
           <MeetingTitle note={note} onSave={(title) => save(title, note.date)} />
         </header>
         <hr className="mb-8 border-neutral-700" />
-        {tree.isPending ? (
-          <p className="text-sm text-neutral-500">Loading…</p>
-        ) : (
-          <>
-            {nodes.length > 0 && (
-              <NodeTree
-                nodes={nodes}
-                projectId={note.projectId}
-                contextId={note.id}
-                contextType="meeting"
-                definitions={definitions.data ?? []}
-              />
-            )}
-            <AddBlockButton
-              contextId={note.id}
-              contextType="meeting"
-              className="mt-3 hover:bg-neutral-800/60"
-            />
-          </>
-        )}
+        <OwnerBlocks
+          contextId={note.id}
+          contextType="meeting"
+          projectId={note.projectId}
+          addClassName="mt-3 hover:bg-neutral-800/60"
+          loading={<p className="text-sm text-neutral-500">Loading…</p>}
+        />
       </div>
     </div>
   );

@@ -1,7 +1,7 @@
 import { useCallback, useState } from "react";
 import { CalendarDays, Trash2 } from "lucide-react";
 import { EmptyState, YesNoButtons, dayOrRaw, groupByMonth, useOneSendAtATime } from "../controls";
-import { NodeTree, useBlockCreator, useNodeDefinitions, useNodeTree } from "../editor";
+import { OwnerBlocks, useNodeTree } from "../editor";
 import { errorText } from "../frame/data";
 import { fullDate, today } from "../frame/dates";
 import { useNavigation } from "../frame/navigation";
@@ -240,28 +240,17 @@ export function StandupDayPane({
 }
 
 export function StandupNotes({ standupId, projectId }: { standupId: string; projectId: string }) {
-  const tree = useNodeTree(standupId, "standup");
-  const definitions = useNodeDefinitions();
-  const blocks = useBlockCreator(standupId, "standup");
-  if (tree.data === undefined) return null;
+  if (useNodeTree(standupId, "standup").data === undefined) return null;
   return (
     <div className="flex flex-col gap-2">
-      {tree.data.length > 0 && (
-        <NodeTree
-          nodes={tree.data}
-          projectId={projectId}
-          contextId={standupId}
-          contextType="standup"
-          definitions={definitions.data ?? []}
-        />
-      )}
-      <button
-        type="button"
-        onClick={() => void blocks.create().catch(() => undefined)}
-        className="rounded-lg border border-dashed border-neutral-700 px-3 py-2 text-left text-sm text-neutral-500 hover:border-neutral-600 hover:text-neutral-200"
-      >
-        + Add note
-      </button>
+      <OwnerBlocks
+        contextId={standupId}
+        contextType="standup"
+        projectId={projectId}
+        addLabel="+ Add note"
+        addIcon={false}
+        addClassName="rounded-lg border border-dashed border-neutral-700 px-3 py-2 text-left hover:border-neutral-600"
+      />
     </div>
   );
 }

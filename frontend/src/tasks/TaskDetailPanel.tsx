@@ -1,7 +1,7 @@
 import { useState, type ReactNode } from "react";
 import * as Popover from "@radix-ui/react-popover";
 import { X } from "lucide-react";
-import { AddBlockButton, NodeTree, useNodeDefinitions, useNodeTree } from "../editor";
+import { OwnerBlocks, useNodeTree } from "../editor";
 import { isOverdue } from "../frame/dates";
 import { joinClasses } from "../frame/shared/classes";
 import { useProjects } from "../projects/queries";
@@ -220,27 +220,16 @@ function FieldRow({
 }
 
 export function TaskNotes({ task }: { task: TaskModel }) {
-  const tree = useNodeTree(task.id, "task");
-  const definitions = useNodeDefinitions();
-  if (tree.isPending) return null;
-  const nodes = tree.data ?? [];
+  if (useNodeTree(task.id, "task").isPending) return null;
   return (
     <section aria-label="Notes" className="flex flex-col gap-2">
       <h3 className="text-xs font-medium text-neutral-300">Notes</h3>
-      {nodes.length > 0 && (
-        <NodeTree
-          nodes={nodes}
-          projectId={task.projectId === "" ? null : task.projectId}
-          contextId={task.id}
-          contextType="task"
-          definitions={definitions.data ?? []}
-        />
-      )}
-      <AddBlockButton
+      <OwnerBlocks
         contextId={task.id}
         contextType="task"
-        label="Add note"
-        className="self-start border border-dashed border-neutral-700"
+        projectId={task.projectId === "" ? null : task.projectId}
+        addLabel="Add note"
+        addClassName="self-start border border-dashed border-neutral-700"
       />
     </section>
   );

@@ -1,11 +1,5 @@
 import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
-import {
-  AddBlockButton,
-  NodeTree,
-  useNodeDefinitions,
-  useNodeTree,
-  type NodeModel,
-} from "../editor";
+import { OwnerBlocks, useNodeTree, type NodeModel } from "../editor";
 import { useNavigation } from "../frame/navigation";
 import {
   backlinkPanel,
@@ -62,7 +56,6 @@ function prefersReducedMotion(): boolean {
 
 export function WikiPageView({ page }: { page: WikiPage }) {
   const tree = useNodeTree(page.id, "wiki");
-  const definitions = useNodeDefinitions();
   const backlinks = useWikiBacklinks(page.id);
   const navigateTo = useNavigation((s) => s.navigateTo);
   const scroller = useRef<HTMLDivElement>(null);
@@ -168,26 +161,13 @@ export function WikiPageView({ page }: { page: WikiPage }) {
             </p>
           )}
           <div className="mt-6">
-            {tree.isPending ? (
-              <p className="text-sm text-neutral-500">Loading…</p>
-            ) : (
-              <>
-                {nodes.length > 0 && (
-                  <NodeTree
-                    nodes={nodes}
-                    projectId={page.projectId}
-                    contextId={page.id}
-                    contextType="wiki"
-                    definitions={definitions.data ?? []}
-                  />
-                )}
-                <AddBlockButton
-                  contextId={page.id}
-                  contextType="wiki"
-                  className="mt-3 hover:bg-neutral-800/60"
-                />
-              </>
-            )}
+            <OwnerBlocks
+              contextId={page.id}
+              contextType="wiki"
+              projectId={page.projectId}
+              addClassName="mt-3 hover:bg-neutral-800/60"
+              loading={<p className="text-sm text-neutral-500">Loading…</p>}
+            />
           </div>
         </article>
         {panel && (
