@@ -1,6 +1,6 @@
 import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useHeaderContent, useHeaderSearch } from "../frame/main/headerSlots";
 import { initialNavigationState, useNavigation } from "../frame/navigation";
 import { useTasksLayout } from "./layoutStore";
@@ -137,6 +137,70 @@ describe("the group layout", () => {
     await user.type(screen.getByRole("textbox", { name: "Group name…" }), "  Ops {Enter}");
     expect(argsOf("create_task_group")).toEqual([{ projectId: "p1", name: "Ops" }]);
     expect(screen.getByRole("button", { name: "New group" })).toBeTruthy();
+  });
+});
+
+// jsdom lays nothing out: each row of a list gets a 44-px slot, so that a keyboard drag can
+// measure where the rows are.
+function layoutRows() {
+  return vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (
+    this: Element,
+  ) {
+    const li = this.closest("li");
+    const index = li?.parentElement ? Array.from(li.parentElement.children).indexOf(li) : -1;
+    const top = index < 0 ? 0 : index * 44;
+    const height = index < 0 ? 0 : 44;
+    return {
+      x: 0,
+      y: top,
+      top,
+      left: 0,
+      right: 400,
+      bottom: top + height,
+      width: 400,
+      height,
+      toJSON: () => ({}),
+    } as DOMRect;
+  });
+}
+
+describe("a long bucket", () => {
+  const sixty = Array.from({ length: 60 }, (_, i) =>
+    wireTask(`t${i}`, { projectId: "p1", groupId: "gb" }),
+  );
+  const rowsOf = (name: string) =>
+    within(screen.getByRole("region", { name })).getAllByRole("button", { name: /^Reorder / })
+      .length;
+
+  it("draws its first 10 rows and the rest a page at a time, focusing the first new one", async () => {
+    const user = await renderGrouped(sixty, "p1");
+    await waitFor(() => expect(rowsOf("B")).toBe(10), { timeout: 5000 });
+    expect(within(screen.getByRole("region", { name: "B" })).getByText("(60)")).toBeTruthy();
+    await user.click(screen.getByRole("button", { name: "Show 50 more" }));
+    expect(rowsOf("B")).toBe(60);
+    expect(document.activeElement?.textContent).toBe("t10");
+    expect(screen.queryByRole("button", { name: /^Show \d+ more$/ })).toBeNull();
+  });
+
+  describe("dragging", () => {
+    let restore: ReturnType<typeof layoutRows>;
+    beforeEach(() => {
+      restore = layoutRows();
+    });
+    afterEach(() => restore.mockRestore());
+
+    it("a row dropped on the last row drawn goes before the first row not yet drawn", async () => {
+      const user = await renderGrouped(sixty, "p1");
+      await waitFor(() => expect(rowsOf("B")).toBe(10), { timeout: 5000 });
+      const handle = screen.getByRole("button", { name: "Reorder t8" });
+      act(() => handle.focus());
+      await user.keyboard(" ");
+      await user.keyboard("{ArrowDown}");
+      await user.keyboard(" ");
+      await waitFor(() =>
+        expect(argsOf("move_task")).toEqual([{ id: "t8", afterId: "t9", beforeId: "t10" }]),
+      );
+    });
   });
 });
 

@@ -1,8 +1,8 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { ChevronRight, Folder, Plus, Tag, Trash2 } from "lucide-react";
 import { EmptyState } from "../controls/Controls";
 import { joinClasses } from "../frame/shared/classes";
-import { useSteadyClicks } from "../frame/shared/steadyClicks";
+import { CLICK_UNIT, useSteadyClicks } from "../frame/shared/steadyClicks";
 import { InlineTextEdit } from "./InlineTextEdit";
 import type { TaskGroupModel, TaskModel } from "./model";
 import {
@@ -11,9 +11,12 @@ import {
   useDeleteTaskGroup,
   useRenameTaskGroup,
 } from "./queries";
-import { groupTasks, hiddenSuffix, UNGROUPED } from "./sectionModel";
+import { nextPageSize, pagedCount } from "./paging";
+import { groupTasks, hiddenSuffix, SECTION_PAGE, UNGROUPED } from "./sectionModel";
 import { SortableTaskList } from "./SortableTaskList";
 import type { TaskFacts } from "./taskMeta";
+
+const NO_GROUPS: TaskGroupModel[] = [];
 
 export interface GroupedTaskListProps {
   tasks: readonly TaskModel[];
@@ -31,8 +34,11 @@ export function GroupedTaskList({
   openedId,
   empty,
 }: GroupedTaskListProps) {
-  const groups = useAllTaskGroups().data ?? [];
-  const { ungrouped, buckets } = groupTasks(tasks, groups, projectId);
+  const groups = useAllTaskGroups().data ?? NO_GROUPS;
+  const { ungrouped, buckets } = useMemo(
+    () => groupTasks(tasks, groups, projectId),
+    [tasks, groups, projectId],
+  );
   const [hidden, setHidden] = useState<ReadonlySet<string>>(new Set());
   const clicks = useSteadyClicks();
   const toggle = (id: string) => {
@@ -155,6 +161,28 @@ function GroupBucket({
   const rename = useRenameTaskGroup();
   const remove = useDeleteTaskGroup();
   const name = group?.name ?? "Ungrouped";
+  // A bucket draws its first rows as a section of the list does; "Show more" draws a page more.
+  const [limit, setLimit] = useState(SECTION_PAGE);
+  const focusFrom = useRef<number | null>(null);
+  const titles = useRef(new Map<string, HTMLButtonElement | null>()).current;
+  const openedIndex = openedId === null ? -1 : tasks.findIndex((t) => t.id === openedId);
+  const shown = pagedCount(tasks.length, limit, openedIndex);
+  const rows = useMemo(() => tasks.slice(0, shown), [tasks, shown]);
+  const more = nextPageSize(tasks.length, shown);
+  const order = useMemo(() => tasks.map((t) => t.id), [tasks]);
+  const titleRef = useMemo(
+    () => (id: string) => (el: HTMLButtonElement | null) => {
+      titles.set(id, el);
+    },
+    [titles],
+  );
+
+  useEffect(() => {
+    if (focusFrom.current === null) return;
+    const first = tasks[focusFrom.current];
+    focusFrom.current = null;
+    if (first) titles.get(first.id)?.focus();
+  });
 
   return (
     <section aria-label={name} className="group/bucket flex flex-col gap-1.5">
@@ -214,7 +242,26 @@ function GroupBucket({
           <p className="pl-8 text-xs text-neutral-600">None</p>
         ) : (
           <div className="overflow-hidden rounded-xl border border-neutral-800">
-            <SortableTaskList tasks={tasks} facts={facts} openedId={openedId} />
+            <SortableTaskList
+              tasks={rows}
+              facts={facts}
+              openedId={openedId}
+              titleRef={titleRef}
+              order={order}
+            />
+            {more > 0 && (
+              <button
+                type="button"
+                {...{ [CLICK_UNIT]: `more:${group?.id ?? UNGROUPED}` }}
+                onClick={() => {
+                  focusFrom.current = shown;
+                  setLimit(shown + more);
+                }}
+                className="w-full border-t border-neutral-800 px-3 py-2 text-left text-xs text-neutral-400 hover:text-neutral-200"
+              >
+                Show {more} more
+              </button>
+            )}
           </div>
         ))}
     </section>

@@ -32,6 +32,12 @@ export interface TaskListRowsProps {
   titleRef?: (id: string) => Ref<HTMLButtonElement> | undefined;
 }
 
+export interface SortableTaskListProps extends TaskListRowsProps {
+  /** The ids of the whole list when only its first rows are drawn: a drop names its neighbours
+   * there, so a row dropped last lands before the first row not yet drawn. */
+  order?: readonly string[];
+}
+
 function SortableRow({
   task,
   facts,
@@ -92,7 +98,13 @@ function SortableRow({
 
 // The rows shown form one sortable list; a drop tells the core the dragged
 // task's new neighbours among those rows.
-export function SortableTaskList({ tasks, facts, openedId, titleRef }: TaskListRowsProps) {
+export function SortableTaskList({
+  tasks,
+  facts,
+  openedId,
+  titleRef,
+  order,
+}: SortableTaskListProps) {
   const move = useMoveTask();
   const sensors = useSensors(
     useSensor(PointerSensor, { activationConstraint: { distance: 4 } }),
@@ -110,7 +122,11 @@ export function SortableTaskList({ tasks, facts, openedId, titleRef }: TaskListR
   const onDragEnd = (event: DragEndEvent) => {
     stopScrolling.current();
     if (!event.over) return;
-    const neighbours = neighboursAfterMove(ids, String(event.active.id), String(event.over.id));
+    const neighbours = neighboursAfterMove(
+      order ?? ids,
+      String(event.active.id),
+      String(event.over.id),
+    );
     if (neighbours) move.mutate({ id: String(event.active.id), ...neighbours });
   };
   return (

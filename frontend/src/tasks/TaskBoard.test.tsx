@@ -26,6 +26,32 @@ const fixture = [
 ].map(toTask);
 
 describe("board columns", () => {
+  // 60 tasks to do, of which the column draws the first 50, and one doing.
+  const long = [
+    ...Array.from({ length: 60 }, (_, i) => wireTask(`t${i}`)),
+    wireTask("g1", { startedAt: started }),
+  ].map(toTask);
+  it.each([
+    ["onto the last card drawn", "t0", "t49", { kind: "reorder", afterId: "t49", beforeId: "t50" }],
+    [
+      "from below onto the last card drawn",
+      "t55",
+      "t49",
+      { kind: "reorder", afterId: "t48", beforeId: "t49" },
+    ],
+    [
+      "from another column onto the last card drawn",
+      "g1",
+      "t49",
+      { kind: "status", status: "todo" },
+    ],
+  ] as const)(
+    "a drop in a long column %s lands among all its tasks",
+    (_name, dragged, target, expected) => {
+      expect(boardDropIntent(boardColumns(long), dragged, target)).toEqual(expected);
+    },
+  );
+
   it("puts each task in the column of its dates, the done one latest first", () => {
     const columns = boardColumns(fixture);
     expect(columns.map((c) => [c.label, c.ordering, c.tasks.map((t) => t.id)] as const)).toEqual([
@@ -69,7 +95,13 @@ describe("board columns", () => {
 
 let core: FakeCore;
 
-function Board({ message = null }: { message?: string | null }) {
+function Board({
+  message = null,
+  openedId = null,
+}: {
+  message?: string | null;
+  openedId?: string | null;
+}) {
   const tasks = useAllTasks().data ?? [];
   const statuses = useStatuses().data ?? [];
   const facts = taskMetaMap(
@@ -77,16 +109,20 @@ function Board({ message = null }: { message?: string | null }) {
     { statuses, deadlines: [], projects: [], personal: false, now: new Date() },
     tasks,
   );
-  return <TaskBoard tasks={tasks} facts={facts} openedId={null} message={message} />;
+  return <TaskBoard tasks={tasks} facts={facts} openedId={openedId} message={message} />;
 }
 
-function renderBoard(tasks: WireTask[], message: string | null = null) {
+function renderBoard(
+  tasks: WireTask[],
+  message: string | null = null,
+  openedId: string | null = null,
+) {
   core = installFakeCore(tasks);
   core.records.list_statuses = [{ id: "s1", name: "Review" }];
   const Wrapper = withClient(testClient());
   render(
     <Wrapper>
-      <Board message={message} />
+      <Board message={message} openedId={openedId} />
     </Wrapper>,
   );
 }
@@ -123,5 +159,31 @@ describe("the board", () => {
     renderBoard([], "No tasks yet");
     expect(await screen.findByText("No tasks yet")).toBeTruthy();
     expect(screen.getAllByRole("region")).toHaveLength(3);
+  });
+
+  it("draws a long column a page at a time, focusing the first card of each new page", async () => {
+    const user = userEvent.setup();
+    renderBoard(Array.from({ length: 120 }, (_, i) => wireTask(`t${i}`)));
+    await waitFor(() => expect(cardsOf("To do")).toHaveLength(50), { timeout: 5000 });
+    expect(within(screen.getByRole("region", { name: "To do" })).getByText("120")).toBeTruthy();
+    await user.click(screen.getByRole("button", { name: "Show 50 more" }));
+    expect(cardsOf("To do")).toHaveLength(100);
+    expect(document.activeElement?.textContent).toBe("t50");
+    await user.click(screen.getByRole("button", { name: "Show 20 more" }));
+    expect(cardsOf("To do")).toEqual(Array.from({ length: 120 }, (_, i) => `t${i}`));
+    expect(document.activeElement?.textContent).toBe("t100");
+    expect(screen.queryByRole("button", { name: /^Show \d+ more$/ })).toBeNull();
+  });
+
+  it.each([
+    ["To do", "t70", 71, {}],
+    ["Done", "t30", 31, doneOn(5)],
+  ])("draws the %s column down to the opened task", async (label, opened, drawn, dates) => {
+    renderBoard(
+      Array.from({ length: 80 }, (_, i) => wireTask(`t${i}`, dates)),
+      null,
+      opened,
+    );
+    await waitFor(() => expect(cardsOf(label)).toHaveLength(drawn), { timeout: 5000 });
   });
 });

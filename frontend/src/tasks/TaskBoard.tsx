@@ -1,4 +1,12 @@
-import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import {
+  memo,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type HTMLAttributes,
+  type ReactNode,
+} from "react";
 import {
   DndContext,
   DragOverlay,
@@ -32,7 +40,8 @@ import {
 import { dragAnnouncements, DRAG_INSTRUCTIONS } from "./dragging";
 import { statusToneStyles, type BuiltinStatus, type TaskModel } from "./model";
 import { useMoveTask, useSetBuiltinStatus } from "./queries";
-import { visibleCount } from "./sectionModel";
+import { nextPageSize, pagedCount, TASK_PAGE } from "./paging";
+import { SECTION_PAGE } from "./sectionModel";
 import type { TaskFacts } from "./taskMeta";
 import { DeleteTaskButton, ProjectLabel, StatusCircleButton, TaskMetaChips } from "./TaskRow";
 
@@ -142,22 +151,23 @@ function BoardColumn({
 }) {
   const id = columnId(column.status);
   const { setNodeRef } = useDroppable({ id, data: { column: id } });
-  const [showAll, setShowAll] = useState(false);
-  const focusFrom = useRef<number | null>(null);
-  const titles = useRef(new Map<string, HTMLButtonElement | null>());
   const isDone = column.ordering === "doneDate";
+  // The done column starts on its latest few; a long manual column on its first page.
+  const [limit, setLimit] = useState(isDone ? SECTION_PAGE : TASK_PAGE);
+  const focusFrom = useRef<number | null>(null);
+  const titles = useRef(new Map<string, HTMLButtonElement | null>()).current;
+  const total = column.tasks.length;
   const openedIndex = openedId === null ? -1 : column.tasks.findIndex((t) => t.id === openedId);
-  const shown = isDone
-    ? visibleCount(column.tasks.length, showAll, openedIndex)
-    : column.tasks.length;
-  const cards = column.tasks.slice(0, shown);
-  const hidden = column.tasks.length - shown;
+  const shown = pagedCount(total, limit, openedIndex);
+  const cards = useMemo(() => column.tasks.slice(0, shown), [column.tasks, shown]);
+  const items = useMemo(() => cards.map((t) => t.id), [cards]);
+  const more = nextPageSize(total, shown);
 
   useEffect(() => {
     if (focusFrom.current === null) return;
     const first = column.tasks[focusFrom.current];
     focusFrom.current = null;
-    if (first) titles.current.get(first.id)?.focus();
+    if (first) titles.get(first.id)?.focus();
   });
 
   return (
@@ -168,7 +178,7 @@ function BoardColumn({
           className={joinClasses("h-2 w-2 rounded-full", statusToneStyles[column.tone].dot)}
         />
         {column.label}
-        <span className="text-neutral-500">{column.tasks.length}</span>
+        <span className="text-neutral-500">{total}</span>
       </h3>
       <div
         ref={setNodeRef}
@@ -180,7 +190,7 @@ function BoardColumn({
       >
         <SortableContext
           id={id}
-          items={cards.map((t) => t.id)}
+          items={items}
           strategy={isDone ? noReordering : verticalListSortingStrategy}
         >
           {cards.map((task) => (
@@ -191,22 +201,20 @@ function BoardColumn({
               column={id}
               selected={task.id === openedId}
               dragging={task.id === dragged}
-              titleRef={(el) => {
-                titles.current.set(task.id, el);
-              }}
+              titles={titles}
             />
           ))}
         </SortableContext>
-        {hidden > 0 && (
+        {more > 0 && (
           <button
             type="button"
             onClick={() => {
               focusFrom.current = shown;
-              setShowAll(true);
+              setLimit(shown + more);
             }}
             className="px-2 py-1 text-left text-xs text-neutral-400 hover:text-neutral-200"
           >
-            Show {hidden} more
+            Show {more} more
           </button>
         )}
       </div>
@@ -214,51 +222,122 @@ function BoardColumn({
   );
 }
 
+type TitleRefs = Map<string, HTMLButtonElement | null>;
+
+// The sortable wrapper follows every move of a drag; the card inside it is drawn again only when
+// what it shows changes.
 function SortableCard({
   task,
   facts,
   column,
   selected,
   dragging,
-  titleRef,
+  titles,
 }: {
   task: TaskModel;
   facts: TaskFacts;
   column: string;
   selected: boolean;
   dragging: boolean;
-  titleRef: (el: HTMLButtonElement | null) => void;
+  titles: TitleRefs;
 }) {
   const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition } =
     useSortable({ id: task.id, data: { column } });
-  const handle = (
-    <button
-      type="button"
-      ref={setActivatorNodeRef}
-      aria-label={`Move ${task.title}`}
-      title="Drag to move"
-      className="cursor-grab touch-none text-neutral-600 opacity-0 focus:opacity-100 group-hover/card:opacity-100"
-      {...attributes}
-      {...listeners}
-    >
-      <GripVertical aria-hidden className="h-3.5 w-3.5" />
-    </button>
-  );
   return (
     <div
       ref={setNodeRef}
       style={{ transform: CSS.Transform.toString(transform), transition }}
       data-task-id={task.id}
     >
+      <HandledCard
+        task={task}
+        facts={facts}
+        selected={selected}
+        dragging={dragging}
+        titles={titles}
+        handleProps={{ ...attributes, ...listeners }}
+        handleRef={setActivatorNodeRef}
+      />
+    </div>
+  );
+}
+
+const HandledCard = memo(
+  function HandledCard({
+    task,
+    facts,
+    selected,
+    dragging,
+    titles,
+    handleProps,
+    handleRef,
+  }: {
+    task: TaskModel;
+    facts: TaskFacts;
+    selected: boolean;
+    dragging: boolean;
+    titles: TitleRefs;
+    handleProps: HTMLAttributes<HTMLButtonElement>;
+    handleRef: (el: HTMLElement | null) => void;
+  }) {
+    const handle = (
+      <button
+        type="button"
+        ref={handleRef}
+        aria-label={`Move ${task.title}`}
+        title="Drag to move"
+        className="cursor-grab touch-none text-neutral-600 opacity-0 focus:opacity-100 group-hover/card:opacity-100"
+        {...handleProps}
+      >
+        <GripVertical aria-hidden className="h-3.5 w-3.5" />
+      </button>
+    );
+    return (
       <TaskCard
         task={task}
         facts={facts}
         selected={selected}
         dragging={dragging}
         handle={handle}
-        titleRef={titleRef}
+        titleRef={(el) => {
+          titles.set(task.id, el);
+        }}
       />
-    </div>
+    );
+  },
+  (a, b) =>
+    a.task === b.task &&
+    sameFacts(a.facts, b.facts) &&
+    a.selected === b.selected &&
+    a.dragging === b.dragging &&
+    a.titles === b.titles &&
+    a.handleRef === b.handleRef &&
+    sameEntries(a.handleProps, b.handleProps),
+);
+
+function sameEntries(a: object, b: object): boolean {
+  const x = a as Record<string, unknown>;
+  const y = b as Record<string, unknown>;
+  const keys = Object.keys(x);
+  return keys.length === Object.keys(y).length && keys.every((k) => x[k] === y[k]);
+}
+
+// Facts are worked out afresh for every task whenever the task list changes; equal facts draw the
+// same card.
+function sameFacts(a: TaskFacts, b: TaskFacts): boolean {
+  return (
+    a === b ||
+    (a.tone === b.tone &&
+      a.customLabel === b.customLabel &&
+      a.blocked === b.blocked &&
+      a.due?.label === b.due?.label &&
+      a.due?.overdue === b.due?.overdue &&
+      a.project?.name === b.project?.name &&
+      a.project?.colorKey === b.project?.colorKey &&
+      a.project?.known === b.project?.known &&
+      a.checklist?.done === b.checklist?.done &&
+      a.checklist?.total === b.checklist?.total &&
+      a.checklist?.complete === b.checklist?.complete)
   );
 }
 
