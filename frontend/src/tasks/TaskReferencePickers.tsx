@@ -39,12 +39,19 @@ interface MenuAt {
   y: number;
 }
 
+// Where the menu is open (null while closed) and its search text, which closing clears.
 function usePickerMenu() {
   const [at, setAt] = useState<MenuAt | null>(null);
+  const [search, setSearch] = useState("");
   return {
     at,
+    search,
+    setSearch,
     openAt: (event: ReactMouseEvent) => setAt({ x: event.clientX, y: event.clientY }),
-    close: () => setAt(null),
+    close: () => {
+      setAt(null);
+      setSearch("");
+    },
   };
 }
 
@@ -149,6 +156,36 @@ function ReferenceButton({
   );
 }
 
+// A reference of the task, the button that clears it while it is set, and a refusal under both.
+function ReferenceRow({
+  clearTip,
+  onClear,
+  refusal,
+  ...button
+}: Parameters<typeof ReferenceButton>[0] & {
+  clearTip: string;
+  onClear: () => void;
+  refusal: string | null;
+}) {
+  return (
+    <>
+      <div className="flex items-center gap-1">
+        <ReferenceButton {...button} />
+        {button.set && <ClearButton tip={clearTip} onClear={onClear} />}
+      </div>
+      <RefusalText text={refusal} />
+    </>
+  );
+}
+
+function NoneChoice({ label, onChoose }: { label: string; onChoose: () => void }) {
+  return (
+    <button type="button" className={choiceClass(false)} onClick={onChoose}>
+      {label}
+    </button>
+  );
+}
+
 function ClearButton({ tip, onClear }: { tip: string; onClear: () => void }) {
   return (
     <button
@@ -168,17 +205,13 @@ export function TaskGroupEditor({ task }: { task: TaskModel }) {
   const setGroup = useSetTaskGroup();
   const createGroup = useCreateTaskGroup();
   const menu = usePickerMenu();
-  const [search, setSearch] = useState("");
+  const { search, close } = menu;
   const { refusal, handlers } = useRefusal();
   const groups = task.projectId === "" ? [] : groupsQuery.data;
   const hasProject = task.projectId !== "";
   const { listed, canCreate } = groupChoices(hasProject ? (groups ?? []) : [], search);
   const offerCreate = canCreate && hasProject;
 
-  const close = () => {
-    menu.close();
-    setSearch("");
-  };
   const choose = (groupId: string) => {
     close();
     setGroup.mutate({ id: task.id, groupId }, handlers);
@@ -198,34 +231,29 @@ export function TaskGroupEditor({ task }: { task: TaskModel }) {
 
   return (
     <div className="flex flex-col gap-1.5">
-      <div className="flex items-center gap-1">
-        <ReferenceButton
-          icon={<Tag aria-hidden className="h-3.5 w-3.5 shrink-0" />}
-          label={lookupLabel(task.groupId, "group", groups)}
-          set={task.groupId !== null}
-          orphaned={isOrphaned(task.groupId, groups)}
-          orphanTip="This group no longer exists"
-          onOpen={menu.openAt}
-        />
-        {task.groupId !== null && <ClearButton tip="Clear group" onClear={() => choose("")} />}
-      </div>
-      <RefusalText text={refusal} />
+      <ReferenceRow
+        icon={<Tag aria-hidden className="h-3.5 w-3.5 shrink-0" />}
+        label={lookupLabel(task.groupId, "group", groups)}
+        set={task.groupId !== null}
+        orphaned={isOrphaned(task.groupId, groups)}
+        orphanTip="This group no longer exists"
+        onOpen={menu.openAt}
+        clearTip="Clear group"
+        onClear={() => choose("")}
+        refusal={refusal}
+      />
       {menu.at && (
         <PickerMenu
           at={menu.at}
           width="w-72"
           placeholder="Search or create group…"
           search={search}
-          onSearch={setSearch}
+          onSearch={menu.setSearch}
           onEnter={create}
           onClose={close}
         >
           {!hasProject && <p className={NOTE}>{NO_PROJECT_FOR_GROUPS}</p>}
-          {task.groupId !== null && (
-            <button type="button" className={choiceClass(false)} onClick={() => choose("")}>
-              No group
-            </button>
-          )}
+          {task.groupId !== null && <NoneChoice label="No group" onChoose={() => choose("")} />}
           {listed.map((group) => (
             <button
               key={group.id}
@@ -254,15 +282,11 @@ export function TaskDeadlineEditor({ task }: { task: TaskModel }) {
   const deadlines = useAllDeadlines().data;
   const setDeadline = useSetTaskDeadline();
   const menu = usePickerMenu();
-  const [search, setSearch] = useState("");
+  const { search, close } = menu;
   const { refusal, handlers } = useRefusal();
   const hasProject = task.projectId !== "";
   const { inProject, listed } = deadlineChoices(deadlines ?? [], task.projectId, search);
 
-  const close = () => {
-    menu.close();
-    setSearch("");
-  };
   const choose = (deadlineId: string) => {
     close();
     setDeadline.mutate({ id: task.id, deadlineId }, handlers);
@@ -270,34 +294,29 @@ export function TaskDeadlineEditor({ task }: { task: TaskModel }) {
 
   return (
     <div className="flex flex-col gap-1.5">
-      <div className="flex items-center gap-1">
-        <ReferenceButton
-          icon={<Calendar aria-hidden className="h-3.5 w-3.5 shrink-0" />}
-          label={lookupLabel(task.deadlineId, "deadline", deadlines)}
-          set={task.deadlineId !== null}
-          orphaned={isOrphaned(task.deadlineId, deadlines)}
-          orphanTip="This deadline no longer exists"
-          onOpen={menu.openAt}
-        />
-        {task.deadlineId !== null && (
-          <ClearButton tip="Clear deadline" onClear={() => choose("")} />
-        )}
-      </div>
-      <RefusalText text={refusal} />
+      <ReferenceRow
+        icon={<Calendar aria-hidden className="h-3.5 w-3.5 shrink-0" />}
+        label={lookupLabel(task.deadlineId, "deadline", deadlines)}
+        set={task.deadlineId !== null}
+        orphaned={isOrphaned(task.deadlineId, deadlines)}
+        orphanTip="This deadline no longer exists"
+        onOpen={menu.openAt}
+        clearTip="Clear deadline"
+        onClear={() => choose("")}
+        refusal={refusal}
+      />
       {menu.at && (
         <PickerMenu
           at={menu.at}
           width="w-72"
           placeholder="Search deadlines…"
           search={search}
-          onSearch={setSearch}
+          onSearch={menu.setSearch}
           onClose={close}
         >
           {!hasProject && <p className={NOTE}>{NO_PROJECT_FOR_DEADLINES}</p>}
           {task.deadlineId !== null && (
-            <button type="button" className={choiceClass(false)} onClick={() => choose("")}>
-              No deadline
-            </button>
+            <NoneChoice label="No deadline" onChoose={() => choose("")} />
           )}
           {listed.map((deadline) => (
             <button
@@ -327,17 +346,12 @@ export function TaskBlockersEditor({ task }: { task: TaskModel }) {
   const addDependency = useAddDependency();
   const removeDependency = useRemoveDependency();
   const menu = usePickerMenu();
-  const [search, setSearch] = useState("");
+  const { search, close } = menu;
   const { refusal, handlers } = useRefusal();
   const byId = new Map(tasks.map((t) => [t.id, t]));
   const projectName = (projectId: string) =>
     projects?.find((p) => p.id === projectId)?.name ?? "No project";
   const choices = menu.at ? blockerChoices(task, tasks, search) : null;
-
-  const close = () => {
-    menu.close();
-    setSearch("");
-  };
 
   return (
     <div className="flex flex-col gap-1.5">
@@ -385,7 +399,7 @@ export function TaskBlockersEditor({ task }: { task: TaskModel }) {
           width="w-80"
           placeholder="Search tasks in any project…"
           search={search}
-          onSearch={setSearch}
+          onSearch={menu.setSearch}
           onClose={close}
         >
           {choices.listed.map((choice) => (
