@@ -1,7 +1,14 @@
 // What the overview gathers across projects: the filters and their stored text, the groups of
 // items per project, the summary counts and the card each group shows.
 
-import { dayOfInstant, daysFromToday, dueBucket, parseDay, type DueBucket } from "../frame/dates";
+import {
+  dayOfInstant,
+  daysFromToday,
+  dueBucket,
+  formatDay,
+  parseDay,
+  type DueBucket,
+} from "../frame/dates";
 import type { Deadline, DueWindows, Reminder } from "../deadlines/model";
 import { reminderBucket, reminderBucketTones } from "../deadlines/buckets";
 import type { ProjectModel } from "../projects/model";
@@ -252,7 +259,7 @@ export interface CardItem {
   instant: number;
   finished: boolean;
   band: DueBucket;
-  label: string;
+  readonly label: string;
 }
 
 export interface CardTask {
@@ -276,14 +283,24 @@ export interface ProjectCardModel {
 const pad = (value: number) => String(value).padStart(2, "0");
 const daysOverdue = (n: number) => (n > 0 ? `${n} ${n === 1 ? "day" : "days"} overdue` : "Overdue");
 
+// Day labels go through the locale's date formatting, which is slow, and many items share a day:
+// each day's label is made once for as long as today stays the same day.
+let labelCache = { today: "", labels: new Map<string, string>() };
+function cachedDayLabel(day: string, now: Date): string {
+  const today = formatDay(now);
+  if (labelCache.today !== today) labelCache = { today, labels: new Map() };
+  let label = labelCache.labels.get(day);
+  if (label === undefined) {
+    label = dayLabel(day, now);
+    labelCache.labels.set(day, label);
+  }
+  return label;
+}
+
+// The label is made when a row first asks for it: a card draws only a few of its items.
 export function reminderItem(reminder: Reminder, reminderDays: number, now: Date): CardItem {
   const at = new Date(reminder.triggerAt);
   const band = reminderBand(reminder, reminderDays, now);
-  const day = dayOfInstant(reminder.triggerAt);
-  let label: string;
-  if (reminder.dismissed) label = "Dismissed";
-  else if (band === "overdue") label = daysOverdue(-daysFromToday(day, now));
-  else label = `${dayLabel(day, now)}, ${pad(at.getHours())}:${pad(at.getMinutes())}`;
   return {
     kind: "reminder",
     id: reminder.id,
@@ -291,16 +308,17 @@ export function reminderItem(reminder: Reminder, reminderDays: number, now: Date
     instant: at.getTime(),
     finished: reminder.dismissed,
     band,
-    label,
+    get label() {
+      const day = dayOfInstant(reminder.triggerAt);
+      if (reminder.dismissed) return "Dismissed";
+      if (band === "overdue") return daysOverdue(-daysFromToday(day, now));
+      return `${cachedDayLabel(day, now)}, ${pad(at.getHours())}:${pad(at.getMinutes())}`;
+    },
   };
 }
 
 export function deadlineItem(deadline: Deadline, deadlineDays: number, now: Date): CardItem {
   const band = deadlineBand(deadline, deadlineDays, now);
-  let label: string;
-  if (deadline.done) label = "Done";
-  else if (band === "overdue") label = daysOverdue(-daysFromToday(deadline.date, now));
-  else label = dayLabel(deadline.date, now);
   return {
     kind: "deadline",
     id: deadline.id,
@@ -308,21 +326,19 @@ export function deadlineItem(deadline: Deadline, deadlineDays: number, now: Date
     instant: parseDay(deadline.date).getTime(),
     finished: deadline.done,
     band,
-    label,
+    get label() {
+      if (deadline.done) return "Done";
+      if (band === "overdue") return daysOverdue(-daysFromToday(deadline.date, now));
+      return cachedDayLabel(deadline.date, now);
+    },
   };
 }
 
-const priorityRank = Object.fromEntries(PRIORITIES.map((p, i) => [p, i])) as Record<
-  Priority,
-  number
->;
-
-/** Urgent first and none last; equal priorities keep the list's order (the sort is stable). */
+/** Urgent first and none last; equal priorities keep the list's order. */
 export function byPriority(tasks: readonly TaskModel[]): TaskModel[] {
-  return [...tasks].sort(
-    (a, b) =>
-      priorityRank[normalizePriority(a.priority)] - priorityRank[normalizePriority(b.priority)],
-  );
+  const buckets = new Map<Priority, TaskModel[]>(PRIORITIES.map((p) => [p, []]));
+  for (const task of tasks) buckets.get(normalizePriority(task.priority))!.push(task);
+  return PRIORITIES.flatMap((p) => buckets.get(p)!);
 }
 
 export function buildProjectCard(
