@@ -86,5 +86,16 @@ TEST(CommandIndex, TheTableAnswersEntryAndSignatureFromOneMap) {
   EXPECT_EQ(find_command("get_info "), nullptr);
 }
 
+// Every command of the catalogue answers through a body of its own: none is left unregistered.
+TEST(CommandIndex, EveryCatalogueCommandIsRegistered) {
+  std::vector<std::string_view> missing;
+  for (const CommandSignature& signature : dto::description::command_signatures()) {
+    if (find_command(signature.name) == nullptr)
+      missing.push_back(signature.name);
+  }
+  EXPECT_EQ(missing, std::vector<std::string_view>{});
+  EXPECT_EQ(command_table().size(), dto::description::command_signatures().size());
+}
+
 }  // namespace
 }  // namespace commands
