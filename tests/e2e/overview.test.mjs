@@ -63,6 +63,13 @@ async function openFromRail(browser, name) {
   await clickNamed(browser, 'nav[aria-label="Main"] button', name, { prefix: true });
 }
 
+function scrollTo(browser, card) {
+  return browser.execute(
+    (name) => document.querySelector(`article[aria-label="${CSS.escape(name)}"]`)?.scrollIntoView({ block: 'start' }),
+    card,
+  );
+}
+
 async function inEachTheme(browser, shots, name) {
   for (const theme of THEMES) {
     await browser.execute((value) => (document.documentElement.dataset.theme = value), theme);
@@ -175,6 +182,8 @@ describe('project home and overview', () => {
       'Call the harbour masterReminder1 day overdue',
     ]);
     await inEachTheme(browser, shots, `overview-${WIDTH}x${HEIGHT}`);
+    await scrollTo(browser, LONG_NAME);
+    await inEachTheme(browser, shots, `overview-cards-${WIDTH}x${HEIGHT}`);
 
     await clickNamed(browser, '[role="group"][aria-label="Kind"] button', 'Tasks');
     await waitFor(() => kind('Tasks'), { what: 'the Tasks kind pressed' });
@@ -196,6 +205,7 @@ describe('project home and overview', () => {
     ]);
     const heading = await browser.execute(() => document.querySelector('[data-testid="screen-overview"] h2')?.nextElementSibling?.textContent);
     assert.equal(heading, '2 projects · 3 open tasks · 1 overdue');
+    await scrollTo(browser, 'Apollo');
     await inEachTheme(browser, shots, `overview-tasks-${WIDTH}x${HEIGHT}`);
   });
 });

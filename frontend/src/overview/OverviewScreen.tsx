@@ -157,7 +157,7 @@ function SummaryCard({
     <button
       type="button"
       onClick={onOpen}
-      className="flex min-w-[14rem] flex-1 flex-col items-start gap-2 rounded-xl border border-neutral-800 bg-raised p-4 text-left hover:border-neutral-700"
+      className="flex min-w-0 flex-col items-start gap-2 rounded-xl border border-neutral-800 bg-raised p-4 text-left hover:border-neutral-700"
     >
       <span className="text-xs text-neutral-500">{label}</span>
       {children}
@@ -209,7 +209,7 @@ function SummaryCards({
   const showPersonal = useNavigation((s) => s.showPersonal);
   const { total, byPriority } = summary.tasks;
   return (
-    <div className="flex flex-wrap gap-3">
+    <div className="grid gap-3 [grid-template-columns:repeat(auto-fit,minmax(14rem,1fr))]">
       <SummaryCard label="Active tasks" onOpen={() => showPersonal("tasks")}>
         <span className="text-2xl font-semibold text-neutral-100">{total}</span>
         <div
