@@ -1,9 +1,9 @@
-// The board and the list grouped by task group over 10,000 tasks: a first render and one drop
-// (the list changed as a drop changes it, drawn again), beside the first render of the tasks
-// section's status list over the same tasks in the same run.
+// The board and the list grouped by task group over 10,000 tasks: a first render, one drop (the
+// list changed as a drop changes it, drawn again) and one page more of a long column, beside the
+// first render of the tasks section's status list over the same tasks in the same run.
 // Run by hand: bench/frontend/run tasks-board
 
-import { act, cleanup, render } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, within } from "@testing-library/react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { useMemo } from "react";
 import { afterAll, bench, describe } from "vitest";
@@ -77,8 +77,8 @@ const finishOne = (list: TaskModel[]) =>
   list.map((t) => (t.id === "t1" ? { ...t, statusId: null, ...builtinStatusPatch(t, "done", "2024-06-01T09:00:00Z", (v) => v.slice(0, 10)) } : t));
 const moveOne = (list: TaskModel[]) => moveInList(list, "t4", "t9", "t13");
 
-// A board of 10,000 tasks takes long to draw here: a few rounds are enough to tell.
-const options = { iterations: 3, warmupIterations: 0, time: 0, warmupTime: 0 };
+// Ten rounds each, after one to warm up: the group layout takes about a second a round here.
+const options = { iterations: 10, warmupIterations: 1, time: 0, warmupTime: 0 };
 
 describe("10,000 tasks: board and group layout beside the list", () => {
   afterAll(() => cleanup());
@@ -93,6 +93,17 @@ describe("10,000 tasks: board and group layout beside the list", () => {
       const client = seededClient();
       const view = renderSection("board", client);
       act(() => client.setQueryData<TaskModel[]>(queryKeys.allTasks(), finishOne));
+      view.unmount();
+    },
+    options,
+  );
+
+  bench(
+    "board, first render and one page more of To do",
+    () => {
+      const view = renderSection("board");
+      const column = within(view.getByRole("region", { name: "To do" }));
+      fireEvent.click(column.getByRole("button", { name: /^Show \d+ more$/ }));
       view.unmount();
     },
     options,
