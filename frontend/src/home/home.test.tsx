@@ -175,6 +175,34 @@ describe("the project home's cards", () => {
   });
 });
 
+describe("the deadlines of the home", () => {
+  it("an overdue deadline is the next one before any future one and reads Was due", async () => {
+    data.deadlines = [deadline("Later", 5), deadline("Missed", -2), deadline("Finished", -9, true)];
+    show();
+    const card = () => screen.getByRole("button", { name: /^Next deadline/ });
+    await waitFor(() => expect(card().textContent).toMatch(/^Next deadlineMissedWas due /));
+  });
+
+  it("a headline deadline that names none of the project's deadlines reads Set deadline", async () => {
+    core.answer("list_projects", () => [
+      { id: "p1", name: "Apollo", deadlineId: "gone", sections: [], createdAt: "", updatedAt: "" },
+    ]);
+    data.deadlines = [deadline("Later", 5)];
+    show();
+    expect(await screen.findByRole("button", { name: "Set deadline" })).toBeTruthy();
+  });
+
+  it("while the due windows are loading the Open tasks card shows only its label", async () => {
+    core.answer("get_due_windows", () => new Promise(() => {}));
+    data.tasks = [{ id: "t", title: "T", projectId: "p1" }];
+    show();
+    await screen.findByRole("region", { name: "Up next" });
+    await waitFor(() => expect(screen.getByText("Nothing due")).toBeTruthy());
+    expect(openTasksCard().textContent).toBe("Open tasks");
+    expect((openTasksCard() as HTMLButtonElement).disabled).toBe(true);
+  });
+});
+
 describe("the name editor", () => {
   it("Escape saves the edited name", async () => {
     show();

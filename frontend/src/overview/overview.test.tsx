@@ -197,6 +197,50 @@ describe("the overview screen", () => {
   });
 });
 
+describe("what the grid says", () => {
+  it.each([
+    { projects: [], tasks: [], kind: "all", says: "No projects yet" },
+    {
+      projects: [project("p1", "Apollo")],
+      tasks: [{ id: "a", title: "A", projectId: "p1" }],
+      kind: "reminders",
+      says: "Nothing matches these filters",
+    },
+  ])("$says", async ({ projects, tasks, kind, says }) => {
+    stored.filters = { projectFilter: "all", resourceType: kind, priorityFilter: "all" };
+    stored.tasks = tasks;
+    core.answer("list_projects", () => projects);
+    show();
+    expect(await screen.findByText(says)).toBeTruthy();
+    expect(screen.queryAllByRole("article")).toHaveLength(0);
+  });
+
+  it("a project with only closed topics still gets a card", async () => {
+    core.answer("list_topics", (args) =>
+      args.projectId === "p1"
+        ? [{ id: "tp", projectId: "p1", name: "", state: "closed", createdAt: "", updatedAt: "" }]
+        : [],
+    );
+    show();
+    const card = await screen.findByRole("article", { name: "Apollo" });
+    expect(within(card).getByRole("button", { name: "Untitled" })).toBeTruthy();
+    expect(screen.queryByRole("article", { name: /^Borealis/ })).toBeNull();
+  });
+
+  it.each([
+    { kind: "deadlines", priority: "all", select: false },
+    { kind: "deadlines", priority: "high", select: true },
+    { kind: "tasks", priority: "all", select: true },
+  ])("with the kind $kind and priority $priority the priority select shows: $select", async (c) => {
+    stored.filters = { projectFilter: "all", resourceType: c.kind, priorityFilter: c.priority };
+    show();
+    const filters = await screen.findByRole("group", { name: "Filters" });
+    expect(within(filters).queryByRole("combobox", { name: "Task priority" }) !== null).toBe(
+      c.select,
+    );
+  });
+});
+
 describe("saving the filters", () => {
   const renderFilters = async () => {
     const view = renderHook(() => useOverviewFilters());
