@@ -3,7 +3,7 @@
 // first render of the tasks section's status list over the same tasks in the same run.
 // Run by hand: bench/frontend/run tasks-board
 
-import { act, cleanup, fireEvent, render, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { useMemo } from "react";
 import { afterAll, bench, describe } from "vitest";
@@ -102,8 +102,12 @@ describe("10,000 tasks: board and group layout beside the list", () => {
     "board, first render and one page more of To do",
     () => {
       const view = renderSection("board");
-      const column = within(view.getByRole("region", { name: "To do" }));
-      fireEvent.click(column.getByRole("button", { name: /^Show \d+ more$/ }));
+      // Found by its text: asking for a button by its accessible name would time the lookup.
+      const more = Array.from(
+        view.container.querySelectorAll('section[aria-label="To do"] button'),
+      ).find((b) => /^Show \d+ more$/.test(b.textContent ?? ""));
+      if (!more) throw new Error("no Show more line in To do");
+      fireEvent.click(more);
       view.unmount();
     },
     options,

@@ -49,7 +49,11 @@ function HeaderContent() {
   return <div data-testid="header">{useHeaderContent((s) => s.content)}</div>;
 }
 
-async function renderGrouped(tasks: WireTask[], projectId: string | null) {
+async function renderGrouped(
+  tasks: WireTask[],
+  projectId: string | null,
+  openedId: string | null = null,
+) {
   core = installFakeCore(tasks);
   core.records.list_all_task_groups = [groupA, groupB];
   core.records.list_projects = [
@@ -59,6 +63,7 @@ async function renderGrouped(tasks: WireTask[], projectId: string | null) {
     ...initialNavigationState(),
     selectedSection: "tasks",
     selectedProjectId: projectId,
+    selectedTaskId: openedId,
   });
   const Wrapper = withClient(testClient());
   render(
@@ -180,6 +185,12 @@ describe("a long bucket", () => {
     expect(rowsOf("B")).toBe(60);
     expect(document.activeElement?.textContent).toBe("t10");
     expect(screen.queryByRole("button", { name: /^Show \d+ more$/ })).toBeNull();
+  });
+
+  it("draws a long bucket down to the opened task", async () => {
+    await renderGrouped(sixty, "p1", "t30");
+    await waitFor(() => expect(rowsOf("B")).toBe(31), { timeout: 5000 });
+    expect(screen.getByRole("button", { name: "Show 29 more" })).toBeTruthy();
   });
 
   describe("dragging", () => {
