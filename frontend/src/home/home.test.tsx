@@ -203,6 +203,51 @@ describe("the deadlines of the home", () => {
   });
 });
 
+describe("the headline deadline picker", () => {
+  it("chooses one of the project's deadlines, or one made on the spot", async () => {
+    data.deadlines = [deadline("Launch", 5), deadline("Review", 9)];
+    core.answer("set_project_deadline", () => null);
+    core.answer("create_deadline", (args) => {
+      const made = {
+        ...deadline(String(args.name), 3),
+        id: "made",
+        date: `${String(args.dateIso)}T00:00:00Z`,
+      };
+      data.deadlines = [...data.deadlines, made];
+      return made;
+    });
+    show();
+    fireEvent.click(await screen.findByRole("button", { name: "Set deadline" }));
+    const picker = screen.getByRole("dialog", { name: "Project deadline" });
+    fireEvent.click(within(picker).getByRole("button", { name: /^Review/ }));
+    await waitFor(() =>
+      expect(core.commandsNamed("set_project_deadline")).toEqual([
+        { id: "p1", deadlineId: "Review" },
+      ]),
+    );
+    expect(screen.queryByRole("dialog", { name: "Project deadline" })).toBeNull();
+    expect(await screen.findByRole("button", { name: /^Review · / })).toBeTruthy();
+
+    fireEvent.click(screen.getByRole("button", { name: /^Review · / }));
+    const again = screen.getByRole("dialog", { name: "Project deadline" });
+    fireEvent.click(within(again).getByRole("button", { name: "+ New deadline" }));
+    const create = within(again).getByRole("button", { name: "Create & set" });
+    expect((create as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.change(within(again).getByRole("textbox", { name: "Deadline name" }), {
+      target: { value: " Ship " },
+    });
+    fireEvent.change(within(again).getByLabelText("Deadline date"), {
+      target: { value: "2031-02-03" },
+    });
+    fireEvent.click(create);
+    await waitFor(() => expect(core.commandsNamed("set_project_deadline")).toHaveLength(2));
+    expect(core.commandsNamed("create_deadline")).toEqual([
+      { projectId: "p1", name: "Ship", dateIso: "2031-02-03", description: "" },
+    ]);
+    expect(core.commandsNamed("set_project_deadline")[1]).toEqual({ id: "p1", deadlineId: "made" });
+  });
+});
+
 describe("the name editor", () => {
   it("Escape saves the edited name", async () => {
     show();
