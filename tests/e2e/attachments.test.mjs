@@ -2,12 +2,13 @@
 // (answered here as a user would, by typing its path into the chooser) is attached from the slash
 // menu of a wiki block and shows inline as the picture itself; the settings' Files tab lists it
 // with its size and the summary, and deletes it on a second click, which removes its files; the
-// block then keeps its placeholder.
+// block then keeps its placeholder. A file that is no image shows as a pill, and a click on it
+// whose file cannot be opened says so.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { existsSync } from 'node:fs';
-import { mkdir, readdir, writeFile } from 'node:fs/promises';
+import { mkdir, readdir, rm, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { deflateSync } from 'node:zlib';
@@ -250,5 +251,36 @@ describe('attachments in the window', () => {
       timeoutMs: 15000,
       what: () => `the placeholder, seen ${embed}`,
     });
+
+    // Any other file shows as a pill, which opens the file itself through the core. Its data file
+    // gone from the disk, the click opens nothing and says why where the pointer is.
+    const notes = join(folder, 'notes.txt');
+    await writeFile(notes, 'planting plan');
+    await addBlock.waitForClickable({ timeout: 10000 });
+    await addBlock.click();
+    await waitFor(() => focusedEditor(browser), { what: 'the second block to take the focus' });
+    await type(browser, '/file');
+    await waitFor(
+      async () =>
+        (options = await browser.execute(() =>
+          [...document.querySelectorAll('[role="option"][data-command]')].map((option) => option.dataset.command),
+        )).join() === 'file',
+      { what: () => `the slash menu with File alone, seen ${JSON.stringify(options)}` },
+    );
+    await browser.keys('Enter');
+    await answerFileChooser(app.display.display, notes);
+    const pill = await browser.$('article .ProseMirror [data-attachment-embed] .attachment-pill.cursor-pointer');
+    await pill.waitForExist({ timeout: 15000 });
+    assert.equal(await pill.getText(), '\u{1F4CE} notes.txt');
+    assert.equal(await pill.getAttribute('title'), 'notes.txt (text/plain; charset=utf-8)');
+    const [plainFile] = (await app.instance.invoke('list_attachments', { projectId })).ok;
+    const dataFile = join(attachmentsFolder, `${plainFile.id}.txt`);
+    assert.ok(existsSync(dataFile));
+    await rm(dataFile);
+    await pill.click();
+    const notice = await browser.$('[data-testid="transient-label-layer"] [role="status"]');
+    await notice.waitForExist({ timeout: 10000 });
+    assert.equal(await notice.getText(), `Could not open notes.txt: ${dataFile}: No such file or directory`);
+    await shots.take(browser, 'pill-notice.png');
   });
 });
