@@ -18,6 +18,14 @@ const dayFromToday = (offset) => {
   return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
 };
 
+// Yesterday at noon is one day overdue whatever the hour the test runs at.
+const yesterdayNoon = () => {
+  const date = new Date();
+  date.setDate(date.getDate() - 1);
+  date.setHours(12, 0, 0, 0);
+  return date;
+};
+
 async function ok(app, cmd, args) {
   const answer = await app.instance.invoke(cmd, args);
   assert.equal(answer.err, undefined, `${cmd} answers: ${answer.err}`);
@@ -115,7 +123,7 @@ describe('project home and overview', () => {
       contextId: '',
       contextType: '',
       message: 'Call the harbour master',
-      triggerAtIso: new Date(Date.now() - 26 * 3_600_000).toISOString(),
+      triggerAtIso: yesterdayNoon().toISOString(),
     });
     // The page read its lists before the data was there.
     await app.instance.browser.refresh();
