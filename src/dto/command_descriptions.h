@@ -1,5 +1,5 @@
 #pragma once
-// The command catalogue: the 139 IPC commands in registration order, each with its parameters
+// The command catalogue: the 140 IPC commands in registration order, each with its parameters
 // (including the application state and the application handle, which the framework supplies and
 // which are no arguments), its success type and its documentation, and the machine-readable
 // description of each built against a DescriptionRegistry. Building the catalogue registers
@@ -68,7 +68,7 @@ struct CommandDescription {
   friend bool operator==(const CommandDescription&, const CommandDescription&) = default;
 };
 
-// The 139 commands in registration order; the dispatcher answers exactly these names.
+// The 140 commands in registration order; the dispatcher answers exactly these names.
 std::span<const CommandSignature> command_signatures();
 
 // The key under which an argument travels: the name split at underscores, every part after the
