@@ -65,11 +65,13 @@ function png(width, height) {
 // The desktop's file chooser answered as a user does: the path typed into it and Enter.
 async function answerFileChooser(display, path) {
   const env = { ...process.env, DISPLAY: display };
+  // No call to the display may hang the test: each ends within 10 s or fails it.
+  const xdotool = (args) => run('xdotool', args, { env, timeout: 10000 });
   let id = '';
   await waitFor(
     async () => {
       try {
-        const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', `^${CHOOSER_TITLE}$`], { env });
+        const { stdout } = await xdotool(['search', '--onlyvisible', '--name', `^${CHOOSER_TITLE}$`]);
         id = stdout.trim().split('\n')[0];
       } catch {
         id = '';
@@ -78,15 +80,15 @@ async function answerFileChooser(display, path) {
     },
     { timeoutMs: 20000, what: `the file chooser "${CHOOSER_TITLE}"` },
   );
-  await run('xdotool', ['windowfocus', '--sync', id], { env });
-  await run('xdotool', ['key', '--clearmodifiers', 'ctrl+l'], { env });
-  await run('xdotool', ['type', '--delay', '30', path], { env });
+  await xdotool(['windowfocus', '--sync', id]);
+  await xdotool(['key', '--clearmodifiers', 'ctrl+l']);
+  await xdotool(['type', '--delay', '30', path]);
   // The chooser takes Enter only once it has checked the typed path, which it does in its own
   // time: Enter goes to the chooser's window itself (never to whatever has the focus after it
   // closed) until the chooser is gone.
   const open = async () => {
     try {
-      await run('xdotool', ['search', '--onlyvisible', '--name', `^${CHOOSER_TITLE}$`], { env });
+      await xdotool(['search', '--onlyvisible', '--name', `^${CHOOSER_TITLE}$`]);
       return true;
     } catch {
       return false;
@@ -95,7 +97,7 @@ async function answerFileChooser(display, path) {
   await waitFor(
     async () => {
       if (!(await open())) return true;
-      await run('xdotool', ['key', '--window', id, 'Return'], { env }).catch(() => undefined);
+      await xdotool(['key', '--window', id, 'Return']).catch(() => undefined);
       return waitFor(async () => !(await open()), { timeoutMs: 500, what: 'the chooser to take Enter' }).catch(() => false);
     },
     { timeoutMs: 15000, what: 'the file chooser to take the path and close' },
