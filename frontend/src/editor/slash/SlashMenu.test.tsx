@@ -280,3 +280,96 @@ describe("choosing from the slash menu", () => {
     expect(editorOf("a-g")!.getText()).toBe("");
   });
 });
+
+describe("the slash menu in a task's text", () => {
+  const task = (id: string, projectId: string, title: string) => ({
+    id,
+    projectId,
+    title,
+    priority: "none",
+    dependsOn: [],
+    deadlineId: "",
+    startedAt: "",
+    doneAt: "",
+    position: 0,
+    attributes: {},
+    createdAt: "2025-01-01T00:00:00Z",
+    updatedAt: "2025-01-01T00:00:00Z",
+  });
+
+  it("offers without a project only what needs none, and says why", async () => {
+    core = installFakeNodeCore(wireBlock("task", "t1", "a", 0));
+    renderTree({ contextId: "t1", contextType: "task", projectId: null });
+    await editorReady();
+    type("/");
+    expect(commandLabels()).toEqual(["task", "markdown", "panel", "code", "checklist"]);
+    expect(
+      screen.getByText(
+        "Assign this task to a project to mention its meetings, pages and deadlines.",
+      ),
+    ).toBeDefined();
+  });
+
+  it("leaves the task itself out of its Task list", async () => {
+    core = installFakeNodeCore(wireBlock("task", "t1", "a", 0));
+    Object.assign(core.records, {
+      list_tasks: [task("t1", "p1", "This task"), task("t2", "p1", "Other task")],
+      list_wiki_pages: [],
+      list_meetings: [],
+      list_actors: [],
+      list_deadlines: [],
+      list_topics: [],
+    });
+    renderTree({ contextId: "t1", contextType: "task", projectId: "p1" });
+    await editorReady();
+    type("/ta");
+    choose(/^Task/);
+    const results = await screen.findByRole("listbox", { name: "Results" });
+    await waitFor(() => expect(within(results).getAllByRole("option")).toHaveLength(2));
+    expect(within(results).getByText("Other task")).toBeDefined();
+    expect(within(results).queryByText("This task")).toBeNull();
+  });
+});
+
+describe("a topic mentioned in a wiki page", () => {
+  it("links the topic to the page and shows the link in the cached topic", async () => {
+    const topic = {
+      id: "o1",
+      projectId: "p1",
+      name: "Pricing",
+      description: "",
+      descriptionNodes: [],
+      state: "open",
+      resolution: "",
+      links: [],
+      createdAt: "2025-01-01T00:00:00Z",
+      updatedAt: "2025-01-01T00:00:00Z",
+    };
+    core.records.list_topics = [topic];
+    core.on("add_topic_link", (args) => ({
+      id: "l1",
+      resourceId: args.resourceId,
+      resourceType: args.resourceType,
+      resourceTitle: args.resourceTitle,
+    }));
+    const { client } = renderTree(wiki);
+    await editorReady();
+    type("/to");
+    choose(/^Topic/);
+    await screen.findByRole("option", { name: "Pricing" });
+    choose("Pricing");
+    await waitFor(() =>
+      expect(core.sent("add_topic_link")).toEqual([
+        { topicId: "o1", resourceId: PAGE, resourceType: "wiki", resourceTitle: "This Page" },
+      ]),
+    );
+    expect(editorOf("a-g")!.getJSON().content![0].content).toEqual([
+      { type: "topicMention", attrs: { id: "o1", name: "Pricing" } },
+    ]);
+    await waitFor(() =>
+      expect(
+        (client.getQueryData(["topics", "p1"]) as { links: { id: string }[] }[])[0].links,
+      ).toEqual([expect.objectContaining({ id: "l1" })]),
+    );
+  });
+});
