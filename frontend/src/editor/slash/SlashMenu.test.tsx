@@ -266,6 +266,39 @@ describe("choosing from the slash menu", () => {
     ]);
   });
 
+  it("makes a deadline in its form and mentions it where the slash was", async () => {
+    core.on("create_deadline", (args) => ({
+      id: "d9",
+      projectId: args.projectId,
+      name: args.name,
+      date: args.dateIso,
+      description: "",
+      done: false,
+      createdAt: "2025-01-01T00:00:00Z",
+      updatedAt: "2025-01-01T00:00:00Z",
+    }));
+    renderTree(wiki);
+    await editorReady();
+    type("Due /dead");
+    choose(/^Deadline/);
+    choose("Create new deadline");
+    expect(menu()).toBeNull();
+    const form = await screen.findByRole("dialog", { name: "New deadline" });
+    expect(editorOf("a-g")!.getText()).toBe("Due ");
+    fireEvent.change(within(form).getByLabelText("Deadline name"), { target: { value: "Launch" } });
+    fireEvent.change(within(form).getByLabelText("Deadline date"), {
+      target: { value: "2025-06-01" },
+    });
+    fireEvent.click(within(form).getByRole("button", { name: "Create" }));
+    await waitFor(() =>
+      expect(editorOf("a-g")!.getJSON().content![0].content).toEqual([
+        { type: "text", text: "Due " },
+        { type: "deadlineMention", attrs: { id: "d9", name: "Launch", date: "2025-06-01" } },
+      ]),
+    );
+    expect(screen.queryByRole("dialog", { name: "New deadline" })).toBeNull();
+  });
+
   it("turns the block into a callout with the variant chosen", async () => {
     renderTree(wiki);
     await editorReady();
