@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { EditorContent, useEditor, type Editor } from "@tiptap/react";
 import { EditorState } from "@tiptap/pm/state";
 import type { EditorView } from "@tiptap/pm/view";
@@ -103,6 +103,10 @@ function RichTextEditor({
   slashKeys.current = slash.keyDown;
   const updateContent = useUpdateNodeContent(node.contextId, contextType);
   const linkTopic = useTopicLinkOnMention(projectId, contextType, node.contextId);
+  const slashContext = useMemo(
+    () => [{ type: contextType, id: node.contextId }],
+    [contextType, node.contextId],
+  );
 
   const [editorProps] = useState(() => ({
     handleKeyDown: (_view: EditorView, event: KeyboardEvent) => {
@@ -173,7 +177,7 @@ function RichTextEditor({
         editor={editor}
         tracker={slash}
         projectId={projectId}
-        context={[{ type: contextType, id: node.contextId }]}
+        context={slashContext}
         task={contextType === "task"}
         onPanelVariant={
           node.parentId

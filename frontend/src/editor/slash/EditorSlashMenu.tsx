@@ -133,6 +133,9 @@ export interface EditorSlashMenuProps {
   layers?: { layer: number; panel: number };
 }
 
+/** What a block that already holds text offers: a callout is for a block of its own. */
+const WITHOUT_PANEL: readonly SlashCommandId[] = ALL_COMMANDS.filter((c) => c !== "panel");
+
 type Form = { kind: "deadline" | "reminder"; at: number; x: number; y: number };
 
 /** The slash text to replace: where the menu stands, or stood when it was closed. */
@@ -186,9 +189,7 @@ export function EditorSlashMenu({
     });
 
   const Menu = task ? TaskSlashMenu : SlashMenu;
-  const commands: readonly SlashCommandId[] = spot?.blockEmpty
-    ? ALL_COMMANDS
-    : ALL_COMMANDS.filter((c) => c !== "panel");
+  const commands = spot?.blockEmpty ? ALL_COMMANDS : WITHOUT_PANEL;
 
   let formView: ReactNode = null;
   if (form && projectId) {

@@ -187,7 +187,8 @@ export const SlashMenu = forwardRef<SlashMenuHandle, SlashMenuProps>(
     latest.current = props;
 
     const insertCreated = useCallback(<T,>(make: () => Promise<T>, then: (record: T) => void) => {
-      make().then(then, (error: unknown) => console.error("creating a record failed:", error));
+      // A record that cannot be made leaves the text as it is; the menu is already closed.
+      make().then(then, () => {});
     }, []);
 
     const choose = useCallback(
@@ -216,7 +217,7 @@ export const SlashMenu = forwardRef<SlashMenuHandle, SlashMenuProps>(
                   mimeType: attachment.mimeType,
                 });
               },
-              (error: unknown) => console.error("attaching a file failed:", error),
+              () => {},
             );
           } else if (id === "markdown") {
             filesService.pickMarkdownFile().then(
