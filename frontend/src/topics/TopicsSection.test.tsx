@@ -132,6 +132,28 @@ describe("the topic detail", () => {
     expect((box as HTMLTextAreaElement).value).toBe("Ship in May");
   });
 
+  it("opens the slash menu in the description, without the topic itself among its topics", async () => {
+    renderSection([wireTopic("t", { name: "Launch" }), wireTopic("u", { name: "Budget" })], "t");
+    const holder = await screen.findByTestId("topic-description");
+    await waitFor(() => expect(holder.querySelector(".ProseMirror")).not.toBeNull());
+    const editor = (holder.querySelector(".ProseMirror") as Element & { editor?: Editor }).editor!;
+    for (const char of "/to") act(() => void editor.commands.insertContent(char));
+    const menu = await screen.findByRole("dialog", { name: "Slash commands" });
+    fireEvent.click(within(menu).getByRole("option", { name: /^Topic/ }));
+    const results = await screen.findByRole("listbox", { name: "Results" });
+    await waitFor(() =>
+      expect(
+        within(results)
+          .getAllByRole("option")
+          .map((o) => o.textContent),
+      ).toEqual(["Create new topic", "Budget"]),
+    );
+    fireEvent.click(within(results).getByRole("option", { name: "Budget" }));
+    expect(editor.getJSON().content?.[0]?.content).toEqual([
+      { type: "topicMention", attrs: { id: "u", name: "Budget" } },
+    ]);
+  });
+
   it("a refused close puts the open state back", async () => {
     const user = userEvent.setup();
     renderSection([wireTopic("t", { name: "Launch" })], "t");
