@@ -6,15 +6,12 @@
 // whose file cannot be opened says so.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { mkdir, readdir, rm, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { promisify } from 'node:util';
 import { deflateSync } from 'node:zlib';
-import { clickNamed, createProject, focusedEditor, launchReady, screenshotFolder, type, waitFor } from './lib.mjs';
+import { answerFileChooser, clickNamed, createProjectWithPage, focusedEditor, launchReady, screenshotFolder, type, waitFor } from './lib.mjs';
 
-const run = promisify(execFile);
 const shots = await screenshotFolder('attachments', 300);
 
 const ATTACHMENT_EMBED = 'urn:qd:node:rtt:attachment-embed';
@@ -62,48 +59,6 @@ function png(width, height) {
   ]);
 }
 
-// The desktop's file chooser answered as a user does: the path typed into it and Enter.
-async function answerFileChooser(display, path) {
-  const env = { ...process.env, DISPLAY: display };
-  // No call to the display may hang the test: each ends within 10 s or fails it.
-  const xdotool = (args) => run('xdotool', args, { env, timeout: 10000 });
-  let id = '';
-  await waitFor(
-    async () => {
-      try {
-        const { stdout } = await xdotool(['search', '--onlyvisible', '--name', `^${CHOOSER_TITLE}$`]);
-        id = stdout.trim().split('\n')[0];
-      } catch {
-        id = '';
-      }
-      return id !== '';
-    },
-    { timeoutMs: 20000, what: `the file chooser "${CHOOSER_TITLE}"` },
-  );
-  await xdotool(['windowfocus', '--sync', id]);
-  await xdotool(['key', '--clearmodifiers', 'ctrl+l']);
-  await xdotool(['type', '--delay', '30', path]);
-  // The chooser takes Enter only once it has checked the typed path, which it does in its own
-  // time: Enter goes to the chooser's window itself (never to whatever has the focus after it
-  // closed) until the chooser is gone.
-  const open = async () => {
-    try {
-      await xdotool(['search', '--onlyvisible', '--name', `^${CHOOSER_TITLE}$`]);
-      return true;
-    } catch {
-      return false;
-    }
-  };
-  await waitFor(
-    async () => {
-      if (!(await open())) return true;
-      await xdotool(['key', '--window', id, 'Return']).catch(() => undefined);
-      return waitFor(async () => !(await open()), { timeoutMs: 500, what: 'the chooser to take Enter' }).catch(() => false);
-    },
-    { timeoutMs: 15000, what: 'the file chooser to take the path and close' },
-  );
-}
-
 async function everyTheme(browser, app, name) {
   for (const [width, height] of SIZES) {
     await app.instance.resize(width, height);
@@ -146,20 +101,7 @@ describe('attachments in the window', () => {
     const picked = join(folder, 'Sunset.PNG');
     await writeFile(picked, picture);
 
-    await createProject(browser, 'Garden');
-    const wiki = await browser.$('//div[@aria-label="Garden sections"]//button[contains(., "Wiki")]');
-    await wiki.waitForClickable({ timeout: 15000 });
-    await wiki.click();
-    await (await browser.$('//*[normalize-space()="Pick a page or make one"]')).waitForExist({ timeout: 15000 });
-    await (await browser.$('button[aria-label="New page"]')).click();
-    const title = await browser.$('input[aria-label="Page title…"]');
-    await title.waitForExist({ timeout: 5000 });
-    await title.setValue('Photos');
-    await browser.keys('Enter');
-    await waitFor(() => browser.execute(() => document.querySelector('h1')?.textContent === 'Photos'), {
-      timeoutMs: 20000,
-      what: 'the page Photos',
-    });
+    await createProjectWithPage(browser, 'Garden', 'Photos');
 
     const addBlock = await browser.$('//button[normalize-space()="Add block"]');
     await addBlock.waitForClickable({ timeout: 10000 });
@@ -175,7 +117,7 @@ describe('attachments in the window', () => {
       { what: () => `the slash menu with File alone, seen ${JSON.stringify(options)}` },
     );
     await browser.keys('Enter');
-    await answerFileChooser(app.display.display, picked);
+    await answerFileChooser(app.display.display, CHOOSER_TITLE, picked);
 
     let seen = null;
     await waitFor(async () => (seen = await inlineImage(browser))?.src === 'data:image/png;base64,', {
@@ -270,7 +212,7 @@ describe('attachments in the window', () => {
       { what: () => `the slash menu with File alone, seen ${JSON.stringify(options)}` },
     );
     await browser.keys('Enter');
-    await answerFileChooser(app.display.display, notes);
+    await answerFileChooser(app.display.display, CHOOSER_TITLE, notes);
     const pill = await browser.$('article .ProseMirror [data-attachment-embed] .attachment-pill.cursor-pointer');
     await pill.waitForExist({ timeout: 15000 });
     assert.equal(await pill.getText(), '\u{1F4CE} notes.txt');

@@ -474,3 +474,54 @@ export async function openNewSection(browser, project, label, empty) {
   await section.click();
   await (await browser.$(`//*[normalize-space()="${empty}"]`)).waitForExist({ timeout: 15000 });
 }
+
+// Makes the project `project` from the rail, opens its wiki and makes the page `title` there, as a
+// user does; waits until the page is open.
+export async function createProjectWithPage(browser, project, title) {
+  await createProject(browser, project);
+  const wiki = await browser.$(`//div[@aria-label="${project} sections"]//button[contains(., "Wiki")]`);
+  await wiki.waitForClickable({ timeout: 15000 });
+  await wiki.click();
+  await (await browser.$('//*[normalize-space()="Pick a page or make one"]')).waitForExist({ timeout: 15000 });
+  await (await browser.$('button[aria-label="New page"]')).click();
+  const field = await browser.$('input[aria-label="Page title…"]');
+  await field.waitForExist({ timeout: 5000 });
+  await field.setValue(title);
+  await browser.keys('Enter');
+  await waitFor(() => browser.execute((wanted) => document.querySelector('h1')?.textContent === wanted, title), {
+    timeoutMs: 20000,
+    what: `the page ${title}`,
+  });
+}
+
+// Answers the desktop's file chooser titled `title` on the X display `display` as a user does:
+// the path typed into it and Enter. No call to the display may hang the test: each ends within
+// 10 s or fails it.
+export async function answerFileChooser(display, title, path) {
+  const env = { ...process.env, DISPLAY: display };
+  const xdotool = (args) => run('xdotool', args, { env, timeout: 10000 });
+  const find = async () => {
+    try {
+      const { stdout } = await xdotool(['search', '--onlyvisible', '--name', `^${title}$`]);
+      return stdout.trim().split('\n')[0];
+    } catch {
+      return '';
+    }
+  };
+  let id = '';
+  await waitFor(async () => (id = await find()) !== '', { timeoutMs: 20000, what: `the file chooser "${title}"` });
+  await xdotool(['windowfocus', '--sync', id]);
+  await xdotool(['key', '--clearmodifiers', 'ctrl+l']);
+  await xdotool(['type', '--delay', '30', path]);
+  // The chooser takes Enter only once it has checked the typed path, which it does in its own
+  // time: Enter goes to the chooser's window itself (never to whatever has the focus after it
+  // closed) until the chooser is gone.
+  await waitFor(
+    async () => {
+      if ((await find()) === '') return true;
+      await xdotool(['key', '--window', id, 'Return']).catch(() => undefined);
+      return waitFor(async () => (await find()) === '', { timeoutMs: 500, what: 'the chooser to take Enter' }).catch(() => false);
+    },
+    { timeoutMs: 15000, what: 'the file chooser to take the path and close' },
+  );
+}

@@ -6,13 +6,10 @@
 // and its record file hold all of it.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import { readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { promisify } from 'node:util';
-import { createProject, focusedEditor, launchReady, screenshotFolder, type, waitFor } from './lib.mjs';
+import { answerFileChooser, createProjectWithPage, focusedEditor, launchReady, screenshotFolder, type, waitFor } from './lib.mjs';
 
-const run = promisify(execFile);
 const shots = await screenshotFolder('slash', 300);
 
 const WIDTH = 1280;
@@ -31,34 +28,6 @@ const MARKDOWN = [
   '',
   '<b>raw</b>',
 ].join('\n');
-
-// The desktop's file chooser answered as a user does: the path typed into it and Enter.
-async function answerFileChooser(display, path) {
-  const env = { ...process.env, DISPLAY: display };
-  const find = async () => {
-    try {
-      const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', `^${CHOOSER_TITLE}$`], { env });
-      return stdout.trim().split('\n')[0];
-    } catch {
-      return '';
-    }
-  };
-  let id = '';
-  await waitFor(async () => (id = await find()) !== '', { timeoutMs: 20000, what: `the file chooser "${CHOOSER_TITLE}"` });
-  await run('xdotool', ['windowfocus', '--sync', id], { env });
-  await run('xdotool', ['key', '--clearmodifiers', 'ctrl+l'], { env });
-  await run('xdotool', ['type', '--delay', '30', path], { env });
-  // The chooser takes Enter only once it has checked the typed path, in its own time: Enter goes
-  // to the chooser's window itself until the chooser is gone.
-  await waitFor(
-    async () => {
-      if ((await find()) === '') return true;
-      await run('xdotool', ['key', '--window', id, 'Return'], { env }).catch(() => undefined);
-      return waitFor(async () => (await find()) === '', { timeoutMs: 500, what: 'the chooser to take Enter' }).catch(() => false);
-    },
-    { timeoutMs: 15000, what: 'the file chooser to take the path and close' },
-  );
-}
 
 // Every stored rich-text node of `type` anywhere in `value`.
 function nodesOfType(value, type, out = []) {
@@ -132,20 +101,7 @@ describe('the slash menu in the window', () => {
     const notes = join(app.home.home, 'harbor.md');
     await writeFile(notes, MARKDOWN);
 
-    await createProject(browser, 'Harbor');
-    const wiki = await browser.$('//div[@aria-label="Harbor sections"]//button[contains(., "Wiki")]');
-    await wiki.waitForClickable({ timeout: 15000 });
-    await wiki.click();
-    await (await browser.$('//*[normalize-space()="Pick a page or make one"]')).waitForExist({ timeout: 15000 });
-    await (await browser.$('button[aria-label="New page"]')).click();
-    const title = await browser.$('input[aria-label="Page title…"]');
-    await title.waitForExist({ timeout: 5000 });
-    await title.setValue('Plans');
-    await browser.keys('Enter');
-    await waitFor(() => browser.execute(() => document.querySelector('h1')?.textContent === 'Plans'), {
-      timeoutMs: 20000,
-      what: 'the page Plans',
-    });
+    await createProjectWithPage(browser, 'Harbor', 'Plans');
     ids.project = (await app.instance.invoke('list_projects')).ok.find((p) => p.name === 'Harbor').id;
     ids.page = (await app.instance.invoke('list_wiki_pages', { projectId: ids.project })).ok[0].id;
 
@@ -223,7 +179,7 @@ describe('the slash menu in the window', () => {
     await type(browser, '/mark');
     await waitForMenu(browser, ['markdown']);
     await browser.keys('Enter');
-    await answerFileChooser(app.display.display, notes);
+    await answerFileChooser(app.display.display, CHOOSER_TITLE, notes);
     let seen = null;
     await waitFor(async () => (seen = await markdownState(browser))?.heading === 'Harbor notes', {
       timeoutMs: 15000,

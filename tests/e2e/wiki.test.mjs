@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { readdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { Key } from 'webdriverio';
-import { chord, createProject, drag, focusedEditor, launchReady, type, waitFor } from './lib.mjs';
+import { chord, createProjectWithPage, drag, focusedEditor, launchReady, type, waitFor } from './lib.mjs';
 
 const PARAGRAPH = 'urn:qd:node:rtt:paragraph';
 const TEXT = 'urn:qd:node:rtt:text';
@@ -107,18 +107,7 @@ describe('the wiki in the window', () => {
 
   test('a page and a sub-page, two blocks written, bolded and reordered, and a mention seen from the sub-page', async () => {
     const { browser } = app.instance;
-    await createProject(browser, 'Handbook');
-    const wiki = await browser.$('//div[@aria-label="Handbook sections"]//button[contains(., "Wiki")]');
-    await wiki.waitForClickable({ timeout: 15000 });
-    await wiki.click();
-    await (await browser.$('//*[normalize-space()="Pick a page or make one"]')).waitForExist({ timeout: 15000 });
-
-    await (await browser.$('button[aria-label="New page"]')).click();
-    const title = await browser.$('input[aria-label="Page title…"]');
-    await title.waitForExist({ timeout: 5000 });
-    await title.setValue('Guide');
-    await browser.keys('Enter');
-    await waitForPage(browser, 'Guide');
+    await createProjectWithPage(browser, 'Handbook', 'Guide');
 
     // The row's own buttons show while the pointer is over it.
     await (await browser.$('//li[@aria-label="Guide"]/div')).moveTo();
