@@ -2,11 +2,12 @@ import { act, fireEvent, render, screen, waitFor, within } from "@testing-librar
 import { QueryClientProvider } from "@tanstack/react-query";
 import { beforeEach, describe, expect, it } from "vitest";
 import { registerBlockComponents } from "../frame/boot/blocks";
+import { queryKeys } from "../frame/data";
 import { AddBlockButton } from "./AddBlockButton";
 import { NO_PROJECT_REMINDER_NOTICE } from "./NodeContextMenu";
 import { usePendingFocus } from "./pendingFocus";
 import { editorBlockComponents } from "./registry";
-import { installFakeNodeCore, wireBlock, type FakeNodeCore } from "./testing/fakeNodeCore";
+import { installFakeNodeCore, nest, wireBlock, type FakeNodeCore } from "./testing/fakeNodeCore";
 import {
   editorOf,
   renderTree,
@@ -162,6 +163,35 @@ describe("adding blocks", () => {
     await waitFor(() => expect(editorOf(groupId)).toBeDefined());
     await waitFor(() => expect(editorOf(groupId)!.isFocused).toBe(true));
     expect(usePendingFocus.getState().pendingFocusId).toBeNull();
+  });
+
+  it("keeps a new block that a fetch of the tree answered before it was made lands after", async () => {
+    core = installFakeNodeCore(wireBlock("wiki", "w", "a", 0, text("one")));
+    const client = treeClient();
+    render(
+      <QueryClientProvider client={client}>
+        <ScreenWithAdd contextId="w" contextType="wiki" projectId="p" />
+      </QueryClientProvider>,
+    );
+    await waitFor(() => expect(editorOf("a-g")).toBeDefined());
+    // A save's refetch: the core answers it at once, before the new block exists, and the
+    // answer comes back only after the block and its group were made.
+    let land = () => {};
+    core.on("get_node_tree", (args) => {
+      const answer = nest(core.nodes.filter((n) => n.contextId === args.contextId));
+      return new Promise((resolve) => (land = () => resolve(answer)));
+    });
+    void client.invalidateQueries({ queryKey: queryKeys.nodes("w") });
+    fireEvent.click(screen.getByText("Add block"));
+    await waitFor(() => expect(core.sent("create_node")).toHaveLength(2));
+    const groupId = core.nodes[core.nodes.length - 1].id;
+    await waitFor(() => expect(editorOf(groupId)?.isFocused).toBe(true));
+    await act(async () => {
+      land();
+      await new Promise((done) => setTimeout(done, 20));
+    });
+    expect(editorOf(groupId)?.isFocused).toBe(true);
+    expect(document.querySelectorAll(".ProseMirror")).toHaveLength(2);
   });
 
   it("says a refused add under the button and clears it when the next add lands", async () => {

@@ -64,6 +64,20 @@ function editTree(
   );
 }
 
+/**
+ * Puts a change the core has already made into the cached tree. A fetch of the tree still under
+ * way may have been answered before the change (a save's refetch racing a new block): it is
+ * dropped first, or its older tree would land over the change and take it away again.
+ */
+async function editTreeAfterChange(
+  client: QueryClient,
+  contextId: string,
+  edit: (tree: NodeModel[]) => NodeModel[],
+): Promise<void> {
+  await client.cancelQueries({ queryKey: queryKeys.nodes(contextId) });
+  editTree(client, contextId, edit);
+}
+
 /** The queue of one context's node changes. */
 function contextScope(contextId: string) {
   return { id: `nodes:${contextId}` };
@@ -87,9 +101,9 @@ export function useCreateNode(contextId: string, contextType: string) {
         contextType,
         position: v.position ?? -1,
       }),
-    onSuccess: (created) => {
+    onSuccess: async (created) => {
       void invalidateContextList(client, contextType);
-      editTree(client, contextId, (tree) => appendNode(tree, created));
+      await editTreeAfterChange(client, contextId, (tree) => appendNode(tree, created));
     },
     onError: () => invalidateTree(client, contextId),
   });
@@ -134,10 +148,10 @@ export function useDeleteNode(contextId: string, contextType: string) {
   return useMutation({
     scope: contextScope(contextId),
     mutationFn: (v: { id: string }) => nodeService.delete(contextId, contextType, v.id),
-    onSuccess: (_r, v) => {
+    onSuccess: async (_r, v) => {
       const tree = client.getQueryData<NodeModel[]>(queryKeys.nodes(contextId)) ?? [];
       for (const id of subtreeIds(tree, v.id)) deletedNodeIds.add(id);
-      editTree(client, contextId, (cached) => removeNode(cached, v.id));
+      await editTreeAfterChange(client, contextId, (cached) => removeNode(cached, v.id));
     },
     onError: () => invalidateTree(client, contextId),
   });
@@ -190,7 +204,9 @@ export function useBlockCreator(contextId: string, contextType: string) {
       });
       const group: NodeModel = { ...created, children: [] };
       const entry: NodeModel = { ...block, children: [group] };
-      editTree(client, contextId, (tree) => insertRootAfter(tree, afterId ?? null, entry));
+      await editTreeAfterChange(client, contextId, (tree) =>
+        insertRootAfter(tree, afterId ?? null, entry),
+      );
       if (afterId) void invalidateTree(client, contextId);
       void invalidateContextList(client, contextType);
       setPendingFocus(group.id);

@@ -100,7 +100,8 @@ export interface FakeNodeCore {
   on: (cmd: string, handler: Handler) => void;
 }
 
-function nest(list: WireNode[]): unknown[] {
+// The stored nodes as get_node_tree answers them: children under their parents, by position.
+export function nest(list: WireNode[]): unknown[] {
   const byParent = new Map<string, WireNode[]>();
   for (const node of list) {
     const key = node.parentId ?? "";
