@@ -429,6 +429,39 @@ interface ViewProps {
 
 const keepFocus = (event: React.MouseEvent) => event.preventDefault();
 
+// One entry of the menu: highlighted under the pointer, chosen by a click that leaves the focus
+// in the editor.
+function MenuOption({
+  view,
+  item,
+  index,
+  className,
+  command,
+  children,
+}: {
+  view: ViewProps;
+  item: MenuItem;
+  index: number;
+  className: string;
+  command?: string;
+  children: ReactNode;
+}) {
+  return (
+    <button
+      type="button"
+      role="option"
+      aria-selected={index === view.highlighted}
+      data-command={command}
+      className={className}
+      onMouseDown={keepFocus}
+      onMouseEnter={() => view.onHighlight(index)}
+      onClick={() => view.onChoose(item)}
+    >
+      {children}
+    </button>
+  );
+}
+
 function recordLine(item: MenuItem): { title: ReactNode; below?: string } {
   switch (item.kind) {
     case "meeting-item":
@@ -510,18 +543,15 @@ export function SlashMenuView(view: ViewProps) {
                 const Icon = COMMAND_ICONS[item.command.id];
                 const active = index === view.highlighted || item.command.id === view.expanded;
                 return (
-                  <button
+                  <MenuOption
                     key={itemKey(item)}
-                    type="button"
-                    role="option"
-                    aria-selected={index === view.highlighted}
-                    data-command={item.command.id}
+                    view={view}
+                    item={item}
+                    index={index}
+                    command={item.command.id}
                     className={`flex min-w-0 items-start gap-2 rounded-md px-2 py-1.5 text-left transition-colors ${
                       active ? "bg-neutral-700/70 text-neutral-100" : "text-neutral-300"
                     }`}
-                    onMouseDown={keepFocus}
-                    onMouseEnter={() => view.onHighlight(index)}
-                    onClick={() => view.onChoose(item)}
                   >
                     <Icon size={15} className="mt-0.5 shrink-0 text-neutral-400" />
                     <span className="min-w-0">
@@ -530,7 +560,7 @@ export function SlashMenuView(view: ViewProps) {
                         {item.command.description}
                       </span>
                     </span>
-                  </button>
+                  </MenuOption>
                 );
               })}
             </div>
@@ -546,19 +576,16 @@ export function SlashMenuView(view: ViewProps) {
                     const look = VARIANT_LOOK[item.variant];
                     const label = panelVariants.find((v) => v.id === item.variant)?.label;
                     return (
-                      <button
+                      <MenuOption
                         key={itemKey(item)}
-                        type="button"
-                        role="option"
-                        aria-selected={g + k === view.highlighted}
+                        view={view}
+                        item={item}
+                        index={g + k}
                         className={rowClass(g + k, "flex items-center gap-1.5 px-3 py-1.5 text-sm")}
-                        onMouseDown={keepFocus}
-                        onMouseEnter={() => view.onHighlight(g + k)}
-                        onClick={() => view.onChoose(item)}
                       >
                         <look.icon size={14} className={look.tone} />
                         {label}
-                      </button>
+                      </MenuOption>
                     );
                   })}
                 </div>
@@ -568,15 +595,12 @@ export function SlashMenuView(view: ViewProps) {
                     const create = item.kind.endsWith("-create");
                     const line = create ? null : recordLine(item);
                     return (
-                      <button
+                      <MenuOption
                         key={itemKey(item)}
-                        type="button"
-                        role="option"
-                        aria-selected={g + k === view.highlighted}
+                        view={view}
+                        item={item}
+                        index={g + k}
                         className={rowClass(g + k, "w-full px-2 py-1.5 text-sm")}
-                        onMouseDown={keepFocus}
-                        onMouseEnter={() => view.onHighlight(g + k)}
-                        onClick={() => view.onChoose(item)}
                       >
                         {create ? (
                           <span className="flex items-center gap-2 text-neutral-400">
@@ -591,7 +615,7 @@ export function SlashMenuView(view: ViewProps) {
                             )}
                           </>
                         )}
-                      </button>
+                      </MenuOption>
                     );
                   })}
                 </div>
