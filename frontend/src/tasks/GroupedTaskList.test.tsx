@@ -1,6 +1,6 @@
 import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { useHeaderContent, useHeaderSearch } from "../frame/main/headerSlots";
 import { initialNavigationState, useNavigation } from "../frame/navigation";
 import { useTasksLayout } from "./layoutStore";
@@ -8,6 +8,7 @@ import { toTask } from "./model";
 import { groupTasks, hiddenSuffix, UNGROUPED } from "./sectionModel";
 import { TasksSection } from "./TasksSection";
 import { installFakeCore, wireTask, type FakeCore, type WireTask } from "./testing/fakeCore";
+import { layoutListRows } from "./testing/layout";
 import { testClient, withClient } from "./testing/render";
 
 const groupA = { id: "ga", projectId: "p1", name: "A" };
@@ -147,27 +148,7 @@ describe("the group layout", () => {
 
 // jsdom lays nothing out: each row of a list gets a 44-px slot, so that a keyboard drag can
 // measure where the rows are.
-function layoutRows() {
-  return vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (
-    this: Element,
-  ) {
-    const li = this.closest("li");
-    const index = li?.parentElement ? Array.from(li.parentElement.children).indexOf(li) : -1;
-    const top = index < 0 ? 0 : index * 44;
-    const height = index < 0 ? 0 : 44;
-    return {
-      x: 0,
-      y: top,
-      top,
-      left: 0,
-      right: 400,
-      bottom: top + height,
-      width: 400,
-      height,
-      toJSON: () => ({}),
-    } as DOMRect;
-  });
-}
+const layoutRows = () => layoutListRows(44, 400);
 
 describe("a long bucket", () => {
   const sixty = Array.from({ length: 60 }, (_, i) =>

@@ -1,36 +1,17 @@
 import { act, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { toTask } from "./model";
 import { SortableTaskList } from "./SortableTaskList";
 import { taskMetaMap } from "./taskMeta";
 import { installFakeCore, wireTask, type FakeCore } from "./testing/fakeCore";
+import { layoutListRows } from "./testing/layout";
 import { testClient, withClient } from "./testing/render";
 
 // jsdom lays nothing out: give each row of the list a 44-px slot so the keyboard drag can
 // measure where the rows are.
 const ROW = 44;
-function layoutRows() {
-  return vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (
-    this: Element,
-  ) {
-    const li = this.closest("li");
-    const index = li?.parentElement ? Array.from(li.parentElement.children).indexOf(li) : -1;
-    const top = index < 0 ? 0 : index * ROW;
-    const height = index < 0 ? 0 : ROW;
-    return {
-      x: 0,
-      y: top,
-      top,
-      left: 0,
-      right: 400,
-      bottom: top + height,
-      width: 400,
-      height,
-      toJSON: () => ({}),
-    } as DOMRect;
-  });
-}
+const layoutRows = () => layoutListRows(ROW, 400);
 
 let core: FakeCore;
 let restore: ReturnType<typeof layoutRows>;

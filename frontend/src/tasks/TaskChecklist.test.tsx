@@ -1,10 +1,11 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { checklistDropIndex, checklistProgress } from "./checklistModel";
 import { useAllTasks } from "./queries";
 import { TaskChecklist } from "./TaskChecklist";
 import { installFakeCore, wireTask, type FakeCore } from "./testing/fakeCore";
+import { layoutListRows } from "./testing/layout";
 import { testClient, withClient } from "./testing/render";
 
 let core: FakeCore;
@@ -38,25 +39,7 @@ const argsOf = (cmd: string) => core.shell.calls.filter((c) => c.cmd === cmd).ma
 const ROW = 32;
 let layout: { mockRestore: () => void } | undefined;
 beforeEach(() => {
-  layout = vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (
-    this: Element,
-  ) {
-    const li = this.closest("li");
-    const index = li?.parentElement ? Array.from(li.parentElement.children).indexOf(li) : -1;
-    const top = index < 0 ? 0 : index * ROW;
-    const height = index < 0 ? 0 : ROW;
-    return {
-      x: 0,
-      y: top,
-      top,
-      left: 0,
-      right: 300,
-      bottom: top + height,
-      width: 300,
-      height,
-      toJSON: () => ({}),
-    } as DOMRect;
-  });
+  layout = layoutListRows(ROW, 300);
 });
 afterEach(() => layout?.mockRestore());
 
