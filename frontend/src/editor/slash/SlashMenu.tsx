@@ -35,6 +35,7 @@ import {
 import { attachmentsApi } from "../../attachments/api";
 import { filesService, queryKeys } from "../../frame/bridge";
 import { mediumDate, today } from "../../frame/dates";
+import { withRecord } from "../../frame/shared/records";
 import { useProjectDeadlines } from "../../deadlines/queries";
 import { meetingsApi } from "../../meetings/api";
 import { useMeetings } from "../../meetings/queries";
@@ -295,7 +296,7 @@ export const SlashMenu = forwardRef<SlashMenuHandle, SlashMenuProps>(
               () => tasksApi.create(project, "New Task", false),
               (task) => {
                 client.setQueryData<TaskModel[]>(queryKeys.allTasks(), (all) =>
-                  all === undefined ? all : [...all, task],
+                  all === undefined ? all : withRecord(all, task),
                 );
                 p.onMentionInsert("taskMention", { id: task.id, title: task.title });
               },
@@ -306,7 +307,7 @@ export const SlashMenu = forwardRef<SlashMenuHandle, SlashMenuProps>(
               () => topicsApi.create(project, "New Topic", ""),
               (topic) => {
                 client.setQueryData<Topic[]>(queryKeys.topics(project), (all) =>
-                  all === undefined ? all : [...all, topic],
+                  all === undefined ? all : withRecord(all, topic),
                 );
                 p.onMentionInsert("topicMention", { id: topic.id, name: topic.name });
               },

@@ -1,5 +1,6 @@
 import type { QueryClient } from "@tanstack/react-query";
 import { queryKeys } from "../../frame/bridge";
+import { withRecord } from "../../frame/shared/records";
 import type { Actor } from "../../people/model";
 import type { MeetingNote } from "../../meetings/model";
 import type { WikiPage } from "../../wiki/model";
@@ -13,7 +14,7 @@ function addToCache<T extends { id: string }>(
   itemKey: readonly unknown[],
   record: T,
 ): void {
-  client.setQueryData<T[]>(listKey, (list) => [...(list ?? []), record]);
+  client.setQueryData<T[]>(listKey, (list) => withRecord(list, record));
   client.setQueryData(itemKey, record);
   void client.invalidateQueries({ queryKey: listKey, exact: true });
 }
