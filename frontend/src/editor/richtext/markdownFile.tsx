@@ -25,7 +25,7 @@ export function fileNameOf(path: string): string {
 }
 
 const headerButton =
-  "flex items-center gap-1 rounded px-1.5 py-0.5 text-neutral-400 hover:bg-neutral-800 hover:text-neutral-200";
+  "flex shrink-0 items-center gap-1 whitespace-nowrap rounded px-1.5 py-0.5 text-neutral-400 hover:bg-neutral-800 hover:text-neutral-200";
 
 function MarkdownFileView({ node, editor, getPos }: NodeViewProps) {
   const path = typeof node.attrs.path === "string" ? node.attrs.path : "";
