@@ -205,6 +205,18 @@ describe('a task in full', () => {
       what: () => 'the dragged item last',
     });
 
+    await clickText(browser, 'button', 'Add note');
+    await waitFor(() => browser.execute(() => document.activeElement?.closest('section[aria-label="Notes"] .ProseMirror') != null), {
+      what: 'the new note to take the focus',
+    });
+    // One key at a time: the driver drops the second of two keys sent together.
+    for (const key of 'Check the fan') await browser.keys(key);
+    // Leaving the note saves it.
+    await (await browser.$('section[aria-label="Notes"] h3')).click();
+    await browser.execute(() => document.activeElement?.blur());
+    await waitFor(async () => JSON.stringify(await ok(app, 'get_node_tree', { contextId: task.id, contextType: 'task' })).includes('Check the fan'), {
+      what: 'the note in the core',
+    });
     await shots.take(browser, 'panel.png');
   });
 
@@ -285,5 +297,8 @@ describe('a task in full', () => {
     assert.equal(file.startedAt.slice(0, 10), start, 'the start day chosen in the panel');
     assert.equal(file.doneAt.slice(0, 10), day(0), 'done on the board today');
     assert.equal(file.statusId, undefined, 'the board cleared the custom status');
+    const notes = await ok(app, 'get_node_tree', { contextId: task.id, contextType: 'task' });
+    assert.ok(JSON.stringify(notes).includes('Check the fan'), 'the note is kept');
+    assert.ok(await browser.$('section[aria-label="Notes"]*=Check the fan').isExisting(), 'the note is shown');
   });
 });

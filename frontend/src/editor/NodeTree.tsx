@@ -2,7 +2,6 @@ import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import {
   closestCenter,
   DndContext,
-  PointerSensor,
   useSensor,
   useSensors,
   type DragEndEvent,
@@ -23,6 +22,7 @@ import type { ComponentType } from "react";
 import { SetReminderPopover } from "../deadlines";
 import { blockRegistry } from "../frame/boot/blocks";
 import { CLICK_UNIT, useSteadyClicks } from "../frame/shared/steadyClicks";
+import { PointerDragSensor } from "../frame/shared/pointerDrag";
 import { useOverlayClaim } from "../frame/main/overlayCounter";
 import { startEdgeScroll } from "../tasks/dragging";
 import { BlockBoundary } from "./BlockBoundary";
@@ -87,7 +87,7 @@ function TopLevelDrag({
   children: ReactNode;
 }) {
   const move = useMoveNode(contextId, contextType);
-  const sensors = useSensors(useSensor(PointerSensor, { activationConstraint: { distance: 8 } }));
+  const sensors = useSensors(useSensor(PointerDragSensor, { distance: 8 }));
   const list = useRef<HTMLDivElement>(null);
   const stopScrolling = useRef<() => void>(() => {});
   useEffect(() => () => stopScrolling.current(), []);

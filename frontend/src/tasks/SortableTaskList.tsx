@@ -3,7 +3,6 @@ import {
   closestCenter,
   DndContext,
   KeyboardSensor,
-  PointerSensor,
   useSensor,
   useSensors,
   type DragEndEvent,
@@ -18,6 +17,7 @@ import {
 import { CSS } from "@dnd-kit/utilities";
 import { GripVertical } from "lucide-react";
 import { joinClasses } from "../frame/shared/classes";
+import { PointerDragSensor } from "../frame/shared/pointerDrag";
 import type { TaskModel } from "./model";
 import { useMoveTask } from "./queries";
 import { dragAnnouncements, DRAG_INSTRUCTIONS, startEdgeScroll } from "./dragging";
@@ -107,7 +107,7 @@ export function SortableTaskList({
 }: SortableTaskListProps) {
   const move = useMoveTask();
   const sensors = useSensors(
-    useSensor(PointerSensor, { activationConstraint: { distance: 4 } }),
+    useSensor(PointerDragSensor, { distance: 4 }),
     useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
   );
   const ids = tasks.map((t) => t.id);

@@ -11,7 +11,6 @@ import {
   DndContext,
   DragOverlay,
   KeyboardSensor,
-  PointerSensor,
   useDroppable,
   useSensor,
   useSensors,
@@ -29,6 +28,7 @@ import {
 import { CSS } from "@dnd-kit/utilities";
 import { GripVertical } from "lucide-react";
 import { joinClasses } from "../frame/shared/classes";
+import { PointerDragSensor } from "../frame/shared/pointerDrag";
 import { useNavigation } from "../frame/navigation";
 import {
   boardCollision,
@@ -63,7 +63,7 @@ export function TaskBoard({ tasks, facts, openedId, message }: TaskBoardProps) {
   const [dragged, setDragged] = useState<string | null>(null);
   const [receiving, setReceiving] = useState<BuiltinStatus | null>(null);
   const sensors = useSensors(
-    useSensor(PointerSensor, { activationConstraint: { distance: 4 } }),
+    useSensor(PointerDragSensor, { distance: 4 }),
     useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
   );
   const byId = useMemo(() => new Map(tasks.map((t) => [t.id, t])), [tasks]);

@@ -3,7 +3,6 @@ import {
   closestCenter,
   DndContext,
   KeyboardSensor,
-  PointerSensor,
   useSensor,
   useSensors,
   type DragEndEvent,
@@ -18,6 +17,7 @@ import { CSS } from "@dnd-kit/utilities";
 import { GripVertical, Plus, X } from "lucide-react";
 import { errorText } from "../frame/data";
 import { joinClasses } from "../frame/shared/classes";
+import { PointerDragSensor } from "../frame/shared/pointerDrag";
 import { checklistProgress, checklistDropIndex } from "./checklistModel";
 import type { ChecklistEntry, TaskModel } from "./model";
 import { useChecklistMutations } from "./queries";
@@ -124,7 +124,7 @@ export function TaskChecklist({ task }: { task: TaskModel }) {
   const [message, setMessage] = useState<string | null>(null);
   const input = useRef<HTMLInputElement>(null);
   const sensors = useSensors(
-    useSensor(PointerSensor, { activationConstraint: { distance: 4 } }),
+    useSensor(PointerDragSensor, { distance: 4 }),
     useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
   );
   const items = task.checklist;

@@ -7,6 +7,7 @@ import { initialNavigationState, useNavigation } from "../frame/navigation";
 import { useAllTasks } from "./queries";
 import { TaskDetailPanel } from "./TaskDetailPanel";
 import { installFakeCore, wireTask, type FakeCore, type WireTask } from "./testing/fakeCore";
+import { layoutListRows } from "./testing/layout";
 import { testClient, withClient } from "./testing/render";
 
 let core: FakeCore;
@@ -358,5 +359,36 @@ describe("the project editor", () => {
     await user.selectOptions(select, "p2");
     expect((await screen.findByRole("alert")).textContent).toBe("project not found");
     await waitFor(() => expect(fieldValue("Project").textContent).toBe("Launch"));
+  });
+});
+
+describe("the notes", () => {
+  it("take 'Add note' from the keyboard at once after a checklist item is dropped", async () => {
+    // Each checklist row gets a 32-px slot, so that the pointer drag finds where the rows are.
+    const layout = layoutListRows(32, 300);
+    try {
+      renderPanel([
+        wireTask("t", {
+          checklist: ["a", "b", "c"].map((id) => ({ id, text: id, done: false })),
+        }),
+      ]);
+      const handle = await screen.findByRole("button", { name: "Drag to reorder: a" });
+      const addNote = await screen.findByRole("button", { name: "Add note" });
+      fireEvent.pointerDown(handle, { clientX: 10, clientY: 16, isPrimary: true, button: 0 });
+      fireEvent.pointerMove(document, { clientX: 10, clientY: 24 });
+      fireEvent.pointerMove(document, { clientX: 10, clientY: 80 });
+      fireEvent.pointerUp(document, { clientX: 10, clientY: 80 });
+      // Enter on the focused button (a click that no pointer made) in the moment after the drop.
+      fireEvent.click(addNote, { detail: 0 });
+      await waitFor(() => expect(argsOf("move_checklist_item")).toHaveLength(1));
+      await waitFor(() =>
+        expect(argsOf("create_node").map((args) => args.req)).toEqual([
+          expect.objectContaining({ contextId: "t", type: "urn:qd:node:task-block" }),
+          expect.objectContaining({ contextId: "t", type: "urn:qd:node:task-content-group" }),
+        ]),
+      );
+    } finally {
+      layout.mockRestore();
+    }
   });
 });
