@@ -20,6 +20,9 @@ function(ordelin_library name)
   if(ORDELIN_TESTS AND test_sources)
     set(test_target ${name}_tests)
     add_executable(${test_target} ${test_sources})
+    # Most of a test file's build is code the compiler makes again in every file (the assertion
+    # templates, the standard types); compiled eight files at a time it is made once per batch.
+    set_target_properties(${test_target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     target_link_libraries(${test_target} PRIVATE ordelin::${name} ${ARG_TEST_DEPS}
                           GTest::gtest GTest::gtest_main GTest::gmock)
     gtest_discover_tests(${test_target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900)

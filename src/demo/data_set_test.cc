@@ -16,7 +16,7 @@ namespace {
 using gocompat::json::GoAnyMap;
 using gocompat::json::GoTime;
 
-GoTime at(std::string_view rfc3339) {
+GoTime instant(std::string_view rfc3339) {
   return *gocompat::json::time::parse_rfc3339(rfc3339);
 }
 
@@ -188,7 +188,7 @@ Counts count(const DataSet& set) {
 }
 
 TEST(DemoSets, HoldTheirRecords) {
-  const GoTime now = at("2025-03-10T00:30:00.5+02:00");
+  const GoTime now = instant("2025-03-10T00:30:00.5+02:00");
   EXPECT_EQ(count(first_set(now)), (Counts{3, 4, 7, 4, 1, 3, 3, 4, 1, 3, 3, 2, 6, 2, 6}));
   EXPECT_EQ(count(second_set(now)), (Counts{3, 4, 7, 4, 0, 4, 3, 4, 1, 3, 2, 1, 3, 1, 3}));
 }
@@ -196,7 +196,7 @@ TEST(DemoSets, HoldTheirRecords) {
 TEST(DemoSets, EveryIdMentionAndLinkPointsIntoItsOwnSet) {
   std::set<std::string> all_ids;
   for (const char* when : {"2025-03-10T00:30:00.5+02:00", "2024-12-31T23:30:00.25-09:30"}) {
-    const GoTime now = at(when);
+    const GoTime now = instant(when);
     for (const DataSet& set : {first_set(now), second_set(now)}) {
       const std::string& project = set.project.id;
       SCOPED_TRACE(std::string(when) + " " + project);
@@ -285,7 +285,7 @@ TEST(DemoSets, EveryIdMentionAndLinkPointsIntoItsOwnSet) {
       }
       EXPECT_GT(check.deadline_mentions, 0);
       EXPECT_EQ(check.reminder_mentions, project == "demo-proj-pellowyn-mobile" ? 2 : 1);
-      if (now == at("2025-03-10T00:30:00.5+02:00")) {
+      if (now == instant("2025-03-10T00:30:00.5+02:00")) {
         for (const std::string& one : ids)
           EXPECT_TRUE(all_ids.insert(one).second) << "in both sets: " << one;
       }

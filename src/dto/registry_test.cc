@@ -32,12 +32,12 @@ constexpr RecordDescriber kLeafB{"test::b", "Leaf", "", build_leaf};
 
 // "file:line:column" of an entry's source location, as entry_text() writes it; the tests of the
 // locations themselves are the record descriptions' own.
-std::string source_of(const NamedRecordDescription& entry) {
+std::string location_text(const NamedRecordDescription& entry) {
   return entry.location.file + ":" + std::to_string(entry.location.line) + ":" +
          std::to_string(entry.location.column);
 }
 
-constexpr char kText[] = R"({"inline":"std::string","as":"string"})";
+constexpr char kStringDescription[] = R"({"inline":"std::string","as":"string"})";
 
 TEST(DescriptionRegistry, SelfReferenceRegistersOnceAndRefersToItself) {
   tree_builds = 0;
@@ -54,8 +54,8 @@ TEST(DescriptionRegistry, SelfReferenceRegistersOnceAndRefersToItself) {
   EXPECT_EQ(
       entry_text(entry->description),
       std::string(R"({"identity":"test::a::Tree","name":"Tree","module":"test::a",)") +
-          R"("doc":" A tree.","source":")" + source_of(entry->description) +
-          R"(","definition":{"record":[)" + R"(["id",{"type":)" + kText + R"(}],)" +
+          R"("doc":" A tree.","source":")" + location_text(entry->description) +
+          R"(","definition":{"record":[)" + R"(["id",{"type":)" + kStringDescription + R"(}],)" +
           R"(["children",{"type":{"inline":"std::vector","as":{"list":{"ref":"test::a::Tree"}}},)" +
           R"("optional":true,"attrs":{"skip_when":"empty_list","type_override":true}}]]}})");
 
@@ -65,11 +65,11 @@ TEST(DescriptionRegistry, SelfReferenceRegistersOnceAndRefersToItself) {
   EXPECT_EQ(entry_text(list),
             R"({"identity":"std::vector","name":"vector","module":"std","params":["T"],)"
             R"("source":")" +
-                source_of(list) + R"("})");
+                location_text(list) + R"("})");
   const auto& text = registry.find(kTextIdentity)->description;
   EXPECT_EQ(entry_text(text), R"({"identity":"std::string","name":"string","module":"std",)"
                               R"("source":")" +
-                                  source_of(text) + R"("})");
+                                  location_text(text) + R"("})");
   EXPECT_FALSE(registry.inline_switch());
 }
 
@@ -167,14 +167,14 @@ TEST(DescriptionRegistry, ChannelEntryKeepsNoDefinitionAndIsAnsweredByReference)
   EXPECT_EQ(entry_text(channel_entry),
             R"({"identity":"shell::ipc::Channel","name":"Channel","module":"shell::ipc",)"
             R"("params":["Event"],"source":")" +
-                source_of(channel_entry) + R"("})");
+                location_text(channel_entry) + R"("})");
   ASSERT_NE(fresh.find(kMarkerIdentity), nullptr);
   const auto& marker_entry = fresh.find(kMarkerIdentity)->description;
   EXPECT_EQ(entry_text(marker_entry),
             R"({"identity":"dto::description::TypeMarker","name":"TypeMarker",)"
             R"("module":"dto::description","params":["T"],)"
             R"("source":")" +
-                source_of(marker_entry) + R"("})");
+                location_text(marker_entry) + R"("})");
   EXPECT_EQ(fresh.size(), 2u);
 }
 

@@ -32,7 +32,7 @@ TEST(TrimWhiteSpace, RemovesEveryWhiteSpaceCharacterAtBothEndsOnly) {
       {"\xC3\xA9 ", "\xC3\xA9"},  // multi-byte letter kept
   };
   for (const Case& c : cases)
-    EXPECT_EQ(trim_white_space(c.input), c.expected) << testing::PrintToString(c.input);
+    EXPECT_EQ(trim_white_space(c.input), c.expected) << ::testing::PrintToString(c.input);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ class RecordingLauncher final : public opener::Launcher {
   bool fail = false;
 };
 
-struct Case {
+struct UrlCase {
   std::string url;
   std::string refusal;  // empty: opened
   std::string opened;   // what the opener receives
@@ -30,7 +30,7 @@ struct Case {
 
 TEST(OpenUrlTest, RefusesInCheckOrderAndOpensTheReassembledText) {
   const std::string nul("https://x/\0", 11);
-  const std::vector<Case> cases = {
+  const std::vector<UrlCase> cases = {
       // 1. A byte 0 wins over everything, also over a text that would not parse.
       {nul, "null bytes not allowed in URL", ""},
       {std::string("http://a b\0", 11), "null bytes not allowed in URL", ""},

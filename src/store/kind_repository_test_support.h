@@ -11,15 +11,25 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "json/go_time.h"
 #include "store/kind_repository_support.h"
 #include "store/kind_store.h"
+#include "store/records.h"
 #include "store/test_support.h"
 #include "store/testing/test_clock.h"
 #include "store/testing/test_ids.h"
 
 namespace store::testing {
+
+// A paragraph node of the given id, the smallest node a record's tree can hold.
+inline domain::Node paragraph(std::string id) {
+  domain::Node n;
+  n.id = std::move(id);
+  n.type = "urn:qd:node:paragraph";
+  return n;
+}
 
 inline gocompat::json::GoTime at_seconds(std::int64_t seconds, std::uint32_t nanoseconds = 0,
                                          std::int32_t offset = 0) {

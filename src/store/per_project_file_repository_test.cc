@@ -21,16 +21,10 @@ using testing::at_seconds;
 using testing::DataFolder;
 using testing::file_text;
 using testing::ids_of;
+using testing::paragraph;
 using testing::path_exists;
 using testing::put_file;
 using testing::put_folder;
-
-domain::Node node(std::string id) {
-  domain::Node n;
-  n.id = std::move(id);
-  n.type = "urn:qd:node:paragraph";
-  return n;
-}
 
 domain::WikiPage page(std::string id, std::string project, std::int64_t position) {
   domain::WikiPage p;
@@ -40,7 +34,7 @@ domain::WikiPage page(std::string id, std::string project, std::int64_t position
   p.position = position;
   p.created_at = at_seconds(100);
   p.updated_at = at_seconds(100);
-  p.nodes.push_back(node("n-" + p.id));
+  p.nodes.push_back(paragraph("n-" + p.id));
   return p;
 }
 
@@ -195,7 +189,7 @@ TEST_F(PerProjectTest, UpdateKeepsStoredFieldsAndLooksOnlyInTheNamedProject) {
 
 TEST_F(PerProjectTest, SetNodesTakesTheGivenInstantOrKeepsTheStoredOne) {
   put(page("p", "A", 1));
-  domain::NodeList nodes{node("x"), std::nullopt, node("y")};
+  domain::NodeList nodes{paragraph("x"), std::nullopt, paragraph("y")};
   auto kept = wiki.set_nodes("p", nodes, std::nullopt);
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(kept->size(), 3u);

@@ -14,16 +14,10 @@ namespace {
 using testing::at_seconds;
 using testing::DataFolder;
 using testing::file_text;
+using testing::paragraph;
 using testing::path_exists;
 using testing::put_file;
 using testing::put_folder;
-
-domain::Node node(std::string id) {
-  domain::Node n;
-  n.id = std::move(id);
-  n.type = "urn:qd:node:paragraph";
-  return n;
-}
 
 domain::Project project(std::string id, gocompat::json::GoTime created) {
   domain::Project p;
@@ -31,7 +25,7 @@ domain::Project project(std::string id, gocompat::json::GoTime created) {
   p.name = "P " + p.id;
   p.created_at = created;
   p.updated_at = created;
-  p.nodes.push_back(node("n-" + p.id));
+  p.nodes.push_back(paragraph("n-" + p.id));
   return p;
 }
 
@@ -127,7 +121,7 @@ TEST_F(ProjectFileRepositoryTest, UpdateKeepsCreatedAtAndNodes) {
 
 TEST_F(ProjectFileRepositoryTest, SetNodesTakesTheGivenInstantOrKeepsTheStoredOne) {
   put(project("p", at_seconds(1000)));
-  domain::NodeList nodes{node("x"), std::nullopt};
+  domain::NodeList nodes{paragraph("x"), std::nullopt};
   auto kept = projects.set_nodes("p", nodes, std::nullopt);
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(kept->size(), 2u);
