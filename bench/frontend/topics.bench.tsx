@@ -2,10 +2,13 @@
 // of the cards beside a bare list of the same cards, and the thread opened from the open topic
 // (its panel draws every message in a read-only editor) beside 1,000 bare read-only editors
 // opened on the same documents (the floor: what the editor library itself costs). The screen
-// with the topic open but no thread shows what the opening adds. What is opened stays open
-// until the group ends, so that only the opening is timed. Each editor costs tens of
-// milliseconds here, so the thread group runs for many minutes.
-// Run by hand: bench/frontend/run topics
+// with the topic open but no thread shows what the opening adds. A sample of the first render
+// draws the list and takes it down again, both timed, for the cards and the floor alike. An
+// opening of the thread group is timed alone: what it opened is closed after it, outside the
+// timed part, and each is one sample (the thread and the floor without a warm-up: one takes
+// minutes here, every editor costing tens of milliseconds, more the more editors the page
+// holds). The whole run takes six to eight minutes on a busy machine of eight cores.
+// Run by hand: bench/frontend/run topics.bench.tsx
 
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
@@ -89,6 +92,25 @@ function showSection(selected: string | null) {
 
 afterAll(() => cleanup());
 
+// What an opening opened, closed by the bench's teardown, outside the timed part.
+const opened: (() => void)[] = [];
+const closeLater = (close: () => void) => void opened.push(close);
+const closeOpened = () => opened.splice(0).forEach((close) => close());
+
+// One timed opening, no warm-up, in a page that holds nothing of an earlier one: the editor
+// binding destroys an unmounted editor on a timer, so the setup lets those timers run first.
+// The functions are async so that the bench library does not call them once more, untimed, to
+// learn whether they answer a promise (that opening would stay in the page while the timed one
+// runs).
+const oneOpening = {
+  warmupIterations: 0,
+  warmupTime: 0,
+  iterations: 1,
+  time: 0,
+  setup: () => new Promise<void>((settled) => setTimeout(settled, 20)),
+  teardown: closeOpened,
+};
+
 describe("topics section with 500 topics, first render", () => {
   bench(
     "first render of the cards",
@@ -131,34 +153,34 @@ describe("topics section with 500 topics, first render", () => {
 });
 
 describe("opening a thread of 1,000 messages", () => {
-  const opened: (() => void)[] = [];
-  afterAll(() => opened.splice(0).forEach((close) => close()));
+  // First, and with a warm-up: this opening is short enough that a cold start, or the garbage
+  // of an opening of 1,000 editors before it, would show in its one sample.
+  bench(
+    "the open topic, no thread opened",
+    async () => {
+      const view = showSection("t0");
+      closeLater(() => view.unmount());
+    },
+    { ...oneOpening, warmupIterations: 1 },
+  );
 
   bench(
     "the open topic, its thread opened and drawn",
-    () => {
+    async () => {
       const view = showSection("t0");
-      opened.push(() => view.unmount());
+      closeLater(() => view.unmount());
       const row = view.container.querySelector(
         '[data-thread-row="th"] > div > button:last-child',
       );
       if (!row) throw new Error("no thread row");
       act(() => void fireEvent.click(row));
       const panels = document.querySelectorAll('[data-testid="message-list"]');
-      const drawn =
-        panels[panels.length - 1]?.querySelectorAll(".ProseMirror p").length;
+      if (panels.length !== 1)
+        throw new Error(`${panels.length} thread panels`);
+      const drawn = panels[0]!.querySelectorAll(".ProseMirror p").length;
       if (drawn !== MESSAGES) throw new Error(`${drawn} messages drawn`);
     },
-    { iterations: 3, warmupIterations: 1 },
-  );
-
-  bench(
-    "the open topic, no thread opened",
-    () => {
-      const view = showSection("t0");
-      opened.push(() => view.unmount());
-    },
-    { iterations: 3, warmupIterations: 1 },
+    oneOpening,
   );
 
   const documents = messages.map(
@@ -166,7 +188,7 @@ describe("opening a thread of 1,000 messages", () => {
   );
   bench(
     "floor: 1,000 bare read-only editors opened on the same documents",
-    () => {
+    async () => {
       const holder = document.createElement("div");
       document.body.append(holder);
       const editors = documents.map((content) => {
@@ -179,11 +201,11 @@ describe("opening a thread of 1,000 messages", () => {
           editable: false,
         });
       });
-      opened.push(() => {
+      closeLater(() => {
         editors.forEach((editor) => editor.destroy());
         holder.remove();
       });
     },
-    { iterations: 3, warmupIterations: 1 },
+    oneOpening,
   );
 });
