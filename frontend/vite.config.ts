@@ -1,5 +1,6 @@
 import { readFileSync, readdirSync, statSync } from "node:fs";
 import { createRequire } from "node:module";
+import { availableParallelism } from "node:os";
 import { dirname, join, relative, resolve } from "node:path";
 import { brotliCompressSync, constants as zlibConstants } from "node:zlib";
 import react from "@vitejs/plugin-react";
@@ -147,5 +148,8 @@ export default defineConfig({
     css: false,
     // Screens render slowly under jsdom on a small, busy machine; a timeout is no measure of speed here.
     testTimeout: 30_000,
+    // Vitest keeps one core for itself by default, which on a two-core machine runs the files one
+    // at a time.
+    maxWorkers: availableParallelism(),
   },
 });

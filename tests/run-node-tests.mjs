@@ -2,6 +2,7 @@
 // that the last line of the output is "N passed, N failed". Exits non-zero when a test failed.
 //   node tests/run-node-tests.mjs [--serial] FOLDER-OR-FILE...
 import { spawnSync } from 'node:child_process';
+import { availableParallelism } from 'node:os';
 import { readdirSync, statSync } from 'node:fs';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -35,7 +36,9 @@ const result = spawnSync(
     '--test',
     `--test-reporter=${join(here, 'summary-reporter.mjs')}`,
     '--test-reporter-destination=stdout',
-    ...(serial ? ['--test-concurrency=1'] : []),
+    // node:test keeps one core for itself by default, which on a two-core machine runs the files
+    // one at a time; the work is in the programs they start, so every core can take a file.
+    `--test-concurrency=${serial ? 1 : availableParallelism()}`,
     ...files,
   ],
   { stdio: 'inherit' },
