@@ -470,7 +470,11 @@ void Application::on_app_request(WebKitURISchemeRequest* request, gpointer self)
     return;
   }
   const gint64 length = static_cast<gint64>(file->body.size());
-  GBytes* bytes = g_bytes_new(file->body.data(), file->body.size());
+  // The answer takes the decoded file over rather than a copy of it: the script bundle is large.
+  auto* body = new std::string(std::move(file->body));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer owned) { delete static_cast<std::string*>(owned); },
+      body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);

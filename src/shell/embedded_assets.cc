@@ -12,14 +12,19 @@ namespace shell {
 std::optional<std::string> decompress_asset(std::span<const std::uint8_t> stream,
                                             std::size_t size) {
   // One byte more than expected, so that a stream that decodes to more does not pass as complete.
-  std::string out(size + 1, '\0');
-  std::size_t decoded = out.size();
-  const BrotliDecoderResult result = BrotliDecoderDecompress(
-      stream.size(), stream.data(), &decoded, reinterpret_cast<std::uint8_t*>(out.data()));
+  // The buffer is not cleared first: the decoder writes every byte that is kept.
+  std::string out;
+  BrotliDecoderResult result = BROTLI_DECODER_RESULT_ERROR;
+  std::size_t decoded = 0;
+  out.resize_and_overwrite(size + 1, [&](char* buffer, std::size_t capacity) {
+    decoded = capacity;
+    result = BrotliDecoderDecompress(stream.size(), stream.data(), &decoded,
+                                     reinterpret_cast<std::uint8_t*>(buffer));
+    return result == BROTLI_DECODER_RESULT_SUCCESS ? decoded : std::size_t{0};
+  });
   if (result != BROTLI_DECODER_RESULT_SUCCESS || decoded != size) {
     return std::nullopt;
   }
-  out.resize(size);
   return out;
 }
 

@@ -1,4 +1,5 @@
 import { getSchema, type AnyExtension } from "@tiptap/core";
+import type { Schema } from "@tiptap/pm/model";
 import StarterKit from "@tiptap/starter-kit";
 import TextAlign from "@tiptap/extension-text-align";
 import Underline from "@tiptap/extension-underline";
@@ -31,7 +32,13 @@ export function topicEditorExtensions(placeholder?: string): AnyExtension[] {
   ];
 }
 
-const topicSchema = getSchema(topicEditorExtensions());
+// Made on the first description or message opened, not while the window starts.
+let schema: Schema | undefined;
+
+function topicSchema(): Schema {
+  schema ??= getSchema(topicEditorExtensions());
+  return schema;
+}
 
 const EMPTY_DOCUMENT: EditorDocument = { type: "doc", content: [{ type: "paragraph" }] };
 
@@ -47,7 +54,7 @@ export interface OpenedText {
 
 function checked(document: EditorDocument): boolean {
   try {
-    topicSchema.nodeFromJSON(document).check();
+    topicSchema().nodeFromJSON(document).check();
     return true;
   } catch {
     return false;

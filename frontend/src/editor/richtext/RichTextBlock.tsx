@@ -30,7 +30,7 @@ export function openDocument(content: Record<string, unknown>): OpenedDocument {
   const stored = content.nodes;
   const malformed = stored !== undefined && !Array.isArray(stored);
   const document = toTipTap(Array.isArray(stored) ? (stored as RttNode[]) : []);
-  editorSchema.nodeFromJSON(document);
+  editorSchema().nodeFromJSON(document);
   return { document, malformed };
 }
 

@@ -310,9 +310,9 @@ describe("stored rich text through the editor and back", () => {
   });
 
   it("maps every node of the editor's schema both ways", () => {
-    const editorNodes = Object.keys(editorSchema.nodes).filter((name) => name !== "doc");
+    const editorNodes = Object.keys(editorSchema().nodes).filter((name) => name !== "doc");
     expect(editorNodes.filter((name) => !(name in TIPTAP_TO_RTT))).toEqual([]);
-    expect(Object.values(RTT_TO_TIPTAP).filter((name) => !(name in editorSchema.nodes))).toEqual(
+    expect(Object.values(RTT_TO_TIPTAP).filter((name) => !(name in editorSchema().nodes))).toEqual(
       [],
     );
   });
