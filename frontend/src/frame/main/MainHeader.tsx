@@ -47,7 +47,12 @@ export function MainHeader({ projects }: { projects: readonly RailProject[] | un
       >
         <ChevronRight className="h-4 w-4" />
       </button>
-      <div className="flex min-w-0 items-center gap-1.5 text-sm">
+      <div
+        className={joinClasses(
+          "flex min-w-0 items-center gap-1.5 text-sm",
+          scope.kind === "project" ? "shrink-[1000]" : "shrink-0",
+        )}
+      >
         {scope.kind === "project" ? (
           <Breadcrumbs projectId={scope.id} projectName={project?.name} />
         ) : (
@@ -57,7 +62,7 @@ export function MainHeader({ projects }: { projects: readonly RailProject[] | un
         )}
       </div>
       <SaveIndicator />
-      <div className="flex flex-1 items-center justify-end gap-2">
+      <div className="flex min-w-0 flex-1 basis-auto items-center justify-end gap-2">
         {content}
         {actions.map((action) => (
           <button
