@@ -1,3 +1,4 @@
+import { useRef } from "react";
 import { Plus } from "lucide-react";
 import { RefusalText, useRefusal } from "../controls";
 import { joinClasses } from "../frame/shared/classes";
@@ -5,7 +6,8 @@ import { useBlockCreator } from "./queries";
 
 /**
  * The button under a record's blocks that adds one at their end and puts the focus in it. A
- * refused create is said under the button; the next one that lands clears it.
+ * refused create is said under the button; the next one that lands clears it. A click while a
+ * block is still being made (the second of a double click) makes no second one.
  */
 export function AddBlockButton({
   contextId,
@@ -22,11 +24,22 @@ export function AddBlockButton({
 }) {
   const blocks = useBlockCreator(contextId, contextType);
   const { refusal, handlers } = useRefusal();
+  const creating = useRef(false);
+  const add = () => {
+    if (creating.current) return;
+    creating.current = true;
+    void blocks
+      .create()
+      .then(handlers.onSuccess, handlers.onError)
+      .finally(() => {
+        creating.current = false;
+      });
+  };
   return (
     <>
       <button
         type="button"
-        onClick={() => void blocks.create().then(handlers.onSuccess, handlers.onError)}
+        onClick={add}
         className={joinClasses(
           "flex items-center gap-1.5 rounded-md px-2 py-1 text-sm text-neutral-500 hover:text-neutral-200",
           className,

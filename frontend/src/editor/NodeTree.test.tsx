@@ -194,6 +194,28 @@ describe("adding blocks", () => {
     expect(document.querySelectorAll(".ProseMirror")).toHaveLength(2);
   });
 
+  it("makes one block for a double click, and the next for a click after it landed", async () => {
+    core = installFakeNodeCore([]);
+    render(
+      <QueryClientProvider client={treeClient()}>
+        <ScreenWithAdd contextId="w" contextType="wiki" projectId="p" />
+      </QueryClientProvider>,
+    );
+    await waitFor(() => expect(core.sent("get_node_tree")).toHaveLength(1));
+    const release = core.hold("create_node");
+    fireEvent.click(screen.getByText("Add block"));
+    fireEvent.click(screen.getByText("Add block"));
+    release();
+    await waitFor(() => expect(document.querySelectorAll(".ProseMirror")).toHaveLength(1));
+    await act(async () => {
+      await new Promise((done) => setTimeout(done, 20));
+    });
+    expect(core.sent("create_node")).toHaveLength(2);
+    fireEvent.click(screen.getByText("Add block"));
+    await waitFor(() => expect(document.querySelectorAll(".ProseMirror")).toHaveLength(2));
+    expect(core.sent("create_node")).toHaveLength(4);
+  });
+
   it("says a refused add under the button and clears it when the next add lands", async () => {
     core = installFakeNodeCore([]);
     core.refuse("create_node", "the owner is gone");

@@ -47,7 +47,12 @@ export function MainHeader({ projects }: { projects: readonly RailProject[] | un
       >
         <ChevronRight className="h-4 w-4" />
       </button>
-      <div className="flex min-w-0 items-center gap-1.5 text-sm">
+      <div
+        className={joinClasses(
+          "flex min-w-0 items-center gap-1.5 text-sm",
+          scope.kind === "project" ? "shrink-[1000]" : "shrink-0",
+        )}
+      >
         {scope.kind === "project" ? (
           <Breadcrumbs projectId={scope.id} projectName={project?.name} />
         ) : (
@@ -57,7 +62,7 @@ export function MainHeader({ projects }: { projects: readonly RailProject[] | un
         )}
       </div>
       <SaveIndicator />
-      <div className="flex min-w-0 flex-1 items-center justify-end gap-2">
+      <div className="flex min-w-0 flex-1 basis-auto items-center justify-end gap-2">
         {content}
         {actions.map((action) => (
           <button
@@ -67,7 +72,7 @@ export function MainHeader({ projects }: { projects: readonly RailProject[] | un
             aria-label={action.label ?? action.title}
             aria-pressed={action.active ?? undefined}
             className={joinClasses(
-              "flex items-center gap-1 rounded-md px-1.5 py-1 text-xs text-neutral-400 hover:bg-neutral-800 hover:text-neutral-200",
+              "flex shrink-0 items-center gap-1 whitespace-nowrap rounded-md px-1.5 py-1 text-xs text-neutral-400 hover:bg-neutral-800 hover:text-neutral-200",
               action.active && "bg-neutral-800 text-neutral-100",
             )}
             onClick={action.onClick}
