@@ -510,18 +510,28 @@ export async function answerFileChooser(display, title, path) {
   };
   let id = '';
   await waitFor(async () => (id = await find()) !== '', { timeoutMs: 20000, what: `the file chooser "${title}"` });
-  await xdotool(['windowfocus', '--sync', id]);
-  await xdotool(['key', '--clearmodifiers', 'ctrl+l']);
-  await xdotool(['type', '--delay', '30', path]);
-  // The chooser takes Enter only once it has checked the typed path, which it does in its own
-  // time: Enter goes to the chooser's window itself (never to whatever has the focus after it
-  // closed) until the chooser is gone.
-  await waitFor(
-    async () => {
-      if ((await find()) === '') return true;
+  const closed = (timeoutMs) =>
+    waitFor(async () => (await find()) === '', { timeoutMs, what: 'the chooser to close' }).then(
+      () => true,
+      () => false,
+    );
+  // On a busy machine a chooser that has only just appeared can lose the first keys typed into it,
+  // and then no Enter makes it take the path. So the path is typed again, over what the location
+  // field holds, whenever some seconds of Enter have not closed it.
+  for (let attempt = 1; ; attempt++) {
+    if ((await find()) === '') return;
+    await xdotool(['windowfocus', '--sync', id]);
+    await xdotool(['key', '--clearmodifiers', 'ctrl+l']);
+    await xdotool(['key', '--clearmodifiers', 'ctrl+a']);
+    await xdotool(['type', '--delay', '30', path]);
+    // The chooser takes Enter only once it has checked the typed path, which it does in its own
+    // time: Enter goes to the chooser's window itself (never to whatever has the focus after it
+    // closed) until the chooser is gone.
+    for (let press = 0; press < 10; press++) {
+      if ((await find()) === '') return;
       await xdotool(['key', '--window', id, 'Return']).catch(() => undefined);
-      return waitFor(async () => (await find()) === '', { timeoutMs: 500, what: 'the chooser to take Enter' }).catch(() => false);
-    },
-    { timeoutMs: 15000, what: 'the file chooser to take the path and close' },
-  );
+      if (await closed(600)) return;
+    }
+    if (attempt === 3) throw new Error(`the file chooser "${title}" did not take the path ${path}`);
+  }
 }
