@@ -1,6 +1,5 @@
-import { useRef } from "react";
 import { Plus } from "lucide-react";
-import { RefusalText, useRefusal } from "../controls";
+import { RefusalText, useOneSendAtATime, useRefusal } from "../controls";
 import { joinClasses } from "../frame/shared/classes";
 import { useBlockCreator } from "./queries";
 
@@ -24,16 +23,10 @@ export function AddBlockButton({
 }) {
   const blocks = useBlockCreator(contextId, contextType);
   const { refusal, handlers } = useRefusal();
-  const creating = useRef(false);
+  const sending = useOneSendAtATime();
   const add = () => {
-    if (creating.current) return;
-    creating.current = true;
-    void blocks
-      .create()
-      .then(handlers.onSuccess, handlers.onError)
-      .finally(() => {
-        creating.current = false;
-      });
+    if (!sending.begin()) return;
+    void blocks.create().then(handlers.onSuccess, handlers.onError).finally(sending.end);
   };
   return (
     <>

@@ -1,5 +1,5 @@
 import { getSchema, type AnyExtension } from "@tiptap/core";
-import type { Schema } from "@tiptap/pm/model";
+import { madeOnFirstUse } from "../frame/shared/firstUse";
 import StarterKit from "@tiptap/starter-kit";
 import TextAlign from "@tiptap/extension-text-align";
 import Underline from "@tiptap/extension-underline";
@@ -33,12 +33,7 @@ export function topicEditorExtensions(placeholder?: string): AnyExtension[] {
 }
 
 // Made on the first description or message opened, not while the window starts.
-let schema: Schema | undefined;
-
-function topicSchema(): Schema {
-  schema ??= getSchema(topicEditorExtensions());
-  return schema;
-}
+const topicSchema = madeOnFirstUse(() => getSchema(topicEditorExtensions()));
 
 const EMPTY_DOCUMENT: EditorDocument = { type: "doc", content: [{ type: "paragraph" }] };
 

@@ -1,5 +1,5 @@
 import { getSchema, type AnyExtension } from "@tiptap/core";
-import type { Schema } from "@tiptap/pm/model";
+import { madeOnFirstUse } from "../../frame/shared/firstUse";
 import StarterKit from "@tiptap/starter-kit";
 import TextAlign from "@tiptap/extension-text-align";
 import Underline from "@tiptap/extension-underline";
@@ -59,13 +59,8 @@ export function editorExtensions(placeholder: string = PLACEHOLDER_TEXT): AnyExt
 /** The extensions of every block editor; one set serves them all. */
 export const blockEditorExtensions: readonly AnyExtension[] = editorExtensions();
 
-let schema: Schema | undefined;
-
 /**
  * The schema of the block editors, made once, on the first document opened (not while the window
  * starts): documents are checked against it before opening.
  */
-export function editorSchema(): Schema {
-  schema ??= getSchema([...blockEditorExtensions]);
-  return schema;
-}
+export const editorSchema = madeOnFirstUse(() => getSchema([...blockEditorExtensions]));
