@@ -21,7 +21,9 @@ if (!existsSync(floorProgram)) {
 }
 
 const clockTick = 100; // USER_HZ: /proc/<pid>/stat counts in hundredths of a second on Linux
-const bootTime = Number((await readFile('/proc/stat', 'utf8')).match(/^btime (\d+)$/m)[1]) * 1000;
+// The boot's wall-clock time to the hundredth of a second (the kernel's btime is whole seconds,
+// which would shift every process start by up to a second).
+const bootTime = Date.now() - Number((await readFile('/proc/uptime', 'utf8')).split(' ')[0]) * 1000;
 
 // The wall-clock time the process began, to the clock tick.
 async function processStart(pid) {
