@@ -29,68 +29,11 @@ function fontLicences(): Plugin {
   };
 }
 
-// The web view reads the .woff2 faces only: the older .woff fallbacks the font packages list are
-// taken out of every @font-face and left out of the bundle.
-const WOFF_SOURCE =
-  /,\s*url\((?:"[^"]*\.woff"|'[^']*\.woff'|[^)'"]*\.woff|"?data:font\/woff;[^)]*)\)\s*format\((?:"woff"|'woff')\)/g;
-
-// The faces the first screen waits for (their Latin subsets) are asked for by the page itself
-// before the script runs, so that waiting for them overlaps loading the script.
-const PRELOADED_FACES = [/^assets\/geist-latin-(400|500|600)-normal\.[0-9a-f]+\.woff2$/];
-
-// The whole bundle, compressed file by file as the program embeds it, stays within this. About a
-// third is the font faces the style sheet declares; most of the script is React, the rich-text
-// editor (TipTap over ProseMirror) with its slash menu and markdown renderer, and the animation
-// library.
-export const BUNDLE_BROTLI_LIMIT = 640 * 1024;
-
-function woff2Only(): Plugin {
-  return {
-    name: "ordelin-woff2-only",
-    apply: "build",
-    enforce: "post",
-    generateBundle(_options, bundle) {
-      for (const [fileName, item] of Object.entries(bundle)) {
-        if (fileName.endsWith(".woff")) {
-          delete bundle[fileName];
-        } else if (
-          item.type === "asset" &&
-          fileName.endsWith(".css") &&
-          typeof item.source === "string"
-        ) {
-          item.source = item.source.replace(WOFF_SOURCE, "");
-          if (/\.woff["')]/.test(item.source)) this.error(`${fileName} still names a .woff face`);
-        }
-      }
-    },
-  };
-}
-
-function fontPreloads(): Plugin {
-  return {
-    name: "ordelin-font-preloads",
-    apply: "build",
-    transformIndexHtml: {
-      order: "post",
-      handler(_html, context) {
-        const faces = Object.keys(context.bundle ?? {}).filter((name) =>
-          PRELOADED_FACES.some((face) => face.test(name)),
-        );
-        return faces.sort().map((name) => ({
-          tag: "link",
-          attrs: {
-            rel: "preload",
-            href: `/${name}`,
-            as: "font",
-            type: "font/woff2",
-            crossorigin: "",
-          },
-          injectTo: "head-prepend" as const,
-        }));
-      },
-    },
-  };
-}
+// The whole bundle, compressed file by file as the program embeds it, stays within this. About
+// half is the font faces the style sheet declares (each face as .woff2 and .woff); most of the
+// script is React, the rich-text editor (TipTap over ProseMirror) with its slash menu and markdown
+// renderer, and the animation library.
+export const BUNDLE_BROTLI_LIMIT = 960 * 1024;
 
 function listFiles(folder: string): string[] {
   return readdirSync(folder).flatMap((name) => {
@@ -99,7 +42,8 @@ function listFiles(folder: string): string[] {
   });
 }
 
-// Fails the build when a .woff reaches the output or the compressed total passes the limit.
+// Fails the build when a script holds a character outside ASCII or the compressed total passes
+// the limit.
 function bundleBudget(): Plugin {
   let outDir = "dist";
   return {
@@ -111,8 +55,11 @@ function bundleBudget(): Plugin {
     closeBundle() {
       let total = 0;
       for (const path of listFiles(outDir)) {
-        if (path.endsWith(".woff")) this.error(`${relative(outDir, path)} is a .woff face`);
-        total += brotliCompressSync(readFileSync(path), {
+        const bytes = readFileSync(path);
+        if (path.endsWith(".js") && bytes.some((byte) => byte > 0x7f)) {
+          this.error(`${relative(outDir, path)} holds a character outside ASCII`);
+        }
+        total += brotliCompressSync(bytes, {
           params: { [zlibConstants.BROTLI_PARAM_QUALITY]: zlibConstants.BROTLI_MAX_QUALITY },
         }).length;
       }
@@ -126,7 +73,7 @@ function bundleBudget(): Plugin {
 export default defineConfig({
   // The page is served from the root of the app origin and asks for /assets/... itself.
   base: "/",
-  plugins: [react(), tailwindcss(), fontLicences(), woff2Only(), fontPreloads(), bundleBudget()],
+  plugins: [react(), tailwindcss(), fontLicences(), bundleBudget()],
   build: {
     outDir: "dist",
     emptyOutDir: true,
@@ -138,6 +85,10 @@ export default defineConfig({
         assetFileNames: "assets/[name].[hash][extname]",
         hashCharacters: "hex",
         codeSplitting: false,
+        // Every character outside ASCII written as an escape: a script that is ASCII throughout is
+        // kept by the web view in one byte per character, and parses a fifth faster than one with a
+        // single "…" in it, which turns the whole text into two bytes per character.
+        charset: "ascii",
       },
     },
   },

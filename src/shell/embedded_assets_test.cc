@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,55 @@ TEST(EmbeddedAssetTable, HoldsEveryFileOfTheFrontEndBuildAndEachDecodes) {
   std::sort(scripts.begin(), scripts.end());
   std::sort(hashes.begin(), hashes.end());
   EXPECT_EQ(hashes, scripts);
+}
+
+// The table holds the page, one script, one style sheet, the fonts of every face as .woff2 and as
+// .woff (a file under 4 KiB lives in the style sheet instead) and the two licence texts; the page
+// asks for the script and the style sheet and for nothing else.
+TEST(EmbeddedAssetTable, HoldsOnePageOneScriptOneStyleSheetTheFontsAndTheirLicences) {
+  const EmbeddedAssets assets;
+  std::map<std::string, int> kinds;
+  std::string script;
+  std::string style_sheet;
+  for (const AssetEntry& entry : assets.entries()) {
+    const std::string key(entry.key);
+    const std::string kind = key.substr(key.rfind('.') + 1);
+    ++kinds[kind];
+    if (kind == "js") {
+      script = key;
+    } else if (kind == "css") {
+      style_sheet = key;
+    } else if (kind == "woff" || kind == "woff2") {
+      EXPECT_TRUE(key.starts_with("/assets/geist-")) << key;
+      EXPECT_GE(entry.size, 4096u) << key;
+    }
+  }
+  const std::map<std::string, int> expected{{"html", 1},   {"js", 1},    {"css", 1},
+                                            {"woff2", 23}, {"woff", 35}, {"txt", 2}};
+  EXPECT_EQ(kinds, expected);
+  EXPECT_EQ(assets.entries().size(), 63u);
+  EXPECT_NE(assets.find("/licenses/Geist-OFL.txt"), nullptr);
+  EXPECT_NE(assets.find("/licenses/GeistMono-OFL.txt"), nullptr);
+
+  const std::optional<std::string> page = assets.get(std::string(kEntryPageKey));
+  ASSERT_TRUE(page);
+  EXPECT_NE(page->find("<script type=\"module\" crossorigin src=\"" + script + "\"></script>"),
+            std::string::npos)
+      << *page;
+  EXPECT_NE(page->find("<link rel=\"stylesheet\" crossorigin href=\"" + style_sheet + "\">"),
+            std::string::npos)
+      << *page;
+  const auto count = [&](std::string_view text) {
+    std::size_t found = 0;
+    for (std::size_t at = page->find(text); at != std::string::npos;
+         at = page->find(text, at + 1)) {
+      ++found;
+    }
+    return found;
+  };
+  EXPECT_EQ(count("<script"), 1u);
+  EXPECT_EQ(count("<link"), 1u);
+  EXPECT_NE(page->find("<body>\n    <div id=\"root\"></div>\n  </body>"), std::string::npos);
 }
 
 }  // namespace
