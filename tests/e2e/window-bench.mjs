@@ -1,12 +1,14 @@
 // Measures the real window (not a test): the time from the start of the program's process, and
 // from asking for a session, which starts it, to the page's first contentful paint, beside the
 // same times for a bare web view on a small local page (bench/window_floor), started alternately
-// in one run; then the round trip of a command through the page bridge, one after another and
-// many at once.
+// in one run; beside them the bare web view on a local copy of the front end's build, which then
+// runs without its core (every command fails at once, as outside the shell): what the page alone
+// costs to parse, start and draw. Then the round trip of a command through the page bridge, one
+// after another and many at once.
 //   node tests/e2e/window-bench.mjs      (program as in lib.mjs: $ORDELIN_PROGRAM or the release build;
 //                                         floor: $ORDELIN_FLOOR or build/bench/bench/window_floor)
 import { existsSync } from 'node:fs';
-import { mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
+import { cp, mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { createServer, connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -127,11 +129,29 @@ const display = await startDisplay();
 const pageDir = await mkdtemp(join(tmpdir(), 'ordelin-floor-'));
 const page = join(pageDir, 'index.html');
 await writeFile(page, '<!doctype html><meta charset="utf-8"><title>floor</title><p>A local page.</p>\n');
+// The front end from a file: a file page may not load module scripts or cross-origin requests, so
+// the script is a deferred classic one (it has no imports) and the paths are relative.
+const frontDir = join(pageDir, 'front');
+await cp(join(repoRoot, 'frontend/dist'), frontDir, { recursive: true });
+const frontPage = join(frontDir, 'index.html');
+await writeFile(
+  frontPage,
+  (await readFile(frontPage, 'utf8'))
+    .replace(/<script type="module" crossorigin src="\/([^"]+)">/, '<script defer src="$1">')
+    .replace(/<link rel="stylesheet" crossorigin href="\/([^"]+)">/, '<link rel="stylesheet" href="$1">'),
+);
+for (const name of await readdir(join(frontDir, 'assets'))) {
+  if (!name.endsWith('.css')) continue;
+  const sheet = join(frontDir, 'assets', name);
+  await writeFile(sheet, (await readFile(sheet, 'utf8')).replaceAll('url(/assets/', 'url(./'));
+}
 try {
   const program = [];
   const floor = [];
+  const front = [];
   for (let round = 0; round < ROUNDS; round++) {
     floor.push(await floorRound(home, display, page));
+    front.push(await floorRound(home, display, frontPage));
     const { app, ...times } = await programRound(home, display);
     program.push(times);
     if (round < ROUNDS - 1) await app.stop();
@@ -153,9 +173,11 @@ try {
       for (const key of ['exec', 'asked']) {
         const ours = median(program.map((r) => r[key]));
         const bare = median(floor.map((r) => r[key]));
+        const alone = median(front.map((r) => r[key]));
         const label = key === 'exec' ? 'exec -> first contentful paint' : 'session asked -> first contentful paint';
         console.log(
-          `${label} (median of ${ROUNDS}): program ${Math.round(ours)} ms, bare web view ${Math.round(bare)} ms, ratio ${(ours / bare).toFixed(2)}x`,
+          `${label} (median of ${ROUNDS}): program ${Math.round(ours)} ms, bare web view ${Math.round(bare)} ms, ratio ${(ours / bare).toFixed(2)}x; ` +
+            `the front end alone in the bare web view ${Math.round(alone)} ms (${(alone / bare).toFixed(2)}x), the program ${(ours / alone).toFixed(2)}x of that`,
         );
       }
       console.log(`get_theme round trip, sequential: ${rounds.sequential.toFixed(3)} ms per call`);
