@@ -150,12 +150,21 @@ try {
   const floor = [];
   const front = [];
   for (let round = 0; round < ROUNDS; round++) {
-    floor.push(await floorRound(home, display, page));
-    front.push(await floorRound(home, display, frontPage));
-    const { app, ...times } = await programRound(home, display);
-    program.push(times);
-    if (round < ROUNDS - 1) await app.stop();
-    else {
+    // The three start in a turning order, so that none always follows the same one (a start that
+    // follows the front end runs while that one's processes are still ending).
+    let app;
+    const starts = [
+      async () => floor.push(await floorRound(home, display, page)),
+      async () => front.push(await floorRound(home, display, frontPage)),
+      async () => {
+        const { app: started, ...times } = await programRound(home, display);
+        program.push(times);
+        if (round < ROUNDS - 1) await started.stop();
+        else app = started;
+      },
+    ];
+    for (let i = 0; i < starts.length; i++) await starts[(round + i) % starts.length]();
+    if (app) {
       const rounds = await app.browser.executeAsync((done) => {
         (async () => {
           const call = () => window.__ordelin.invoke('get_theme');
