@@ -659,6 +659,32 @@ std::expected<std::optional<std::vector<StampedPath>>, std::error_code> list_jso
   return Listing(std::move(listed));
 }
 
+JsonEntry query_json_entry(std::string_view folder, std::string_view name) {
+  JsonEntry entry;
+  const auto path = c_path(join_native(folder, name));
+  if (!path || name.empty() || name.front() == '.' || !ends_with_json(name))
+    return entry;
+  struct stat own;
+  if (::lstat(path->c_str(), &own) != 0) {
+    // Gone, or not to be queried: a listing would find the former absent and give the latter
+    // as the entry's error.
+    if (errno != ENOENT)
+      entry.listed = StampedPath{*path, std::unexpected(last_error())};
+    return entry;
+  }
+  if (S_ISDIR(own.st_mode))
+    return entry;
+  entry.single = !S_ISLNK(own.st_mode) && own.st_nlink <= 1;
+  StampedPath one{*path, FileStamp{}};
+  struct stat st;
+  if (S_ISLNK(own.st_mode) && ::stat(path->c_str(), &st) != 0)
+    one.stamp = std::unexpected(last_error());
+  else
+    one.stamp = regular_stamp(S_ISLNK(own.st_mode) ? st : own);
+  entry.listed = std::move(one);
+  return entry;
+}
+
 bool project_json_exists(std::string_view folder) {
   return exists(gocompat::filepath::join_slash({folder, "project.json"}));
 }

@@ -333,6 +333,17 @@ struct StampedPath {
 std::expected<std::optional<std::vector<StampedPath>>, std::error_code> list_json_stamped(
     std::string_view folder);
 
+// What `list_json_stamped(folder)` gives for the one entry `name` at this moment: nothing when
+// the listing would leave it out (no such entry, a folder, a name that is no record file's), else
+// its path and stamp. `single` tells whether the entry is a file of one name only: neither a
+// symbolic link nor a file with other links, so that every change to it is a change made in
+// `folder` itself.
+struct JsonEntry {
+  std::optional<StampedPath> listed;
+  bool single = true;
+};
+JsonEntry query_json_entry(std::string_view folder, std::string_view name);
+
 // Opens the regular file at `path` for reading as `read_file` does (without
 // blocking, checked to be a regular file) and returns its descriptor, which
 // the caller closes. For readers that stream a file rather than hold it whole.

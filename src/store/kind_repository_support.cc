@@ -387,7 +387,7 @@ StoreResult<std::vector<SharedRecord<Record>>> load_folder_shared(const KindStor
                                                                   const std::string& folder,
                                                                   LoadPolicy policy) {
   RecordMemory& memory = kind.memory();
-  auto listed = fs::list_json_stamped(folder);
+  auto listed = kind.listings().list(folder);
   if (!listed)
     return io_error(folder, listed.error());
   std::vector<SharedRecord<Record>> loaded;

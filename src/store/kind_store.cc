@@ -42,7 +42,11 @@ bool is_top_level_kind(Kind kind) {
 }
 
 KindStore::KindStore(std::string folder, std::shared_ptr<const Clock> clock,
-                     std::shared_ptr<const IdGenerator> ids)
-    : folder_(std::move(folder)), clock_(std::move(clock)), ids_(std::move(ids)) {}
+                     std::shared_ptr<const IdGenerator> ids,
+                     std::shared_ptr<WatchedListings> listings)
+    : folder_(std::move(folder)),
+      clock_(std::move(clock)),
+      ids_(std::move(ids)),
+      listings_(listings ? std::move(listings) : std::make_shared<WatchedListings>()) {}
 
 }  // namespace store

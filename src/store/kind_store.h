@@ -12,6 +12,7 @@
 #include "store/clock.h"
 #include "store/ids.h"
 #include "store/record_memory.h"
+#include "store/watched_listing.h"
 
 namespace store {
 
@@ -56,9 +57,11 @@ inline constexpr std::string_view kProjectFileName = "project.json";
 // whose records carry no times.
 class KindStore {
  public:
-  // REQUIRES: `ids` is not null.
+  // REQUIRES: `ids` is not null. `listings` may be shared by the kinds of one store; without
+  // one the kind keeps its own.
   KindStore(std::string folder, std::shared_ptr<const Clock> clock,
-            std::shared_ptr<const IdGenerator> ids);
+            std::shared_ptr<const IdGenerator> ids,
+            std::shared_ptr<WatchedListings> listings = nullptr);
   KindStore(const KindStore&) = delete;
   KindStore& operator=(const KindStore&) = delete;
 
@@ -83,12 +86,17 @@ class KindStore {
   // the kind's lock.
   RecordMemory& memory() const { return memory_; }
 
+  // The listings of the kind's folders, kept while the kernel reports their changes
+  // (store/watched_listing.h). Thread-safe on its own.
+  WatchedListings& listings() const { return *listings_; }
+
  private:
   std::string folder_;
   std::shared_ptr<const Clock> clock_;
   std::shared_ptr<const IdGenerator> ids_;
   mutable std::shared_mutex lock_;
   mutable RecordMemory memory_;
+  std::shared_ptr<WatchedListings> listings_;
 };
 
 namespace lock {

@@ -91,10 +91,13 @@ StoreResult<std::shared_ptr<Store>> Store::open(std::string_view data_folder,
   // deepest place a record lives).
   fs::remove_stale_temporaries(data, 2);
 
+  // One queue of change reports for the whole store: the kinds' folders never overlap.
+  auto listings = std::make_shared<WatchedListings>();
   Kinds kinds;
   for (Kind kind : kAllKinds) {
     if (!is_top_level_kind(kind))
-      kinds[static_cast<std::size_t>(kind)] = std::make_unique<KindStore>(data, clock, ids);
+      kinds[static_cast<std::size_t>(kind)] =
+          std::make_unique<KindStore>(data, clock, ids, listings);
   }
   for (Kind kind : {Kind::tasks, Kind::reminders, Kind::statuses, Kind::task_groups}) {
     std::string folder = gocompat::filepath::join_slash({data, kind_folder_name(kind)});
@@ -102,7 +105,7 @@ StoreResult<std::shared_ptr<Store>> Store::open(std::string_view data_folder,
       return io_error(folder, made.error());
     const bool has_times = kind == Kind::tasks || kind == Kind::reminders;
     kinds[static_cast<std::size_t>(kind)] =
-        std::make_unique<KindStore>(std::move(folder), has_times ? clock : nullptr, ids);
+        std::make_unique<KindStore>(std::move(folder), has_times ? clock : nullptr, ids, listings);
   }
   return std::shared_ptr<Store>(new Store(std::move(data), std::move(kinds)));
 }

@@ -1,0 +1,195 @@
+#include "store/watched_listing.h"
+
+#include <linux/magic.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace store {
+namespace {
+
+constexpr std::uint32_t kReported = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE |
+                                    IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
+                                    IN_ONLYDIR;
+constexpr std::uint32_t kWatchEnded = IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;
+
+// File systems on which the kernel sees, and so reports, every change to a folder's files.
+bool reports_every_change(const std::string& folder) {
+  struct statfs about;
+  if (::statfs(folder.c_str(), &about) != 0)
+    return false;
+  constexpr std::array<unsigned long, 7> kLocal = {
+      EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC,      BTRFS_SUPER_MAGIC, TMPFS_MAGIC,
+      F2FS_SUPER_MAGIC, 0x2FC12FC1 /* ZFS */, 0xCA451A4E /* bcachefs */};
+  const auto type = static_cast<unsigned long>(about.f_type);
+  for (unsigned long local : kLocal) {
+    if (type == local)
+      return true;
+  }
+  return false;
+}
+
+std::string name_in(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+WatchedListings::WatchedListings() = default;
+
+WatchedListings::~WatchedListings() {
+  if (queue_ >= 0)
+    ::close(queue_);
+}
+
+std::size_t WatchedListings::kept() const {
+  std::lock_guard guard(mutex_);
+  std::size_t count = 0;
+  for (const auto& [path, listing] : folders_)
+    count += listing.kept ? 1 : 0;
+  return count;
+}
+
+void WatchedListings::forget_watch(Folder& listing) {
+  if (listing.watch < 0)
+    return;
+  auto it = by_watch_.find(listing.watch);
+  if (it != by_watch_.end())
+    by_watch_.erase(it);
+  ::inotify_rm_watch(queue_, listing.watch);
+  listing.watch = -1;
+}
+
+void WatchedListings::take_reports() {
+  alignas(inotify_event) std::array<char, 64 * 1024> buffer;
+  for (;;) {
+    const ssize_t got = ::read(queue_, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0) {
+      // EAGAIN: nothing more is queued. Any other failure leaves the reports in doubt.
+      if (got == 0 || errno != EAGAIN) {
+        for (auto& [path, listing] : folders_)
+          listing.kept = false;
+      }
+      return;
+    }
+    for (ssize_t at = 0; at < got;) {
+      inotify_event event;
+      std::memcpy(&event, buffer.data() + at, sizeof event);
+      const char* name = buffer.data() + at + sizeof event;
+      at += static_cast<ssize_t>(sizeof event + event.len);
+      if ((event.mask & IN_Q_OVERFLOW) != 0) {
+        for (auto& [path, listing] : folders_)
+          listing.kept = false;
+        continue;
+      }
+      auto watched = by_watch_.find(event.wd);
+      if (watched == by_watch_.end())
+        continue;
+      auto folder = folders_.find(watched->second);
+      if (folder == folders_.end())
+        continue;
+      if ((event.mask & kWatchEnded) != 0) {
+        folder->second.kept = false;
+        if ((event.mask & IN_IGNORED) != 0) {
+          folder->second.watch = -1;
+          by_watch_.erase(watched);
+        }
+      } else if (event.len > 0) {
+        folder->second.changed.emplace(name);
+      }
+    }
+  }
+}
+
+std::expected<std::optional<std::vector<fs::StampedPath>>, std::error_code>
+WatchedListings::list_whole(const std::string& folder, Folder& listing) {
+  listing.kept = false;
+  listing.files.clear();
+  listing.changed.clear();
+  if (!reports_every_change(folder))
+    return fs::list_json_stamped(folder);
+  // Watched before it is listed, so that whatever changes from here on is reported.
+  const int watch = ::inotify_add_watch(queue_, folder.c_str(), kReported);
+  if (watch < 0)
+    return fs::list_json_stamped(folder);
+  if (watch != listing.watch) {
+    forget_watch(listing);
+    auto [at, fresh] = by_watch_.try_emplace(watch, folder);
+    if (!fresh && at->second != folder) {
+      // Another path names the same folder: that one keeps the watch, this one is listed whole.
+      return fs::list_json_stamped(folder);
+    }
+    listing.watch = watch;
+  }
+  struct stat identity;
+  if (::stat(folder.c_str(), &identity) != 0)
+    return fs::list_json_stamped(folder);
+  auto listed = fs::list_json_stamped(folder);
+  if (!listed || !listed->has_value())
+    return listed;
+  for (const fs::StampedPath& one : **listed) {
+    struct stat own;
+    if (::lstat(one.path.c_str(), &own) != 0 || S_ISLNK(own.st_mode) || own.st_nlink > 1) {
+      listing.files.clear();
+      return listed;
+    }
+    listing.files.emplace(name_in(one.path), one);
+  }
+  listing.device = static_cast<std::uint64_t>(identity.st_dev);
+  listing.inode = static_cast<std::uint64_t>(identity.st_ino);
+  listing.kept = true;
+  return listed;
+}
+
+std::expected<std::optional<std::vector<fs::StampedPath>>, std::error_code> WatchedListings::list(
+    const std::string& folder) {
+  std::lock_guard guard(mutex_);
+  if (queue_ >= 0 && ::getpid() != owner_) {
+    // A child forked from the process that made the queue shares it, and whatever it read
+    // there the parent would never see: the child starts a queue of its own.
+    ::close(queue_);
+    queue_ = -1;
+    folders_.clear();
+    by_watch_.clear();
+  }
+  if (queue_ < 0 && !unavailable_) {
+    queue_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    unavailable_ = queue_ < 0;
+    owner_ = ::getpid();
+  }
+  if (queue_ < 0)
+    return fs::list_json_stamped(folder);
+  take_reports();
+  Folder& listing = folders_[folder];
+  struct stat identity;
+  if (!listing.kept || ::stat(folder.c_str(), &identity) != 0 ||
+      static_cast<std::uint64_t>(identity.st_dev) != listing.device ||
+      static_cast<std::uint64_t>(identity.st_ino) != listing.inode)
+    return list_whole(folder, listing);
+  for (const std::string& name : listing.changed) {
+    fs::JsonEntry entry = fs::query_json_entry(folder, name);
+    if (!entry.single)
+      return list_whole(folder, listing);
+    if (entry.listed)
+      listing.files.insert_or_assign(name, std::move(*entry.listed));
+    else
+      listing.files.erase(name);
+  }
+  listing.changed.clear();
+  std::vector<fs::StampedPath> files;
+  files.reserve(listing.files.size());
+  for (const auto& [name, one] : listing.files)
+    files.push_back(one);
+  return std::optional(std::move(files));
+}
+
+}  // namespace store
