@@ -4,10 +4,11 @@
 // systems), else under the system's temporary folder.
 //
 //   RunAllSteps/1000   the nine steps over 1,000 version-4 tasks (20 groups, 10 projects), beside
-//                      the floor of the same file rewrites as bare batched atomic writes: the
-//                      steps rewrite every task five times (started time, groups, single project,
-//                      priority, position; one batch each) and the 20 groups twice (made, then
-//                      given their project), 5,040 files in six batches.
+//                      the floor of the same file rewrites as bare batched atomic writes over a
+//                      folder laid out the same way: the steps rewrite every task five times
+//                      (started time, groups, single project, priority, position; one batch each)
+//                      and the 20 groups twice (made, then given their project), 5,040 files in
+//                      six batches.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -66,6 +67,9 @@ void write_old_folder_flushed(const std::filesystem::path& data, int tasks) {
   }
   const int fd = ::open(data.c_str(), O_RDONLY | O_CLOEXEC);
   ::fsync(fd);
+  // The whole file system settled too: the removal of the last run's folder frees blocks that
+  // the next flush would otherwise pay for inside the timed run.
+  ::syncfs(fd);
   ::close(fd);
 }
 
@@ -74,20 +78,22 @@ void BM_RunAllSteps(benchmark::State& state) {
   const std::filesystem::path data = bench_root() / "data";
   const migration::DataPaths paths{data.string(), std::nullopt};
   store::RandomIds ids;
-  // The floor's batches: as many files as the steps rewrite, of a task file's size as the steps
-  // leave it, in a folder of their own.
-  const std::filesystem::path floor_folder = bench_root() / "floor";
-  std::filesystem::create_directories(floor_folder);
+  // The floor's batches: the same rewrites as bare batched atomic writes, of a task file's size as
+  // the steps leave it, over a folder laid out as the measure's is before each run: the 1,000
+  // task files rewritten five times, the 20 group files made with the second batch and rewritten
+  // in the fourth.
+  const std::filesystem::path floor_data = bench_root() / "floor";
   const std::string text(420, 'x');
-  std::vector<std::vector<std::string>> batches;
-  for (int files : {tasks, tasks + 20, tasks, 20, tasks, tasks}) {
-    std::vector<std::string> batch;
-    for (int i = 0; i < files; ++i)
-      batch.push_back((floor_folder /
-                       ("f" + std::to_string(batches.size()) + "-" + std::to_string(i) + ".json"))
-                          .string());
-    batches.push_back(std::move(batch));
-  }
+  std::vector<std::string> task_files;
+  for (int i = 0; i < tasks; ++i)
+    task_files.push_back((floor_data / "tasks" / ("task-" + std::to_string(i) + ".json")).string());
+  std::vector<std::string> group_files;
+  for (int i = 0; i < 20; ++i)
+    group_files.push_back(
+        (floor_data / "groups" / ("group-" + std::to_string(i) + ".json")).string());
+  std::vector<std::vector<std::string>> batches{task_files,  task_files, task_files,
+                                                group_files, task_files, task_files};
+  batches[1].insert(batches[1].end(), group_files.begin(), group_files.end());
   bench::side_by_side(state, {.floor =
                                   [&] {
                                     for (const std::vector<std::string>& batch : batches) {
@@ -104,6 +110,11 @@ void BM_RunAllSteps(benchmark::State& state) {
                                     auto reached =
                                         migration::runner::run_steps(4, paths, ids, nullptr);
                                     return reached && *reached == 13;
+                                  },
+                              .prepare_floor =
+                                  [&] {
+                                    write_old_folder_flushed(floor_data, tasks);
+                                    std::filesystem::create_directories(floor_data / "groups");
                                   },
                               .prepare_measure = [&] { write_old_folder_flushed(data, tasks); }});
   state.SetItemsProcessed(state.iterations() * tasks);
