@@ -589,9 +589,12 @@ std::expected<std::vector<FolderEntry>, std::error_code> read_entries_sorted(
   return entries;
 }
 
+bool is_record_file_name(std::string_view name) {
+  return !name.empty() && name.front() != '.' && ends_with_json(name);
+}
+
 bool is_record_file_entry(const FolderEntry& entry) {
-  return !entry.is_folder && !entry.name.empty() && entry.name.front() != '.' &&
-         ends_with_json(entry.name);
+  return !entry.is_folder && is_record_file_name(entry.name);
 }
 
 }  // namespace
@@ -662,7 +665,7 @@ std::expected<std::optional<std::vector<StampedPath>>, std::error_code> list_jso
 JsonEntry query_json_entry(std::string_view folder, std::string_view name) {
   JsonEntry entry;
   const auto path = c_path(join_native(folder, name));
-  if (!path || name.empty() || name.front() == '.' || !ends_with_json(name))
+  if (!path || !is_record_file_name(name))
     return entry;
   struct stat own;
   if (::lstat(path->c_str(), &own) != 0) {

@@ -133,21 +133,32 @@ WatchedListings::list_whole(const std::string& folder, Folder& listing) {
   struct stat identity;
   if (::stat(folder.c_str(), &identity) != 0)
     return fs::list_json_stamped(folder);
-  auto listed = fs::list_json_stamped(folder);
-  if (!listed || !listed->has_value())
-    return listed;
-  for (const fs::StampedPath& one : **listed) {
-    struct stat own;
-    if (::lstat(one.path.c_str(), &own) != 0 || S_ISLNK(own.st_mode) || own.st_nlink > 1) {
-      listing.files.clear();
-      return listed;
-    }
-    listing.files.emplace(name_in(one.path), one);
+  auto names = fs::list_json_names(folder);
+  if (!names)
+    return std::unexpected(names.error());
+  if (!names->has_value())
+    return std::optional<std::vector<fs::StampedPath>>();
+  std::vector<fs::StampedPath> files;
+  files.reserve((*names)->size());
+  bool single = true;
+  for (const std::string& path : **names) {
+    std::string name = name_in(path);
+    fs::JsonEntry entry = fs::query_json_entry(folder, name);
+    single = single && entry.single;
+    if (!entry.listed)
+      continue;  // gone since the folder was read
+    if (single)
+      listing.files.emplace(std::move(name), *entry.listed);
+    files.push_back(std::move(*entry.listed));
+  }
+  if (!single) {
+    listing.files.clear();
+    return std::optional(std::move(files));
   }
   listing.device = static_cast<std::uint64_t>(identity.st_dev);
   listing.inode = static_cast<std::uint64_t>(identity.st_ino);
   listing.kept = true;
-  return listed;
+  return std::optional(std::move(files));
 }
 
 std::expected<std::optional<std::vector<fs::StampedPath>>, std::error_code> WatchedListings::list(
