@@ -6,10 +6,13 @@
 //   ReadManifestsFloor     the same 200 archives: a listing, one lstat each and libzip's
 //                          zip_open and read of "manifest.json", nothing checked
 //   RestoreBackup/disk     restore_backup of an archive of 10,000 task files (600 bytes each)
-//                          over a data folder holding the same files, on the disk
-//   UnzipFloor/disk        the data folder removed and `unzip -qq` of the same archive into it
-//   RestoreBackup/shm      the same two on /dev/shm
-//   UnzipFloor/shm
+//                          over a data folder holding the same files, on the disk, timed side
+//                          by side with its floor: the data folder removed (`rm -rf`), `unzip
+//                          -qq` of the same archive into it and `sync -f` of its file system;
+//                          counters floor_ms, measure_ms and their ratio
+//   RestoreBackup/shm      the same on /dev/shm
+//   RestoreLarge/disk      restore_backup of an archive of 60,000 small files, once: that it
+//                          succeeds and how long it takes
 //
 // The disk folder is $ORDELIN_BENCH_DISK_DIR, else /var/tmp (on the disk here; /tmp may be a
 // tmpfs elsewhere). Every folder is laid out with the timer stopped.
@@ -20,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,6 +33,7 @@
 #include "commands/backups.h"
 #include "commands/state.h"
 #include "settings/settings_store.h"
+#include "side_by_side.h"
 #include "store/fs.h"
 #include "store/ids.h"
 #include "store/testing/test_clock.h"
@@ -163,59 +168,85 @@ std::string disk_parent() {
   return chosen != nullptr ? chosen : "/var/tmp";
 }
 
-// A data folder of 10,000 task files and its backup, on the disk (0) or on /dev/shm (1).
+// A data folder of `files` task files and its backup, on the disk (0) or on /dev/shm (1).
 struct RestoreSetup {
   std::unique_ptr<Setup> setup;
   std::string archive;  // file name in the backups folder
+  int files = 0;
 };
 
-RestoreSetup& restore_setup(std::int64_t where) {
-  static RestoreSetup* made[2] = {};
-  if (made[where] == nullptr) {
-    auto* r = new RestoreSetup;  // kept to the end of the run
+RestoreSetup& restore_setup(std::int64_t where, int files) {
+  static std::map<std::pair<std::int64_t, int>, RestoreSetup*> made;
+  RestoreSetup*& r = made[{where, files}];
+  if (r == nullptr) {
+    r = new RestoreSetup;  // kept to the end of the run
     r->setup = std::make_unique<Setup>(where == 0 ? disk_parent() : std::string("/dev/shm"));
-    r->setup->write_tasks(kTaskFiles);
+    r->setup->write_tasks(files);
     r->archive = r->setup->backup();
-    made[where] = r;
+    r->files = files;
   }
-  return *made[where];
+  return *r;
 }
 
-void label(benchmark::State& state) {
-  state.SetLabel(state.range(0) == 0 ? "disk" : "shm");
-  state.SetItemsProcessed(state.iterations() * kTaskFiles);
+bool run(const std::string& command) {
+  return std::system(command.c_str()) == 0;
+}
+
+std::string quoted(const std::string& path) {
+  return "'" + path + "'";
+}
+
+// The data folder as the archive left it, laid out afresh and on the disk before a timed run.
+void lay_out_again(const RestoreSetup& r) {
+  fs::remove_all(r.setup->data());
+  if (!run("unzip -qq -o " + quoted(r.setup->backups() + "/" + r.archive) + " -d " +
+           quoted(r.setup->data()) + " -x manifest.json") ||
+      !run("sync -f " + quoted(r.setup->data())))
+    std::abort();
 }
 
 void RestoreBackup(benchmark::State& state) {
-  RestoreSetup& r = restore_setup(state.range(0));
-  for (auto _ : state) {
-    if (auto restored = commands::backups::restore_backup(r.setup->state(), r.archive); !restored)
-      state.SkipWithError(restored.error().c_str());
-  }
-  if (!fs::exists(r.setup->data() + "/tasks/task-9999.json"))
-    state.SkipWithError("the restore left the tasks out");
-  label(state);
+  RestoreSetup& r = restore_setup(state.range(0), kTaskFiles);
+  const std::string archive = quoted(r.setup->backups() + "/" + r.archive);
+  const std::string data = quoted(r.setup->data());
+  const std::string last =
+      r.setup->data() + "/tasks/task-" + std::to_string(kTaskFiles - 1) + ".json";
+  bench::side_by_side(
+      state, {.floor =
+                  [&] {
+                    return run("rm -rf " + data + " && unzip -qq -o " + archive + " -d " + data +
+                               " -x manifest.json && sync -f " + data) &&
+                           fs::exists(last);
+                  },
+              .measure =
+                  [&] {
+                    auto restored = commands::backups::restore_backup(r.setup->state(), r.archive);
+                    return restored.has_value() && fs::exists(last);
+                  },
+              .prepare_floor = [&] { lay_out_again(r); },
+              .prepare_measure = [&] { lay_out_again(r); }});
+  state.SetLabel(state.range(0) == 0 ? "disk" : "shm");
+  state.SetItemsProcessed(state.iterations() * kTaskFiles);
 }
 BENCHMARK(RestoreBackup)
     ->Arg(0)
     ->Arg(1)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
+    ->Iterations(6);
 
-void UnzipFloor(benchmark::State& state) {
-  RestoreSetup& r = restore_setup(state.range(0));
-  const std::string command = "unzip -qq -o '" + r.setup->backups() + "/" + r.archive + "' -d '" +
-                              r.setup->data() + "' -x manifest.json";
+void RestoreLarge(benchmark::State& state) {
+  constexpr int kLargeFiles = 60000;
+  RestoreSetup& r = restore_setup(0, kLargeFiles);
   for (auto _ : state) {
-    fs::remove_all(r.setup->data());
-    if (std::system(command.c_str()) != 0)
-      state.SkipWithError("unzip failed (is it installed?)");
+    if (auto restored = commands::backups::restore_backup(r.setup->state(), r.archive); !restored)
+      state.SkipWithError(restored.error().c_str());
   }
-  if (!fs::exists(r.setup->data() + "/tasks/task-9999.json"))
-    state.SkipWithError("unzip left the tasks out");
-  label(state);
+  if (!fs::exists(r.setup->data() + "/tasks/task-" + std::to_string(kLargeFiles - 1) + ".json"))
+    state.SkipWithError("the restore left the tasks out");
+  state.SetLabel("disk");
+  state.SetItemsProcessed(state.iterations() * kLargeFiles);
 }
-BENCHMARK(UnzipFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(RestoreLarge)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

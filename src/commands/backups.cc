@@ -13,6 +13,7 @@
 #include "migration/backup.h"
 #include "migration/data_paths.h"
 #include "migration/restore.h"
+#include "migration/restore_swap.h"
 #include "settings/settings_store.h"
 #include "store/fs.h"
 
@@ -96,24 +97,46 @@ CommandResult<std::string> backups_dir(const SettingsLocation& location) {
   return std::move(config->backups_dir);
 }
 
-CommandResult<std::string> resolve_backup_file(std::string_view folder, std::string_view filename) {
+namespace {
+
+// A name the commands take, and what stands at it in `folder`.
+struct NamedBackup {
+  std::string path;
+  std::expected<store::fs::EntryStatus, std::error_code> status;
+};
+
+CommandResult<NamedBackup> named_backup(std::string_view folder, std::string_view filename) {
   if (!is_bare_name(filename) ||
       !filepath::is_valid_file_name(filepath::Flavour::Windows, filename) ||
       !is_archive_name(filename))
     return invalid_name(filename);
   std::string path = in_folder(folder, filename);
   auto status = store::fs::entry_status(path);
-  if (!status)
-    return std::unexpected(os_error_text(status.error()));
-  if (status->type != store::fs::EntryStatus::Type::regular)
+  return NamedBackup{std::move(path), std::move(status)};
+}
+
+bool is_regular(const NamedBackup& named) {
+  return named.status && named.status->type == store::fs::EntryStatus::Type::regular;
+}
+
+}  // namespace
+
+CommandResult<std::string> resolve_backup_file(std::string_view folder, std::string_view filename) {
+  auto named = named_backup(folder, filename);
+  if (!named)
+    return std::unexpected(std::move(named.error()));
+  if (!named->status)
+    return std::unexpected(os_error_text(named->status.error()));
+  if (!is_regular(*named))
     return invalid_name(filename);
-  return path;
+  return std::move(named->path);
 }
 
 CommandResult<std::vector<BackupInfoDto>> list_backups(const AppState& state) {
   auto folder = backups_dir(state.settings_location);
   if (!folder)
     return std::unexpected(std::move(folder.error()));
+  backup::remove_abandoned_temporaries(*folder);
   auto listing = store::fs::read_dir_sorted(*folder);
   if (!listing) {
     if (store::fs::is_not_found(listing.error()) || listing.error() == std::errc::not_a_directory)
@@ -164,6 +187,7 @@ CommandResult<std::string> create_backup(const AppState& state) {
     return std::unexpected(std::move(config.error()));
   const auto manifest = backup::new_manifest(state.clock->now(), config->data_version);
   const std::optional<std::string> kept = config->backups_dir;
+  backup::remove_abandoned_temporaries(config->backups_dir);
   auto archive =
       backup::create_backup(data_paths(state), config->backups_dir, manifest, *state.clock, kept);
   if (!archive)
@@ -176,10 +200,16 @@ CommandResult<void> delete_backup(const AppState& state, std::string_view filena
   auto folder = backups_dir(state.settings_location);
   if (!folder)
     return std::unexpected(std::move(folder.error()));
-  auto path = resolve_backup_file(*folder, filename);
-  if (!path)
-    return std::unexpected(std::move(path.error()));
-  if (auto removed = store::fs::remove_file(*path); !removed)
+  auto named = named_backup(*folder, filename);
+  if (!named)
+    return std::unexpected(std::move(named.error()));
+  // A folder of that name is left to the system to refuse (a file is all it removes here); a
+  // link or anything else named like a backup is no backup.
+  const bool folder_named_so =
+      named->status && named->status->type == store::fs::EntryStatus::Type::folder;
+  if (named->status && !folder_named_so && !is_regular(*named))
+    return invalid_name(filename);
+  if (auto removed = store::fs::remove_file(named->path); !removed)
     return std::unexpected(os_error_text(removed.error()));
   return {};
 }
@@ -199,6 +229,9 @@ CommandResult<void> rename_backup(const AppState& state, std::string_view old_fi
     name += kArchiveExtension;
   if (!filepath::is_valid_file_name(filepath::Flavour::Windows, name))
     return invalid_name(new_filename);
+  // Its own name: nothing to replace and nothing to do.
+  if (name == old_filename)
+    return {};
 
   if (auto renamed = store::fs::rename_no_replace(*source, in_folder(*folder, name)); !renamed) {
     if (renamed.error() == std::errc::file_exists)
@@ -213,9 +246,16 @@ CommandResult<void> restore_backup(const AppState& state, std::string_view filen
   auto config = read_settings(state.settings_location);
   if (!config)
     return std::unexpected(std::move(config.error()));
-  auto archive = resolve_backup_file(config->backups_dir, filename);
-  if (!archive)
-    return std::unexpected(std::move(archive.error()));
+  auto named = named_backup(config->backups_dir, filename);
+  if (!named)
+    return std::unexpected(std::move(named.error()));
+  // An archive that cannot be looked at is told as its opening would tell it: path and cause.
+  if (!named->status)
+    return std::unexpected(
+        ::migration::MigrationError::io(named->path, named->status.error()).display());
+  if (!is_regular(*named))
+    return invalid_name(filename);
+  const std::string* archive = &named->path;
 
   // The version a manifest gives, or the text that refuses the archive.
   const auto version_of =
@@ -254,9 +294,10 @@ CommandResult<void> restore_backup(const AppState& state, std::string_view filen
     return std::unexpected("failed to persist dataVersion: " + recorded.error().display() +
                            ". Nothing was changed.");
   if (auto restored = backup::apply_restore(std::move(*prepared)); !restored) {
-    // The earlier version goes back: a failure before the first removal leaves the data as it
-    // was, and a restore that stopped half-way is to be run again, which records it anew.
-    (void)::settings::update_data_version(state.settings_location, config->data_version);
+    // The earlier version goes back with the earlier data; a swap left to be completed at the
+    // next start brings the backup's data, whose version stays recorded.
+    if (!backup::restore_swap_pending(state.data_dir))
+      (void)::settings::update_data_version(state.settings_location, config->data_version);
     return std::unexpected(restored.error().display());
   }
   return {};

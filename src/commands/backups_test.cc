@@ -1,7 +1,9 @@
 #include "commands/backups.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +18,7 @@
 
 #include "commands/testing/command_rig.h"
 #include "migration/archive.h"
+#include "migration/archive_test_support.h"
 #include "settings/settings_store.h"
 #include "store/test_support.h"
 
@@ -120,7 +123,9 @@ TEST_F(BackupCommandsTest, OnlyARegularFileEndingInZipIsABackupAnythingElseIsTou
   for (const std::string name :
        {"b.ZIP", "notes.txt", "folder.zip", "link.zip", "folder-link.zip", "fifo.zip"}) {
     const std::string refused = "invalid backup filename: \"" + name + "\"";
-    EXPECT_EQ(error_of(delete_backup(f.state(), name)), refused);
+    // A folder is the system's to refuse: removing a file is all that is asked of it.
+    EXPECT_EQ(error_of(delete_backup(f.state(), name)),
+              name == "folder.zip" ? "Is a directory (os error 21)" : refused);
     EXPECT_EQ(error_of(rename_backup(f.state(), name, "moved")), refused);
     EXPECT_EQ(error_of(restore_backup(f.state(), name)), refused);
   }
@@ -155,6 +160,9 @@ TEST_F(BackupCommandsTest, ARenameNeverReplacesAnotherBackup) {
             "a backup named \"b.zip\" already exists");
   EXPECT_EQ(error_of(rename_backup(f.state(), "a.zip", "b.zip")),
             "a backup named \"b.zip\" already exists");
+  // Its own name replaces nothing.
+  EXPECT_EQ(error_of(rename_backup(f.state(), "a.zip", "a.zip")), "ok");
+  EXPECT_EQ(error_of(rename_backup(f.state(), "a.zip", "a")), "ok");
   EXPECT_EQ(tree(backups()), before);
 
   // Two renames onto one name at once: one wins, the other changes nothing.
@@ -188,7 +196,8 @@ TEST_F(BackupCommandsTest, ARenameNeverReplacesAnotherBackup) {
 }
 
 TEST_F(BackupCommandsTest, ARestoreWhoseVersionCannotBeRecordedChangesNothing) {
-  put_file(data("tasks/t.json"), std::string(200, 'o'));
+  // Small enough to be written (into the staging folder) under the limit below.
+  put_file(data("tasks/t.json"), std::string(20, 'o'));
   ASSERT_TRUE(::settings::update_data_version(location(), 12).has_value());
   make_backup("old.zip");
   put_file(data("tasks/t.json"), "new");
@@ -253,6 +262,53 @@ TEST_F(BackupCommandsTest, ABackupsFolderInsideTheDataFolderIsNeitherArchivedNor
   EXPECT_EQ(tree(inside), backups_before);
   EXPECT_EQ(file_text(data("tasks/t.json")), "kept");
   EXPECT_FALSE(path_exists(data("tasks/added.json")));
+}
+
+TEST_F(BackupCommandsTest, ArchivesThatCannotBeRestoredAreToldByTheirOwnFaults) {
+  put_file(data("tasks/t.json"), "kept");
+  const auto before = tree(f.data());
+  put_folder(backups());
+  const std::string manifest = "{\"createdAt\": \"2026-03-04T05:06:07Z\", \"dataVersion\": 13}";
+  ::migration::testing::write_bytes(
+      backup("zero.zip"), ::migration::testing::raw_zip({{std::string("tasks/a\0b.json", 14), "x"},
+                                                         {"manifest.json", manifest}}));
+  EXPECT_EQ(
+      error_of(restore_backup(f.state(), "zero.zip")),
+      backup("zero.zip") + ": cannot restore the entry \"tasks/a\\0b.json\": its name holds a NUL");
+  EXPECT_EQ(error_of(restore_backup(f.state(), "missing.zip")),
+            backup("missing.zip") + ": No such file or directory (os error 2)");
+  EXPECT_EQ(tree(f.data()), before);
+}
+
+TEST_F(BackupCommandsTest, TemporaryArchivesOfKilledBackupsGoAtTheNextListingOrBackup) {
+  put_file(data("tasks/t.json"), "kept");
+  make_backup("a.zip");
+  const std::string abandoned = backup(".backup-20260304-050607.zip.0.tmp");
+  const std::string written = backup(".backup-20260304-050608.zip.1.tmp");
+  const std::string other = backup(".notes.zip.2.tmp");
+  put_file(abandoned, "cut short");
+  put_file(written, "being written");
+  put_file(other, "not ours");
+  // A backup still writing holds a lock on its temporary.
+  const int held = ::open(written.c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_SH), 0);
+
+  auto listed = list_backups(f.state());
+  ASSERT_TRUE(listed.has_value()) << listed.error();
+  ASSERT_EQ(listed->size(), 1u);
+  EXPECT_EQ(listed->front().filename, "a.zip");
+  EXPECT_FALSE(path_exists(abandoned));
+  EXPECT_TRUE(path_exists(written));
+  EXPECT_TRUE(path_exists(other));
+
+  ::close(held);
+  put_file(abandoned, "cut short again");
+  auto made = create_backup(f.state());
+  ASSERT_TRUE(made.has_value()) << made.error();
+  EXPECT_FALSE(path_exists(abandoned));
+  EXPECT_FALSE(path_exists(written));
+  EXPECT_TRUE(path_exists(other));
 }
 
 }  // namespace

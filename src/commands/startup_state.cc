@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "migration/data_version.h"
+#include "migration/restore_swap.h"
 #include "settings/settings_store.h"
 
 namespace commands {
@@ -15,13 +17,20 @@ StartupSettings load_startup_settings() {
     std::fprintf(stderr, "settings: %s (using defaults where needed)\n", text.c_str());
   }
   const ::settings::Theme theme = ::settings::theme_index(loaded.config);
-  return StartupSettings{std::move(location), theme, std::move(loaded.config.json_data_dir)};
+  return StartupSettings{std::move(location), theme, std::move(loaded.config.json_data_dir),
+                         loaded.config.data_version};
 }
 
 std::expected<StartupState, std::string> open_startup_state(
     StartupSettings settings, std::shared_ptr<const store::Clock> clock) {
-  auto state = AppState::create(std::move(settings.location), std::move(settings.data_dir),
-                                std::move(clock), std::make_shared<store::RandomIds>());
+  // A restore killed while it swapped its files in is completed before anything reads the data.
+  if (auto finished = ::migration::backup::finish_interrupted_restore(settings.data_dir); !finished)
+    return std::unexpected("storage: " + finished.error().display());
+  const store::OpenOptions store_options{.clear_temporaries = settings.data_version >=
+                                                              ::migration::LATEST_DATA_VERSION};
+  auto state =
+      AppState::create(std::move(settings.location), std::move(settings.data_dir), std::move(clock),
+                       std::make_shared<store::RandomIds>(), store_options);
   if (!state)
     return std::unexpected("storage: " + state.error());
   return StartupState{std::move(*state), settings.theme};

@@ -6,6 +6,7 @@
 //
 // Call once per process, before any command runs.
 
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <string>
@@ -23,6 +24,9 @@ struct StartupSettings {
   ::settings::Theme theme = ::settings::Theme::Default;
   // The data folder to open: the settings' jsonDataDir after normalisation, never empty.
   std::string data_dir;
+  // The stored data version: below the current one, the data folder is left as found until it
+  // has been looked at (and backed up) for its upgrade.
+  std::int64_t data_version = 0;
 };
 
 struct StartupState {
@@ -35,8 +39,10 @@ struct StartupState {
 StartupSettings load_startup_settings();
 
 // Opens AppState over the data folder of `settings`, with `clock` as the one clock of the process
-// (the program always takes the system clock; only test tools give another). Fails with
-// "storage: {}" around the store's text when the data cannot be opened.
+// (the program always takes the system clock; only test tools give another), after completing
+// a restore that a kill interrupted while it swapped its files in. Fails with "storage: {}"
+// around the store's text when the data cannot be opened, or the restore's when it cannot be
+// completed.
 std::expected<StartupState, std::string> open_startup_state(
     StartupSettings settings,
     std::shared_ptr<const store::Clock> clock = std::make_shared<store::SystemClock>());

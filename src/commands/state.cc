@@ -8,8 +8,9 @@ namespace commands {
 
 std::expected<std::unique_ptr<AppState>, std::string> AppState::create(
     ::settings::SettingsLocation settings_location, std::string data_dir,
-    std::shared_ptr<const store::Clock> clock, std::shared_ptr<const store::IdGenerator> ids) {
-  auto record_store = store::Store::open(data_dir, clock, ids);
+    std::shared_ptr<const store::Clock> clock, std::shared_ptr<const store::IdGenerator> ids,
+    store::OpenOptions store_options) {
+  auto record_store = store::Store::open(data_dir, clock, ids, store_options);
   if (!record_store)
     return std::unexpected(record_store.error().display());
   auto attachment_store = attachments::AttachmentStore::create(data_dir, clock, ids);

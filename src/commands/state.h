@@ -39,10 +39,12 @@ struct AppState {
   // Opens the record store over `data_dir` (creating it and its kind folders), then the
   // attachment store over the same folder, then the services with the attachment references
   // set. Fails with the display text of the store error that stopped it; folders made before
-  // the failure stay. REQUIRES: `clock` and `ids` are not null.
+  // the failure stay. `store_options` go to the record store's opening. REQUIRES: `clock` and
+  // `ids` are not null.
   static std::expected<std::unique_ptr<AppState>, std::string> create(
       ::settings::SettingsLocation settings_location, std::string data_dir,
-      std::shared_ptr<const store::Clock> clock, std::shared_ptr<const store::IdGenerator> ids);
+      std::shared_ptr<const store::Clock> clock, std::shared_ptr<const store::IdGenerator> ids,
+      store::OpenOptions store_options = {});
 };
 
 }  // namespace commands

@@ -1,6 +1,7 @@
 #include "migration/backup.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "json/go_any.h"
@@ -32,6 +34,30 @@ constexpr zip_uint32_t kPlainFileAttributes = (S_IFREG | 0644u) << 16;
 
 MigrationError system_error_at(std::string path, int error) {
   return MigrationError::io(std::move(path), std::error_code(error, std::system_category()));
+}
+
+// Held while a temporary archive is made and locked, and while abandoned ones are looked for, so
+// that a temporary is never seen between being made and being locked.
+std::mutex& temporaries_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// "." + "backup-…" + ".zip" + "." + a number + ".tmp", or the form without the number.
+bool is_backup_temporary(std::string_view name) {
+  if (!name.starts_with(".backup-") || !name.ends_with(".tmp"))
+    return false;
+  const auto zip = name.rfind(".zip.");
+  if (zip == std::string_view::npos)
+    return false;
+  std::string_view number = name.substr(zip + 5);
+  number.remove_suffix(3);  // "tmp"
+  if (number.empty())
+    return true;
+  if (!number.ends_with("."))
+    return false;
+  number.remove_suffix(1);
+  return !number.empty() && number.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 struct Identity {
@@ -483,11 +509,24 @@ std::expected<std::string, MigrationError> create_backup(
 
   const std::string name = archive_file_name(clock.now());
   const std::string archive_path = store::fs::join_native(target, name);
-  // A hidden temporary of its own, so that backups taken side by side do not meet.
+  // A hidden temporary of its own, so that backups taken side by side do not meet. It is locked
+  // for as long as it is written (the lock goes with the process), so that one a killed backup
+  // left is told from one being written.
+  std::unique_lock made(temporaries_lock());
   auto file =
       store::fs::AtomicFile::create(archive_path, {.temporary = store::fs::Temporary::fresh});
   if (!file)
     return std::unexpected(MigrationError::io(file.error().path, file.error().error));
+  struct Held {
+    int fd;
+    ~Held() {
+      if (fd >= 0)
+        ::close(fd);
+    }
+  } const held{::open(file->temporary().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  if (held.fd >= 0)
+    (void)::flock(held.fd, LOCK_SH);
+  made.unlock();
 
   Exclusions exclusions;
   if (paths.settings_file) {
@@ -508,6 +547,26 @@ std::expected<std::string, MigrationError> create_backup(
     return std::unexpected(MigrationError::io(committed.error().path, committed.error().error));
   }
   return archive_path;
+}
+
+void remove_abandoned_temporaries(std::string_view folder) {
+  std::lock_guard held(temporaries_lock());
+  auto listing = store::fs::read_dir_sorted(folder);
+  if (!listing)
+    return;
+  for (const store::fs::FolderEntry& entry : *listing) {
+    if (entry.is_folder || !is_backup_temporary(entry.name))
+      continue;
+    const std::string path = store::fs::join_native(folder, entry.name);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+      continue;
+    struct stat st;
+    // Only a file no backup holds: its writer is gone.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      (void)::unlink(path.c_str());
+    ::close(fd);
+  }
 }
 
 }  // namespace migration::backup

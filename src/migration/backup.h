@@ -61,4 +61,11 @@ std::expected<std::string, MigrationError> create_backup(
     const DataPaths& paths, std::string_view target_dir, const BackupManifest& manifest,
     const store::Clock& clock, const std::optional<std::string>& backups_dir = std::nullopt);
 
+// Removes from `folder` the temporary archives that backups killed while writing them left
+// behind (hidden files ".backup-….zip.N.tmp" that no backup is writing any more: each one being
+// written is locked by its writer, in this process or another). Anything else stays, and so does
+// a file that cannot be removed. Safe from several threads; takes the lock that creation takes
+// while it makes a temporary.
+void remove_abandoned_temporaries(std::string_view folder);
+
 }  // namespace migration::backup

@@ -16,6 +16,7 @@
 #include "json/path.h"
 #include "json/text.h"
 #include "migration/archive.h"
+#include "migration/restore_swap.h"
 #include "migration/zip_handle.h"
 #include "store/fs.h"
 
@@ -199,6 +200,22 @@ std::expected<void, MigrationError> check_names(const NameRules& rules,
   return {};
 }
 
+// Whether `shown` is how a reader that takes names as C strings shows `name`, which holds a NUL:
+// each NUL as a space, or the name ended at the first one.
+bool shown_without_nul(std::string_view name, std::string_view shown) {
+  const auto nul = name.find('\0');
+  if (nul == std::string_view::npos)
+    return false;
+  if (shown == name.substr(0, nul))
+    return true;
+  if (shown.size() != name.size())
+    return false;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (shown[i] != (name[i] == '\0' ? ' ' : name[i]))
+      return false;
+  return true;
+}
+
 // The ZIP library's view of the archive, accepted only when it lists exactly the scanned names
 // in the scanned order. The library keeps byte-identical duplicates apart; a reader that keys
 // its entries by name would list them once, so they are merged here before comparing, which
@@ -233,6 +250,13 @@ std::expected<std::unique_ptr<ZipHandle>, MigrationError> check_entries(
     if (zip_stat_index(archive->get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) == 0 &&
         (st.valid & ZIP_STAT_NAME) != 0)
       stored = st.name;
+    // The library gives names as C strings, so a name holding a NUL never reaches it whole
+    // (this version shows each NUL as a space; others end the name there). Where what it shows
+    // matches the scanned name so, the name is the scanned one, byte for byte, and is refused
+    // for its NUL rather than told apart from the directory.
+    const auto at = static_cast<std::size_t>(i);
+    if (at < scanned.size() && shown_without_nul(scanned[at].name, stored))
+      stored = scanned[at].name;
     if (seen.insert(stored).second)
       listed.push_back(std::move(stored));
   }
@@ -249,11 +273,12 @@ std::expected<std::unique_ptr<ZipHandle>, MigrationError> check_entries(
 // the end. Failures carry `error_path`.
 template <class Sink>
 std::expected<void, MigrationError> read_entry(zip_t* archive, zip_uint64_t index,
-                                               const std::string& error_path, Sink&& sink) {
+                                               const std::string& error_path,
+                                               std::vector<char>& buffer, Sink&& sink) {
   zip_file_t* file = zip_fopen_index(archive, index, 0);
   if (file == nullptr)
     return std::unexpected(zip_failure(error_path, zip_get_error(archive)));
-  std::vector<char> buffer(kCopyChunk);
+  buffer.resize(kCopyChunk);
   for (;;) {
     const zip_int64_t got = zip_fread(file, buffer.data(), buffer.size());
     if (got < 0) {
@@ -285,7 +310,8 @@ std::expected<std::optional<BackupManifest>, MigrationError> read_manifest(
   if (index < 0)
     return std::nullopt;
   std::string text;
-  auto read = read_entry(archive, static_cast<zip_uint64_t>(index), archive_path,
+  std::vector<char> buffer;
+  auto read = read_entry(archive, static_cast<zip_uint64_t>(index), archive_path, buffer,
                          [&](std::string_view chunk) -> std::expected<void, MigrationError> {
                            text.append(chunk);
                            return {};
@@ -298,52 +324,12 @@ std::expected<std::optional<BackupManifest>, MigrationError> read_manifest(
   return std::move(*manifest);
 }
 
-// Removes everything in `folder` except the kept paths (given as the parts still to go below
-// it). A kept path's ancestor is emptied rather than removed; links are removed, not followed.
-std::expected<void, MigrationError> empty_folder(const std::string& folder,
-                                                 const std::vector<std::vector<std::string>>& kept,
-                                                 std::size_t depth, bool top,
-                                                 const DataPaths& paths) {
-  auto listing = store::fs::read_dir_sorted(folder);
-  if (!listing) {
-    if (top && store::fs::is_not_found(listing.error()))
-      return {};
-    return std::unexpected(MigrationError::io(folder, listing.error()));
-  }
-  for (const store::fs::FolderEntry& entry : *listing) {
-    const std::string path = store::fs::join_native(folder, entry.name);
-    if (top && is_settings_file(paths, entry.name))
-      continue;
-    bool keep_whole = false;
-    std::vector<std::vector<std::string>> below;
-    for (const std::vector<std::string>& k : kept) {
-      if (k.size() <= depth || k[depth] != entry.name)
-        continue;
-      if (k.size() == depth + 1)
-        keep_whole = true;
-      else
-        below.push_back(k);
-    }
-    if (keep_whole)
-      continue;
-    if (!below.empty() && entry.is_folder) {
-      if (auto emptied = empty_folder(path, below, depth + 1, false, paths); !emptied)
-        return emptied;
-      continue;
-    }
-    auto removed = entry.is_folder ? store::fs::remove_tree(path) : store::fs::remove_file(path);
-    if (!removed)
-      return std::unexpected(MigrationError::io(path, removed.error()));
-  }
-  return {};
-}
-
 class Descriptor {
  public:
-  explicit Descriptor(int fd) : fd_(fd) {}
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
-  Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   Descriptor& operator=(Descriptor&& other) noexcept {
     std::swap(fd_, other.fd_);
     return *this;
@@ -353,91 +339,96 @@ class Descriptor {
       ::close(fd_);
   }
   int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;
 };
 
-// The folder of the entry's target, opened part by part from the data folder and created where
-// missing; a link anywhere on the way is refused by the system rather than followed.
-std::expected<Descriptor, MigrationError> open_parent(const std::string& data_dir,
-                                                      const std::vector<std::string>& parts) {
-  Descriptor folder(::open(data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() < 0) {
-    if (errno != ENOENT)
-      return std::unexpected(system_error_at(data_dir, errno));
-    if (auto made = store::fs::create_dir_all(data_dir); !made)
-      return std::unexpected(MigrationError::io(data_dir, made.error()));
-    folder = Descriptor(::open(data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0)
-      return std::unexpected(system_error_at(data_dir, errno));
-  }
-  std::string path = data_dir;
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    path = store::fs::join_native(path, parts[i]);
-    if (::mkdirat(folder.get(), parts[i].c_str(), 0777) != 0 && errno != EEXIST)
-      return std::unexpected(system_error_at(path, errno));
-    Descriptor next(
-        ::openat(folder.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (next.get() < 0)
-      return std::unexpected(system_error_at(path, errno));
-    folder = std::move(next);
-  }
-  return folder;
-}
+// The entries written below the staging folder: each file made there exclusively (never through
+// a link) and written, not flushed (the staging folder is flushed once, at the end). Errors name
+// the entry's place in the data folder, which is where the user finds it afterwards. The folder
+// of the entry before is kept open, as entries mostly come folder by folder.
+class StagedFiles {
+ public:
+  StagedFiles(const StagingFolder& staging, std::string data_dir)
+      : staging_(staging), data_dir_(std::move(data_dir)) {}
 
-// The restored files, each written whole to a temporary of its own and put in place together.
-struct RestoredFiles {
-  // Fresh temporaries that no file in the folder has, so that no restored entry is overwritten.
-  store::fs::AtomicBatch batch{{.temporary = store::fs::Temporary::fresh}};
-  std::vector<std::pair<std::string, std::string>> temporary_of;  // target, temporary
-};
-
-std::expected<void, MigrationError> extract_entry(zip_t* archive, zip_uint64_t index,
-                                                  const std::string& data_dir,
-                                                  const std::vector<std::string>& parts,
-                                                  RestoredFiles& restored) {
-  std::string target = data_dir;
-  for (const std::string& part : parts)
-    target = store::fs::join_native(target, part);
-  auto folder = open_parent(data_dir, parts);
-  if (!folder)
-    return std::unexpected(std::move(folder.error()));
-
-  // Made in the folder just opened.
-  const auto failed = [&](const store::fs::AtomicWriteError& error) {
-    return std::unexpected(MigrationError::io(target, error.error));
-  };
-  if (auto added = restored.batch.add_in(folder->get(), parts.back(), target); !added)
-    return failed(added.error());
-  restored.temporary_of.emplace_back(target, restored.batch.temporary());
-  auto copied = read_entry(archive, index, target,
-                           [&](std::string_view chunk) -> std::expected<void, MigrationError> {
-                             if (auto written = restored.batch.write(chunk); !written)
-                               return failed(written.error());
-                             return {};
-                           });
-  if (!copied)
-    return std::unexpected(std::move(copied.error()));
-  if (auto finished = restored.batch.finish(); !finished)
-    return failed(finished.error());
-  return {};
-}
-
-// Every restored file renamed into place, each folder flushed once.
-std::expected<void, MigrationError> put_in_place(RestoredFiles& restored) {
-  auto committed = restored.batch.commit();
-  if (committed)
+  std::expected<void, MigrationError> begin(const std::vector<std::string>& parts) {
+    target_ = data_dir_;
+    for (const std::string& part : parts)
+      target_ = store::fs::join_native(target_, part);
+    auto folder = folder_of(parts);
+    if (!folder)
+      return std::unexpected(std::move(folder.error()));
+    int fd;
+    do {
+      fd = ::openat(*folder, parts.back().c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+      return std::unexpected(system_error_at(target_, errno));
+    file_ = Descriptor(fd);
     return {};
-  const store::fs::AtomicWriteError& error = committed.error();
-  for (const auto& [target, temporary] : restored.temporary_of) {
-    if (error.path == target) {
-      (void)store::fs::remove_file(temporary);
-      break;
-    }
   }
-  return std::unexpected(MigrationError::io(error.path, error.error));
-}
+
+  std::expected<void, MigrationError> write(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t wrote = ::write(file_.get(), bytes.data(), bytes.size());
+      if (wrote < 0) {
+        if (errno == EINTR)
+          continue;
+        return std::unexpected(system_error_at(target_, errno));
+      }
+      if (wrote == 0)
+        return std::unexpected(MigrationError::io(target_, store::fs::write_zero_error()));
+      bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+    return {};
+  }
+
+  std::expected<void, MigrationError> end() {
+    const int fd = file_.release();
+    if (::close(fd) != 0 && errno != EINTR)
+      return std::unexpected(system_error_at(target_, errno));
+    return {};
+  }
+
+ private:
+  // The folder that holds the entry `parts`, made where missing.
+  std::expected<int, MigrationError> folder_of(const std::vector<std::string>& parts) {
+    const std::vector<std::string> folder_parts(parts.begin(), parts.end() - 1);
+    if (folder_parts.empty())
+      return staging_.descriptor();
+    if (folder_.get() >= 0 && folder_parts == folder_parts_)
+      return folder_.get();
+    folder_ = Descriptor();
+    folder_parts_.clear();
+    int at = staging_.descriptor();
+    Descriptor opened;
+    std::string path = data_dir_;
+    for (const std::string& part : folder_parts) {
+      path = store::fs::join_native(path, part);
+      if (::mkdirat(at, part.c_str(), 0777) != 0 && errno != EEXIST)
+        return std::unexpected(system_error_at(path, errno));
+      Descriptor next(::openat(at, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (next.get() < 0)
+        return std::unexpected(system_error_at(path, errno));
+      opened = std::move(next);
+      at = opened.get();
+    }
+    folder_ = std::move(opened);
+    folder_parts_ = folder_parts;
+    return folder_.get();
+  }
+
+  const StagingFolder& staging_;
+  std::string data_dir_;
+  std::vector<std::string> folder_parts_;
+  Descriptor folder_;
+  Descriptor file_;
+  std::string target_;
+};
 
 }  // namespace
 
@@ -504,12 +495,19 @@ std::expected<PreparedRestore, MigrationError> prepare_restore(
       prepared.kept_.push_back(std::move(*parts));
     }
   }
+  std::vector<std::string> settings_parts;
   if (paths.settings_file) {
     if (auto parts = parts_inside(paths.data_dir, *paths.settings_file)) {
       rules.settings_parts = *parts;
-      prepared.settings_parts_ = *parts;
+      settings_parts = *parts;
       prepared.kept_.push_back(std::move(*parts));
     }
+    // The settings file as the name checks tell it, should the two spellings differ.
+    const std::string_view file = *paths.settings_file;
+    const std::string name(
+        file.substr(file.rfind('/') == std::string_view::npos ? 0 : file.rfind('/') + 1));
+    if (!name.empty() && is_settings_file(paths, name))
+      prepared.kept_.push_back({name});
   }
 
   auto scanned = archive::read_central_directory(path);
@@ -522,54 +520,77 @@ std::expected<PreparedRestore, MigrationError> prepare_restore(
   auto archive = check_entries(path, *scanned);
   if (!archive)
     return std::unexpected(std::move(archive.error()));
-  prepared.archive_ = std::move(*archive);
+  zip_t* zip = (*archive)->get();
 
-  zip_t* zip = prepared.archive_->get();
+  // Every entry is read once, to its end, which checks its data and checksum; on the way the
+  // entries to restore are written into the staging folder. A failure to write is told only
+  // once the archive passed all its checks, so that a broken archive is always told as such.
+  std::optional<MigrationError> write_failure;
+  auto staging = StagingFolder::create(paths.data_dir);
+  if (!staging)
+    write_failure = std::move(staging.error());
+  std::optional<StagedFiles> files;
+  if (staging)
+    files.emplace(*staging, paths.data_dir);
+  std::vector<char> buffer;
   const zip_int64_t count = zip_get_num_entries(zip, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
-    auto read =
-        read_entry(zip, static_cast<zip_uint64_t>(i), path,
-                   [](std::string_view) -> std::expected<void, MigrationError> { return {}; });
+    const auto index = static_cast<zip_uint64_t>(i);
+    bool writing = false;
+    bool open = false;
+    if (!write_failure) {
+      const char* raw = zip_get_name(zip, index, ZIP_FL_ENC_RAW);
+      if (raw == nullptr)
+        return std::unexpected(zip_failure(path, zip_get_error(zip)));
+      const std::string name = raw;
+      std::vector<std::string> parts;
+      for (std::string_view part : split_parts(name))
+        parts.emplace_back(part);
+      if (!gocompat::strings::is_valid_utf8(name))
+        write_failure = MigrationError::text(path, "an entry's name is not a path here");
+      else if (name != MANIFEST_ENTRY && !is_settings_file(paths, name) &&
+               parts != settings_parts) {
+        if (auto begun = files->begin(parts); !begun)
+          write_failure = std::move(begun.error());
+        else
+          writing = open = true;
+      }
+    }
+    auto read = read_entry(zip, index, path, buffer,
+                           [&](std::string_view chunk) -> std::expected<void, MigrationError> {
+                             if (!writing)
+                               return {};
+                             if (auto written = files->write(chunk); !written) {
+                               write_failure = std::move(written.error());
+                               writing = false;
+                             }
+                             return {};
+                           });
+    if (open) {
+      if (auto ended = files->end(); !ended && !write_failure)
+        write_failure = std::move(ended.error());
+    }
     if (!read)
       return std::unexpected(std::move(read.error()));
   }
   auto manifest = read_manifest(zip, path);
   if (!manifest)
     return std::unexpected(std::move(manifest.error()));
+  if (write_failure)
+    return std::unexpected(std::move(*write_failure));
+  if (auto synced = staging->sync(); !synced)
+    return std::unexpected(std::move(synced.error()));
+  prepared.staging_ = std::make_unique<StagingFolder>(std::move(*staging));
   prepared.manifest_ = std::move(*manifest);
   return prepared;
 }
 
 std::expected<std::optional<BackupManifest>, MigrationError> apply_restore(
     PreparedRestore&& prepared) {
-  const DataPaths& paths = prepared.paths_;
-  if (auto emptied = empty_folder(paths.data_dir, prepared.kept_, 0, true, paths); !emptied)
-    return std::unexpected(std::move(emptied.error()));
-
-  zip_t* zip = prepared.archive_->get();
-  const zip_int64_t count = zip_get_num_entries(zip, 0);
-  RestoredFiles restored;
-  for (zip_int64_t i = 0; i < count; ++i) {
-    const auto index = static_cast<zip_uint64_t>(i);
-    const char* raw = zip_get_name(zip, index, ZIP_FL_ENC_RAW);
-    if (raw == nullptr)
-      return std::unexpected(zip_failure(prepared.archive_path_, zip_get_error(zip)));
-    const std::string name = raw;
-    if (!gocompat::strings::is_valid_utf8(name))
-      return std::unexpected(
-          MigrationError::text(prepared.archive_path_, "an entry's name is not a path here"));
-    if (name == MANIFEST_ENTRY || is_settings_file(paths, name))
-      continue;
-    std::vector<std::string> parts;
-    for (std::string_view part : split_parts(name))
-      parts.emplace_back(part);
-    if (parts == prepared.settings_parts_)
-      continue;
-    if (auto extracted = extract_entry(zip, index, paths.data_dir, parts, restored); !extracted)
-      return std::unexpected(std::move(extracted.error()));
-  }
-  if (auto placed = put_in_place(restored); !placed)
-    return std::unexpected(std::move(placed.error()));
+  StagingFolder staging = std::move(*prepared.staging_);
+  prepared.staging_.reset();
+  if (auto swapped = std::move(staging).swap_in(prepared.kept_); !swapped)
+    return std::unexpected(std::move(swapped.error()));
   return std::move(prepared.manifest_);
 }
 

@@ -2,8 +2,10 @@
 // Reading backup archives: inspecting one (a well-formed ZIP file and its manifest) and
 // restoring one into the data folder. A restore examines the whole archive before it changes
 // anything: every entry name against the rules below, the ZIP library's view of the entries
-// against our own reading of the central directory, and every entry's data and checksum. Only
-// then does it empty the data folder and write the entries.
+// against our own reading of the central directory, and every entry's data and checksum, while
+// it writes the entries into a staging folder (migration/restore_swap.h). Only then does it swap
+// the staged files in for the data folder's, so that the data folder holds its old data whole
+// or the archive's whole, whatever fails and whenever the process dies.
 
 #include <cstdint>
 #include <expected>
@@ -22,6 +24,7 @@ namespace migration::backup {
 namespace detail {
 class ZipHandle;
 }
+class StagingFolder;
 
 // The manifest of the archive at `archive_path` (nullopt when it has no "manifest.json" or that
 // entry holds null), after checking that the archive is a well-formed ZIP file whose entries the
@@ -34,9 +37,11 @@ std::optional<std::int64_t> manifest_data_version(const BackupManifest& manifest
 // `createdAt` when it is non-empty text (not parsed); else nullopt.
 std::optional<std::string> manifest_created_at(const BackupManifest& manifest);
 
-// An archive that passed every check of a restore and has not changed anything yet. The caller
-// may act on its manifest (record its data version, say) before applying it, so that a failure
-// there leaves the data folder as it was. Not copyable; one thread at a time.
+// An archive that passed every check of a restore, its entries written into a staging folder and
+// flushed to the disk, the data folder not changed yet. The caller may act on its manifest
+// (record its data version, say) before applying it, so that a failure there leaves the data
+// folder as it was; dropping it removes the staging folder. While it lives, no other restore of
+// the process begins. Not copyable; one thread at a time.
 class PreparedRestore {
  public:
   PreparedRestore(PreparedRestore&&) noexcept;
@@ -56,12 +61,11 @@ class PreparedRestore {
 
   DataPaths paths_;
   std::string archive_path_;
-  std::unique_ptr<detail::ZipHandle> archive_;
+  std::unique_ptr<StagingFolder> staging_;
   std::optional<BackupManifest> manifest_;
   // Paths below the data folder (as parts) that a restore keeps: "_backup", the backups folder
   // and the settings file when they lie inside the data folder.
   std::vector<std::vector<std::string>> kept_;
-  std::vector<std::string> settings_parts_;
 };
 
 // Every check of a restore, changing nothing: the central directory read; no two names equal
@@ -71,18 +75,20 @@ class PreparedRestore {
 // part is the settings file or another entry, an entry that is a symbolic link), each refused as
 // "cannot restore the entry {quoted name}: {reason}"; the ZIP library listing the same entries
 // (byte-identical duplicates included, which it would merge); every entry read to its end with
-// its checksum; the manifest read. Every failure carries the archive path.
+// its checksum; the manifest read. Every failure carries the archive path. Meanwhile every entry
+// but "manifest.json" and the settings file is written into a fresh staging folder beside the
+// data folder (finishing first any restore that a kill interrupted, see restore_swap.h), which
+// is then flushed in one step; a file that cannot be written there fails with its path in the
+// data folder and the system error, once the archive's own checks have all passed.
 std::expected<PreparedRestore, MigrationError> prepare_restore(
     const DataPaths& paths, std::string_view archive_path,
     const std::optional<std::string>& backups_dir = std::nullopt);
 
-// Empties the data folder, keeping "_backup", the backups folder and the settings file (links
-// are removed, never followed), then writes every entry but "manifest.json" and the settings
-// file below it, each to a new temporary file of its own in its folder (made exclusively, never
-// through a link) that is flushed; once every entry is written, each temporary is renamed over
-// whatever stands at its entry's name and each folder is flushed once (store::fs::AtomicBatch);
-// no symbolic link on a target's way is followed. Gives the manifest. A failure here leaves the
-// folder partly emptied or partly restored; the archive is unchanged, so it can be run again.
+// Swaps the staged entries in for every entry of the data folder but "_backup", the backups
+// folder and the settings file (StagingFolder::swap_in; links are moved, never followed) and
+// removes the old ones. Gives the manifest. A failure while the old entries move aside (one that
+// cannot be moved) leaves the old data whole and gives that entry's path and the system error;
+// a later one is completed by the next start.
 std::expected<std::optional<BackupManifest>, MigrationError> apply_restore(
     PreparedRestore&& prepared);
 

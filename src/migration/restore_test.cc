@@ -1,16 +1,23 @@
 #include "migration/restore.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "migration/archive.h"
 #include "migration/archive_test_support.h"
+#include "migration/restore_swap.h"
 #include "migration/test_fixtures.h"
+#include "store/kill_test_support.h"
 #include "store/test_support.h"
 #include "store/testing/test_clock.h"
 
@@ -35,6 +42,13 @@ const Files kBefore = {
 };
 
 constexpr char kManifest[] = "{\"createdAt\": \"2026-03-04T05:06:07+01:00\", \"dataVersion\": 7}";
+
+std::set<std::string> names_in(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
 
 class Restore : public ::testing::Test {
  protected:
@@ -106,7 +120,117 @@ TEST_F(Restore, RefusedArchivesChangeNothing) {
     ASSERT_FALSE(restored.has_value()) << c.cause;
     EXPECT_EQ(restored.error().display(), archive + ": " + c.cause);
     EXPECT_EQ(files_below(data), kBefore) << c.cause;
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"archive.zip", "data"})) << c.cause;
   }
+}
+
+// Makes the file at `path` one that can be neither removed nor renamed: immutable where the
+// system lets us, else (without the privilege for it) in a folder that cannot be written.
+// Every file and folder below the test folder is released again at its end.
+int make_unremovable(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int flags = 0;
+  if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+    flags |= FS_IMMUTABLE_FL;
+    if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0) {
+      ::close(fd);
+      return EPERM;
+    }
+  }
+  if (fd >= 0)
+    ::close(fd);
+  EXPECT_NE(::geteuid(), 0u) << "no way here to make a file unremovable";
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  EXPECT_EQ(::chmod(folder.c_str(), 0555), 0);
+  return EACCES;
+}
+
+void release_all(const std::string& root) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    const std::string path = entry.path().string();
+    if (entry.is_directory()) {
+      ::chmod(path.c_str(), 0755);
+      continue;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int flags = 0;
+    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL) != 0) {
+      flags &= ~FS_IMMUTABLE_FL;
+      ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    if (fd >= 0)
+      ::close(fd);
+  }
+  ::chmod(root.c_str(), 0755);
+}
+
+TEST_F(Restore, ARestoreThatCannotFinishLeavesTheOldDataByteForByte) {
+  const std::string long_name = "tasks/" + std::string(300, 'n') + ".json";
+  struct Case {
+    const char* what;
+    std::vector<RawEntry> entries;
+    std::string unremovable;  // below the data folder
+    std::string failing;      // the path the answer names, below the data folder
+    int error = 0;            // when not told by make_unremovable
+  };
+  const Case cases[] = {
+      {"a name too long to be written",
+       {{"tasks/a.json", "a"}, {long_name, "x"}, {"tasks/z.json", "z"}},
+       "",
+       long_name,
+       ENAMETOOLONG},
+      {"an old entry that cannot be moved, after another was",
+       {{"tasks/a.json", "a"}, {"zz.json", "z"}},
+       "zstuck.json",
+       "zstuck.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Files before = kBefore;
+    if (!c.unremovable.empty()) {
+      before[c.unremovable] = "old";
+      lay_out(data, {{c.unremovable, "old"}});
+    }
+    int error = c.error;
+    std::string failing = c.failing;
+    if (!c.unremovable.empty())
+      error = make_unremovable(data + "/" + c.unremovable);
+    if (error == EACCES)
+      failing = "tasks";  // a folder that cannot be written keeps its first entry already
+    const std::string archive = archive_of(c.entries);
+    auto restored = restore_backup(paths, archive, backups);
+    ASSERT_FALSE(restored.has_value());
+    EXPECT_EQ(restored.error().display(),
+              data + "/" + failing + ": " +
+                  std::error_code(error, std::system_category()).message() + " (os error " +
+                  std::to_string(error) + ")");
+    release_all(dir.path());
+    EXPECT_EQ(files_below(data), before);
+    EXPECT_FALSE(restore_swap_pending(data));
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"archive.zip", "data"}));
+    if (!c.unremovable.empty())
+      std::filesystem::remove(data + "/" + c.unremovable);
+  }
+}
+
+TEST_F(Restore, AnOldFileThatCannotBeRemovedCostsNoData) {
+  lay_out(data, {{"tasks/stuck.json", "old"}});
+  const Files before = files_below(data);
+  make_unremovable(data + "/tasks/stuck.json");
+  const std::string archive = archive_of({{"tasks/t5.json", "restored"}});
+  auto restored = restore_backup(paths, archive, backups);
+  release_all(dir.path());
+  // Either the restore is refused and changed nothing, or it is done and the old file is out
+  // of the data folder; never a mix.
+  if (restored.has_value()) {
+    EXPECT_EQ(files_below(data), (Files{{"settings.json", "{\"dataVersion\": 12}"},
+                                        {"tasks/t5.json", "restored"},
+                                        {"_backup/backup-1.zip", "kept"},
+                                        {"mine/user.zip", "kept"}}));
+  } else {
+    EXPECT_EQ(files_below(data), before) << restored.error().display();
+  }
+  EXPECT_FALSE(restore_swap_pending(data));
 }
 
 TEST_F(Restore, ScanRefusesWhatIsNoZipArchive) {
@@ -303,6 +427,87 @@ TEST_F(Restore, AnEntryNamedLikeAnotherEntrysTemporaryIsKept) {
                           {"a.json", "second"},
                           {".restore-1-0.tmp", "third"},
                           {"b.json", "fourth"}}));
+}
+
+// Restores of two archives in turn, each killed at a random moment (or as soon as the data folder's
+// first entry was moved, amid the swap): once the next start has done its part, the data folder
+// holds one archive's data whole, and nothing is left beside it.
+TEST(KilledRestore, LeavesOneArchivesDataWhole) {
+  // In memory where the machine has it: a kill, unlike a power loss, needs nothing on the disk,
+  // and each restore's flush of its file system would wait for all of the machine's writes.
+  struct Folder {
+    Folder() {
+      std::string pattern =
+          (std::filesystem::exists("/dev/shm") ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path()) /
+          "ordelin-restore-XXXXXX";
+      if (::mkdtemp(pattern.data()) == nullptr)
+        std::abort();
+      root = pattern;
+    }
+    ~Folder() { std::filesystem::remove_all(root); }
+    const std::string& path() const { return root; }
+    std::string operator/(const std::string& name) const { return root + "/" + name; }
+    std::string root;
+  } dir;
+  const std::string data = dir / "data";
+  const std::string archives = dir / "archives";
+  const DataPaths paths{data, data + "/settings.json"};
+  const Files kept = {{"settings.json", "{\"dataVersion\": 13}"}, {"_backup/b.zip", "kept"}};
+  Files first = kept;
+  Files second = kept;
+  for (int i = 0; i < 1500; ++i) {
+    first["tasks/task-" + std::to_string(i) + ".json"] =
+        "{\"id\": \"first " + std::to_string(i) + "\"}";
+    second["tasks/task-" + std::to_string(i + 700) + ".json"] =
+        "{\"id\": \"second " + std::to_string(i) + "\"}";
+  }
+  second["reminders/r.json"] = "{\"id\": \"r\"}";
+  TestClock clock{sample_instant()};
+  const auto archive_of = [&](const Files& files, const std::string& name) {
+    std::filesystem::remove_all(data);
+    lay_out(data, files);
+    auto made = create_backup(paths, archives, new_manifest(sample_instant(), 13), clock);
+    EXPECT_TRUE(made.has_value()) << made.error().display();
+    std::filesystem::rename(*made, archives + "/" + name);
+    return archives + "/" + name;
+  };
+  const std::string archive[2] = {archive_of(first, "first.zip"), archive_of(second, "second.zip")};
+
+  // The data folder holds the second now; a restore of the first, timed, sets the pauses.
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(restore_backup(paths, archive[0]).has_value());
+  const auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_EQ(files_below(data), first);
+
+  int holds = 0;  // which archive's data the folder holds
+  std::set<int> seen;
+  store::testing::KillRounds rounds;
+  rounds.at_least = std::chrono::milliseconds(1000);
+  rounds.min_rounds = 10;
+  rounds.max_pause_us =
+      static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(took).count() * 5 / 4);
+  rounds.watch = [&] {
+    const std::string tasks = data + "/tasks";
+    struct stat st {};
+    ::stat(tasks.c_str(), &st);
+    return [tasks, before = st.st_ino] {
+      struct stat now {};
+      return ::stat(tasks.c_str(), &now) != 0 || now.st_ino != before;
+    };
+  };
+  store::testing::kill_writer_at_random(
+      [&](int pass) { return restore_backup(paths, archive[(holds + pass) % 2]).has_value(); },
+      [&] {
+        ASSERT_TRUE(finish_interrupted_restore(data).has_value());
+        const Files now = files_below(data);
+        ASSERT_TRUE(now == first || now == second) << now.size() << " files";
+        holds = now == first ? 0 : 1;
+        seen.insert(holds);
+        EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"archives", "data"}));
+      },
+      rounds);
+  EXPECT_EQ(seen.size(), 2u) << "no kill let a restore finish, or every kill did";
 }
 
 }  // namespace

@@ -82,14 +82,16 @@ const MessageRepository& Store::messages() const {
 
 StoreResult<std::shared_ptr<Store>> Store::open(std::string_view data_folder,
                                                 std::shared_ptr<const Clock> clock,
-                                                std::shared_ptr<const IdGenerator> ids) {
+                                                std::shared_ptr<const IdGenerator> ids,
+                                                OpenOptions options) {
   std::string data(data_folder);
   if (auto made = fs::create_dir_all(data); !made)
     return io_error(data, made.error());
   // Temporaries of writes a crash or a full disk cut short are never records:
   // clear them before anything is written (<data>/<project>/<kind>/ is the
   // deepest place a record lives).
-  fs::remove_stale_temporaries(data, 2);
+  if (options.clear_temporaries)
+    fs::remove_stale_temporaries(data, 2);
 
   // One queue of change reports for the whole store: the kinds' folders never overlap.
   auto listings = std::make_shared<WatchedListings>();

@@ -38,6 +38,13 @@ class ReminderFileRepository;
 class ThreadFileRepository;
 class MessageFileRepository;
 
+// What Store::open does besides opening.
+struct OpenOptions {
+  // Remove the temporaries of interrupted record writes. Off while the data may be of an
+  // older version: the backup taken before its upgrade holds every file found.
+  bool clear_temporaries = true;
+};
+
 // Owns the thirteen kind stores and the repositories over them; held in
 // shared ownership for the whole run. All kinds share one clock and one id
 // generator. Thread-safe.
@@ -48,11 +55,12 @@ class Store final : public Repositories {
   // StoreError::Io carrying the first folder that cannot be made; the ones
   // made before it stay. Existing folders and files are left as they are,
   // but for the temporaries of interrupted record writes ("*.json.tmp", down
-  // to <data>/<project>/<kind>/), which are removed; no record is read. REQUIRES: `clock` and `ids`
-  // are not null.
+  // to <data>/<project>/<kind>/), which are removed unless `options` says
+  // otherwise; no record is read. REQUIRES: `clock` and `ids` are not null.
   static StoreResult<std::shared_ptr<Store>> open(std::string_view data_folder,
                                                   std::shared_ptr<const Clock> clock,
-                                                  std::shared_ptr<const IdGenerator> ids);
+                                                  std::shared_ptr<const IdGenerator> ids,
+                                                  OpenOptions options = {});
 
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;

@@ -7,7 +7,7 @@ import { existsSync, mkdirSync, readFileSync, renameSync, statSync, symlinkSync,
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { crc32 } from 'node:zlib';
-import { Session, snapshot } from './lib.mjs';
+import { Session, makeHome, runHarness, snapshot, writeFiles } from './lib.mjs';
 
 const NOW = '2024-05-01T11:30:00+02:00';
 const MADE = 'backup-20240501-113000.zip';
@@ -251,4 +251,18 @@ test('the backups folder is picked without being stored, and saved as given', as
   assert.equal(s.settings().backupsDir, '');
   assert.deepEqual(await s.list(), []);
   assert.equal((await s.ok('get_info')).config.backupsDir, s.backups);
+});
+
+test('a leftover temporary of a record write counts as data and goes into the backup before an upgrade', async () => {
+  const home = makeHome();
+  writeFiles(home.dataDir, { 'tasks/x.json.tmp': '{"id": "cut sh' });
+  const answers = await runHarness(home, [
+    { cmd: 'needs_migration', args: {} },
+    { cmd: 'run_migration', args: { onEvent: '__CHANNEL__:1' } },
+  ]);
+  assert.deepEqual(answers[0], { ok: true });
+  const backedUp = answers.find((line) => line.message?.name === 'migration:backed-up');
+  assert.ok(backedUp, JSON.stringify(answers));
+  const entries = execFileSync('zipinfo', ['-1', backedUp.message.payload], { encoding: 'utf8' }).trim().split('\n');
+  assert.deepEqual(entries, ['tasks/x.json.tmp', 'manifest.json']);
 });
