@@ -255,7 +255,8 @@ void clear_places(const Places& places) {
 std::expected<void, MigrationError> finish_at(const Places& places) {
   auto text = store::fs::read_file(places.journal);
   if (!text) {
-    if (!store::fs::is_not_found(text.error()))
+    // No journal, nor a folder that could hold one: nothing was begun here.
+    if (!store::fs::is_not_found(text.error()) && text.error() != std::errc::not_a_directory)
       return std::unexpected(MigrationError::io(places.journal, text.error()));
     clear_places(places);
     return {};

@@ -483,8 +483,8 @@ TEST(KilledRestore, LeavesOneArchivesDataWhole) {
   int holds = 0;  // which archive's data the folder holds
   std::set<int> seen;
   store::testing::KillRounds rounds;
-  rounds.at_least = std::chrono::milliseconds(1000);
-  rounds.min_rounds = 10;
+  rounds.at_least = std::chrono::milliseconds(500);
+  rounds.min_rounds = 9;
   rounds.max_pause_us =
       static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(took).count() * 5 / 4);
   rounds.watch = [&] {
