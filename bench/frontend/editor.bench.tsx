@@ -9,7 +9,7 @@ import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { Editor } from "@tiptap/core";
 import { afterAll, bench, describe } from "vitest";
 import { queryKeys } from "../../frontend/src/frame/bridge";
-import { registerBlockComponents } from "../../frontend/src/frame/boot/blocks";
+import { registerBlockComponents } from "../../frontend/src/editor/blockRegistry";
 import {
   NodeTree,
   editorBlockComponents,

@@ -1,4 +1,4 @@
 import "./index.css";
-import { boot } from "./frame/boot/boot";
+import { boot } from "./app/boot";
 
 void boot();

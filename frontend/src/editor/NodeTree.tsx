@@ -20,7 +20,7 @@ import {
 } from "lucide-react";
 import type { ComponentType } from "react";
 import { SetReminderPopover } from "../deadlines";
-import { blockRegistry } from "../frame/boot/blocks";
+import { blockRegistry } from "./blockRegistry";
 import { CLICK_UNIT, useSteadyClicks } from "../frame/shared/steadyClicks";
 import { PointerDragSensor } from "../frame/shared/pointerDrag";
 import { useOverlayClaim } from "../frame/main/overlayCounter";
