@@ -56,7 +56,7 @@ afterAll(() => cleanup());
 
 describe("conversion of 1,000 paragraphs", () => {
   const editor = new Editor({
-    extensions: [...blockEditorExtensions],
+    extensions: [...blockEditorExtensions()],
     content: document_,
   });
   const json = editor.getJSON();
@@ -101,7 +101,7 @@ describe("opening a block of 1,000 paragraphs", () => {
       document.body.append(holder);
       const editor = new Editor({
         element: holder,
-        extensions: [...blockEditorExtensions],
+        extensions: [...blockEditorExtensions()],
         content: document_,
       });
       opened.push(() => {

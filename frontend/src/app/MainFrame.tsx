@@ -3,7 +3,7 @@ import { useProjects } from "../projects";
 import { useNavigation } from "../frame/navigation";
 import { SearchPalette } from "./palette/SearchPalette";
 import { MainHeader } from "../frame/main/MainHeader";
-import { GLOBAL_SCREENS, ProjectSectionScreen, globalScreenFor } from "../frame/main/screens";
+import { ProjectSectionScreen, globalScreenFor } from "../frame/main/screens";
 import { ScreenErrorBoundary } from "../frame/main/ScreenErrorBoundary";
 import { useProjectShortcuts, useSearchShortcut, useStrandedGuard } from "../frame/main/shortcuts";
 import { SidebarRail } from "./SidebarRail";
@@ -43,12 +43,8 @@ export function MainFrame() {
       </ScreenErrorBoundary>
     );
   } else {
-    const Overview = GLOBAL_SCREENS.overview;
-    screen = (
-      <ScreenErrorBoundary key="overview">
-        <Overview />
-      </ScreenErrorBoundary>
-    );
+    const Overview = globalScreenFor("overview");
+    screen = <ScreenErrorBoundary key="overview">{Overview && <Overview />}</ScreenErrorBoundary>;
   }
 
   return (
