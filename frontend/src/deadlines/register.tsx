@@ -1,3 +1,4 @@
+import { DeadlinesScreen } from "./DeadlinesScreen";
 import { registerProjectScreen } from "../frame/main/screens";
 import {
   registerRichTextNode,
@@ -5,7 +6,6 @@ import {
   registerSlashList,
   type SlashFormProps,
 } from "../editor";
-import { DeadlinesScreen } from "./DeadlinesScreen";
 import { deadlineMention, reminderMention } from "./mentions";
 import type { Deadline } from "./model";
 import { NewDeadlinePopover } from "./NewDeadlinePopover";
