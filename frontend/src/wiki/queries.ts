@@ -5,6 +5,7 @@ import { SECTION_LIST_FRESH_MS } from "../frame/main/frameQueries";
 import { useNavigation } from "../frame/navigation";
 import { BACKLINK_QUERY_OPTIONS } from "../frame/shared/backlinks";
 import { withRecord } from "../frame/shared/records";
+import { usePendingFocus } from "../editor/pendingFocus";
 import { wikiApi } from "./api";
 import { toWikiPage, wikiSubtreeIds, type WikiPage } from "./model";
 
@@ -105,6 +106,7 @@ export function useCreateWikiPage(projectId: string) {
     mutationFn: (v: CreateWikiPage) => wikiApi.create(projectId, v.parentPageId, v.title),
     onSuccess: (page) => {
       addCreatedWikiPage(client, page);
+      usePendingFocus.getState().setPendingOwner(page.id);
       selectPage(page.id);
     },
     onError: () => void client.invalidateQueries({ queryKey: queryKeys.wikiPages(projectId) }),
