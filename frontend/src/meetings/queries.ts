@@ -109,6 +109,8 @@ export function useDeleteMeeting() {
     onSuccess: (_answer, v) => {
       updateNotes(client, v.projectId, (notes) => notes.filter((note) => note.id !== v.id));
       forgetItem(v.id);
+      // Its mentions turn orphaned at once, as a read of the note would now answer.
+      client.setQueryData(queryKeys.meeting(v.id), null);
     },
     onError: (_error, v) => invalidateList(client, v.projectId),
   });

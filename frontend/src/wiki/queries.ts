@@ -127,7 +127,11 @@ export function useDeleteWikiPage() {
       const cached = client.getQueryData<WikiPage[]>(queryKeys.wikiPages(v.projectId));
       const gone = wikiSubtreeIds(readPages(cached), v.id);
       updatePages(client, v.projectId, (pages) => pages.filter((page) => !gone.has(page.id)));
-      for (const id of gone) forgetItem(id);
+      for (const id of gone) {
+        forgetItem(id);
+        // Its mentions turn orphaned at once, as a read of the page would now answer.
+        client.setQueryData(queryKeys.wikiPage(id), null);
+      }
     },
     onError: (_error, v) =>
       void client.invalidateQueries({ queryKey: queryKeys.wikiPages(v.projectId) }),
