@@ -19,8 +19,7 @@ function useFocusWhenNew(contextId: string, contextType: string, nodes: NodeMode
     focus.clearPendingOwner();
     const group = nodes.at(-1)?.children[0];
     if (group) focus.setPendingFocus(group.id);
-    else
-      create().catch((error: unknown) => console.error("adding a block failed:", error));
+    else create().catch((error: unknown) => console.error("adding a block failed:", error));
   }, [pending, nodes, create]);
 }
 

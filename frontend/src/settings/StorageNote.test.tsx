@@ -87,10 +87,14 @@ describe("storage note", () => {
     await act(async () => {});
     const last = () => screen.getByTitle("Last backup").textContent;
     expect(last()).toBe("never backed up");
-    await act(async () => void fireEvent.click(screen.getByRole("button", { name: "Create Backup" })));
+    await act(
+      async () => void fireEvent.click(screen.getByRole("button", { name: "Create Backup" })),
+    );
     expect(last()).toBe("backed up May 2, 2024");
     const row = screen.getByRole("listitem", { name: "made.zip" });
-    await act(async () => void fireEvent.click(within(row).getByRole("button", { name: "Delete" })));
+    await act(
+      async () => void fireEvent.click(within(row).getByRole("button", { name: "Delete" })),
+    );
     await act(async () => void fireEvent.click(screen.getByRole("button", { name: "Confirm" })));
     expect(last()).toBe("never backed up");
   });

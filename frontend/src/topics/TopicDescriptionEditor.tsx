@@ -5,7 +5,11 @@ import { useSaveTracker } from "../frame/data";
 import { useSaveTopicDescription } from "./queries";
 import { openDescription, topicEditorExtensions } from "./richText";
 import { useOpenedEditor } from "./useOpenedEditor";
-import { EditorSlashMenu, focusMovedIntoMenu, useSlashTracker } from "../editor/slash/EditorSlashMenu";
+import {
+  EditorSlashMenu,
+  focusMovedIntoMenu,
+  useSlashTracker,
+} from "../editor/slash/EditorSlashMenu";
 
 export const UNSHOWN_DESCRIPTION_NOTICE =
   "This description holds content this version cannot show. It is kept as stored until you write here.";

@@ -139,7 +139,9 @@ export interface EditorSlashMenuProps {
  */
 export function focusMovedIntoMenu(event: FocusEvent): boolean {
   const next = event.relatedTarget;
-  return next instanceof Element && next.closest('[role="dialog"][aria-label="Slash commands"]') !== null;
+  return (
+    next instanceof Element && next.closest('[role="dialog"][aria-label="Slash commands"]') !== null
+  );
 }
 
 /** What a block that already holds text offers: a callout is for a block of its own. */

@@ -328,7 +328,11 @@ export function searchFieldKey(key: string, expanded: boolean): SearchKeyAction 
  * The highlighted index once the search text changed: with text typed, the first record it
  * matches (so Enter takes it), or the create entry when none does; with none, the first command.
  */
-export function highlightForSearch(commandCount: number, list: readonly MenuItem[], search: string): number {
+export function highlightForSearch(
+  commandCount: number,
+  list: readonly MenuItem[],
+  search: string,
+): number {
   if (search.trim() === "" || list.length === 0) return 0;
   const record = list.findIndex((item) => !item.kind.endsWith("-create"));
   return commandCount + Math.max(record, 0);
