@@ -39,6 +39,21 @@ async function focusOn(browser, css, what) {
 }
 
 const caretInEditor = (browser, what) => waitFor(() => focusedEditor(browser), { timeoutMs: 15000, what: `the caret in ${what}` });
+// Ctrl+Enter: a new block after the one being written, which takes the caret (here always the last).
+async function nextBlock(browser) {
+  const editors = () => browser.execute(() => [...document.querySelectorAll('article .ProseMirror')]);
+  const count = (await editors()).length;
+  await browser.keys(['Control', 'Enter']);
+  await waitFor(
+    () =>
+      browser.execute((before) => {
+        const all = [...document.querySelectorAll('article .ProseMirror')];
+        return all.length === before + 1 && all.at(-1).contains(document.activeElement);
+      }, count),
+    { timeoutMs: 15000, what: 'a new block with the caret' },
+  );
+}
+
 const menuOpen = (browser) => browser.execute(() => document.querySelector('[role="dialog"][aria-label="Slash commands"]') !== null);
 
 // The root blocks of a record as the core reads them from its files, each as its content and the
@@ -99,7 +114,7 @@ describe('writing by keyboard alone', () => {
     await type(browser, 'First line');
 
     // "/pan", Enter, Down, Enter: a warning panel, and the caret stays in its text.
-    await browser.keys(['Control', 'Enter']);
+    await nextBlock(browser);
     await type(browser, '/pan');
     await browser.keys('Enter');
     await browser.keys('ArrowDown');
@@ -110,7 +125,7 @@ describe('writing by keyboard alone', () => {
 
     // "/pag", Enter: the search field takes the keys, the block is not saved with the slash text,
     // and Enter takes the first page found.
-    await browser.keys(['Control', 'Enter']);
+    await nextBlock(browser);
     await type(browser, '/pag');
     await browser.keys('Enter');
     await focusOn(browser, 'input[aria-label="Search pages…"]', 'the search field');
@@ -121,7 +136,7 @@ describe('writing by keyboard alone', () => {
     await type(browser, ' next');
 
     // Escape in the search field collapses the list and gives the caret back; a second closes the menu.
-    await browser.keys(['Control', 'Enter']);
+    await nextBlock(browser);
     await type(browser, '/pag');
     await browser.keys('Enter');
     await focusOn(browser, 'input[aria-label="Search pages…"]', 'the search field');
@@ -135,7 +150,7 @@ describe('writing by keyboard alone', () => {
     await type(browser, 'Plain');
 
     // A new deadline's form takes the keys; Escape gives the caret back to the text.
-    await browser.keys(['Control', 'Enter']);
+    await nextBlock(browser);
     await type(browser, '/dea');
     await browser.keys('Enter');
     await browser.keys('ArrowDown');
@@ -173,8 +188,10 @@ describe('writing by keyboard alone', () => {
     assert.ok(texts[3].includes('Plain'));
     assert.ok(texts[4].includes('Later') && texts[4].includes('Call Ann') && texts[4].includes(' soon'), texts[4]);
     assert.ok(!texts.some((t) => t.includes('/pag') || t.includes('/pan') || t.includes('/dea') || t.includes('/rem')), 'no slash text stored');
-    // The record file of the panel's text holds it too.
-    assert.ok(JSON.stringify(await recordOf(dataDir, blocks[1].group.id)).includes('Careful'));
+    // The page's record file holds what was typed, and no slash text.
+    const pageFile = JSON.stringify(await recordOf(dataDir, ids.page));
+    for (const typed of ['First line', 'Careful', ' next', 'Plain', 'Call Ann', ' soon']) assert.ok(pageFile.includes(typed), typed);
+    assert.ok(!pageFile.includes('/pag'), 'no slash text in the file');
 
     // A meeting note made from its panel opens with the caret in its first block.
     await openNewSection(browser, PROJECT, 'Meetings', 'No meetings yet');
