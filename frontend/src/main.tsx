@@ -1,4 +1,6 @@
 import "./index.css";
-import { boot } from "./frame/boot/boot";
+import { registerFeatures } from "./app/features";
+import { boot } from "./app/boot";
 
+registerFeatures();
 void boot();

@@ -19,12 +19,12 @@ import {
   type LucideProps,
 } from "lucide-react";
 import type { ComponentType } from "react";
-import { SetReminderPopover } from "../deadlines";
-import { blockRegistry } from "../frame/boot/blocks";
+import { blockRegistry } from "./blockRegistry";
 import { CLICK_UNIT, useSteadyClicks } from "../frame/shared/steadyClicks";
 import { PointerDragSensor } from "../frame/shared/pointerDrag";
 import { useOverlayClaim } from "../frame/main/overlayCounter";
-import { startEdgeScroll } from "../tasks/dragging";
+import { startEdgeScroll } from "../frame/shared/edgeScroll";
+import { slashForms } from "./slash/sources";
 import { BlockBoundary } from "./BlockBoundary";
 import type { BlockProps } from "./blockProps";
 import {
@@ -209,16 +209,17 @@ const CALLOUTS: Record<
   },
 };
 
-function Callout({ variant, children }: { variant: CalloutVariant; children: ReactNode }) {
-  const look = CALLOUTS[variant];
-  const Icon = look.icon;
+// The same elements with and without a variant: turning a block into a callout keeps its editor
+// mounted, and with it the focus and the caret.
+function Callout({ variant, children }: { variant: CalloutVariant | null; children: ReactNode }) {
+  const look = variant === null ? null : CALLOUTS[variant];
   return (
     <div
-      className={`flex gap-2 rounded-md border-l-4 px-2 py-1.5 ${look.box}`}
-      data-callout={variant}
+      className={look ? `flex gap-2 rounded-md border-l-4 px-2 py-1.5 ${look.box}` : undefined}
+      data-callout={variant ?? undefined}
     >
-      <Icon size={16} className={`mt-1.5 shrink-0 ${look.tone}`} />
-      <div className="min-w-0 flex-1">{children}</div>
+      {look && <look.icon size={16} className={`mt-1.5 shrink-0 ${look.tone}`} />}
+      <div className={look ? "min-w-0 flex-1" : undefined}>{children}</div>
     </div>
   );
 }
@@ -247,6 +248,7 @@ function NodeBody(props: ItemProps) {
   const definition = definitions.find((d) => d.type === node.type);
   const [isEditing, setEditing] = useState(false);
   const [reminderOpen, setReminderOpen] = useState(false);
+  const ReminderForm = slashForms.get("reminder");
   const update = useUpdateNodeContent(contextId, contextType);
   const create = useCreateNode(contextId, contextType);
   const remove = useDeleteNode(contextId, contextType);
@@ -320,9 +322,9 @@ function NodeBody(props: ItemProps) {
           </BlockBoundary>
         </div>
       </NodeContextMenu>
-      {reminderOpen && projectId && (
+      {reminderOpen && projectId && ReminderForm && (
         <ReminderLayer onClose={() => setReminderOpen(false)}>
-          <SetReminderPopover
+          <ReminderForm
             projectId={projectId}
             nodeId={node.id}
             contextId={contextId}
@@ -331,11 +333,7 @@ function NodeBody(props: ItemProps) {
           />
         </ReminderLayer>
       )}
-      {variant !== null && childLevel ? (
-        <Callout variant={variant}>{childLevel}</Callout>
-      ) : (
-        childLevel
-      )}
+      {childLevel && <Callout variant={variant}>{childLevel}</Callout>}
     </div>
   );
 }
