@@ -9,10 +9,11 @@
 //                         among the tasks, then one synced file replacement; floor: one
 //                         fs::write_atomic of a file of the same size in the same folder;
 //   move_task (renumber)  a move between two neighbours with no room left, so every one of 1,000
-//                         tasks is renumbered first (one batch) and the moved task then written;
-//                         floor: fs::write_atomic_batch of 1,000 files of the same size and one
-//                         fs::write_atomic, the same number of synced replacements. The positions
-//                         are crowded again before each move, through the store, untimed.
+//                         (and of 10,000) tasks is renumbered first (one batch) and the moved
+//                         task then written; floor: fs::write_atomic_batch of as many files of
+//                         the same size and one fs::write_atomic, the same number of synced
+//                         replacements. The positions are crowded again before each move,
+//                         through the store, untimed.
 
 #include <benchmark/benchmark.h>
 
@@ -253,6 +254,7 @@ void BM_RenumberingMoveTask(benchmark::State& state) {
 }
 BENCHMARK(BM_RenumberingMoveTask)
     ->Arg(1000)
+    ->Arg(10000)
     ->Iterations(9)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

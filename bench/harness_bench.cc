@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -97,6 +98,7 @@ class HarnessOverTasks {
       ::close(to_);
     if (from_ != nullptr)
       std::fclose(from_);
+    std::free(answer_);
     if (pid_ > 0)
       ::waitpid(pid_, nullptr, 0);
     std::filesystem::remove_all(home_);
@@ -112,10 +114,12 @@ class HarnessOverTasks {
     const std::string sent = line + "\n";
     if (::write(to_, sent.data(), sent.size()) != static_cast<ssize_t>(sent.size()))
       return 0;
-    answer_.clear();
-    for (int c; (c = std::getc(from_)) != EOF && c != '\n';)
-      answer_.push_back(static_cast<char>(c));
-    return answer_.starts_with("{\"ok\":") ? answer_.size() : 0;
+    const ssize_t got = ::getline(&answer_, &capacity_, from_);
+    if (got <= 0)
+      return 0;
+    return std::string_view(answer_, static_cast<std::size_t>(got)).starts_with("{\"ok\":")
+               ? static_cast<std::size_t>(got)
+               : 0;
   }
 
  private:
@@ -150,7 +154,8 @@ class HarnessOverTasks {
   pid_t pid_ = 0;
   int to_ = -1;
   std::FILE* from_ = nullptr;
-  std::string answer_;
+  char* answer_ = nullptr;  // the last answer line, as getline keeps it
+  std::size_t capacity_ = 0;
 };
 
 void BM_ListTasks(benchmark::State& state) {
