@@ -5,7 +5,7 @@
 //   node tests/e2e/screens-bench.mjs      (program as in lib.mjs: $ORDELIN_PROGRAM or the release build)
 //   ORDELIN_BENCH_ROUNDS=5 (rounds per pair)
 import { readFile, readdir } from "node:fs/promises";
-import { clickNamed, launchReady, openNewSection, waitFor } from "./lib.mjs";
+import { clickNamed, launchReady, waitFor, waitForMainFrame } from "./lib.mjs";
 
 const ROUNDS = Number(process.env.ORDELIN_BENCH_ROUNDS ?? 5);
 const BLOCKS = { large: 1000, small: 20 };
@@ -71,7 +71,7 @@ async function seedPage(app, projectId, title, blocks) {
       {
         req: {
           type: "urn:qd:node:wiki-block",
-          parentId: null,
+          parentId: "",
           contextId: page.id,
           contextType: "wiki",
           content: {},
@@ -141,31 +141,45 @@ async function seedThread(app, projectId, topicName, messages) {
   return { topic, thread };
 }
 
-// Clicks the element `selector` named `name` and answers the milliseconds until `shown` (the
-// source of a function run in the page) answers true in a drawn frame.
-async function timeClick(browser, selector, name, shown) {
+// Clicks the element `selector` whose name or text begins with `name` and answers the
+// milliseconds until the page shows `what` ([kind, value]) in a drawn frame: the heading
+// "title"; the first block of a page, whose text begins with "block"; the message whose text
+// begins with "newest", last in the thread's list and in its view.
+async function timeClick(browser, selector, name, what) {
   const answer = await browser.executeAsync(
-    (css, wanted, check, done) => {
+    (css, wanted, [kind, value], done) => {
       const found = [...document.querySelectorAll(css)].find(
         (element) =>
           element.getAttribute("aria-label") === wanted ||
-          element.textContent.trim() === wanted,
+          element.textContent.trim().startsWith(wanted),
       );
       if (!found) return done({ err: `no ${css} named ${wanted}` });
-      const test = new Function(`return (${check})();`);
+      const shown = () => {
+        if (kind === "title") return document.querySelector("h1")?.textContent === value;
+        if (kind === "block") {
+          const block = document.querySelector("article [data-node-id]");
+          return block !== null && block.getBoundingClientRect().height > 0 && block.textContent.startsWith(value);
+        }
+        const list = document.querySelector('[data-testid="message-list"]');
+        const items = list?.querySelectorAll("li[data-message]");
+        const newest = items?.[items.length - 1];
+        if (!newest || !newest.textContent.startsWith(value)) return false;
+        const a = newest.getBoundingClientRect();
+        const b = list.getBoundingClientRect();
+        return a.bottom <= b.bottom + 1 && a.top >= b.top - 1;
+      };
       const start = performance.now();
       found.click();
       const poll = () => {
-        if (test()) return done({ ok: performance.now() - start });
-        if (performance.now() - start > 120000)
-          return done({ err: `not shown: ${check}` });
+        if (shown()) return done({ ok: performance.now() - start });
+        if (performance.now() - start > 300000) return done({ err: `not shown: ${kind} ${value}` });
         requestAnimationFrame(poll);
       };
       requestAnimationFrame(poll);
     },
     selector,
     name,
-    typeof shown === "function" ? shown.toString() : shown,
+    what,
   );
   if (answer.err) throw new Error(answer.err);
   return answer.ok;
@@ -205,6 +219,8 @@ function report(label, large, small, unit = "ms") {
 const app = await launchReady({ size: { width: 1600, height: 960 } });
 try {
   const { browser } = app.instance;
+  // Seeding a large page and opening it before its screens were fast take longer than a script may.
+  await browser.setTimeout({ script: 15 * 60 * 1000 });
   const project = (
     await app.instance.invoke("create_project", { name: "Bench" })
   ).ok;
@@ -224,6 +240,7 @@ try {
       `Topic ${size}`,
       MESSAGES[size],
     );
+  await app.instance.invoke("set_project_sections", { id: project.id, sections: ["wiki", "topics"] });
   console.log("seeded");
 
   // The wiki: the page tree, then each page in turn, with the empty page between them.
@@ -236,6 +253,8 @@ try {
     ),
   );
   await app.instance.invoke("needs_migration");
+  await waitForMainFrame(browser);
+  await clickNamed(browser, 'section[aria-label="Projects"] button', "Bench", { prefix: true });
   const wiki = await browser.$(
     `//div[@aria-label="Bench sections"]//button[contains(., "Wiki")]`,
   );
@@ -249,23 +268,11 @@ try {
   const memory = { large: [], small: [] };
   for (let round = 0; round < ROUNDS; round++) {
     for (const size of round % 2 ? ["small", "large"] : ["large", "small"]) {
-      await timeClick(
-        browser,
-        pageButton,
-        "Empty page",
-        () => document.querySelector("h1")?.textContent === "Empty page",
-      );
+      await timeClick(browser, pageButton, "Empty page", ["title", "Empty page"]);
       await new Promise((done) => setTimeout(done, 300));
       const title = `Page ${size}`;
       times[size].push(
-        await timeClick(browser, pageButton, title, () => {
-          const block = document.querySelector("article [data-node-id]");
-          return (
-            block !== null &&
-            block.getBoundingClientRect().height > 0 &&
-            block.textContent.includes("Block 1:")
-          );
-        }),
+        await timeClick(browser, pageButton, title, ["block", "Block 1:"]),
       );
       await new Promise((done) => setTimeout(done, 1000));
       memory[size].push(await webProcessMemory(app.instance.programPid));
@@ -284,42 +291,25 @@ try {
   );
 
   // A topic's thread: the newest message shown in the open panel.
-  await openNewSection(browser, "Bench", "Topics", "Pick a topic");
+  await (
+    await browser.$(`//div[@aria-label="Bench sections"]//button[contains(., "Topics")]`)
+  ).click();
+  await (await browser.$('button[aria-label="Topic small"]')).waitForExist({ timeout: 20000 });
   const threadTimes = { large: [], small: [] };
   for (let round = 0; round < ROUNDS; round++) {
     for (const size of round % 2 ? ["small", "large"] : ["large", "small"]) {
-      await clickNamed(
-        browser,
-        'button, [role="button"], li, a',
-        `Topic ${size}`,
-        { prefix: true },
-      );
+      await clickNamed(browser, "button", `Topic ${size}`);
       await waitFor(
         () =>
           browser.execute(
-            (t) => document.querySelector("h1")?.textContent === t,
-            `Topic ${size}`,
+            (name) => [...document.querySelectorAll("button")].some((b) => b.textContent.startsWith(name)),
+            `Topic ${size} thread`,
           ),
         { what: `Topic ${size} open` },
       );
-      await browser.execute(() =>
-        document.querySelector('[data-testid="overlay-scrim"]')?.click(),
-      );
       const last = MESSAGES[size];
       threadTimes[size].push(
-        await timeClick(
-          browser,
-          '[data-testid="thread-preview"], button',
-          `Topic ${size} thread`,
-          `() => {
-            const list = document.querySelector('[data-testid="message-list"]');
-            const items = list?.querySelectorAll('li[data-message]');
-            const newest = items?.[items.length - 1];
-            if (!newest || !newest.textContent.includes('Message ${last}:')) return false;
-            const a = newest.getBoundingClientRect(), b = list.getBoundingClientRect();
-            return a.bottom <= b.bottom + 1 && a.top >= b.top - 1;
-          }`,
-        ),
+        await timeClick(browser, "button", `Topic ${size} thread`, ["newest", `Message ${last}:`]),
       );
       await browser.execute(() =>
         document.querySelector('[data-testid="overlay-scrim"]')?.click(),
