@@ -275,6 +275,14 @@ try {
         await timeClick(browser, pageButton, title, ["block", "Block 1:"]),
       );
       await new Promise((done) => setTimeout(done, 1000));
+      if (process.env.ORDELIN_BENCH_VERBOSE)
+        console.log(
+          size,
+          await browser.execute(() => [
+            document.querySelectorAll("article .ProseMirror").length,
+            document.querySelectorAll("article .rich-static").length,
+          ]),
+        );
       memory[size].push(await webProcessMemory(app.instance.programPid));
     }
   }

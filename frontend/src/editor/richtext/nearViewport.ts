@@ -18,13 +18,29 @@ const observers = new WeakMap<Element, IntersectionObserver>();
 let pageObserver: IntersectionObserver | null = null;
 const waiting = new WeakMap<Element, Waiting>();
 
+// Elements already asked about, with their scrolled area: the many blocks of one page share
+// their ancestors, so each is looked at once.
+const roots = new WeakMap<Element, Element | null>();
+
 /** The nearest ancestor that scrolls vertically, or null for the page itself. */
 function scrollRoot(element: Element): Element | null {
+  const passed: Element[] = [];
+  let found: Element | null = null;
   for (let at = element.parentElement; at; at = at.parentElement) {
+    const known = roots.get(at);
+    if (known !== undefined) {
+      found = known;
+      break;
+    }
     const { overflowY } = getComputedStyle(at);
-    if (overflowY === "auto" || overflowY === "scroll") return at;
+    if (overflowY === "auto" || overflowY === "scroll") {
+      found = at;
+      break;
+    }
+    passed.push(at);
   }
-  return null;
+  for (const at of passed) roots.set(at, found);
+  return found;
 }
 
 function observerFor(root: Element | null): IntersectionObserver {
