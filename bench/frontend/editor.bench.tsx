@@ -9,7 +9,7 @@ import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { Editor } from "@tiptap/core";
 import { afterAll, bench, describe } from "vitest";
 import { queryKeys } from "../../frontend/src/frame/bridge";
-import { registerBlockComponents } from "../../frontend/src/frame/boot/blocks";
+import { registerBlockComponents } from "../../frontend/src/editor/blockRegistry";
 import {
   NodeTree,
   editorBlockComponents,
@@ -56,7 +56,7 @@ afterAll(() => cleanup());
 
 describe("conversion of 1,000 paragraphs", () => {
   const editor = new Editor({
-    extensions: [...blockEditorExtensions],
+    extensions: [...blockEditorExtensions()],
     content: document_,
   });
   const json = editor.getJSON();
@@ -101,7 +101,7 @@ describe("opening a block of 1,000 paragraphs", () => {
       document.body.append(holder);
       const editor = new Editor({
         element: holder,
-        extensions: [...blockEditorExtensions],
+        extensions: [...blockEditorExtensions()],
         content: document_,
       });
       opened.push(() => {

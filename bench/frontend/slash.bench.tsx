@@ -12,7 +12,7 @@ import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import type { Editor } from "@tiptap/core";
 import { afterAll, beforeAll, bench, describe } from "vitest";
 import { queryKeys } from "../../frontend/src/frame/bridge";
-import { registerBlockComponents } from "../../frontend/src/frame/boot/blocks";
+import { registerBlockComponents } from "../../frontend/src/editor/blockRegistry";
 import {
   NodeTree,
   editorBlockComponents,

@@ -9,6 +9,7 @@ export default defineConfig({
   plugins: [react()],
   test: {
     environment: "jsdom",
+    setupFiles: ["./setup.ts"],
     benchmark: { include: ["*.bench.tsx"] },
   },
 });

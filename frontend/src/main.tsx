@@ -1,4 +1,6 @@
 import "./index.css";
-import { boot } from "./frame/boot/boot";
+import { boot } from "./app/boot";
+import { registerFeatures } from "./app/features";
 
+registerFeatures();
 void boot();

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "json/go_time.h"
+#include "json/os_error.h"
 #include "json/path.h"
 #include "json/text.h"
 #include "migration/backup.h"
@@ -31,9 +32,7 @@ constexpr std::string_view kNoDataVersion =
     "This backup gives no data version Ordelin can use, so it isn't a Ordelin backup it can "
     "restore. Nothing was changed.";
 
-std::string os_error_text(std::error_code error) {
-  return error.message() + " (os error " + std::to_string(error.value()) + ")";
-}
+using gocompat::strings::os_error_text;
 
 std::unexpected<std::string> invalid_name(std::string_view name) {
   return std::unexpected("invalid backup filename: " + gocompat::strings::quote(name));

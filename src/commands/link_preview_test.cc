@@ -113,7 +113,8 @@ TEST(FetchLinkPreview, ReadsTheSettingsOnEveryCall) {
 
   std::filesystem::remove(fixture.location().file);
   std::filesystem::create_directories(fixture.location().file);
-  const std::string unreadable = "reading " + fixture.location().file + ": Is a directory";
+  const std::string unreadable =
+      "reading " + fixture.location().file + ": Is a directory (os error 21)";
   EXPECT_EQ(error_of(fixture.fetch(kIssue)), unreadable);
   EXPECT_EQ(error_of(fixture.fetch("not a link")), unreadable);
   std::filesystem::remove(fixture.location().file);

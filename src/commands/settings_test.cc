@@ -276,7 +276,7 @@ TEST_F(SettingsCommandsTest, AnUnusableSettingsFileFailsEveryCommandAndStaysAsIt
       {"not an object", [&] { put_file(location.file, "[]"); },
        "error: " + location.file + ": cannot read array into struct"},
       {"a folder", [&] { put_folder(location.file); },
-       "error: reading " + location.file + ": Is a directory"},
+       "error: reading " + location.file + ": Is a directory (os error 21)"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(location.folder);

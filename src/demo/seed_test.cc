@@ -23,6 +23,7 @@ using store::testing::put_folder;
 using store::testing::TempFolder;
 using store::testing::TestClock;
 using store::testing::TestIds;
+using store::testing::tree_snapshot;
 
 struct SeedFolder {
   TempFolder temp;
@@ -109,6 +110,56 @@ TEST(DemoSeed, AFailurePartWayIsTheStoresErrorAndLeavesEveryWrittenFileWhole) {
       ASSERT_TRUE(text.has_value()) << file;
       EXPECT_TRUE(gocompat::json::scan::scan(*text).has_value()) << file << " is not whole";
     }
+  }
+}
+
+// Links planted where the sets write: the tree they lead to stays byte for byte, and a folder
+// that is one refuses the seeding before anything is written. A record file that is a link is
+// replaced by the store's rename, never written through.
+TEST(DemoSeed, NeverWritesThroughALink) {
+  const struct {
+    const char* what;
+    const char* link;    // in the data folder
+    const char* target;  // in the decoy tree
+    bool refused;
+  } cases[] = {
+      {"the first project's folder", "demo-proj-pellowyn-mobile", "folder", true},
+      {"the second project's folder", "demo-proj-pellowyn-marketing", "folder", true},
+      {"the tasks folder", "tasks", "folder", true},
+      {"the reminders folder", "reminders", "folder", true},
+      {"a kind folder of a project", "demo-proj-pellowyn-mobile/wiki", "folder", true},
+      {"a record file", "tasks/demo-task-oauth.json", "file.json", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SeedFolder folder;
+    const std::string decoy = folder.temp / "decoy";
+    put_file(decoy + "/file.json", R"({"id": "demo-task-oauth"})");
+    put_file(decoy + "/folder/project.json", R"({"id": "demo-proj-pellowyn-mobile"})");
+    put_file(decoy + "/folder/demo-task-oauth.json", "{}");
+    const std::string link = folder.at(c.link);
+    std::filesystem::remove_all(link);
+    std::filesystem::create_directories(std::filesystem::path(link).parent_path());
+    std::filesystem::create_symlink(decoy + "/" + c.target, link);
+    const auto decoy_before = tree_snapshot(decoy);
+    const auto data_before = tree_snapshot(folder.data);
+
+    auto seeded = seed(*folder.store, kNow);
+
+    EXPECT_EQ(tree_snapshot(decoy), decoy_before);
+    if (c.refused) {
+      ASSERT_FALSE(seeded.has_value());
+      EXPECT_EQ(seeded.error().display(),
+                link +
+                    ": is a symbolic link, and the demo data is written only inside the data "
+                    "folder; nothing was written");
+      EXPECT_EQ(tree_snapshot(folder.data), data_before);
+      continue;
+    }
+    ASSERT_TRUE(seeded.has_value()) << seeded.error().display();
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(link)));
+    EXPECT_EQ(folder.store->tasks().get("demo-task-oauth")->project_id,
+              "demo-proj-pellowyn-mobile");
   }
 }
 

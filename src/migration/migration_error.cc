@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "json/os_error.h"
+
 namespace migration {
 
 MigrationError MigrationError::io(std::string path, std::error_code error) {
@@ -21,11 +23,7 @@ namespace {
 
 struct ShowCause {
   std::string operator()(const MigrationError::Io& io) const {
-    std::string text = io.error.message();
-    if (io.error.category() == std::system_category() ||
-        io.error.category() == std::generic_category())
-      text += " (os error " + std::to_string(io.error.value()) + ")";
-    return text;
+    return gocompat::strings::os_error_text(io.error);
   }
   std::string operator()(const MigrationError::Decode& d) const {
     return gocompat::json::to_string(d.error);

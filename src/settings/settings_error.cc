@@ -1,5 +1,6 @@
 #include "settings/settings_error.h"
 
+#include "json/os_error.h"
 #include "json/text.h"
 
 namespace settings {
@@ -22,7 +23,7 @@ std::string SettingsError::display() const {
         using T = std::decay_t<decltype(error)>;
         if constexpr (std::is_same_v<T, Io>) {
           return std::string(error.verb) + " " + gocompat::strings::to_valid_utf8(error.path) +
-                 ": " + error.error.message();
+                 ": " + gocompat::strings::os_error_text(error.error);
         } else if constexpr (std::is_same_v<T, Parse>) {
           return gocompat::strings::to_valid_utf8(error.path) + ": " +
                  gocompat::json::to_string(error.error);

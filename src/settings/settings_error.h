@@ -15,7 +15,8 @@
 namespace settings {
 
 // One failure of the settings store. The alternatives and their display texts:
-//   Io       "{verb} {path}: {system error text}"
+//   Io       "{verb} {path}: {system error text}", a system error shown with its number:
+//            "reading /x/settings.json: Is a directory (os error 21)"
 //   Parse    "{path}: {JsonError text}"
 //   Encode   "encoding settings: {JsonError text}"
 //   Message  the text itself

@@ -174,7 +174,8 @@ TEST_F(SettingsStoreTest, AFileThatCannotBeUsedGivesOneWarningAndStaysAsItWas) {
   fs::create_directories(fs::path(location_.file) / "inner");
   const LoadedSettings unreadable = load_settings(location_);
   ASSERT_EQ(unreadable.warnings.size(), 1u);
-  EXPECT_EQ(unreadable.warnings[0].display(), "reading " + location_.file + ": Is a directory");
+  EXPECT_EQ(unreadable.warnings[0].display(),
+            "reading " + location_.file + ": Is a directory (os error 21)");
   EXPECT_EQ(unreadable.config, normalised_zero());
   EXPECT_TRUE(fs::is_directory(fs::path(location_.file) / "inner"));
 }
@@ -257,8 +258,9 @@ TEST_F(SettingsStoreTest, AFailedSaveOfTheDefaultsIsAWarning) {
   write_all(root_ / "plain", "x");
   fs::create_symlink(root_ / "plain" / "settings.json", location_.file);
   const LoadedSettings unreadable = load_settings(location_);
-  EXPECT_EQ(texts_of(unreadable.warnings),
-            std::vector<std::string>{"reading " + location_.file + ": Not a directory"});
+  EXPECT_EQ(
+      texts_of(unreadable.warnings),
+      std::vector<std::string>{"reading " + location_.file + ": Not a directory (os error 20)"});
 }
 
 TEST_F(SettingsStoreTest, UpdatesChangeOnlyTheirFieldsAndWriteAMissingFile) {
@@ -333,12 +335,13 @@ TEST_F(SettingsStoreTest, TokensAreNeverInTheFileAndReadBackPlain) {
   fs::remove(location_.token_key_file);
   const LoadedSettings loaded = load_settings(location_);
   EXPECT_EQ(loaded.config.atlassian_jira_token, "");
-  EXPECT_EQ(texts_of(loaded.warnings),
-            std::vector<std::string>{
-                location_.file +
-                ": the stored atlassianJiraToken cannot be read back, so it reads as empty: the "
-                "key " +
-                location_.token_key_file + " cannot be read: No such file or directory"});
+  EXPECT_EQ(
+      texts_of(loaded.warnings),
+      std::vector<std::string>{
+          location_.file +
+          ": the stored atlassianJiraToken cannot be read back, so it reads as empty: the "
+          "key " +
+          location_.token_key_file + " cannot be read: No such file or directory (os error 2)"});
 
   // With no local data folder a token cannot be saved at all, and the file keeps what it held.
   SettingsLocation keyless = location_;

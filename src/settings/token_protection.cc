@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "json/os_error.h"
 #include "platform/random.h"
 #include "platform/secret_key.h"
 
@@ -46,7 +47,8 @@ std::expected<std::string, std::string> KeyFileCipher::seal(std::string_view pla
   KeyHolder holder;
   auto key = platform::load_or_create_secret_key(key_file_);
   if (!key)
-    return std::unexpected("the key " + key_file_ + " cannot be had: " + key.error().message());
+    return std::unexpected("the key " + key_file_ +
+                           " cannot be had: " + gocompat::strings::os_error_text(key.error()));
   holder.key = *key;
   OPENSSL_cleanse(key->data(), key->size());
 
@@ -54,7 +56,7 @@ std::expected<std::string, std::string> KeyFileCipher::seal(std::string_view pla
   auto* out = reinterpret_cast<unsigned char*>(sealed.data());
   if (auto filled = platform::fill_random(std::as_writable_bytes(std::span(out, kNonceSize)));
       !filled)
-    return std::unexpected("no random nonce: " + filled.error().message());
+    return std::unexpected("no random nonce: " + gocompat::strings::os_error_text(filled.error()));
   Context context(EVP_CIPHER_CTX_new());
   int length = 0;
   if (!context ||
@@ -78,7 +80,8 @@ std::expected<std::string, std::string> KeyFileCipher::open(std::string_view sea
   KeyHolder holder;
   auto key = platform::load_secret_key(key_file_);
   if (!key)
-    return std::unexpected("the key " + key_file_ + " cannot be read: " + key.error().message());
+    return std::unexpected("the key " + key_file_ +
+                           " cannot be read: " + gocompat::strings::os_error_text(key.error()));
   holder.key = *key;
   OPENSSL_cleanse(key->data(), key->size());
 

@@ -80,7 +80,7 @@ TEST_F(TokenProtectionTest, MissingOrDamagedKeyIsNeverReplaced) {
   auto opened = cipher.open(*sealed);
   ASSERT_FALSE(opened.has_value());
   EXPECT_EQ(opened.error(),
-            "the key " + key.string() + " cannot be read: No such file or directory");
+            "the key " + key.string() + " cannot be read: No such file or directory (os error 2)");
   EXPECT_FALSE(fs::exists(key)) << "opening must not make a key";
 
   std::ofstream(key) << "short";

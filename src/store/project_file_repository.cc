@@ -11,17 +11,6 @@ namespace store {
 
 using gocompat::filepath::join_slash;
 
-namespace {
-
-// True when `folder`, the sub-folder `name` of the data folder, holds a
-// readable project record whose id is `name`: what the store itself makes.
-bool holds_own_project(const KindStore& kind, const std::string& folder, std::string_view name) {
-  auto project = kinds::read_shared<domain::Project>(kind, join_slash({folder, kProjectFileName}));
-  return project && (*project)->id == name;
-}
-
-}  // namespace
-
 std::optional<std::string> ProjectFileRepository::project_folder(std::string_view id) const {
   if (!kinds::is_plain_id(id))
     return std::nullopt;
@@ -135,7 +124,8 @@ StoreResult<void> ProjectFileRepository::remove(std::string_view id) const {
   return {};
 }
 
-StoreResult<void> ProjectFileRepository::remove_all_projects() const {
+StoreResult<void> ProjectFileRepository::remove_all_projects(
+    std::vector<std::string>* removed) const {
   auto guard = lock::write(kind_);
   const std::string& data = kind_.folder();
   auto entries = fs::read_dir_sorted(data);
@@ -150,12 +140,17 @@ StoreResult<void> ProjectFileRepository::remove_all_projects() const {
     if (!entry.is_folder)
       continue;
     std::string folder = join_slash({data, entry.name});
-    if (!holds_own_project(kind_, folder, entry.name))
+    // The same test as the listing's: every folder listed as a project goes, whatever its
+    // project.json holds.
+    if (!fs::project_json_exists(folder))
       continue;
-    auto removed = fs::remove_tree(folder);
+    auto gone = fs::remove_tree(folder);
     kind_.memory().forget(join_slash({folder, kProjectFileName}));
-    if (!removed && !first_failure)
-      first_failure = StoreError::Io{std::move(folder), removed.error()};
+    // Removed once the listing no longer shows it, even when some of its files stay.
+    if (removed != nullptr && !fs::project_json_exists(folder))
+      removed->push_back(entry.name);
+    if (!gone && !first_failure)
+      first_failure = StoreError::Io{std::move(folder), gone.error()};
   }
   if (first_failure)
     return std::unexpected(std::move(*first_failure));

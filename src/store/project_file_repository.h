@@ -60,16 +60,17 @@ class ProjectFileRepository final : public ProjectRepository {
   StoreResult<void> remove(std::string_view id) const override;
 
   // The data reset's step: removes every project folder of the data folder
-  // with all its contents, trying each one. Only a folder (never a link)
-  // whose project.json is a regular file (links followed) that decodes as a
-  // project record of the folder's own id counts: any other folder, such as
-  // one of the user's own that happens to hold a project.json, stays, as do
-  // files of the data folder and the top-level kind folders. A missing data
-  // folder is success; an unlistable one is Io with its path; otherwise the
-  // first folder that could not be removed is answered as Io with its path
-  // once all were tried (what was removed of it stays removed). Once all are
-  // removed, the data folder is flushed once (Io with its path on failure).
-  StoreResult<void> remove_all_projects() const;
+  // with all its contents, trying each one: every folder (never a link) that
+  // holds an entry named project.json that can be queried (links followed),
+  // whatever it holds, as the listing counts projects; links inside are
+  // removed, never followed. Files of the data folder and folders without
+  // project.json stay. A missing data folder is success; an unlistable one is
+  // Io with its path; otherwise the first folder that could not be removed is
+  // answered as Io with its path once all were tried (what was removed of it
+  // stays removed). Once all are removed, the data folder is flushed once (Io
+  // with its path on failure). `removed`, when given, receives the names of
+  // the folders no longer listed as projects afterwards, in name order.
+  StoreResult<void> remove_all_projects(std::vector<std::string>* removed = nullptr) const;
 
   // The folder of project `id`: the data folder, "/" and the id, as text.
   // Nothing when the id is not a plain path element.

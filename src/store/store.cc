@@ -1,8 +1,12 @@
 #include "store/store.h"
 
+#include <optional>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "json/path.h"
+#include "json/text.h"
 #include "store/actor_file_repository.h"
 #include "store/deadline_file_repository.h"
 #include "store/fs.h"
@@ -122,10 +126,86 @@ StoreResult<void> Store::write_in_one_batch(
   return done;
 }
 
+namespace {
+
+// The top-level folders the reset removes files from.
+constexpr Kind kPurgedTopLevelKinds[] = {Kind::tasks, Kind::reminders, Kind::task_groups};
+
+// Refuses the reset when `folder` is a symbolic link: what it leads to lies
+// outside the data folder, or at least outside what the reset may empty.
+StoreResult<void> refuse_link(const std::string& folder) {
+  auto status = fs::entry_status(folder);
+  if (!status || status->type != fs::EntryStatus::Type::link)
+    return {};
+  return std::unexpected(StoreError::Other{domain::DomainError{
+      gocompat::strings::to_valid_utf8(folder) +
+      ": is a symbolic link, and the reset removes nothing outside the data folder; nothing "
+      "was erased"}});
+}
+
+const std::string& project_of(const domain::Reminder& reminder) {
+  static const std::string none;
+  return reminder.project_id ? *reminder.project_id : none;
+}
+const std::string& project_of(const domain::TaskGroup& group) {
+  return group.project_id;
+}
+
+// Removes every readable record of `kind`'s folder that belongs to one of
+// `projects`, under the kind's write lock; every such file is tried and the
+// first that could not be removed is answered as Io with its path.
+template <class Record>
+StoreResult<void> remove_records_of(const KindStore& kind,
+                                    const std::unordered_set<std::string>& projects) {
+  if (projects.empty())
+    return {};
+  auto guard = lock::write(kind);
+  auto loaded = kinds::load_folder_with_paths<Record>(kind, kind.folder(),
+                                                      kinds::LoadPolicy::kSkipUnreadable);
+  if (!loaded)
+    return std::unexpected(std::move(loaded.error()));
+  std::optional<StoreError> first_failure;
+  bool any_removed = false;
+  for (const auto& one : *loaded) {
+    if (!projects.contains(project_of(one.record)))
+      continue;
+    auto removed = fs::remove_file(one.path);
+    kind.memory().forget(one.path);
+    if (removed)
+      any_removed = true;
+    else if (!fs::is_not_found(removed.error()) && !first_failure)
+      first_failure = StoreError::Io{one.path, removed.error()};
+  }
+  if (first_failure)
+    return std::unexpected(std::move(*first_failure));
+  if (any_removed) {
+    if (auto flushed = fs::flush_folder(kind.folder()); !flushed)
+      return io_error(kind.folder(), flushed.error());
+  }
+  return {};
+}
+
+}  // namespace
+
 StoreResult<void> Store::purge_projects_and_tasks() const {
+  // Checked before anything goes, so that a refusal leaves everything as it was.
+  for (Kind kind : kPurgedTopLevelKinds) {
+    if (auto refused = refuse_link(at(kind).folder()); !refused)
+      return refused;
+  }
   if (auto removed = tasks_->remove_all_tasks(); !removed)
     return removed;
-  return projects_->remove_all_projects();
+  std::vector<std::string> removed_projects;
+  StoreResult<void> projects = projects_->remove_all_projects(&removed_projects);
+  // The reminders and groups of a removed project would name a project that no longer exists.
+  const std::unordered_set<std::string> gone(removed_projects.begin(), removed_projects.end());
+  StoreResult<void> reminders = remove_records_of<domain::Reminder>(at(Kind::reminders), gone);
+  StoreResult<void> groups = remove_records_of<domain::TaskGroup>(at(Kind::task_groups), gone);
+  for (StoreResult<void>* step : {&projects, &reminders, &groups}) {
+    if (!*step)
+      return std::move(*step);
+  }
+  return {};
 }
 
 }  // namespace store

@@ -65,13 +65,18 @@ class Store final : public Repositories {
 
   // The data reset: empties the tasks folder (every file not beginning with
   // ".", sub-folders stay) under the tasks lock, and only when that succeeded
-  // removes every project folder (a sub-folder, never a link, whose
-  // project.json is a project record of the folder's id) under the projects
-  // lock; never both locks at once. Reminders, statuses, task groups and
-  // other folders stay. The first task file that cannot be removed ends the
-  // reset as Io with its path, every project kept; a project folder that
-  // cannot be removed is reported as Io with its path once every other was
-  // tried (TaskFileRepository::remove_all_tasks,
+  // removes every project folder (a sub-folder, never a link, holding an
+  // entry named project.json) under the projects lock, then the reminders and
+  // the task groups of the projects removed, each under its kind's lock;
+  // never two locks at once. Statuses, unassigned reminders, other folders
+  // and the records of projects that stayed are kept. Nothing outside the data
+  // folder is removed or followed: when the tasks, reminders or task_groups
+  // folder is a symbolic link, the reset is refused (Other, naming the path)
+  // before anything is removed, and links further down are removed, never
+  // followed. The first task file that cannot be removed ends the reset as Io
+  // with its path, every project kept; a project folder or record that cannot
+  // be removed is reported as Io with its path once every other was tried
+  // (TaskFileRepository::remove_all_tasks,
   // ProjectFileRepository::remove_all_projects).
   StoreResult<void> purge_projects_and_tasks() const;
 

@@ -18,32 +18,19 @@ namespace store {
 namespace {
 
 using ::store::testing::file_text;
+using ::store::testing::ids_of;
 using ::store::testing::path_exists;
 using ::store::testing::put_file;
 using ::store::testing::put_folder;
 using ::store::testing::TempFolder;
 using ::store::testing::TestClock;
 using ::store::testing::TestIds;
+using ::store::testing::tree_snapshot;
 
 // A clock that stays at one second after the epoch and ids that are all "id".
 StoreResult<std::shared_ptr<Store>> open_at(const std::string& data) {
   return Store::open(data, std::make_shared<TestClock>(gocompat::json::GoTime{1, 0, 0}),
                      std::make_shared<TestIds>("id", 0, TestIds::Counting::kNone));
-}
-
-// Every path below `root` with its kind, size, contents and change time.
-std::map<std::string, std::string> snapshot(const std::string& root) {
-  std::map<std::string, std::string> seen;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    struct stat st;
-    ::lstat(entry.path().c_str(), &st);
-    std::string line = std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
-                       std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
-    if (entry.is_regular_file())
-      line += " " + file_text(entry.path().string()).value_or("?");
-    seen[entry.path().string()] = line;
-  }
-  return seen;
 }
 
 TEST(StoreOpen, MakesTheDataFolderAndTheFourTopLevelFolders) {
@@ -94,9 +81,9 @@ TEST(StoreOpen, LeavesAnExistingDataFolderExactlyAsItWas) {
   put_folder(data + "/reminders");
   put_folder(data + "/statuses");
   put_folder(data + "/task_groups");
-  const auto before = snapshot(data);
+  const auto before = tree_snapshot(data);
   ASSERT_TRUE(open_at(data).has_value());
-  EXPECT_EQ(snapshot(data), before);
+  EXPECT_EQ(tree_snapshot(data), before);
 }
 
 TEST(StoreOpen, FailsWithTheFolderThatCannotBeMade) {
@@ -118,7 +105,7 @@ TEST(StoreOpen, FailsWithTheFolderThatCannotBeMade) {
   }
 }
 
-TEST(StorePurge, RemovesTaskFilesAndTheStoresOwnProjectFoldersOnly) {
+TEST(StorePurge, RemovesTaskFilesProjectFoldersAndTheRecordsOfTheProjectsRemoved) {
   TempFolder dir;
   const std::string data = dir / "data";
   auto store = open_at(data);
@@ -138,36 +125,110 @@ TEST(StorePurge, RemovesTaskFilesAndTheStoresOwnProjectFoldersOnly) {
   put_file(dir / "elsewhere/p3.json", R"({"id": "p3"})");
   put_folder(data + "/p3");
   std::filesystem::create_symlink(dir / "elsewhere/p3.json", data + "/p3/project.json");
-  put_folder(data + "/folder/project.json");  // a folder of that name is no record
+  // Every folder the listing counts as a project goes, whatever its project.json holds.
+  put_folder(data + "/folder/project.json");
+  put_file(data + "/folder/wiki/w.json", "{}");
   put_file(data + "/someone-else/project.json", R"({"name": "app", "version": "1.0.0"})");
   put_file(data + "/someone-else/src/main.c", "int main;");
   put_file(data + "/not-json/project.json", "name = app");
   put_file(data + "/other-id/project.json", R"({"id": "p1"})");
+  put_file(data + "/no-project/wiki/w.json", "{}");
   put_file(data + "/_backup/wiki/w.json", "{}");
   put_file(data + "/loose.json", "{}");
   put_file(data + "/settings.json", "{}");
-  put_file(data + "/reminders/r.json", "{}");
-  put_file(data + "/statuses/s.json", "{}");
-  put_file(data + "/task_groups/g.json", "{}");
+  put_file(data + "/reminders/of-p1.json", R"({"id": "of-p1", "projectId": "p1"})");
+  put_file(data + "/reminders/of-folder.json", R"({"id": "of-folder", "projectId": "folder"})");
+  put_file(data + "/reminders/of-p2.json", R"({"id": "of-p2", "projectId": "p2"})");
+  put_file(data + "/reminders/of-none.json", R"({"id": "of-none", "projectId": ""})");
+  put_file(data + "/reminders/unassigned.json", R"({"id": "unassigned"})");
+  put_file(data + "/reminders/broken.json", "{");
+  put_file(data + "/statuses/s.json", R"({"id": "s", "projectId": "p1"})");
+  put_file(data + "/task_groups/of-p3.json", R"({"id": "of-p3", "projectId": "p3"})");
+  put_file(data + "/task_groups/of-gone.json", R"({"id": "of-gone", "projectId": "gone"})");
 
   ASSERT_TRUE((*store)->purge_projects_and_tasks().has_value());
 
-  for (const char* gone : {"tasks/a.json", "tasks/b.json.tmp", "tasks/notes.txt", "p1", "p3"}) {
+  for (const char* gone : {"tasks/a.json", "tasks/b.json.tmp", "tasks/notes.txt", "p1", "p3",
+                           "folder", "someone-else", "not-json", "other-id", "reminders/of-p1.json",
+                           "reminders/of-folder.json", "task_groups/of-p3.json"}) {
     EXPECT_FALSE(path_exists(data + "/" + gone)) << gone;
   }
   for (const char* kept :
-       {"tasks/.keep", "tasks/sub/c.json", "tasks/archive/d.json", "p2", "folder/project.json",
-        "someone-else/src/main.c", "not-json/project.json", "other-id/project.json",
-        "_backup/wiki/w.json", "loose.json", "settings.json", "reminders/r.json", "statuses/s.json",
-        "task_groups/g.json"}) {
+       {"tasks/.keep", "tasks/sub/c.json", "tasks/archive/d.json", "p2", "no-project/wiki/w.json",
+        "_backup/wiki/w.json", "loose.json", "settings.json", "reminders/of-p2.json",
+        "reminders/of-none.json", "reminders/unassigned.json", "reminders/broken.json",
+        "statuses/s.json", "task_groups/of-gone.json"}) {
     EXPECT_TRUE(path_exists(data + "/" + kept)) << kept;
   }
   EXPECT_TRUE(path_exists(dir / "elsewhere/p2/wiki/w.json"));
   EXPECT_TRUE(path_exists(dir / "elsewhere/p3.json"));
+  EXPECT_THAT(ids_of(*(*store)->reminders().list_all()),
+              ::testing::UnorderedElementsAre("of-p2", "of-none", "unassigned"));
   // Nothing left to do the second time.
-  const auto after = snapshot(data);
+  const auto after = tree_snapshot(data);
   ASSERT_TRUE((*store)->purge_projects_and_tasks().has_value());
-  EXPECT_EQ(snapshot(data), after);
+  EXPECT_EQ(tree_snapshot(data), after);
+}
+
+// Links planted anywhere the reset looks: the tree they lead to stays byte for byte, and a
+// top-level folder that is one refuses the reset before anything is removed.
+TEST(StorePurge, NeverRemovesOrFollowsAnythingOutsideTheDataFolder) {
+  const struct {
+    const char* what;
+    const char* link;    // in the data folder
+    const char* target;  // in the decoy tree
+    bool refused;
+  } cases[] = {
+      {"the tasks folder", "tasks", "", true},
+      {"the reminders folder", "reminders", "", true},
+      {"the task groups folder", "task_groups", "", true},
+      {"a project folder", "linked", "project", false},
+      {"a kind folder of a project", "p1/wiki", "project/wiki", false},
+      {"a project's project.json", "p2/project.json", "project/project.json", false},
+      {"a task file", "tasks/t.json", "t.json", false},
+      {"a reminder file of a removed project", "reminders/r.json", "r.json", false},
+      {"a task group file of a removed project", "task_groups/g.json", "g.json", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    const std::string data = dir / "data";
+    const std::string decoy = dir / "decoy";
+    put_file(decoy + "/t.json", R"({"id": "t"})");
+    put_file(decoy + "/plain.txt", "x");
+    put_file(decoy + "/r.json", R"({"id": "r", "projectId": "p1"})");
+    put_file(decoy + "/g.json", R"({"id": "g", "projectId": "p1"})");
+    put_file(decoy + "/project/project.json", R"({"id": "linked"})");
+    put_file(decoy + "/project/wiki/w.json", R"({"id": "w"})");
+    auto store = open_at(data);
+    ASSERT_TRUE(store.has_value());
+    put_file(data + "/tasks/a.json", R"({"id": "a"})");
+    put_file(data + "/p1/project.json", R"({"id": "p1"})");
+    put_file(data + "/p2/project.json", R"({"id": "p2"})");
+    put_file(data + "/reminders/r1.json", R"({"id": "r1", "projectId": "p1"})");
+    const std::string link = data + "/" + c.link;
+    std::filesystem::remove_all(link);
+    std::filesystem::create_symlink(decoy + "/" + c.target, link);
+    const auto decoy_before = tree_snapshot(decoy);
+    const auto data_before = tree_snapshot(data);
+
+    auto purged = (*store)->purge_projects_and_tasks();
+
+    EXPECT_EQ(tree_snapshot(decoy), decoy_before);
+    if (c.refused) {
+      ASSERT_FALSE(purged.has_value());
+      EXPECT_EQ(purged.error().display(),
+                link +
+                    ": is a symbolic link, and the reset removes nothing outside the data "
+                    "folder; nothing was erased");
+      EXPECT_EQ(tree_snapshot(data), data_before);
+      continue;
+    }
+    ASSERT_TRUE(purged.has_value()) << purged.error().display();
+    for (const char* gone : {"tasks/a.json", "p1", "p2", "reminders/r1.json"})
+      EXPECT_FALSE(path_exists(data + "/" + gone)) << gone;
+    EXPECT_EQ(path_exists(link), std::string(c.link) == "linked");
+  }
 }
 
 TEST(StorePurge, TaskFailureComesFirstAndSparesTheProjects) {

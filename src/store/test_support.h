@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,22 @@ inline std::optional<std::string> file_text(const std::string& path) {
 inline bool path_exists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Every path below `root` (links not followed) with its mode, size, modification time and, for a
+// file, its contents: two equal snapshots mean that nothing below `root` changed.
+inline std::map<std::string, std::string> tree_snapshot(const std::string& root) {
+  std::map<std::string, std::string> seen;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    struct stat st;
+    ::lstat(entry.path().c_str(), &st);
+    std::string line = std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
+                       std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    if (entry.is_regular_file())
+      line += " " + file_text(entry.path().string()).value_or("?");
+    seen[entry.path().string()] = line;
+  }
+  return seen;
 }
 
 // The ids of `records`, in their order.

@@ -52,6 +52,8 @@ describe('demo data and the data reset in the window', () => {
     });
     await waitFor(async () => (await railProjects(browser)).length === 2, { what: 'both projects in the rail' });
     assert.deepEqual((await railProjects(browser)).sort(), [MARKETING, MOBILE].sort());
+    // The card names the project the seeding wrote.
+    assert.ok((await dataCardText(browser)).includes(`Creates a "${MOBILE}" project`));
     // The tab in every theme, at the default size and at the smallest the window takes.
     for (const [width, height] of [[1280, 800], [900, 600]]) {
       await app.instance.resize(width, height);

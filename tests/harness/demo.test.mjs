@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { mkdirSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { Session, recordFile } from './lib.mjs';
 
@@ -178,7 +178,7 @@ test('a failure part-way answers the store error and leaves every written file w
   await s.ok('list_tasks');
   mkdirSync(join(s.data, 'tasks', 'demo-task-oauth.json'));
   const target = join(s.data, 'tasks', 'demo-task-oauth.json');
-  assert.deepEqual(await s.one('seed_demo_data'), { err: `${target}: Is a directory` });
+  assert.deepEqual(await s.one('seed_demo_data'), { err: `${target}: Is a directory (os error 21)` });
   const files = s.files();
   for (const [path, text] of Object.entries(files)) {
     if (path.endsWith('.json')) assert.doesNotThrow(() => JSON.parse(text), path);
@@ -193,21 +193,28 @@ test('a failure part-way answers the store error and leaves every written file w
 // Runs chattr on the paths (the test runs as root on a file system that has the flag).
 const chattr = (flag, ...paths) => execFileSync('chattr', [flag, ...paths]);
 
-test('the reset removes task files and the demo projects; everything else stays', async () => {
+test('the reset removes task files, every project folder and what belongs to those projects; everything else stays', async () => {
   const s = new DemoSession();
   await s.ok('seed_demo_data');
   const status = await s.ok('create_status', { name: 'Blocked' });
-  const group = await s.ok('create_task_group', { projectId: MOBILE, name: 'Sprint 7' });
+  await s.ok('create_task_group', { projectId: MOBILE, name: 'Sprint 7' });
+  const reminder = (projectId) => ({ projectId, nodeId: '', contextId: '', contextType: '', message: 'm', triggerAtIso: '2025-06-01T09:00:00Z' });
+  const unassigned = await s.ok('create_reminder', reminder(''));
+  // A project folder that is a link is no project here: it, its reminder and its group stay.
+  const linkedReminder = await s.ok('create_reminder', reminder('linked'));
+  const linkedGroup = await s.ok('create_task_group', { projectId: 'linked', name: 'Linked' });
   const data = s.data;
   writeFileSync(join(data, 'tasks', '.keep'), '');
   mkdirSync(join(data, 'tasks', 'archive'));
   writeFileSync(join(data, 'tasks', 'archive', 'old.json'), '{}');
   writeFileSync(join(data, 'tasks', 'a.json.tmp'), '{"id": "a"}');
   writeFileSync(join(data, 'tasks', 'notes.txt'), 'x');
+  // Folders the listing counts as projects though their project.json is no record of ours.
   mkdirSync(join(data, 'my-app', 'src'), { recursive: true });
   writeFileSync(join(data, 'my-app', 'project.json'), '{"name": "my-app", "version": "1.0.0"}');
   writeFileSync(join(data, 'my-app', 'src', 'main.c'), 'int main;');
   mkdirSync(join(data, 'odd', 'project.json'), { recursive: true });
+  writeFileSync(join(data, 'odd', 'notes.txt'), 'x');
   mkdirSync(join(s.home.home, 'outside', 'linked'), { recursive: true });
   writeFileSync(join(s.home.home, 'outside', 'linked', 'project.json'), recordFile({ id: 'linked', name: 'Linked' }));
   symlinkSync(join(s.home.home, 'outside', 'linked'), join(data, 'linked'));
@@ -221,28 +228,26 @@ test('the reset removes task files and the demo projects; everything else stays'
   assert.deepEqual(gone.filter((p) => p.startsWith('tasks/')).sort(),
     ['tasks/a.json.tmp', 'tasks/notes.txt', ...[...SET_ONE_TASKS, ...SET_TWO_TASKS].map((id) => `tasks/${id}.json`)].sort());
   assert.deepEqual(gone.filter((p) => !p.startsWith('tasks/') && p.endsWith('/')).sort(),
-    [`${MARKETING}/`, `${MOBILE}/`].concat(...[MARKETING, MOBILE].map((p) =>
+    [`${MARKETING}/`, `${MOBILE}/`, 'my-app/', 'my-app/src/', 'odd/', 'odd/project.json/'].concat(...[MARKETING, MOBILE].map((p) =>
       ['actors/', 'deadlines/', 'meetings/', 'messages/', 'threads/', 'topics/', 'wiki/'].map((k) => `${p}/${k}`))).sort());
   for (const path of Object.keys(after)) assert.equal(after[path], before[path], path);
-  assert.ok('tasks/.keep' in after && 'tasks/archive/old.json' in after && 'my-app/src/main.c' in after);
-  assert.ok('odd/project.json/' in after && '_backup/x/project.json' in after && 'settings.json' in after);
-  assert.equal(Object.keys(s.records(/^reminders\/.+\.json$/, after)).length, 5);
+  assert.ok('tasks/.keep' in after && 'tasks/archive/old.json' in after && 'linked/' in after);
+  assert.ok('_backup/x/project.json' in after && 'settings.json' in after);
 
   // A second reset finds nothing more to remove.
   assert.deepEqual(await s.one('purge_all_data'), { ok: null });
   assert.deepEqual(s.files(), after);
 
-  // What the services list afterwards, once the folders that are no projects of ours are gone: no
-  // projects or tasks; reminders, statuses and groups kept, a group still naming its project.
-  for (const folder of ['my-app', 'odd', 'linked']) rmSync(join(data, folder), { recursive: true });
+  // What the services list afterwards: no projects or tasks, no reminder or group of a removed
+  // project; statuses, unassigned reminders and the records of the linked folder kept.
   const [projects, tasks, reminders, statuses, groups] = await s.run([
     { cmd: 'list_projects', args: {} }, { cmd: 'list_tasks', args: {} }, { cmd: 'list_reminders', args: {} },
     { cmd: 'list_statuses', args: {} }, { cmd: 'list_all_task_groups', args: {} },
   ]);
   assert.deepEqual([projects, tasks], [{ ok: [] }, { ok: [] }]);
-  assert.equal(reminders.ok.length, 5);
+  assert.deepEqual(reminders.ok.map((r) => r.id).sort(), [unassigned.id, linkedReminder.id].sort());
   assert.deepEqual(statuses.ok, [status]);
-  assert.deepEqual(groups.ok, [group]);
+  assert.deepEqual(groups.ok, [linkedGroup]);
 });
 
 test('a task file that cannot be removed answers its error with every project kept; a second reset succeeds', async () => {
@@ -256,7 +261,7 @@ test('a task file that cannot be removed answers its error with every project ke
   } finally {
     chattr('-i', stuck);
   }
-  assert.deepEqual(answer, { err: `${stuck}: Operation not permitted` });
+  assert.deepEqual(answer, { err: `${stuck}: Operation not permitted (os error 1)` });
   const files = s.files();
   // In name order: the files before it are gone, it and those after it stay.
   const all = [...SET_ONE_TASKS, ...SET_TWO_TASKS].sort();
@@ -282,7 +287,7 @@ test('a project folder that cannot be removed is the error once every other was 
   } finally {
     chattr('-i', stuck);
   }
-  assert.deepEqual(answer, { err: `${join(s.data, MARKETING)}: Operation not permitted` });
+  assert.deepEqual(answer, { err: `${join(s.data, MARKETING)}: Operation not permitted (os error 1)` });
   const files = s.files();
   assert.equal(s.tasks(files).length, 0);
   assert.ok(!(`${MOBILE}/` in files), 'the other project folder is removed');

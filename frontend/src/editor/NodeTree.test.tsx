@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { QueryClientProvider } from "@tanstack/react-query";
 import { beforeEach, describe, expect, it } from "vitest";
-import { registerBlockComponents } from "../frame/boot/blocks";
+import { registerBlockComponents } from "./blockRegistry";
 import { queryKeys } from "../frame/data";
 import { AddBlockButton } from "./AddBlockButton";
 import { NO_PROJECT_REMINDER_NOTICE } from "./NodeContextMenu";

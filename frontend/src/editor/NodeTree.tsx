@@ -19,12 +19,12 @@ import {
   type LucideProps,
 } from "lucide-react";
 import type { ComponentType } from "react";
-import { SetReminderPopover } from "../deadlines";
-import { blockRegistry } from "../frame/boot/blocks";
+import { blockRegistry } from "./blockRegistry";
 import { CLICK_UNIT, useSteadyClicks } from "../frame/shared/steadyClicks";
 import { PointerDragSensor } from "../frame/shared/pointerDrag";
 import { useOverlayClaim } from "../frame/main/overlayCounter";
-import { startEdgeScroll } from "../tasks/dragging";
+import { startEdgeScroll } from "../frame/shared/edgeScroll";
+import { slashForms } from "./slash/sources";
 import { BlockBoundary } from "./BlockBoundary";
 import type { BlockProps } from "./blockProps";
 import {
@@ -247,6 +247,7 @@ function NodeBody(props: ItemProps) {
   const definition = definitions.find((d) => d.type === node.type);
   const [isEditing, setEditing] = useState(false);
   const [reminderOpen, setReminderOpen] = useState(false);
+  const ReminderForm = slashForms.get("reminder");
   const update = useUpdateNodeContent(contextId, contextType);
   const create = useCreateNode(contextId, contextType);
   const remove = useDeleteNode(contextId, contextType);
@@ -320,9 +321,9 @@ function NodeBody(props: ItemProps) {
           </BlockBoundary>
         </div>
       </NodeContextMenu>
-      {reminderOpen && projectId && (
+      {reminderOpen && projectId && ReminderForm && (
         <ReminderLayer onClose={() => setReminderOpen(false)}>
-          <SetReminderPopover
+          <ReminderForm
             projectId={projectId}
             nodeId={node.id}
             contextId={contextId}

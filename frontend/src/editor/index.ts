@@ -42,9 +42,19 @@ export {
   type EditorDocument,
 } from "./richtext/tipTapTransformer";
 export { withSaveNow, isSaveNow, SAVE_NOW_META } from "./richtext/saveNow";
-export { richTextExtensions, editorExtensions } from "./richtext/extensions";
+export { richTextExtensions, editorExtensions, registerRichTextNode } from "./richtext/extensions";
 export { TextBlock } from "./blocks/TextBlock";
 export { HeadingBlock } from "./blocks/HeadingBlock";
 export { ChecklistBlock } from "./blocks/ChecklistBlock";
 export { RadioButtonBlock } from "./blocks/RadioButtonBlock";
 export { ContextBlock } from "./blocks/ContextBlock";
+export { addToCache } from "./slash/cache";
+export {
+  registerMentionEffect,
+  registerSlashAction,
+  registerSlashForm,
+  registerSlashList,
+  type MentionInsert,
+  type SlashFormProps,
+  type SlashListSource,
+} from "./slash/sources";

@@ -1,5 +1,5 @@
 import type { ComponentType } from "react";
-import type { BlockRegistration } from "../frame/boot/blocks";
+import type { BlockRegistration } from "./blockRegistry";
 import type { BlockProps } from "./blockProps";
 import { ChecklistBlock } from "./blocks/ChecklistBlock";
 import { ContextBlock } from "./blocks/ContextBlock";

@@ -13,7 +13,7 @@ beforeEach(() => {
   installCommandShell().answer("fetch_link_preview", () => new Promise(() => {}));
   editor = new Editor({
     element: document.createElement("div"),
-    extensions: [...blockEditorExtensions],
+    extensions: [...blockEditorExtensions()],
   });
 });
 

@@ -162,14 +162,13 @@ function DataFolderSection() {
 }
 
 /**
- * What a due-window field holds for the text typed into it: the number of days when it is a whole
- * number from 1 to 365, else the reason it is refused. Nothing out of range is ever saved.
+ * The days a due-window field saves for the text typed into it: the larger of 1 and the number
+ * entered, its fraction dropped (the windows are whole days). A field holding no number (emptied
+ * while it is edited) saves 1.
  */
-export function typedDays(typed: string): { days: number } | { refused: string } {
-  const text = typed.trim();
-  const days = /^\d+$/.test(text) ? Number(text) : NaN;
-  if (days >= DUE_DAYS_MIN && days <= DUE_DAYS_MAX) return { days };
-  return { refused: `Enter ${DUE_DAYS_MIN} to ${DUE_DAYS_MAX} days.` };
+export function enteredDays(typed: string): number {
+  const entered = Number(typed.trim());
+  return Number.isFinite(entered) ? Math.max(DUE_DAYS_MIN, Math.trunc(entered)) : DUE_DAYS_MIN;
 }
 
 type DueField = keyof DueWindowValues;
@@ -177,7 +176,8 @@ type DueField = keyof DueWindowValues;
 function DueWindowsSection() {
   const queryClient = useQueryClient();
   const windows = useDueWindows();
-  // The texts as typed, per field touched since the last save; an emptied field stays empty.
+  // The texts as typed, per field touched since the last save; an emptied field stays empty
+  // while it is edited and shows the days it saves once it is left.
   const [typed, setTyped] = useState<Partial<Record<DueField, string>>>({});
   const [saving, setSaving] = useState(false);
   const [message, setMessage] = useState<Message | undefined>();
@@ -185,15 +185,14 @@ function DueWindowsSection() {
   const loaded = windows.data !== undefined;
   const fieldId = useId();
 
-  const read = (field: DueField) =>
-    typed[field] === undefined ? { days: saved[field] } : typedDays(typed[field]);
-  const reminder = read("reminderDays");
-  const deadline = read("deadlineDays");
+  const read = (field: DueField) => {
+    const text = typed[field];
+    return text === undefined ? saved[field] : enteredDays(text);
+  };
   const touched = typed.reminderDays !== undefined || typed.deadlineDays !== undefined;
-  const pending: DueWindowValues | undefined =
-    touched && "days" in reminder && "days" in deadline
-      ? { reminderDays: reminder.days, deadlineDays: deadline.days }
-      : undefined;
+  const pending: DueWindowValues | undefined = touched
+    ? { reminderDays: read("reminderDays"), deadlineDays: read("deadlineDays") }
+    : undefined;
 
   const edit = (field: DueField, text: string) => {
     setTyped((current) => ({ ...current, [field]: text }));
@@ -215,43 +214,33 @@ function DueWindowsSection() {
     }
   };
 
-  const field = (field: DueField, label: string) => {
-    const state = read(field);
-    const refused = "refused" in state ? state.refused : undefined;
-    const refusalId = `${fieldId}-${field}`;
-    return (
-      <div className="flex items-center gap-2 text-sm text-neutral-300">
-        <label htmlFor={`${fieldId}-${field}-input`} className="w-24">
-          {label}
-        </label>
-        <input
-          id={`${fieldId}-${field}-input`}
-          aria-label={label}
-          type="number"
-          inputMode="numeric"
-          min={DUE_DAYS_MIN}
-          max={DUE_DAYS_MAX}
-          step={1}
-          aria-invalid={refused !== undefined}
-          aria-describedby={refused !== undefined ? refusalId : undefined}
-          className={joinClasses(
-            FIELD,
-            "w-20",
-            refused !== undefined && "ring-1 ring-red-400 focus:ring-red-400",
-          )}
-          value={typed[field] ?? String(saved[field])}
-          disabled={!loaded}
-          onChange={(event) => edit(field, event.target.value)}
-        />
-        <span className="text-neutral-500">days</span>
-        {refused !== undefined && (
-          <span id={refusalId} className="text-xs text-red-400">
-            {refused}
-          </span>
-        )}
-      </div>
-    );
+  const leave = (field: DueField) => {
+    const text = typed[field];
+    if (text !== undefined) setTyped((current) => ({ ...current, [field]: String(read(field)) }));
   };
+
+  const field = (field: DueField, label: string) => (
+    <div className="flex items-center gap-2 text-sm text-neutral-300">
+      <label htmlFor={`${fieldId}-${field}-input`} className="w-24">
+        {label}
+      </label>
+      <input
+        id={`${fieldId}-${field}-input`}
+        aria-label={label}
+        type="number"
+        inputMode="numeric"
+        min={DUE_DAYS_MIN}
+        max={DUE_DAYS_MAX}
+        step={1}
+        className={joinClasses(FIELD, "w-20")}
+        value={typed[field] ?? String(saved[field])}
+        disabled={!loaded}
+        onChange={(event) => edit(field, event.target.value)}
+        onBlur={() => leave(field)}
+      />
+      <span className="text-neutral-500">days</span>
+    </div>
+  );
 
   return (
     <section aria-labelledby="settings-due-windows" className="flex flex-col gap-3">

@@ -51,7 +51,7 @@ describe("data tab", () => {
     expect(screen.getByText("Seed demo project")).toBeTruthy();
     expect(
       screen.getByText(
-        'Creates a "Pellowyn Mobile" project with sample data. Existing data is not affected.',
+        'Creates a "Pellowyn Rider App" project with sample data. Existing data is not affected.',
       ),
     ).toBeTruthy();
     expect(screen.getByText("Purge all data").nextElementSibling?.textContent).toBe(

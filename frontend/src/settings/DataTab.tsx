@@ -61,7 +61,7 @@ function SeedCard() {
         <div>
           <p className="text-sm font-medium text-neutral-200">Seed demo project</p>
           <p className="text-xs text-neutral-500">
-            Creates a "Pellowyn Mobile" project with sample data. Existing data is not affected.
+            Creates a "Pellowyn Rider App" project with sample data. Existing data is not affected.
           </p>
         </div>
       </div>

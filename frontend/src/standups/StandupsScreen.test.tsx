@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it } from "vitest";
-import { registerBlockComponents } from "../frame/boot/blocks";
+import { registerBlockComponents } from "../editor/blockRegistry";
 import { formatDay, fullDate, today } from "../frame/dates";
 import { useHeaderActions } from "../frame/main/headerSlots";
 import { initialNavigationState, useNavigation } from "../frame/navigation";

@@ -1,5 +1,5 @@
 import { cleanup } from "@testing-library/react";
-import { afterEach } from "vitest";
+import { afterEach, beforeAll } from "vitest";
 
 // jsdom has neither; the command palette measures and scrolls its list.
 class ResizeObserverStub {
@@ -19,3 +19,13 @@ afterEach(() => {
   cleanup();
   localStorage.clear();
 });
+
+// The features fill the editor's and the frame's registries as the front end does while it starts:
+// for a test file that loaded a reader of one, and only after its own module mocks are in place,
+// so that a mocked screen is the one registered.
+beforeAll(async () => {
+  const { anyRegistryMade } = await import("../frame/shared/registry");
+  if (!anyRegistryMade()) return;
+  const { registerFeatures } = await import("../app/features");
+  registerFeatures();
+}, 120_000);

@@ -28,7 +28,7 @@ export function topicEditorExtensions(placeholder?: string): AnyExtension[] {
     ...(placeholder === undefined ? [] : [Placeholder.configure({ text: placeholder })]),
     Underline,
     textAlign,
-    ...richTextExtensions,
+    ...richTextExtensions(),
   ];
 }
 

@@ -4,14 +4,21 @@
 #include "commands/answer.h"
 #include "commands/state.h"
 #include "demo/seed.h"
+#include "json/os_error.h"
+#include "json/text.h"
 
 namespace commands::areas {
 namespace {
 
+// The store's text, with an operating-system error shown with its number ("{path}: Operation
+// not permitted (os error 1)"), as these commands pass such errors on.
 Answer from_store(const store::StoreResult<void>& result) {
-  if (!result)
-    return std::unexpected(result.error().display());
-  return std::string("null");
+  if (result)
+    return std::string("null");
+  if (const auto* io = result.error().get_if<store::StoreError::Io>())
+    return std::unexpected(gocompat::strings::to_valid_utf8(io->path) + ": " +
+                           gocompat::strings::os_error_text(io->error));
+  return std::unexpected(result.error().display());
 }
 
 // Both demo projects with every record they hold, dated from one reading of the clock.

@@ -9,7 +9,7 @@ import { deletedNodeIds } from "../deletedNodes";
 import { usePendingFocus } from "../pendingFocus";
 import { useBlockCreator, useDeleteNode, useUpdateNodeContent } from "../queries";
 import { EditorSlashMenu, useSlashTracker } from "../slash/EditorSlashMenu";
-import { useTopicLinkOnMention } from "../slash/topicLink";
+import { useMentionEffects } from "../slash/sources";
 import { BubbleToolbar } from "./BubbleToolbar";
 import { blockEditorExtensions, editorSchema } from "./extensions";
 import { useNearViewport } from "./nearViewport";
@@ -132,7 +132,7 @@ function RichTextEditor({
   const slashKeys = useRef(slash.keyDown);
   slashKeys.current = slash.keyDown;
   const updateContent = useUpdateNodeContent(node.contextId, contextType);
-  const linkTopic = useTopicLinkOnMention(projectId, contextType, node.contextId);
+  const mentionEffects = useMentionEffects(projectId, contextType, node.contextId);
   const slashContext = useMemo(
     () => [{ type: contextType, id: node.contextId }],
     [contextType, node.contextId],
@@ -150,7 +150,7 @@ function RichTextEditor({
   }));
 
   const editor = useEditor({
-    extensions: [...blockEditorExtensions],
+    extensions: [...blockEditorExtensions()],
     // The document goes in once the view is in the page (below): the editor's React binding
     // redraws the whole document when it attaches its node views, so an editor opened with its
     // text would draw it twice.
@@ -230,7 +230,7 @@ function RichTextEditor({
             ? (variant) => updateContent.mutate({ id: node.parentId!, content: { variant } })
             : undefined
         }
-        onInserted={linkTopic}
+        onInserted={mentionEffects}
         reminder={{ nodeId: node.id, contextId: node.contextId, contextType }}
       />
       <button

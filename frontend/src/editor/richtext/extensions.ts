@@ -3,34 +3,25 @@ import { madeOnFirstUse } from "../../frame/shared/firstUse";
 import StarterKit from "@tiptap/starter-kit";
 import TextAlign from "@tiptap/extension-text-align";
 import Underline from "@tiptap/extension-underline";
-import { deadlineMention, reminderMention } from "../../deadlines";
-import { taskMention } from "../../tasks/taskMention";
-import { wikiMention } from "../../wiki/wikiMention";
-import { linkChip, linkPreviewMention } from "../../linkpreview";
-import { actorMention } from "../../people/actorMention";
-import { meetingMention } from "../../meetings/meetingMention";
-import { topicMention } from "../../topics/topicMention";
-import { attachmentEmbed } from "../../attachments";
+import { Registry } from "../../frame/shared/registry";
 import { todoItem, todoList } from "./checklist";
 import { markdownFile } from "./markdownFile";
 import { Placeholder } from "./placeholder";
 
+const featureNodes = new Registry<AnyExtension>("The rich-text node");
+
+/**
+ * Adds a feature's mention or embed node (its view comes with it) to every rich-text editor, under
+ * the node's own name. The order of adding is the order of the nodes in the schema.
+ */
+export function registerRichTextNode(extension: AnyExtension): void {
+  featureNodes.add(extension.name, extension);
+}
+
 /** The mention and embed nodes every rich-text editor knows, in their fixed order. */
-export const richTextExtensions: readonly AnyExtension[] = [
-  meetingMention,
-  actorMention,
-  deadlineMention,
-  reminderMention,
-  linkPreviewMention,
-  linkChip,
-  wikiMention,
-  taskMention,
-  topicMention,
-  attachmentEmbed,
-  markdownFile,
-  todoList,
-  todoItem,
-];
+export function richTextExtensions(): readonly AnyExtension[] {
+  return [...featureNodes.values(), markdownFile, todoList, todoItem];
+}
 
 // The starter kit's own set, without the pieces that would change what is stored (a link mark, a
 // trailing paragraph) and with underline added on its own below.
@@ -52,15 +43,17 @@ export function editorExtensions(placeholder: string = PLACEHOLDER_TEXT): AnyExt
       types: ["heading", "paragraph"],
       alignments: ["left", "center", "right", "justify"],
     }),
-    ...richTextExtensions,
+    ...richTextExtensions(),
   ];
 }
 
-/** The extensions of every block editor; one set serves them all. */
-export const blockEditorExtensions: readonly AnyExtension[] = editorExtensions();
+/** The extensions of every block editor; one set serves them all, made on first use. */
+export const blockEditorExtensions = madeOnFirstUse((): readonly AnyExtension[] =>
+  editorExtensions(),
+);
 
 /**
  * The schema of the block editors, made once, on the first document opened (not while the window
  * starts): documents are checked against it before opening.
  */
-export const editorSchema = madeOnFirstUse(() => getSchema([...blockEditorExtensions]));
+export const editorSchema = madeOnFirstUse(() => getSchema([...blockEditorExtensions()]));

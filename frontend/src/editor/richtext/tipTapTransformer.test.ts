@@ -27,7 +27,7 @@ afterEach(() => {
 
 /** Stored rich text as a save sends it after a trip through a real editor. */
 function throughEditor(nodes: RttNode[]): unknown {
-  const editor = new Editor({ extensions: [...blockEditorExtensions], content: toTipTap(nodes) });
+  const editor = new Editor({ extensions: [...blockEditorExtensions()], content: toTipTap(nodes) });
   editors.push(editor);
   return JSON.parse(JSON.stringify(fromTipTap(editor.getJSON())));
 }

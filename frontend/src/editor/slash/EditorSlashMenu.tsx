@@ -2,7 +2,6 @@ import { useCallback, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import type { Editor } from "@tiptap/core";
 import type { Transaction } from "@tiptap/pm/state";
-import { NewDeadlinePopover, SetReminderPopover } from "../../deadlines";
 import { insertChecklist } from "../richtext/checklist";
 import { ALL_COMMANDS, type PanelVariant, type SlashCommandId } from "./commands";
 import {
@@ -12,6 +11,7 @@ import {
   type SlashMenuHandle,
 } from "./SlashMenu";
 import { nextSlashSpot, type SlashSpot } from "./slashText";
+import { slashForms, type MentionInsert } from "./sources";
 
 // The slash menu of one editor: where its slash stands, the keys it takes while open, and what
 // choosing an item does to the editor's text.
@@ -195,38 +195,21 @@ export function EditorSlashMenu({
   if (form && projectId) {
     const done = () => setForm(null);
     const at = { from: form.at, to: form.at };
+    const OpenForm = slashForms.get(form.kind);
     formView = createPortal(
       <>
         <div className="fixed inset-0" style={{ zIndex: layers.layer }} onClick={done} />
         <div className="fixed" style={{ zIndex: layers.panel, left: form.x, top: form.y }}>
-          {form.kind === "deadline" ? (
-            <NewDeadlinePopover
-              projectId={projectId}
-              onClose={done}
-              onCreated={(deadline) => {
-                done();
-                insertNode(at, "deadlineMention", {
-                  id: deadline.id,
-                  name: deadline.name,
-                  date: deadline.date,
-                });
-              }}
-            />
-          ) : (
-            <SetReminderPopover
+          {OpenForm && (
+            <OpenForm
               projectId={projectId}
               nodeId={reminder.nodeId}
               contextId={reminder.contextId}
               contextType={reminder.contextType}
               onClose={done}
-              onCreated={(created) => {
+              onCreated={(created: MentionInsert) => {
                 done();
-                insertNode(at, "reminderMention", {
-                  id: created.id,
-                  message: created.message,
-                  triggerAt: created.triggerAt,
-                  dismissed: false,
-                });
+                insertNode(at, created.node, created.attrs);
               }}
             />
           )}

@@ -32,24 +32,8 @@ import {
   User,
   type LucideIcon,
 } from "lucide-react";
-import { attachmentsApi } from "../../attachments/api";
-import { filesService, queryKeys } from "../../frame/bridge";
-import { mediumDate, today } from "../../frame/dates";
-import { withRecord } from "../../frame/shared/records";
-import { useProjectDeadlines } from "../../deadlines/queries";
-import { meetingsApi } from "../../meetings/api";
-import { useMeetings } from "../../meetings/queries";
-import { actorsApi } from "../../people/api";
-import { useActors } from "../../people/queries";
-import { tasksApi } from "../../tasks/api";
-import type { TaskModel } from "../../tasks/model";
-import { useAllTasks } from "../../tasks/queries";
-import { topicsApi } from "../../topics/api";
-import type { Topic } from "../../topics/model";
-import { useTopics } from "../../topics/queries";
-import { wikiApi } from "../../wiki/api";
-import { useWikiPages } from "../../wiki/queries";
-import { addActorToCache, addMeetingToCache, addWikiPageToCache } from "./cache";
+import { filesService } from "../../frame/bridge";
+import { mediumDate } from "../../frame/dates";
 import {
   ALL_COMMANDS,
   TASK_WITHOUT_PROJECT,
@@ -67,6 +51,7 @@ import {
   type PanelVariant,
   type SlashCommandId,
 } from "./commands";
+import { slashActions, slashLists, type MentionInsert } from "./sources";
 
 export interface SlashContextEntry {
   type: string;
@@ -119,38 +104,32 @@ const VARIANT_LOOK: Readonly<Record<PanelVariant, { icon: LucideIcon; tone: stri
 
 const GRID_TEMPLATE = "repeat(3, minmax(0, 1fr))";
 
+// Where each list command's records go in the menu's records.
+const RECORD_LISTS: Readonly<Record<ListCommandId, keyof MenuRecords>> = {
+  meeting: "meetings",
+  actor: "actors",
+  deadline: "deadlines",
+  wiki: "wikiPages",
+  task: "tasks",
+  topic: "topics",
+};
+
+const LIST_COMMANDS = Object.keys(RECORD_LISTS) as ListCommandId[];
+
 /** The records of the menu's project, each list without the records being edited. */
 function useMenuRecords(projectId: string | null, context: readonly SlashContextEntry[]) {
-  const meetings = useMeetings(projectId);
-  const actors = useActors(projectId);
-  const deadlines = useProjectDeadlines(projectId ?? "");
-  const wikiPages = useWikiPages(projectId);
-  const tasks = useAllTasks();
-  const topics = useTopics(projectId);
+  // The registry is closed before anything is drawn, so the same hooks run on every render.
+  const lists = LIST_COMMANDS.map((command) => slashLists.get(command)?.useRecords(projectId));
   return useMemo((): MenuRecords => {
-    const skip = (type: string) => {
-      const ids = new Set(context.filter((c) => c.type === type).map((c) => c.id));
-      return <T extends { id: string }>(list: readonly T[] | undefined): T[] =>
-        (list ?? []).filter((r) => !ids.has(r.id));
-    };
-    return {
-      meetings: skip("meeting")(meetings.data),
-      actors: skip("actor")(actors.data),
-      deadlines: skip("deadline")(projectId ? deadlines.data : []),
-      wikiPages: skip("wiki")(wikiPages.data),
-      tasks: skip("task")(tasks.data),
-      topics: skip("topic")(topics.data),
-    };
-  }, [
-    context,
-    projectId,
-    meetings.data,
-    actors.data,
-    deadlines.data,
-    wikiPages.data,
-    tasks.data,
-    topics.data,
-  ]);
+    const records = {} as Record<keyof MenuRecords, readonly { id: string }[]>;
+    LIST_COMMANDS.forEach((command, index) => {
+      const ids = new Set(context.filter((c) => c.type === command).map((c) => c.id));
+      records[RECORD_LISTS[command]] = (lists[index] ?? []).filter((r) => !ids.has(r.id));
+    });
+    return records as unknown as MenuRecords;
+    // The lists are the deps: one entry per list command, so their number never changes.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [context, projectId, ...lists]);
 }
 
 const itemKey = (item: MenuItem): string =>
@@ -207,112 +186,45 @@ export const SlashMenu = forwardRef<SlashMenuHandle, SlashMenuProps>(
           if (id === "code") p.onCodeBlock();
           else if (id === "checklist") p.onChecklist();
           else if (id === "reminder") p.onReminderCreate();
-          else if (id === "file") {
-            attachmentsApi.pickAndUpload(project).then(
-              (attachment) => {
-                if (!attachment) return;
-                p.onMentionInsert("attachmentEmbed", {
-                  attachmentId: attachment.id,
-                  projectId: project,
-                  filename: attachment.filename,
-                  mimeType: attachment.mimeType,
-                });
-              },
-              () => {},
-            );
-          } else if (id === "markdown") {
+          else if (id === "markdown") {
             filesService.pickMarkdownFile().then(
               (path) => {
                 if (path) p.onMentionInsert("markdownFile", { path });
               },
               (error: unknown) => console.error("linking a markdown file failed", error),
             );
+          } else {
+            const action = slashActions.get(id);
+            action?.(project).then(
+              (inserted) => {
+                if (inserted) p.onMentionInsert(inserted.node, inserted.attrs);
+              },
+              () => {},
+            );
           }
           return;
         }
         p.onClose();
-        switch (item.kind) {
-          case "panel-variant":
-            p.onPanelVariant?.(item.variant);
-            return;
-          case "meeting-item":
-            p.onMentionInsert("meetingMention", { id: item.record.id, title: item.record.title });
-            return;
-          case "actor-item":
-            p.onMentionInsert("actorMention", {
-              id: item.record.id,
-              name: item.record.name,
-              lastName: item.record.lastName,
-            });
-            return;
-          case "wiki-item":
-            p.onMentionInsert("wikiMention", { id: item.record.id, title: item.record.title });
-            return;
-          case "task-item":
-            p.onMentionInsert("taskMention", { id: item.record.id, title: item.record.title });
-            return;
-          case "topic-item":
-            p.onMentionInsert("topicMention", { id: item.record.id, name: item.record.name });
-            return;
-          case "deadline-item":
-            p.onMentionInsert("deadlineMention", { ...item.record });
-            return;
-          case "deadline-create":
-            p.onDeadlineCreate();
-            return;
-          case "meeting-create":
-            insertCreated(
-              () => meetingsApi.create(project, "New Meeting", today()),
-              (note) => {
-                addMeetingToCache(client, project, note);
-                p.onMentionInsert("meetingMention", { id: note.id, title: note.title });
-              },
-            );
-            return;
-          case "actor-create":
-            insertCreated(
-              () => actorsApi.create(project, "New Actor", ""),
-              (actor) => {
-                addActorToCache(client, project, actor);
-                p.onMentionInsert("actorMention", {
-                  id: actor.id,
-                  name: actor.name,
-                  lastName: actor.lastName,
-                });
-              },
-            );
-            return;
-          case "wiki-create":
-            insertCreated(
-              () => wikiApi.create(project, null, "New Page"),
-              (page) => {
-                addWikiPageToCache(client, project, page);
-                p.onMentionInsert("wikiMention", { id: page.id, title: page.title });
-              },
-            );
-            return;
-          case "task-create":
-            insertCreated(
-              () => tasksApi.create(project, "New Task", false),
-              (task) => {
-                client.setQueryData<TaskModel[]>(queryKeys.allTasks(), (all) =>
-                  all === undefined ? all : withRecord(all, task),
-                );
-                p.onMentionInsert("taskMention", { id: task.id, title: task.title });
-              },
-            );
-            return;
-          case "topic-create":
-            insertCreated(
-              () => topicsApi.create(project, "New Topic", ""),
-              (topic) => {
-                client.setQueryData<Topic[]>(queryKeys.topics(project), (all) =>
-                  all === undefined ? all : withRecord(all, topic),
-                );
-                p.onMentionInsert("topicMention", { id: topic.id, name: topic.name });
-              },
-            );
-            return;
+        if (item.kind === "panel-variant") {
+          p.onPanelVariant?.(item.variant);
+          return;
+        }
+        if (item.kind === "deadline-create") {
+          p.onDeadlineCreate();
+          return;
+        }
+        const [command, step] = item.kind.split("-") as [ListCommandId, "item" | "create"];
+        const source = slashLists.get(command);
+        if (!source) return;
+        if ("record" in item) {
+          const inserted = source.mention(item.record);
+          p.onMentionInsert(inserted.node, inserted.attrs);
+        } else if (step === "create" && source.create) {
+          const create = source.create;
+          insertCreated(
+            () => create(client, project),
+            (inserted: MentionInsert) => p.onMentionInsert(inserted.node, inserted.attrs),
+          );
         }
       },
       [client, insertCreated],

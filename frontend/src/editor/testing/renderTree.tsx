@@ -2,7 +2,7 @@ import { render } from "@testing-library/react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import type { Editor } from "@tiptap/core";
 import { createQueryClient } from "../../frame/data";
-import { registerBlockComponents } from "../../frame/boot/blocks";
+import { registerBlockComponents } from "../blockRegistry";
 import { NodeTree } from "../NodeTree";
 import { useNodeDefinitions, useNodeTree } from "../queries";
 import { editorBlockComponents } from "../registry";

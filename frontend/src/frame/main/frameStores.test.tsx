@@ -5,7 +5,7 @@ import { contentInsets, railWidth } from "./geometry";
 import { useHeaderSearch } from "./headerSlots";
 import { HeaderSearch } from "./HeaderSearch";
 import { useOverlayCounter } from "./overlayCounter";
-import { sectionsEditorPlace, sectionNote } from "./SectionsEditor";
+import { sectionsEditorPlace, sectionNote } from "../../app/SectionsEditor";
 
 beforeEach(() => {
   useHeaderSearch.setState({ enabled: false, isOpen: false, query: "", placeholder: "Search…" });

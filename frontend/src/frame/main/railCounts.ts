@@ -1,3 +1,6 @@
+import type { SectionId } from "../navigation";
+import { Registry } from "../shared/registry";
+
 export const DAY_MS = 86_400_000;
 
 export function openTaskCount(
@@ -24,4 +27,20 @@ export function dueReminderCount(
 /** A count worth drawing: only positive ones are. */
 export function shownCount(count: number | undefined): number | undefined {
   return count !== undefined && count > 0 ? count : undefined;
+}
+
+/**
+ * What a feature counts for its entry in the rail, each a hook called on every render: outside any
+ * project, and in the open project (none open: null). A section without one shows the length of
+ * its list in the project.
+ */
+export interface RailCount {
+  usePersonal?(): number | undefined;
+  useProject?(projectId: string | null): number | undefined;
+}
+
+export const railCounts = new Registry<RailCount>("The rail count");
+
+export function registerRailCount(section: SectionId, count: RailCount): void {
+  railCounts.add(section, count);
 }

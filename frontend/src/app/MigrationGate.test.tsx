@@ -2,10 +2,10 @@ import type { ReactNode } from "react";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { installCommandShell, type CommandShell } from "../shared/testing/commandShell";
+import { installCommandShell, type CommandShell } from "../frame/shared/testing/commandShell";
 
 // The frame itself is tested on its own; here only which screen the gate picks matters.
-vi.mock("../main/MainFrame", () => ({ MainFrame: () => <nav aria-label="Main" /> }));
+vi.mock("./MainFrame", () => ({ MainFrame: () => <nav aria-label="Main" /> }));
 
 const { MigrationGate } = await import("./MigrationGate");
 

@@ -1,5 +1,5 @@
-import { SECTION_LABELS, type NavigationTarget, type SectionId } from "../navigation";
-import { shortcutHint } from "../main/railModel";
+import { SECTION_LABELS, type NavigationTarget, type SectionId } from "../../frame/navigation";
+import { shortcutHint } from "../../frame/main/railModel";
 
 export interface PaletteProject {
   id: string;

@@ -1,9 +1,9 @@
 import { useCallback } from "react";
 import { useQueryClient } from "@tanstack/react-query";
-import { queryKeys } from "../../frame/bridge";
-import { topicsApi } from "../../topics/api";
-import type { Topic } from "../../topics/model";
-import type { WikiPage } from "../../wiki/model";
+import { queryKeys } from "../frame/bridge";
+import { topicsApi } from "./api";
+import type { Topic } from "./model";
+import type { WikiPage } from "../wiki/model";
 
 /**
  * What a wiki page does when a topic is mentioned in it: the topic gets a link to the page, and

@@ -1,19 +1,16 @@
 import { useState, type ReactNode } from "react";
 import { ChevronDown, PanelLeftClose, PanelLeftOpen, Plus, Search } from "lucide-react";
-import { useQuery } from "@tanstack/react-query";
-import { NewProjectPopover, ProjectAvatar, type ProjectModel } from "../../projects";
-import { useDueWindows } from "../../settings/dueWindows";
-import { StorageNote } from "../../settings/StorageNote";
-import { useAllTasks } from "../../tasks/queries";
-import { useNavigation, type ProjectSectionId, type SectionId } from "../navigation";
-import { joinClasses } from "../shared/classes";
-import { allRemindersQuery, useSectionLists } from "./frameQueries";
-import { railWidth } from "./geometry";
-import { NamedIcon } from "./icons";
-import { commandKeyHint } from "./keyHints";
-import { dueReminderCount, openTaskCount, shownCount } from "./railCounts";
-import { buildRailModel, railRowTitle, type RailRow } from "./railModel";
-import { useRailStore } from "./railStore";
+import { NewProjectPopover, ProjectAvatar, type ProjectModel } from "../projects";
+import { StorageNote } from "../settings/StorageNote";
+import { useNavigation, type ProjectSectionId, type SectionId } from "../frame/navigation";
+import { joinClasses } from "../frame/shared/classes";
+import { useSectionLists } from "../frame/main/frameQueries";
+import { railWidth } from "../frame/main/geometry";
+import { NamedIcon } from "../frame/main/icons";
+import { commandKeyHint } from "../frame/main/keyHints";
+import { railCounts, shownCount, type RailCount } from "../frame/main/railCounts";
+import { buildRailModel, railRowTitle, type RailRow } from "../frame/main/railModel";
+import { useRailStore } from "../frame/main/railStore";
 import { SectionsEditor } from "./SectionsEditor";
 
 const PRODUCT_NAME = "Ordelin";
@@ -21,31 +18,31 @@ const SEARCH_HINT = commandKeyHint("K");
 
 type Counts = Partial<Record<SectionId, number>>;
 
+// The registry is closed before anything is drawn, so the same hooks run on every render.
+function registeredCounts(count: (entry: RailCount) => (() => number | undefined) | undefined) {
+  const counts: Counts = {};
+  for (const [section, entry] of railCounts.entries()) {
+    const counted = count(entry);
+    if (counted) counts[section as SectionId] = counted();
+  }
+  return counts;
+}
+
 function usePersonalCounts(): Counts {
-  const tasks = useAllTasks();
-  const reminders = useQuery(allRemindersQuery());
-  const windows = useDueWindows();
-  return {
-    tasks: tasks.data ? openTaskCount(tasks.data) : undefined,
-    reminders:
-      reminders.data && windows.data
-        ? dueReminderCount(reminders.data, windows.data.reminderDays, Date.now())
-        : undefined,
-  };
+  return registeredCounts((entry) => entry.usePersonal);
 }
 
 function useProjectCounts(projectId: string | null): Counts {
-  const tasks = useAllTasks();
   const lists = useSectionLists(projectId);
   const length = (list: { data?: readonly unknown[] }) => list.data?.length;
   return {
-    tasks: tasks.data && projectId !== null ? openTaskCount(tasks.data, projectId) : undefined,
     wiki: length(lists.wiki),
     meetings: length(lists.meetings),
     topics: length(lists.topics),
     actors: length(lists.actors),
     deadlines: length(lists.deadlines),
     standups: length(lists.standups),
+    ...registeredCounts((entry) => entry.useProject && (() => entry.useProject!(projectId))),
   };
 }
 

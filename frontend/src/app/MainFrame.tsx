@@ -1,11 +1,11 @@
 import { useEffect, useState } from "react";
-import { useProjects } from "../../projects";
-import { useNavigation } from "../navigation";
-import { SearchPalette } from "../palette/SearchPalette";
-import { MainHeader } from "./MainHeader";
-import { GLOBAL_SCREENS, ProjectSectionScreen, globalScreenFor } from "./screens";
-import { ScreenErrorBoundary } from "./ScreenErrorBoundary";
-import { useProjectShortcuts, useSearchShortcut, useStrandedGuard } from "./shortcuts";
+import { useProjects } from "../projects";
+import { useNavigation } from "../frame/navigation";
+import { SearchPalette } from "./palette/SearchPalette";
+import { MainHeader } from "../frame/main/MainHeader";
+import { ProjectSectionScreen, globalScreenFor } from "../frame/main/screens";
+import { ScreenErrorBoundary } from "../frame/main/ScreenErrorBoundary";
+import { useProjectShortcuts, useSearchShortcut, useStrandedGuard } from "../frame/main/shortcuts";
 import { SidebarRail } from "./SidebarRail";
 
 export function MainFrame() {
@@ -43,12 +43,8 @@ export function MainFrame() {
       </ScreenErrorBoundary>
     );
   } else {
-    const Overview = GLOBAL_SCREENS.overview;
-    screen = (
-      <ScreenErrorBoundary key="overview">
-        <Overview />
-      </ScreenErrorBoundary>
-    );
+    const Overview = globalScreenFor("overview");
+    screen = <ScreenErrorBoundary key="overview">{Overview && <Overview />}</ScreenErrorBoundary>;
   }
 
   return (

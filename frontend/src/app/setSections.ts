@@ -1,8 +1,8 @@
 import { useCallback } from "react";
 import { useMutation, useQueryClient } from "@tanstack/react-query";
-import { projectsApi, type ProjectModel } from "../../projects";
-import { queryKeys } from "../bridge";
-import { normalizeSections, useNavigation } from "../navigation";
+import { projectsApi, type ProjectModel } from "../projects";
+import { queryKeys } from "../frame/bridge";
+import { normalizeSections, useNavigation } from "../frame/navigation";
 
 interface SetSectionsVariables {
   projectId: string;

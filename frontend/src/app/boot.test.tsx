@@ -1,8 +1,8 @@
 import { act, screen, waitFor } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import { settingsService } from "../bridge";
-import { queryClient } from "../data";
-import { blockRegistry } from "./blocks";
+import { settingsService } from "../frame/bridge";
+import { queryClient } from "../frame/data";
+import { blockRegistry } from "../editor/blockRegistry";
 import { boot } from "./boot";
 
 describe("boot outside the shell", () => {

@@ -1,15 +1,15 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { initialNavigationState, useNavigation, type NavigationState } from "../navigation";
-import { saveTracker } from "../data";
-import { installCommandShell, type CommandShell } from "../shared/testing/commandShell";
-import { useHeaderActions, useHeaderContent } from "./headerSlots";
-import { useOverlayCounter } from "./overlayCounter";
-import { useRailStore } from "./railStore";
+import { initialNavigationState, useNavigation, type NavigationState } from "../frame/navigation";
+import { saveTracker } from "../frame/data";
+import { installCommandShell, type CommandShell } from "../frame/shared/testing/commandShell";
+import { useHeaderActions, useHeaderContent } from "../frame/main/headerSlots";
+import { useOverlayCounter } from "../frame/main/overlayCounter";
+import { useRailStore } from "../frame/main/railStore";
 
 // The tasks screen has tests of its own; the frame only has to place it.
-vi.mock("../../tasks/TasksSection", () => ({
+vi.mock("../tasks/TasksSection", () => ({
   TasksSection: () => <div data-testid="screen-tasks" />,
 }));
 

@@ -2,9 +2,9 @@ import { act, fireEvent, render, screen, waitFor, within } from "@testing-librar
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { projectsApi } from "../../projects";
-import { initialNavigationState, useNavigation } from "../navigation";
-import { useOverlayCounter } from "../main/overlayCounter";
-import { installCommandShell, type CommandShell } from "../shared/testing/commandShell";
+import { initialNavigationState, useNavigation } from "../../frame/navigation";
+import { useOverlayCounter } from "../../frame/main/overlayCounter";
+import { installCommandShell, type CommandShell } from "../../frame/shared/testing/commandShell";
 import { SearchPalette } from "./SearchPalette";
 
 let shell: CommandShell;

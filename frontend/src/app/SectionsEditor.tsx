@@ -1,17 +1,17 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { useQueryClient } from "@tanstack/react-query";
-import type { ProjectModel } from "../../projects";
-import { queryKeys } from "../bridge";
+import type { ProjectModel } from "../projects";
+import { queryKeys } from "../frame/bridge";
 import {
   PROJECT_SECTIONS,
   SECTION_REGISTRY,
   countPhrase,
   type ProjectSectionId,
-} from "../navigation";
-import { POPOVER_MARGIN, POPOVER_WIDTH } from "./geometry";
-import { NamedIcon } from "./icons";
-import { useOverlayClaim } from "./overlayCounter";
+} from "../frame/navigation";
+import { POPOVER_MARGIN, POPOVER_WIDTH } from "../frame/main/geometry";
+import { NamedIcon } from "../frame/main/icons";
+import { useOverlayClaim } from "../frame/main/overlayCounter";
 import { useSetProjectSections } from "./setSections";
 
 const ROW_HEIGHT = 56;

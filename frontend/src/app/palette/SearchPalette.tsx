@@ -2,10 +2,10 @@ import { createPortal } from "react-dom";
 import { Command, defaultFilter } from "cmdk";
 import { useQueries, useQuery } from "@tanstack/react-query";
 import { useProjects } from "../../projects";
-import { useNavigation } from "../navigation";
-import { allDeadlinesQuery, meetingsQuery, wikiPagesQuery } from "../main/frameQueries";
-import { NamedIcon } from "../main/icons";
-import { useOverlayClaim } from "../main/overlayCounter";
+import { useNavigation } from "../../frame/navigation";
+import { allDeadlinesQuery, meetingsQuery, wikiPagesQuery } from "../../frame/main/frameQueries";
+import { NamedIcon } from "../../frame/main/icons";
+import { useOverlayClaim } from "../../frame/main/overlayCounter";
 import { buildPaletteGroups, type PaletteChoice } from "./paletteItems";
 
 // Each item's value is its unique key, a separator and its match text; only the match text is

@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useState } from "react";
-import { errorText } from "../data";
-import { dataStepsService, runtimeKind } from "../bridge";
-import { MainFrame } from "../main/MainFrame";
-import { MigrationScreen } from "../../migration/MigrationScreen";
+import { errorText } from "../frame/data";
+import { dataStepsService, runtimeKind } from "../frame/bridge";
+import { MainFrame } from "./MainFrame";
+import { MigrationScreen } from "../migration/MigrationScreen";
 
 export type GateState = "checking" | "needed" | "clear";
 

@@ -2,7 +2,7 @@ import { act, render, screen } from "@testing-library/react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { describe, expect, it, vi } from "vitest";
 
-vi.mock("../main/MainFrame", () => ({ MainFrame: () => <nav aria-label="Main" /> }));
+vi.mock("./MainFrame", () => ({ MainFrame: () => <nav aria-label="Main" /> }));
 
 const { MigrationGate } = await import("./MigrationGate");
 

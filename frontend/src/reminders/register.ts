@@ -1,0 +1,19 @@
+import { useQuery } from "@tanstack/react-query";
+import { allRemindersQuery } from "../frame/main/frameQueries";
+import { dueReminderCount, registerRailCount } from "../frame/main/railCounts";
+import { registerGlobalScreen } from "../frame/main/screens";
+import { useDueWindows } from "../settings/dueWindows";
+import { RemindersScreen } from "./RemindersScreen";
+
+export function registerReminders(): void {
+  registerGlobalScreen("reminders", RemindersScreen);
+  registerRailCount("reminders", {
+    usePersonal: () => {
+      const reminders = useQuery(allRemindersQuery());
+      const windows = useDueWindows();
+      return reminders.data && windows.data
+        ? dueReminderCount(reminders.data, windows.data.reminderDays, Date.now())
+        : undefined;
+    },
+  });
+}
