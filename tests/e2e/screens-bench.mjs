@@ -254,7 +254,12 @@ try {
   );
   await app.instance.invoke("needs_migration");
   await waitForMainFrame(browser);
-  await clickNamed(browser, 'section[aria-label="Projects"] button', "Bench", { prefix: true });
+  await waitFor(() =>
+    clickNamed(browser, 'section[aria-label="Projects"] button', "Bench", { prefix: true }).then(
+      () => true,
+      () => false,
+    ),
+  );
   const wiki = await browser.$(
     `//div[@aria-label="Bench sections"]//button[contains(., "Wiki")]`,
   );

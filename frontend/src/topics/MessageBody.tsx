@@ -3,9 +3,7 @@ import type { AnyExtension } from "@tiptap/core";
 import { EditorContent } from "@tiptap/react";
 import { openMessage, topicEditorExtensions } from "./richText";
 import { useOpenedEditor } from "./useOpenedEditor";
-import { StaticDocument } from "../editor/richtext/StaticDocument";
-import { useNearViewport } from "../editor/richtext/nearViewport";
-import type { EditorDocument } from "../editor";
+import { StaticDocument, useNearViewport, type EditorDocument } from "../editor";
 
 export const UNSHOWN_MESSAGE_NOTICE =
   "Shown as plain text: this message holds content this version cannot show.";

@@ -67,7 +67,7 @@ export function RichTextBlock(props: BlockProps) {
           setEntry({ at: { x: event.clientX, y: event.clientY } });
         }}
       >
-        <StaticDocument extensions={blockEditorExtensions} document={opened.document} />
+        <StaticDocument extensions={blockEditorExtensions()} document={opened.document} />
       </div>
     </div>
   );

@@ -28,11 +28,13 @@ function drawingFor(extensions: readonly AnyExtension[]): Draw {
   const schema = getSchemaByResolvedExtensions(resolved);
   const attributes = getAttributesFromExtensions(resolved);
   const { nodeExtensions, markExtensions } = splitExtensions(resolved);
-  const defined: Record<string, (props: { node: DocumentNode; children?: ReactNode }) => ReactNode> =
-    {
-      doc: ({ children }) => createElement(Fragment, {}, children),
-      text: ({ node }) => node.text ?? "",
-    };
+  const defined: Record<
+    string,
+    (props: { node: DocumentNode; children?: ReactNode }) => ReactNode
+  > = {
+    doc: ({ children }) => createElement(Fragment, {}, children),
+    text: ({ node }) => node.text ?? "",
+  };
   const render = renderJSONContentToReactElement({
     nodeMapping: {
       ...Object.fromEntries(
