@@ -5,9 +5,9 @@
 // (bench/side_by_side.h):
 //   list_tasks            10,000 tasks read, ordered, converted and written as one answer;
 //                         floor: listing the tasks folder and reading every file;
-//   create_task           one new task beside 10,000: the last position found among the tasks,
-//                         then one synced file replacement; floor: one fs::write_atomic of a file
-//                         of the same size in the same folder;
+//   create_task           one new task beside 2,000 and beside 20,000: the last position found
+//                         among the tasks, then one synced file replacement; floor: one
+//                         fs::write_atomic of a file of the same size in the same folder;
 //   move_task (renumber)  a move between two neighbours with no room left, so every one of 1,000
 //                         tasks is renumbered first (one batch) and the moved task then written;
 //                         floor: fs::write_atomic_batch of 1,000 files of the same size and one
@@ -207,8 +207,10 @@ void BM_CreateTask(benchmark::State& state) {
                         .has_value();
                   }});
 }
+// At two sizes ten times apart, so that one run shows whether a create grows with the folder.
 BENCHMARK(BM_CreateTask)
-    ->Arg(10000)
+    ->Arg(2000)
+    ->Arg(20000)
     ->Iterations(30)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

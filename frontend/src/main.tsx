@@ -1,6 +1,6 @@
 import "./index.css";
-import { boot } from "./app/boot";
 import { registerFeatures } from "./app/features";
+import { boot } from "./app/boot";
 
 registerFeatures();
 void boot();

@@ -18,6 +18,9 @@ ServiceResult<domain::Thread> create(const Service& service, std::string_view to
   thread.id = std::move(*id);
   thread.topic_id = std::string(topic_id);
   thread.name = std::string(name);
+  // Held from the store's look for the topic to the thread's write: a delete of the topic waits
+  // for it, so a thread is never written beside a topic that is already gone.
+  RecordLocks::Guard owner = service.record_locks().lock(RecordKind::Topic, topic_id);
   return from_store(service.repositories().threads().create(std::move(thread)));
 }
 
@@ -30,6 +33,7 @@ ServiceResult<void> rename(const Service& service, std::string_view id, std::str
 }
 
 ServiceResult<void> remove(const Service& service, std::string_view id) {
+  RecordLocks::Guard guard = service.record_locks().lock(RecordKind::Thread, id);
   return from_store(service.repositories().threads().remove(id));
 }
 
@@ -49,7 +53,11 @@ ServiceResult<domain::Message> add_message(const Service& service, std::string_v
   message.thread_id = std::string(thread_id);
   message.body = std::string(body);
   message.author = std::move(author);
-  auto created = service.repositories().messages().create(std::move(message));
+  // As for a thread under its topic: the thread cannot be deleted between the look and the write.
+  auto created = [&] {
+    RecordLocks::Guard owner = service.record_locks().lock(RecordKind::Thread, thread_id);
+    return service.repositories().messages().create(std::move(message));
+  }();
   if (!created)
     return store_failure(std::move(created.error()));
   if (AttachmentReferences* references = service.attachment_references()) {

@@ -1,8 +1,10 @@
 #pragma once
 // The threads of a topic and the messages of a thread. A message's attachment references (context
 // type topic, context id the message's own id) follow the message: added once it was stored,
-// removed once it was deleted. A rename holds the thread's record lock. Safe from any number of
-// threads.
+// removed once it was deleted. A rename holds the thread's record lock. A new thread holds its
+// topic's record lock, and a new message its thread's, from the store's look for the owner to the
+// record's write; deletes of topics and threads hold the same lock, so a record is either written
+// while its owner lives or refused as not found. Safe from any number of threads.
 
 #include <optional>
 #include <string>

@@ -140,6 +140,8 @@ ServiceResult<void> save_description_nodes(const Service& service, std::string_v
 }
 
 ServiceResult<void> remove(const Service& service, std::string_view id) {
+  // Waits for a thread being created under the topic (threads::create holds this lock).
+  RecordLocks::Guard guard = lock_topic(service, id);
   return from_store(service.repositories().topics().remove(id));
 }
 

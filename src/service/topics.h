@@ -64,7 +64,7 @@ ServiceResult<void> remove_link(const Service& service, std::string_view topic_i
 ServiceResult<void> save_description_nodes(const Service& service, std::string_view topic_id,
                                            std::string_view nodes);
 
-// Deletes the topic's own file; its threads and messages stay.
+// Deletes the topic's own file under its record lock; its threads and messages stay.
 ServiceResult<void> remove(const Service& service, std::string_view id);
 
 }  // namespace service::topics

@@ -454,6 +454,20 @@ StoreResult<std::vector<SharedRecord<Record>>> load_folder_shared(const KindStor
   return loaded;
 }
 
+template <class Record>
+StoreResult<std::shared_ptr<const Record>> read_listed(const KindStore& kind,
+                                                       const fs::StampedPath& file) {
+  if (file.stamp) {
+    if (auto kept = kind.memory().find<Record>(file.path, *file.stamp))
+      return kept;
+  }
+  return read_into_memory<Record>(kind.memory(), file.path);
+}
+
+bool holds_writes(const KindStore& kind) {
+  return held_for(kind) != nullptr;
+}
+
 StoreResult<std::vector<std::string>> project_folder_names(const std::string& data) {
   auto entries = fs::read_dir_sorted(data);
   if (!entries)
@@ -531,7 +545,9 @@ StoreResult<void> remove_record_file(const KindStore& kind, const std::string& p
   template StoreResult<void> create_in_folder<Record>(const KindStore&, const std::string&,    \
                                                       std::string_view, const Record&);        \
   template StoreResult<std::vector<SharedRecord<Record>>> load_folder_shared<Record>(          \
-      const KindStore&, const std::string&, LoadPolicy);
+      const KindStore&, const std::string&, LoadPolicy);                                       \
+  template StoreResult<std::shared_ptr<const Record>> read_listed<Record>(const KindStore&,    \
+                                                                          const fs::StampedPath&);
 
 ORDELIN_RECORD_FILES(domain::Project)
 ORDELIN_RECORD_FILES(domain::Actor)

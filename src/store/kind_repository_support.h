@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/fs.h"
 #include "store/kind_store.h"
 #include "store/store_error.h"
 
@@ -130,6 +131,16 @@ template <class Record>
 StoreResult<std::vector<SharedRecord<Record>>> load_folder_shared(const KindStore& kind,
                                                                   const std::string& folder,
                                                                   LoadPolicy policy);
+
+// One file of a listing (WatchedListings) read as `load_folder_shared` reads each: the record
+// kept for its stamp, else read and decoded into the memory; the error as `read_record`'s.
+template <class Record>
+StoreResult<std::shared_ptr<const Record>> read_listed(const KindStore& kind,
+                                                       const fs::StampedPath& file);
+
+// True while the calling thread holds its record writes back (the batch described below), so
+// that what the folders hold is not yet what this thread reads.
+bool holds_writes(const KindStore& kind);
 
 // As `load_folder_shared`, each record copied out.
 template <class Record>

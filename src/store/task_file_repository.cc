@@ -1,6 +1,10 @@
 #include "store/task_file_repository.h"
 
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -20,6 +24,106 @@ std::string canonical_priority(const domain::Task& task) {
 constexpr double kPositionStep = 1024.0;
 
 }  // namespace
+
+// The tasks of the folder as of a version of its listing, in the order a stable sort in task
+// order leaves them: by task order, and among tasks equal in it by file name, as they load.
+class TaskFileRepository::TaskOrder {
+ public:
+  std::uint64_t version = 0;  // of the listing the tasks were taken from; 0: none taken
+
+  void clear() {
+    version = 0;
+    by_path_.clear();
+    order_.clear();
+  }
+  void put(const std::string& path, std::shared_ptr<const domain::Task> task) {
+    remove(path);
+    auto placed = order_.insert(Place{std::move(task), path}).first;
+    by_path_.emplace(path, placed);
+  }
+  void remove(const std::string& path) {
+    auto found = by_path_.find(path);
+    if (found == by_path_.end())
+      return;
+    order_.erase(found->second);
+    by_path_.erase(found);
+  }
+  std::shared_ptr<const domain::Task> last() const {
+    return order_.empty() ? nullptr : order_.rbegin()->task;
+  }
+
+ private:
+  struct Place {
+    std::shared_ptr<const domain::Task> task;
+    std::string path;
+  };
+  struct Before {
+    bool operator()(const Place& a, const Place& b) const {
+      if (task_order_less(*a.task, *b.task))
+        return true;
+      if (task_order_less(*b.task, *a.task))
+        return false;
+      return a.path < b.path;
+    }
+  };
+  std::set<Place, Before> order_;
+  std::unordered_map<std::string, std::set<Place, Before>::const_iterator> by_path_;
+};
+
+TaskFileRepository::TaskFileRepository(const KindStore& kind)
+    : kind_(kind), order_(std::make_unique<TaskOrder>()) {}
+
+TaskFileRepository::~TaskFileRepository() = default;
+
+StoreResult<std::shared_ptr<const domain::Task>> TaskFileRepository::last_task() const {
+  const std::string& folder = kind_.folder();
+  TaskOrder& order = *order_;
+  if (kinds::holds_writes(kind_)) {
+    // Files held back on this thread are not in the folder yet: the order is not theirs.
+    order.clear();
+    auto tasks =
+        kinds::load_folder_shared<domain::Task>(kind_, folder, kinds::LoadPolicy::kFolderRequired);
+    if (!tasks)
+      return std::unexpected(std::move(tasks.error()));
+    for (kinds::SharedRecord<domain::Task>& one : *tasks)
+      order.put(one.path, std::move(one.record));
+    auto last = order.last();
+    order.clear();
+    return last;
+  }
+  auto changes = kind_.listings().changes_since(folder, order.version);
+  if (!changes)
+    return io_error(folder, changes.error());
+  if (!changes->has_value()) {
+    order.clear();
+    kind_.memory().keep_only(folder, {});
+    return io_error(folder, std::make_error_code(std::errc::no_such_file_or_directory));
+  }
+  WatchedListings::Changes& listed = **changes;
+  if (listed.whole) {
+    order.clear();
+    std::vector<std::string> paths;
+    paths.reserve(listed.files.size());
+    for (const fs::StampedPath& one : listed.files)
+      paths.push_back(one.path);
+    kind_.memory().keep_only(folder, paths);
+  }
+  for (const std::string& path : listed.gone) {
+    order.remove(path);
+    kind_.memory().forget(path);
+  }
+  for (const fs::StampedPath& one : listed.files) {
+    auto task = kinds::read_listed<domain::Task>(kind_, one);
+    if (!task) {
+      // Taken whole again at the next create, which then meets this file's error too.
+      order.clear();
+      return std::unexpected(std::move(task.error()));
+    }
+    order.put(one.path, std::move(*task));
+  }
+  order.version = listed.version;
+  return order.last();
+}
 
 StoreResult<std::vector<domain::Task>> TaskFileRepository::load_sorted() const {
   auto tasks =
@@ -81,18 +185,10 @@ StoreResult<domain::Task> TaskFileRepository::create(domain::Task task) const {
 
   auto guard = lock::write(kind_);
   task.checklist.clear();
-  auto tasks = kinds::load_folder_shared<domain::Task>(kind_, kind_.folder(),
-                                                       kinds::LoadPolicy::kFolderRequired);
-  if (!tasks)
-    return std::unexpected(std::move(tasks.error()));
-  // The task that a stable sort in task order would put last: of those that
-  // no other follows, the last loaded.
-  const domain::Task* last = nullptr;
-  for (const kinds::SharedRecord<domain::Task>& one : *tasks) {
-    if (last == nullptr || !task_order_less(*one.record, *last))
-      last = one.record.get();
-  }
-  task.position = last == nullptr ? kPositionStep : last->position + kPositionStep;
+  auto last = last_task();
+  if (!last)
+    return std::unexpected(std::move(last.error()));
+  task.position = *last == nullptr ? kPositionStep : (*last)->position + kPositionStep;
   if (auto written = kinds::write_record(kind_, *path, task); !written)
     return std::unexpected(std::move(written.error()));
   return task;

@@ -8,6 +8,7 @@
 // lock shared, changes hold it exclusively for their whole run. Every
 // operation may be called from any number of threads at once.
 
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,7 +25,8 @@ namespace store {
 class TaskFileRepository final : public TaskRepository {
  public:
   // REQUIRES: `kind` has a clock and outlives this object.
-  explicit TaskFileRepository(const KindStore& kind) : kind_(kind) {}
+  explicit TaskFileRepository(const KindStore& kind);
+  ~TaskFileRepository() override;
   TaskFileRepository(const TaskFileRepository&) = delete;
   TaskFileRepository& operator=(const TaskFileRepository&) = delete;
 
@@ -48,7 +50,11 @@ class TaskFileRepository final : public TaskRepository {
   // emptied and the position is 1024 after the last of all tasks (1024 for
   // the first). An existing file of the same id is replaced. Fails with the
   // listing's error (nothing written), NotFound for an id that is not plain,
-  // or the write's Encode / Io.
+  // or the write's Encode / Io. The last task is found in the task order this
+  // repository keeps between creates, brought up to date from the files the
+  // kind's listings report changed (store/watched_listing.h), so a create
+  // costs the same whatever the number of tasks.
+
   StoreResult<domain::Task> create(domain::Task task) const override;
 
   // Rewrites the stored task of `task.id` with the caller's fields but the
@@ -97,8 +103,13 @@ class TaskFileRepository final : public TaskRepository {
 
  private:
   StoreResult<std::vector<domain::Task>> load_sorted() const;
+  // The task a stable sort in task order puts last, or null when there is none.
+  StoreResult<std::shared_ptr<const domain::Task>> last_task() const;
+
+  class TaskOrder;  // every task's place in task order; guarded by the kind's write lock
 
   const KindStore& kind_;
+  std::unique_ptr<TaskOrder> order_;
 };
 
 }  // namespace store

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -68,6 +72,58 @@ TEST_F(TaskFileRepositoryTest, CreatePlacesTheTaskAfterTheLastOfAllProjects) {
   auto placed = tasks.create(next);
   ASSERT_TRUE(placed.has_value());
   EXPECT_EQ(placed->position, 6024.5);
+}
+
+// Creates one after another while other programs change the folder between them: each new task
+// goes after the task that the whole folder, listed and sorted afresh, puts last.
+TEST_F(TaskFileRepositoryTest, CreateFollowsTheLastTaskThroughOutsideChanges) {
+  put(task("m", "p", 100, at_seconds(1)));
+  put(task("n", "p", 200, at_seconds(1)));
+  const std::string dir = folder.at("tasks") + "/";
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const std::vector<Change> changes = {
+      {"none", [] {}},
+      {"the last task moved to the front", [&] { put(task("n", "p", -5, at_seconds(1))); }},
+      {"the last task removed", [&] { ASSERT_EQ(::unlink((dir + "n.json").c_str()), 0); }},
+      {"a task far behind added", [&] { put(task("z", "p", 1e9, at_seconds(1))); }},
+      {"a tie with the last, sorted by its later creation",
+       [&] { put(task("a", "p", 1e9, at_seconds(2))); }},
+      {"every task removed",
+       [&] {
+         std::filesystem::remove_all(dir);
+         put_folder(dir);
+       }},
+      {"a task written under the name of another",
+       [&] {
+         put(task("y", "p", 7, at_seconds(1)));
+         ASSERT_EQ(::rename((dir + "y.json").c_str(), (dir + "k.json").c_str()), 0);
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.make();
+    auto all = tasks.list_all();
+    ASSERT_TRUE(all.has_value());
+    const double expected = all->empty() ? 1024.0 : all->back().position + 1024.0;
+    auto made = tasks.create(domain::Task{});
+    ASSERT_TRUE(made.has_value()) << made.error().display();
+    EXPECT_EQ(made->position, expected);
+  }
+  // A task file that does not decode fails the create as the listing does, and then no more.
+  put_file(dir + "bad.json", "{");
+  auto failed = tasks.create(domain::Task{});
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_TRUE(failed.error().is<StoreError::Decode>());
+  EXPECT_FALSE(tasks.create(domain::Task{}).has_value());
+  ASSERT_EQ(::unlink((dir + "bad.json").c_str()), 0);
+  auto all = tasks.list_all();
+  ASSERT_TRUE(all.has_value());
+  auto made = tasks.create(domain::Task{});
+  ASSERT_TRUE(made.has_value()) << made.error().display();
+  EXPECT_EQ(made->position, all->back().position + 1024.0);
 }
 
 TEST_F(TaskFileRepositoryTest, PriorityIsStoredAsItsWordOrNone) {

@@ -110,11 +110,26 @@ void WatchedListings::take_reports() {
   }
 }
 
+void WatchedListings::note_change(Folder& listing, const std::string& name) {
+  // Enough for the changes between two commands; a batch of more is taken in whole.
+  constexpr std::size_t kRemembered = 4096;
+  listing.version = ++versions_;
+  listing.log.emplace_back(listing.version, name);
+  if (listing.log.size() > kRemembered) {
+    listing.forgotten_up_to = listing.log.front().first;
+    listing.log.pop_front();
+  }
+}
+
 std::expected<std::optional<std::vector<fs::StampedPath>>, std::error_code>
 WatchedListings::list_whole(const std::string& folder, Folder& listing) {
   listing.kept = false;
   listing.files.clear();
   listing.changed.clear();
+  listing.version = ++versions_;
+  listing.whole_at = listing.version;
+  listing.log.clear();
+  listing.forgotten_up_to = 0;
   if (!reports_every_change(folder))
     return fs::list_json_stamped(folder);
   // Watched before it is listed, so that whatever changes from here on is reported.
@@ -161,9 +176,8 @@ WatchedListings::list_whole(const std::string& folder, Folder& listing) {
   return std::optional(std::move(files));
 }
 
-std::expected<std::optional<std::vector<fs::StampedPath>>, std::error_code> WatchedListings::list(
+std::expected<WatchedListings::Refreshed, std::error_code> WatchedListings::refresh(
     const std::string& folder) {
-  std::lock_guard guard(mutex_);
   if (queue_ >= 0 && ::getpid() != owner_) {
     // A child forked from the process that made the queue shares it, and whatever it read
     // there the parent would never see: the child starts a queue of its own.
@@ -177,30 +191,85 @@ std::expected<std::optional<std::vector<fs::StampedPath>>, std::error_code> Watc
     unavailable_ = queue_ < 0;
     owner_ = ::getpid();
   }
-  if (queue_ < 0)
-    return fs::list_json_stamped(folder);
-  take_reports();
   Folder& listing = folders_[folder];
+  const auto whole = [&](auto listed) -> std::expected<Refreshed, std::error_code> {
+    if (!listed)
+      return std::unexpected(listed.error());
+    return Refreshed{&listing, std::move(*listed)};
+  };
+  if (queue_ < 0) {
+    listing.version = ++versions_;
+    listing.whole_at = listing.version;
+    return whole(fs::list_json_stamped(folder));
+  }
+  take_reports();
   struct stat identity;
   if (!listing.kept || ::stat(folder.c_str(), &identity) != 0 ||
       static_cast<std::uint64_t>(identity.st_dev) != listing.device ||
       static_cast<std::uint64_t>(identity.st_ino) != listing.inode)
-    return list_whole(folder, listing);
+    return whole(list_whole(folder, listing));
   for (const std::string& name : listing.changed) {
     fs::JsonEntry entry = fs::query_json_entry(folder, name);
     if (!entry.single)
-      return list_whole(folder, listing);
+      return whole(list_whole(folder, listing));
     if (entry.listed)
       listing.files.insert_or_assign(name, std::move(*entry.listed));
     else
       listing.files.erase(name);
+    note_change(listing, name);
   }
   listing.changed.clear();
+  return Refreshed{&listing, std::nullopt};
+}
+
+std::expected<std::optional<std::vector<fs::StampedPath>>, std::error_code> WatchedListings::list(
+    const std::string& folder) {
+  std::lock_guard guard(mutex_);
+  auto refreshed = refresh(folder);
+  if (!refreshed)
+    return std::unexpected(refreshed.error());
+  if (refreshed->whole)
+    return std::move(*refreshed->whole);
   std::vector<fs::StampedPath> files;
-  files.reserve(listing.files.size());
-  for (const auto& [name, one] : listing.files)
+  files.reserve(refreshed->listing->files.size());
+  for (const auto& [name, one] : refreshed->listing->files)
     files.push_back(one);
   return std::optional(std::move(files));
+}
+
+std::expected<std::optional<WatchedListings::Changes>, std::error_code>
+WatchedListings::changes_since(const std::string& folder, std::uint64_t since) {
+  std::lock_guard guard(mutex_);
+  auto refreshed = refresh(folder);
+  if (!refreshed)
+    return std::unexpected(refreshed.error());
+  Folder& listing = *refreshed->listing;
+  Changes changes;
+  changes.version = listing.version;
+  if (refreshed->whole) {
+    if (!refreshed->whole->has_value())
+      return std::optional<Changes>();
+    changes.files = std::move(**refreshed->whole);
+    return std::optional(std::move(changes));
+  }
+  if (since == 0 || since < listing.whole_at || since < listing.forgotten_up_to) {
+    changes.files.reserve(listing.files.size());
+    for (const auto& [name, one] : listing.files)
+      changes.files.push_back(one);
+    return std::optional(std::move(changes));
+  }
+  changes.whole = false;
+  std::set<std::string_view> seen;
+  for (auto at = listing.log.rbegin(); at != listing.log.rend() && at->first > since; ++at) {
+    if (!seen.insert(at->second).second)
+      continue;
+    auto file = listing.files.find(at->second);
+    if (file != listing.files.end())
+      changes.files.push_back(file->second);
+    else
+      changes.gone.push_back(fs::join_native(folder, at->second));
+  }
+  return std::optional(std::move(changes));
 }
 
 }  // namespace store

@@ -25,6 +25,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <map>
 #include <mutex>
@@ -33,6 +34,7 @@
 #include <string>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "store/fs.h"
@@ -50,6 +52,26 @@ class WatchedListings {
   std::expected<std::optional<std::vector<fs::StampedPath>>, std::error_code> list(
       const std::string& folder);
 
+  // What a caller that keeps something derived from a folder's files needs to bring it up to
+  // date: the files changed since the answer that gave `since`, or the whole listing.
+  struct Changes {
+    std::uint64_t version = 0;  // to give as `since` next time; never 0
+    // True: `files` is the whole listing, as `list` gives it, and nothing of an earlier answer
+    // holds. False: `files` holds only the files changed or added since, `gone` the paths of
+    // entries changed since that are no record files now (removed, renamed away, or never one),
+    // each once, and everything else is as it was.
+    bool whole = true;
+    std::vector<fs::StampedPath> files;
+    std::vector<std::string> gone;
+  };
+
+  // The changes of `folder` since `since` (0: none known, so the whole listing); nothing when
+  // the folder does not exist; a failure as `list`'s. An answer is whole whenever the changes
+  // cannot be told apart: the folder listed whole since (its listing not kept, a report lost,
+  // the folder replaced), or more changes than are remembered.
+  std::expected<std::optional<Changes>, std::error_code> changes_since(const std::string& folder,
+                                                                       std::uint64_t since);
+
   // The number of folders whose listing is kept between reads (for tests).
   std::size_t kept() const;
 
@@ -61,17 +83,29 @@ class WatchedListings {
     std::map<std::string, fs::StampedPath> files;  // by name, in the listing's order
     std::set<std::string> changed;                 // names reported since the last read
     bool kept = false;                             // false: list it whole at the next read
+    std::uint64_t version = 0;                     // of the last change taken in, or listing
+    std::uint64_t whole_at = 0;                    // of the last whole listing
+    std::deque<std::pair<std::uint64_t, std::string>> log;  // names taken in, oldest first
+    std::uint64_t forgotten_up_to = 0;                      // the log's dropped versions
+  };
+  // What `refresh` did: the listing is `kept` and current, or `whole` holds what was listed now.
+  struct Refreshed {
+    Folder* listing = nullptr;
+    std::optional<std::optional<std::vector<fs::StampedPath>>> whole;
   };
 
   void take_reports();
+  std::expected<Refreshed, std::error_code> refresh(const std::string& folder);
   std::expected<std::optional<std::vector<fs::StampedPath>>, std::error_code> list_whole(
       const std::string& folder, Folder& listing);
+  void note_change(Folder& listing, const std::string& name);
   void forget_watch(Folder& listing);
 
   mutable std::mutex mutex_;
-  int queue_ = -1;            // the inotify descriptor, made at the first read
-  bool unavailable_ = false;  // the kernel gave none: every read lists whole
-  pid_t owner_ = 0;           // the process that made the queue
+  int queue_ = -1;              // the inotify descriptor, made at the first read
+  bool unavailable_ = false;    // the kernel gave none: every read lists whole
+  pid_t owner_ = 0;             // the process that made the queue
+  std::uint64_t versions_ = 0;  // the last version given, across every folder
   std::unordered_map<std::string, Folder> folders_;
   std::unordered_map<int, std::string> by_watch_;
 };

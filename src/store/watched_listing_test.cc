@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,37 @@ void expect_same_listing(WatchedListings& listings, const std::string& folder) {
     EXPECT_EQ((**kept)[i].stamp, (**plain)[i].stamp) << (**kept)[i].path;
   }
 }
+
+// A caller that keeps its own copy of the listing from `changes_since`: brought up to date from
+// the changes alone, it must hold what the plain listing gives.
+struct FollowedListing {
+  std::uint64_t version = 0;
+  std::map<std::string, fs::StampedPath> files;
+  bool last_whole = true;
+
+  void follow(WatchedListings& listings, const std::string& folder) {
+    auto changes = listings.changes_since(folder, version);
+    ASSERT_TRUE(changes && changes->has_value());
+    const WatchedListings::Changes& got = **changes;
+    EXPECT_NE(got.version, 0u);
+    last_whole = got.whole;
+    if (got.whole)
+      files.clear();
+    for (const std::string& path : got.gone)
+      files.erase(path);
+    for (const fs::StampedPath& one : got.files)
+      files.insert_or_assign(one.path, one);
+    version = got.version;
+    auto plain = fs::list_json_stamped(folder);
+    ASSERT_TRUE(plain && plain->has_value());
+    ASSERT_EQ(files.size(), (*plain)->size());
+    for (const fs::StampedPath& one : **plain) {
+      auto kept = files.find(one.path);
+      ASSERT_NE(kept, files.end()) << one.path;
+      EXPECT_EQ(kept->second.stamp, one.stamp) << one.path;
+    }
+  }
+};
 
 struct Change {
   const char* what;
@@ -88,11 +120,18 @@ TEST(WatchedListings, EveryChangeMadeOutsideShowsAtTheNextRead) {
   put_file(folder + "/a.json", "{\"v\":1}");
   put_file(folder + "/b.json", "{\"v\":1}");
   WatchedListings listings;
+  FollowedListing followed;
+  followed.follow(listings, folder);
   expect_same_listing(listings, folder);
   ASSERT_EQ(listings.kept(), 1u) << "the test folder's file system reports no changes";
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
     change.make(folder);
+    // The plain reader first on every other change: its read takes in the reports either way.
+    if ((&change - changes.data()) % 2 == 0)
+      expect_same_listing(listings, folder);
+    followed.follow(listings, folder);
+    EXPECT_EQ(followed.last_whole, !change.still_kept);
     expect_same_listing(listings, folder);
     EXPECT_EQ(listings.kept(), change.still_kept ? 1u : 0u);
   }

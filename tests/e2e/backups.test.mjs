@@ -84,6 +84,10 @@ describe('backups in the window', () => {
       await clickNamed(browser, 'button', 'Create Backup');
       await waitFor(async () => (await rowNames(browser)).length === made, { timeoutMs: 20000, what: `backup ${made}` });
     }
+    // The sidebar's note says so at once, without a reload.
+    await waitFor(async () => (await noteText(browser))?.startsWith('backed up ') ?? false, {
+      what: () => 'the note "backed up …" after the backup',
+    });
     const created = await browser.execute(() => document.querySelector('[role="status"]')?.textContent ?? '');
     assert.match(created, /^Created backup-\d{8}-\d{6}\.zip$/);
     const [newer, older] = await rowNames(browser);

@@ -476,7 +476,7 @@ export async function openNewSection(browser, project, label, empty) {
 }
 
 // Makes the project `project` from the rail, opens its wiki and makes the page `title` there, as a
-// user does; waits until the page is open.
+// user does; waits until the page is open with the caret in its first block.
 export async function createProjectWithPage(browser, project, title) {
   await createProject(browser, project);
   const wiki = await browser.$(`//div[@aria-label="${project} sections"]//button[contains(., "Wiki")]`);
@@ -492,6 +492,7 @@ export async function createProjectWithPage(browser, project, title) {
     timeoutMs: 20000,
     what: `the page ${title}`,
   });
+  await waitFor(() => focusedEditor(browser), { timeoutMs: 15000, what: `the caret in the first block of ${title}` });
 }
 
 // Answers the desktop's file chooser titled `title` on the X display `display` as a user does:

@@ -45,7 +45,7 @@ describe('meetings in the window', () => {
     ids.note = notes[0].id;
     assert.equal(notes[0].date.slice(0, 10), localToday());
 
-    await (await browser.$('//button[normalize-space()="Add block"]')).click();
+    // The new note opens with the caret in its first block.
     await waitFor(() => focusedEditor(browser), { what: 'the block focused' });
     await type(browser, 'Agenda first');
     await (await browser.$('[data-testid="meeting-view"] h1')).click();

@@ -173,7 +173,6 @@ describe('people and stand-ups in the window', () => {
     const writeButton = await browser.$('//button[normalize-space()="Write this day\'s standup"]');
     await writeButton.waitForClickable({ timeout: 15000 });
     await writeButton.doubleClick();
-    await click(browser, '//button[normalize-space()="+ Add note"]');
     assert.equal(await browser.execute(() => document.querySelector('aside [role="alert"]')?.textContent ?? null), null);
     await waitFor(() => focusedEditor(browser), {
       what: 'the new note to take the focus',

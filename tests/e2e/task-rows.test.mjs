@@ -106,6 +106,51 @@ describe('rows that leave on a click', () => {
   });
 });
 
+describe('a row full of chips', () => {
+  let app;
+  before(async () => {
+    app = await launch();
+    await waitForMainFrame(app.instance.browser);
+  });
+  after(async () => {
+    await app?.close();
+  });
+
+  test('beside the open detail keeps a readable title, its chips giving way inside the column', async () => {
+    const title = 'Write the quarterly report for the board';
+    const project = await projectWithTasks(app, 'Chips', [title, 'Gather the figures']);
+    const [task, blocker] = (await listed(app)).filter((t) => t.projectId === project.id);
+    const due = await ok(app, 'create_deadline', { projectId: project.id, name: 'Board', dateIso: '2030-01-15', description: '' });
+    await ok(app, 'set_task_priority', { id: task.id, priority: 'urgent' });
+    await ok(app, 'set_task_deadline', { id: task.id, deadlineId: due.id });
+    await ok(app, 'add_task_dependency', { id: task.id, blockerId: blocker.id });
+    await ok(app, 'add_checklist_item', { taskId: task.id, text: 'Draft' });
+    const { browser } = app.instance;
+    await browser.execute(() => location.reload());
+    await waitForMainFrame(browser);
+    await app.instance.resize(1280, 800);
+    await waitFor(() => browser.execute((id) => document.querySelector(`[data-task-id="${id}"] button.truncate`) !== null, task.id), {
+      timeoutMs: 15000,
+      what: 'the row',
+    });
+    await browser.execute((id) => document.querySelector(`[data-task-id="${id}"] button.truncate`).click(), task.id);
+    await waitFor(() => browser.execute((id) => document.querySelector(`[data-task-id="${id}"] [aria-label^="Checklist"]`) !== null, task.id), {
+      timeoutMs: 15000,
+      what: 'the checklist chip',
+    });
+    await nextFrames(browser);
+    const row = await browser.execute((id) => {
+      const element = document.querySelector(`[data-task-id="${id}"]`);
+      const box = element.getBoundingClientRect();
+      const inside = [...element.children].every((part) => part.getBoundingClientRect().right <= box.right + 0.5);
+      return { title: element.querySelector('button.truncate').getBoundingClientRect().width, inside };
+    }, task.id);
+    await app.instance.screenshot(join(shots, 'row-with-chips.png'));
+    assert.ok(row.title >= 96, `the title ${row.title} px wide`);
+    assert.ok(row.inside, 'nothing of the row past its right edge');
+  });
+});
+
 describe('the 30-day chart', () => {
   let app;
   before(async () => {

@@ -128,8 +128,9 @@ describe('the wiki in the window', () => {
     await pickPage(browser, 'Guide');
     const addBlock = await browser.$('//button[normalize-space()="Add block"]');
     await addBlock.waitForClickable({ timeout: 10000 });
-    await addBlock.click();
-    await waitFor(() => focusedEditor(browser), { what: 'the new block to take the focus' });
+    // The page's first block was made with it: a click puts the caret there.
+    await (await browser.$('article .ProseMirror')).click();
+    await waitFor(() => focusedEditor(browser), { what: 'the first block to take the focus' });
     await type(browser, 'Hello world');
     await chord(browser, Key.Shift, Key.ArrowLeft, 5);
     await chord(browser, Key.Ctrl, 'b');

@@ -3,8 +3,9 @@
 // same times for a bare web view on a small local page (bench/window_floor), started alternately
 // in one run; beside them the bare web view on a local copy of the front end's build, which then
 // runs without its core (every command fails at once, as outside the shell): what the page alone
-// costs to parse, start and draw. Then the round trip of a command through the page bridge, one
-// after another and many at once.
+// costs to parse, start and draw. Beside them, the time from exec to the main frame of a first
+// start over a fresh data folder and of a start over a current one. Then the round trip of a
+// command through the page bridge, one after another and many at once.
 //   node tests/e2e/window-bench.mjs      (program as in lib.mjs: $ORDELIN_PROGRAM or the release build;
 //                                         floor: $ORDELIN_FLOOR or build/bench/bench/window_floor)
 import { existsSync } from 'node:fs';
@@ -14,7 +15,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { spawn } from 'node:child_process';
 import { remote } from 'webdriverio';
-import { endProcess, makeHome, repoRoot, startDisplay, startProgram, waitFor } from './lib.mjs';
+import { endProcess, makeHome, repoRoot, startDisplay, startProgram, waitFor, writeSettings } from './lib.mjs';
 
 const ROUNDS = Number(process.env.ORDELIN_BENCH_ROUNDS ?? 7);
 const floorProgram = resolve(process.env.ORDELIN_FLOOR ?? join(repoRoot, 'build/bench/bench/window_floor'));
@@ -122,6 +123,25 @@ async function programRound(home, display) {
   }
 }
 
+// The moment the main frame is in the page (the migration gate passed), from the program's exec.
+async function mainFrame(browser) {
+  return browser.executeAsync((done) => {
+    const wait = () =>
+      document.querySelector('nav[aria-label="Main"]') ? done(performance.timeOrigin + performance.now()) : setTimeout(wait, 5);
+    wait();
+  });
+}
+
+// One start to the main frame over `home`: a fresh data folder, or a current one.
+async function frameRound(frameHome, display) {
+  const app = await startProgram(frameHome, display);
+  try {
+    return (await mainFrame(app.browser)) - (await processStart(app.programPid));
+  } finally {
+    await app.stop();
+  }
+}
+
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const home = await makeHome();
@@ -149,6 +169,11 @@ try {
   const program = [];
   const floor = [];
   const front = [];
+  const freshFrame = [];
+  const currentFrame = [];
+  // A current data folder: the version this build writes is recorded, as after a first start.
+  const currentHome = await makeHome();
+  await writeSettings(currentHome, { dataVersion: 13 });
   for (let round = 0; round < ROUNDS; round++) {
     // The three start in a turning order, so that none always follows the same one (a start that
     // follows the front end runs while that one's processes are still ending).
@@ -164,6 +189,19 @@ try {
       },
     ];
     for (let i = 0; i < starts.length; i++) await starts[(round + i) % starts.length]();
+    // A first start over a fresh data folder and a start over a current one, to the main frame.
+    const frames = [
+      async () => {
+        const freshHome = await makeHome();
+        try {
+          freshFrame.push(await frameRound(freshHome, display));
+        } finally {
+          await rm(freshHome.home, { recursive: true, force: true });
+        }
+      },
+      async () => currentFrame.push(await frameRound(currentHome, display)),
+    ];
+    for (let i = 0; i < frames.length; i++) await frames[(round + i) % frames.length]();
     if (app) {
       const rounds = await app.browser.executeAsync((done) => {
         (async () => {
@@ -189,6 +227,12 @@ try {
             `the front end alone in the bare web view ${Math.round(alone)} ms (${(alone / bare).toFixed(2)}x), the program ${(ours / alone).toFixed(2)}x of that`,
         );
       }
+      const fresh = median(freshFrame);
+      const current = median(currentFrame);
+      console.log(
+        `exec -> main frame (median of ${ROUNDS}): fresh data folder ${Math.round(fresh)} ms, current data folder ${Math.round(current)} ms, ratio ${(fresh / current).toFixed(2)}x`,
+      );
+      await rm(currentHome.home, { recursive: true, force: true });
       console.log(`get_theme round trip, sequential: ${rounds.sequential.toFixed(3)} ms per call`);
       console.log(`get_theme, 1000 calls at once: ${Math.round(rounds.concurrent)} ms in all`);
     }

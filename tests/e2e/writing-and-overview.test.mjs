@@ -309,8 +309,8 @@ describe('writing a page from the slash menu, the project home and the overview,
     ids.page = (await ok(app, 'list_wiki_pages', { projectId: ids.project }))[0].id;
     const savedTree = async () => JSON.stringify(await ok(app, 'get_node_tree', { contextId: ids.page, contextType: 'wiki' }));
 
-    // "/" in an empty block: every command, Panel among them; "pa" leaves Page and Panel.
-    await addBlock(browser);
+    // "/" in an empty block (the page's first, which has the caret): every command, Panel among
+    // them; "pa" leaves Page and Panel.
     await type(browser, '/');
     await waitForMenu(browser, ['meeting', 'wiki', 'topic', 'actor', 'task', 'deadline', 'reminder', 'file', 'markdown', 'panel', 'code', 'checklist']);
     await everySizeAndTheme(app, 'menu');

@@ -1,16 +1,18 @@
-import { registerAttachments } from "../attachments/register";
+// The order in which modules are first imported is the order of the features' style sheets in the
+// bundle: these come in the screens' order, each registration importing its screen first.
 import { registerDeadlines } from "../deadlines/register";
 import { registerHome } from "../home/register";
-import { registerLinkPreviews } from "../linkpreview/register";
+import { registerReminders } from "../reminders/register";
 import { registerMeetings } from "../meetings/register";
 import { registerOverview } from "../overview/register";
 import { registerPeople } from "../people/register";
-import { registerReminders } from "../reminders/register";
 import { registerSettings } from "../settings/register";
 import { registerStandups } from "../standups/register";
 import { registerTasks } from "../tasks/register";
 import { registerTopics } from "../topics/register";
 import { registerWiki } from "../wiki/register";
+import { registerLinkPreviews } from "../linkpreview/register";
+import { registerAttachments } from "../attachments/register";
 
 /**
  * Fills the registries of the editor and the frame with what each feature brings; called once,

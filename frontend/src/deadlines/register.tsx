@@ -1,3 +1,4 @@
+import { DeadlinesScreen } from "./DeadlinesScreen";
 import { registerProjectScreen } from "../frame/main/screens";
 import {
   registerRichTextNode,
@@ -5,12 +6,14 @@ import {
   registerSlashList,
   type SlashFormProps,
 } from "../editor";
-import { DeadlinesScreen } from "./DeadlinesScreen";
 import { deadlineMention, reminderMention } from "./mentions";
 import type { Deadline } from "./model";
 import { NewDeadlinePopover } from "./NewDeadlinePopover";
 import { useProjectDeadlines } from "./queries";
 import { SetReminderPopover } from "./SetReminderPopover";
+
+// One empty list for every render without a project, so the menu's records stay the same.
+const NO_DEADLINES: readonly Deadline[] = [];
 
 const deadlineLink = (deadline: { id: string; name: string; date: string }) => ({
   node: "deadlineMention",
@@ -55,7 +58,7 @@ export function registerDeadlines(): void {
     // Deadlines belong to one project: without one the list is empty.
     useRecords: (projectId) => {
       const deadlines = useProjectDeadlines(projectId ?? "");
-      return projectId ? deadlines.data : [];
+      return projectId ? deadlines.data : NO_DEADLINES;
     },
     mention: deadlineLink,
   });

@@ -14,12 +14,14 @@ export function AddBlockButton({
   label = "Add block",
   withIcon = true,
   className,
+  autoFocus,
 }: {
   contextId: string;
   contextType: string;
   label?: string;
   withIcon?: boolean;
   className?: string;
+  autoFocus?: boolean;
 }) {
   const blocks = useBlockCreator(contextId, contextType);
   const { refusal, handlers } = useRefusal();
@@ -32,6 +34,7 @@ export function AddBlockButton({
     <>
       <button
         type="button"
+        autoFocus={autoFocus}
         onClick={add}
         className={joinClasses(
           "flex items-center gap-1.5 rounded-md px-2 py-1 text-sm text-neutral-500 hover:text-neutral-200",

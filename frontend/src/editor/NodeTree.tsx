@@ -225,16 +225,17 @@ const CALLOUTS: Record<
   },
 };
 
-function Callout({ variant, children }: { variant: CalloutVariant; children: ReactNode }) {
-  const look = CALLOUTS[variant];
-  const Icon = look.icon;
+// The same elements with and without a variant: turning a block into a callout keeps its editor
+// mounted, and with it the focus and the caret.
+function Callout({ variant, children }: { variant: CalloutVariant | null; children: ReactNode }) {
+  const look = variant === null ? null : CALLOUTS[variant];
   return (
     <div
-      className={`flex gap-2 rounded-md border-l-4 px-2 py-1.5 ${look.box}`}
-      data-callout={variant}
+      className={look ? `flex gap-2 rounded-md border-l-4 px-2 py-1.5 ${look.box}` : undefined}
+      data-callout={variant ?? undefined}
     >
-      <Icon size={16} className={`mt-1.5 shrink-0 ${look.tone}`} />
-      <div className="min-w-0 flex-1">{children}</div>
+      {look && <look.icon size={16} className={`mt-1.5 shrink-0 ${look.tone}`} />}
+      <div className={look ? "min-w-0 flex-1" : undefined}>{children}</div>
     </div>
   );
 }
@@ -348,11 +349,7 @@ function NodeBody(props: ItemProps) {
           />
         </ReminderLayer>
       )}
-      {variant !== null && childLevel ? (
-        <Callout variant={variant}>{childLevel}</Callout>
-      ) : (
-        childLevel
-      )}
+      {childLevel && <Callout variant={variant}>{childLevel}</Callout>}
     </div>
   );
 }

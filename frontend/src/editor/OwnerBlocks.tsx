@@ -1,7 +1,27 @@
-import type { ReactNode } from "react";
+import { useEffect, type ReactNode } from "react";
 import { AddBlockButton } from "./AddBlockButton";
 import { NodeTree } from "./NodeTree";
-import { useNodeDefinitions, useNodeTree } from "./queries";
+import type { NodeModel } from "./model";
+import { usePendingFocus } from "./pendingFocus";
+import { useBlockCreator, useNodeDefinitions, useNodeTree } from "./queries";
+
+/**
+ * Puts the caret in the written content of a record the user has just made, once its blocks are
+ * read: in the last block's text, or in a first block made for it when there is none, so what is
+ * typed next is never lost on a page without an editor.
+ */
+function useFocusWhenNew(contextId: string, contextType: string, nodes: NodeModel[] | undefined) {
+  const pending = usePendingFocus((s) => s.pendingOwnerId === contextId);
+  const { create } = useBlockCreator(contextId, contextType);
+  useEffect(() => {
+    if (!pending || nodes === undefined) return;
+    const focus = usePendingFocus.getState();
+    focus.clearPendingOwner();
+    const group = nodes.at(-1)?.children[0];
+    if (group) focus.setPendingFocus(group.id);
+    else create().catch((error: unknown) => console.error("adding a block failed:", error));
+  }, [pending, nodes, create]);
+}
 
 /**
  * A record's written content: its blocks, then the button that adds one at their end. Until the
@@ -26,6 +46,7 @@ export function OwnerBlocks({
 }) {
   const tree = useNodeTree(contextId, contextType);
   const definitions = useNodeDefinitions();
+  useFocusWhenNew(contextId, contextType, tree.data);
   if (tree.isPending) return loading;
   const nodes = tree.data ?? [];
   return (

@@ -1,6 +1,6 @@
 import { createElement, useEffect, useRef, useState, type ReactNode } from "react";
 import { Calendar, Trash2, X } from "lucide-react";
-import { AddBlockButton, NodeTree, useNodeDefinitions } from "../editor";
+import { AddBlockButton, NodeTree, useNodeDefinitions, usePendingFocus } from "../editor";
 import type { NodeModel } from "../editor/model";
 import type { CombinedRead } from "../deadlines/queries";
 import { useSaveTracker } from "../frame/data";
@@ -349,6 +349,12 @@ function AboutSection({
   description: CombinedRead<NodeModel[]>;
 }) {
   const definitions = useNodeDefinitions();
+  // A project just made opens here with the focus on adding its description.
+  const justMade = usePendingFocus((s) => s.pendingOwnerId === project.id);
+  const ready = description.status === "ready";
+  useEffect(() => {
+    if (justMade && ready) usePendingFocus.getState().clearPendingOwner();
+  }, [justMade, ready]);
   return (
     <section aria-label="About" className="flex flex-col gap-2">
       <h3 className="text-sm font-semibold text-neutral-300">About</h3>
@@ -361,6 +367,7 @@ function AboutSection({
             contextId={project.id}
             contextType="project"
             label="Add a description"
+            autoFocus={justMade}
             className="self-start hover:bg-neutral-800/60"
           />
         ) : (

@@ -1,5 +1,5 @@
-import { registerProjectScreen } from "../frame/main/screens";
 import { ProjectHomeScreen } from "./ProjectHomeScreen";
+import { registerProjectScreen } from "../frame/main/screens";
 
 export function registerHome(): void {
   registerProjectScreen("home", ProjectHomeScreen);

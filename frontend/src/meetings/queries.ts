@@ -4,6 +4,7 @@ import { saveMeta } from "../frame/data";
 import { SECTION_LIST_FRESH_MS } from "../frame/main/frameQueries";
 import { useNavigation } from "../frame/navigation";
 import { withRecord } from "../frame/shared/records";
+import { usePendingFocus } from "../editor/pendingFocus";
 import { meetingsApi } from "./api";
 import { toMeetingNote, type MeetingNote } from "./model";
 
@@ -87,6 +88,7 @@ export function useCreateMeeting(projectId: string) {
     mutationFn: (v: CreateMeeting) => meetingsApi.create(projectId, v.title, v.date),
     onSuccess: (note) => {
       addCreatedMeeting(client, note);
+      usePendingFocus.getState().setPendingOwner(note.id);
       selectSection("meetings");
       selectPage(note.id);
     },
@@ -107,6 +109,8 @@ export function useDeleteMeeting() {
     onSuccess: (_answer, v) => {
       updateNotes(client, v.projectId, (notes) => notes.filter((note) => note.id !== v.id));
       forgetItem(v.id);
+      // Its mentions turn orphaned at once, as a read of the note would now answer.
+      client.setQueryData(queryKeys.meeting(v.id), null);
     },
     onError: (_error, v) => invalidateList(client, v.projectId),
   });

@@ -1,3 +1,4 @@
+import { MeetingsSection } from "./MeetingsSection";
 import type { QueryClient } from "@tanstack/react-query";
 import { queryKeys } from "../frame/bridge";
 import { today } from "../frame/dates";
@@ -5,7 +6,6 @@ import { registerProjectScreen } from "../frame/main/screens";
 import { addToCache, registerRichTextNode, registerSlashList } from "../editor";
 import { meetingsApi } from "./api";
 import { meetingMention } from "./meetingMention";
-import { MeetingsSection } from "./MeetingsSection";
 import type { MeetingNote } from "./model";
 import { useMeetings } from "./queries";
 

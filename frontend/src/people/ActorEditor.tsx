@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { Plus, X } from "lucide-react";
-import { FIELD_CLASS } from "../controls";
+import { FIELD_CLASS, RefusalText } from "../controls";
 import { useSaveTracker } from "../frame/data";
 import { joinClasses } from "../frame/shared/classes";
 import { SectionLabel } from "../frame/shared/SectionLabel";
@@ -13,6 +13,9 @@ interface Draft {
   rows: AttributeRow[];
 }
 
+/** What the core answers to a person's name left empty; the editor says it without asking. */
+export const EMPTY_NAME_REFUSAL = "name cannot be empty";
+
 /** The open person's names and attributes; every field saves when it is left. */
 export function ActorEditor({ actor }: { actor: Actor }) {
   const [draft, setDraft] = useState<Draft>(() => ({
@@ -22,11 +25,18 @@ export function ActorEditor({ actor }: { actor: Actor }) {
   }));
   const marker = useSaveTracker();
   const update = useUpdateActor();
+  const [refusal, setRefusal] = useState<string | null>(null);
 
   const save = (next: Draft = draft) => {
     const name = next.name.trim();
-    if (name === "") return;
     marker.saved();
+    if (name === "") {
+      // Refused: the field shows the stored name again, and says why.
+      setRefusal(EMPTY_NAME_REFUSAL);
+      setDraft({ ...next, name: actor.name });
+      return;
+    }
+    setRefusal(null);
     update.mutate({
       id: actor.id,
       projectId: actor.projectId,
@@ -70,6 +80,7 @@ export function ActorEditor({ actor }: { actor: Actor }) {
           className={joinClasses(FIELD_CLASS, "min-w-0")}
         />
       </div>
+      <RefusalText text={refusal} />
       <div className="flex flex-col gap-2">
         <SectionLabel label="Attributes" />
         {draft.rows.map((row, index) => (

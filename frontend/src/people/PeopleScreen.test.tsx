@@ -82,14 +82,18 @@ describe("the people editor", () => {
     );
   });
 
-  it("saves nothing when the first name is cleared and left", async () => {
+  it("refuses a first name cleared and left: saves nothing, says why and shows the stored name", async () => {
     const user = userEvent.setup();
     renderScreen([ann], "ann");
     await screen.findByRole("complementary");
     await user.clear(editor().getByLabelText("First name"));
     await user.click(editor().getByLabelText("Last name"));
-    await user.tab();
     expect(core.sent("update_actor")).toEqual([]);
+    expect(editor().getByRole("alert").textContent).toBe("name cannot be empty");
+    expect((editor().getByLabelText("First name") as HTMLInputElement).value).toBe("Ann");
+    // Leaving the last name saves the names the fields show again, the stored first name among them.
+    await user.tab();
+    expect(core.sent("update_actor").map((sent) => sent.name)).toEqual(["Ann"]);
     expect(core.actors[0].name).toBe("Ann");
   });
 

@@ -75,6 +75,8 @@ export function useDeleteActor() {
     onSuccess: (_answer, v) => {
       updateActors(client, v.projectId, (actors) => actors.filter((a) => a.id !== v.id));
       forgetItem(v.id);
+      // Its mentions turn orphaned at once, as a read of the person would now answer.
+      client.setQueryData(queryKeys.actor(v.id), null);
     },
     onError: (_error, v) => refetchActors(client, v.projectId),
   });

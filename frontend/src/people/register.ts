@@ -1,3 +1,4 @@
+import { PeopleScreen } from "./PeopleScreen";
 import type { QueryClient } from "@tanstack/react-query";
 import { queryKeys } from "../frame/bridge";
 import { registerProjectScreen } from "../frame/main/screens";
@@ -5,7 +6,6 @@ import { addToCache, registerRichTextNode, registerSlashList } from "../editor";
 import { actorMention } from "./actorMention";
 import { actorsApi } from "./api";
 import type { Actor } from "./model";
-import { PeopleScreen } from "./PeopleScreen";
 import { useActors } from "./queries";
 
 export function addActorToCache(client: QueryClient, projectId: string, actor: Actor) {

@@ -4,6 +4,7 @@ import { useOverlayClaim } from "../frame/main/overlayCounter";
 import { useNavigation } from "../frame/navigation";
 import { joinClasses, PRIMARY_BUTTON, SECTION_LABEL } from "../frame/shared/classes";
 import { FIELD_CLASS } from "../controls/Controls";
+import { usePendingFocus } from "../editor/pendingFocus";
 import { useCreateProject } from "./queries";
 
 export interface AnchorRect {
@@ -48,6 +49,7 @@ export function NewProjectPopover({
     if (trimmed === "" || creating) return;
     create.mutate(trimmed, {
       onSuccess: (project) => {
+        usePendingFocus.getState().setPendingOwner(project.id);
         openProject(project.id);
         onClose();
       },

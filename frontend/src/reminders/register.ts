@@ -1,9 +1,9 @@
+import { RemindersScreen } from "./RemindersScreen";
 import { useQuery } from "@tanstack/react-query";
 import { allRemindersQuery } from "../frame/main/frameQueries";
 import { dueReminderCount, registerRailCount } from "../frame/main/railCounts";
 import { registerGlobalScreen } from "../frame/main/screens";
 import { useDueWindows } from "../settings/dueWindows";
-import { RemindersScreen } from "./RemindersScreen";
 
 export function registerReminders(): void {
   registerGlobalScreen("reminders", RemindersScreen);

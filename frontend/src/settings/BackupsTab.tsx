@@ -5,6 +5,7 @@ import { errorText } from "../frame/data";
 import { FOCUS_RING, PRIMARY_BUTTON, SECTION_LABEL, joinClasses } from "../frame/shared/classes";
 import { dateTimeText, renameStem, sizeText } from "./backupTexts";
 import { page } from "./page";
+import { announceBackupsChanged } from "./StorageNote";
 
 type ConfirmKind = "restore" | "delete";
 
@@ -94,6 +95,7 @@ export function BackupsTab() {
       const filename = await backupsService.createBackup();
       if (!mounted.current) return;
       setCreateResult({ ok: true, text: `Created ${filename}` });
+      announceBackupsChanged();
       void load();
     } catch (reason) {
       if (mounted.current) setCreateResult({ ok: false, text: errorText(reason) });
@@ -108,9 +110,11 @@ export function BackupsTab() {
     try {
       if (kind === "delete") {
         await backupsService.deleteBackup(filename);
+        announceBackupsChanged();
         await load();
       } else {
         await backupsService.restoreBackup(filename);
+        announceBackupsChanged();
         page.reload();
       }
     } catch (reason) {
@@ -137,7 +141,10 @@ export function BackupsTab() {
     const wanted = editText.trim();
     if (!commit || wanted === "" || wanted === renameStem(filename)) return;
     backupsService.renameBackup(filename, wanted).then(
-      () => mounted.current && void load(),
+      () => {
+        announceBackupsChanged();
+        if (mounted.current) void load();
+      },
       (reason) => mounted.current && setError(errorText(reason)),
     );
   };

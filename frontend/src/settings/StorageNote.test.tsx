@@ -1,6 +1,7 @@
-import { act, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
 import { installCommandShell, type CommandShell } from "../frame/shared/testing/commandShell";
+import { BackupsTab } from "./BackupsTab";
 import { StorageNote } from "./StorageNote";
 
 let shell: CommandShell;
@@ -62,5 +63,39 @@ describe("storage note", () => {
     await show();
     expect(screen.getByTitle("Last backup").textContent).toBe("backed up May 1, 2024");
     expect(shell.commandsNamed("get_info")).toHaveLength(2);
+  });
+
+  it("shows the last backup again as soon as one is made or deleted in the settings", async () => {
+    const made = { filename: "made.zip", size: 1, createdAt: "2024-05-02T10:00:00Z" };
+    let list: unknown[] = [];
+    shell.answer("get_info", () => ({ config: { backupsDir: "/home/me/backups" } }));
+    shell.answer("list_backups", () => list);
+    shell.answer("create_backup", () => {
+      list = [made];
+      return made.filename;
+    });
+    shell.answer("delete_backup", () => {
+      list = [];
+      return null;
+    });
+    render(
+      <>
+        <StorageNote />
+        <BackupsTab />
+      </>,
+    );
+    await act(async () => {});
+    const last = () => screen.getByTitle("Last backup").textContent;
+    expect(last()).toBe("never backed up");
+    await act(
+      async () => void fireEvent.click(screen.getByRole("button", { name: "Create Backup" })),
+    );
+    expect(last()).toBe("backed up May 2, 2024");
+    const row = screen.getByRole("listitem", { name: "made.zip" });
+    await act(
+      async () => void fireEvent.click(within(row).getByRole("button", { name: "Delete" })),
+    );
+    await act(async () => void fireEvent.click(screen.getByRole("button", { name: "Confirm" })));
+    expect(last()).toBe("never backed up");
   });
 });

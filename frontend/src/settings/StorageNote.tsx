@@ -3,9 +3,17 @@ import { backupsService, settingsService } from "../frame/bridge";
 import { SECTION_LABEL, joinClasses } from "../frame/shared/classes";
 import { lastBackupDay, lastBackupText } from "./backupTexts";
 
+const BACKUPS_CHANGED = "ordelin:backups-changed";
+
+/** Says to the storage note that a backup was made, renamed, deleted or restored. */
+export function announceBackupsChanged(): void {
+  window.dispatchEvent(new Event(BACKUPS_CHANGED));
+}
+
 /**
  * The foot of the expanded sidebar: where the data lives and when the last backup was made.
- * Worked out once each time it is shown; hidden while the settings cannot be read.
+ * Worked out each time it is shown, and the last backup again whenever the backups change;
+ * hidden while the settings cannot be read.
  */
 export function StorageNote() {
   const [label, setLabel] = useState("");
@@ -17,12 +25,16 @@ export function StorageNote() {
       () => shown && setLabel("JSON files"),
       () => shown && setLabel(""),
     );
-    backupsService.listBackups().then(
-      (backups) => shown && setLastBackup(lastBackupText(backups)),
-      () => shown && setLastBackup(undefined),
-    );
+    const readBackups = () =>
+      backupsService.listBackups().then(
+        (backups) => shown && setLastBackup(lastBackupText(backups)),
+        () => shown && setLastBackup(undefined),
+      );
+    void readBackups();
+    window.addEventListener(BACKUPS_CHANGED, readBackups);
     return () => {
       shown = false;
+      window.removeEventListener(BACKUPS_CHANGED, readBackups);
     };
   }, []);
 

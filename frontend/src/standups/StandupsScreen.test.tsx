@@ -140,7 +140,7 @@ describe("the list", () => {
 });
 
 describe("the day pane", () => {
-  it("writes today's standup from the header and shows its empty notes", async () => {
+  it("writes today's standup from the header, with a first note to write in", async () => {
     const user = userEvent.setup();
     renderScreen([]);
     expect(await screen.findByText("No standups yet \u2014 write today's.")).toBeTruthy();
@@ -167,7 +167,7 @@ describe("the day pane", () => {
       screen.getByRole("button", { name: fullDate(today()) }).getAttribute("aria-current"),
     ).toBe("true");
 
-    await user.click(add);
+    // The day's first note is made with it, and takes the caret.
     await waitFor(() =>
       expect(core.nodes.map((n) => [n.type, n.contextType])).toEqual([
         ["urn:qd:node:standup-block", "standup"],
@@ -175,6 +175,9 @@ describe("the day pane", () => {
       ]),
     );
     expect(core.nodes[0].contextId).toBe("new1");
+    await waitFor(() => expect(document.activeElement?.closest(".ProseMirror")).not.toBeNull());
+    await user.click(add);
+    await waitFor(() => expect(core.nodes).toHaveLength(4));
   });
 
   it("refuses a typed future or too early day, restores the day on leaving, and moves to a past one", async () => {

@@ -1,7 +1,7 @@
 import { useCallback, useState } from "react";
 import { CalendarDays, Trash2 } from "lucide-react";
 import { EmptyState, YesNoButtons, dayOrRaw, groupByMonth, useOneSendAtATime } from "../controls";
-import { OwnerBlocks, useNodeTree } from "../editor";
+import { OwnerBlocks, useNodeTree, usePendingFocus } from "../editor";
 import { errorText } from "../frame/data";
 import { fullDate, today } from "../frame/dates";
 import { useNavigation } from "../frame/navigation";
@@ -175,6 +175,8 @@ export function StandupDayPane({
     create.mutate(
       { projectId, day },
       {
+        // The day's notes take the caret at once: what is typed next goes into them.
+        onSuccess: (standup) => usePendingFocus.getState().setPendingOwner(standup.id),
         onError: (error) => setFailure({ day, message: errorText(error) }),
         onSettled: running.end,
       },

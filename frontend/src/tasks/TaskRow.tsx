@@ -125,7 +125,12 @@ export function TaskMetaChips({ task, facts }: { task: TaskModel; facts: TaskFac
     );
   }
   if (chips.length === 0) return null;
-  return <span className="flex shrink-0 items-center gap-2">{chips}</span>;
+  // In a narrow column the chips give way, cut at the end, and the title keeps its room.
+  return (
+    <span className="flex min-w-0 shrink items-center gap-2 overflow-hidden whitespace-nowrap [&>*]:shrink-0">
+      {chips}
+    </span>
+  );
 }
 
 export function DeleteTaskButton({ task }: { task: TaskModel }) {
@@ -137,7 +142,7 @@ export function DeleteTaskButton({ task }: { task: TaskModel }) {
       title="Delete"
       aria-label={`Delete ${task.title}`}
       onClick={() => once((settled) => remove.mutate(task.id, { onSettled: settled }))}
-      className="rounded p-1 text-neutral-500 opacity-0 hover:text-red-400 focus:opacity-100 group-hover/row:opacity-100"
+      className="shrink-0 rounded p-1 text-neutral-500 opacity-0 hover:text-red-400 focus:opacity-100 group-hover/row:opacity-100"
     >
       <Trash2 className="h-3.5 w-3.5" aria-hidden />
     </button>
@@ -178,7 +183,7 @@ export function TaskRow({ task, facts, handle, opened, titleRef }: TaskRowProps)
         title={task.title}
         onClick={() => openTask(task.id)}
         className={joinClasses(
-          "min-w-0 flex-1 truncate text-left text-sm",
+          "min-w-24 flex-1 truncate text-left text-sm",
           done ? "text-neutral-500 line-through" : "text-neutral-100",
         )}
       >

@@ -1,3 +1,4 @@
+import { TasksSection } from "./TasksSection";
 import { queryKeys } from "../frame/bridge";
 import { registerGlobalScreen } from "../frame/main/screens";
 import { openTaskCount, registerRailCount } from "../frame/main/railCounts";
@@ -7,7 +8,6 @@ import { tasksApi } from "./api";
 import type { TaskModel } from "./model";
 import { useAllTasks } from "./queries";
 import { taskMention } from "./taskMention";
-import { TasksSection } from "./TasksSection";
 
 const taskLink = (task: { id: string; title: string }) => ({
   node: "taskMention",

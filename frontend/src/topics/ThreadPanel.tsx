@@ -262,6 +262,11 @@ export function MessageComposer({
     return () => void editor.off("focus", onFocus);
   }, [editor]);
 
+  // An opened thread is there to be written in: the caret waits in the composer.
+  useEffect(() => {
+    if (editor && !editor.isDestroyed) editor.commands.focus("end");
+  }, [editor]);
+
   // A second Enter or click before the first send has been answered sends nothing.
   const sending = useRef(false);
   sendRef.current = () => {

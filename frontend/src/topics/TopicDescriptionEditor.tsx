@@ -5,7 +5,11 @@ import { useSaveTracker } from "../frame/data";
 import { useSaveTopicDescription } from "./queries";
 import { openDescription, topicEditorExtensions } from "./richText";
 import { useOpenedEditor } from "./useOpenedEditor";
-import { EditorSlashMenu, useSlashTracker } from "../editor/slash/EditorSlashMenu";
+import {
+  EditorSlashMenu,
+  focusMovedIntoMenu,
+  useSlashTracker,
+} from "../editor/slash/EditorSlashMenu";
 
 export const UNSHOWN_DESCRIPTION_NOTICE =
   "This description holds content this version cannot show. It is kept as stored until you write here.";
@@ -69,9 +73,9 @@ export function TopicDescriptionEditor({
       if (live.current.editor) slash.track(live.current.editor, transaction);
     },
     onKeyDown: (event) => (slash.live.spot ? slash.keyDown(event) : false),
-    onBlur: () => {
+    onBlur: (event) => {
       setFocused(false);
-      saveRef.current();
+      if (!focusMovedIntoMenu(event)) saveRef.current();
     },
   });
   live.current.editor = editor;

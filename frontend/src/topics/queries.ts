@@ -146,6 +146,8 @@ export function useDeleteTopic() {
     onSuccess: (_answer, v) => {
       setTopics(client, v.projectId, (topics) => topics.filter((topic) => topic.id !== v.id));
       forgetItem(v.id);
+      // Its mentions turn orphaned at once, as a read of the topic would now answer.
+      client.setQueryData(queryKeys.topic(v.id), null);
     },
     onError: (_error, v) => invalidate(client, queryKeys.topics(v.projectId)),
   });

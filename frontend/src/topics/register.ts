@@ -1,3 +1,4 @@
+import { TopicsSection } from "./TopicsSection";
 import { queryKeys } from "../frame/bridge";
 import { registerProjectScreen } from "../frame/main/screens";
 import { withRecord } from "../frame/shared/records";
@@ -7,7 +8,6 @@ import type { Topic } from "./model";
 import { useTopics } from "./queries";
 import { useTopicLinkOnMention } from "./topicLink";
 import { topicMention } from "./topicMention";
-import { TopicsSection } from "./TopicsSection";
 
 const topicLink = (topic: { id: string; name: string }) => ({
   node: "topicMention",

@@ -10,7 +10,7 @@ export interface OpenedEditorOptions {
   editable: boolean;
   className: string;
   onTransaction?: (transaction: Transaction) => void;
-  onBlur?: () => void;
+  onBlur?: (event: FocusEvent) => void;
   /** True when the key was handled and the editor must not act on it. */
   onKeyDown?: (event: KeyboardEvent) => boolean;
 }
@@ -41,7 +41,7 @@ export function useOpenedEditor(options: OpenedEditorOptions): Editor | null {
     shouldRerenderOnTransaction: false,
     editorProps: fixed.editorProps,
     onTransaction: ({ transaction }) => latest.current.onTransaction?.(transaction),
-    onBlur: () => latest.current.onBlur?.(),
+    onBlur: ({ event }) => latest.current.onBlur?.(event),
   });
   const opened = useRef<Editor | null>(null);
   useLayoutEffect(() => {

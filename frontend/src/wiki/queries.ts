@@ -5,6 +5,7 @@ import { SECTION_LIST_FRESH_MS } from "../frame/main/frameQueries";
 import { useNavigation } from "../frame/navigation";
 import { BACKLINK_QUERY_OPTIONS } from "../frame/shared/backlinks";
 import { withRecord } from "../frame/shared/records";
+import { usePendingFocus } from "../editor/pendingFocus";
 import { wikiApi } from "./api";
 import { toWikiPage, wikiSubtreeIds, type WikiPage } from "./model";
 
@@ -105,6 +106,7 @@ export function useCreateWikiPage(projectId: string) {
     mutationFn: (v: CreateWikiPage) => wikiApi.create(projectId, v.parentPageId, v.title),
     onSuccess: (page) => {
       addCreatedWikiPage(client, page);
+      usePendingFocus.getState().setPendingOwner(page.id);
       selectPage(page.id);
     },
     onError: () => void client.invalidateQueries({ queryKey: queryKeys.wikiPages(projectId) }),
@@ -125,7 +127,11 @@ export function useDeleteWikiPage() {
       const cached = client.getQueryData<WikiPage[]>(queryKeys.wikiPages(v.projectId));
       const gone = wikiSubtreeIds(readPages(cached), v.id);
       updatePages(client, v.projectId, (pages) => pages.filter((page) => !gone.has(page.id)));
-      for (const id of gone) forgetItem(id);
+      for (const id of gone) {
+        forgetItem(id);
+        // Its mentions turn orphaned at once, as a read of the page would now answer.
+        client.setQueryData(queryKeys.wikiPage(id), null);
+      }
     },
     onError: (_error, v) =>
       void client.invalidateQueries({ queryKey: queryKeys.wikiPages(v.projectId) }),

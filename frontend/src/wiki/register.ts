@@ -1,3 +1,4 @@
+import { WikiSection } from "./WikiSection";
 import type { QueryClient } from "@tanstack/react-query";
 import { queryKeys } from "../frame/bridge";
 import { registerProjectScreen } from "../frame/main/screens";
@@ -5,7 +6,6 @@ import { addToCache, registerRichTextNode, registerSlashList } from "../editor";
 import { wikiApi } from "./api";
 import type { WikiPage } from "./model";
 import { useWikiPages } from "./queries";
-import { WikiSection } from "./WikiSection";
 import { wikiMention } from "./wikiMention";
 
 export function addWikiPageToCache(client: QueryClient, projectId: string, page: WikiPage) {

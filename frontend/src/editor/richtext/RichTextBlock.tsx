@@ -8,7 +8,7 @@ import type { BlockProps } from "../blockProps";
 import { deletedNodeIds } from "../deletedNodes";
 import { usePendingFocus } from "../pendingFocus";
 import { useBlockCreator, useDeleteNode, useUpdateNodeContent } from "../queries";
-import { EditorSlashMenu, useSlashTracker } from "../slash/EditorSlashMenu";
+import { EditorSlashMenu, focusMovedIntoMenu, useSlashTracker } from "../slash/EditorSlashMenu";
 import { useMentionEffects } from "../slash/sources";
 import { BubbleToolbar } from "./BubbleToolbar";
 import { blockEditorExtensions, editorSchema } from "./extensions";
@@ -170,7 +170,9 @@ function RichTextEditor({
       const current = state.current.editor;
       if (current) slash.track(current, transaction);
     },
-    onBlur: () => save(),
+    onBlur: ({ event }) => {
+      if (!focusMovedIntoMenu(event)) save();
+    },
   });
   state.current.editor = editor;
 

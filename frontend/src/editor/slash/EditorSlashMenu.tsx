@@ -133,6 +133,17 @@ export interface EditorSlashMenuProps {
   layers?: { layer: number; panel: number };
 }
 
+/**
+ * Whether a loss of the editor's focus only moved it into the slash menu's search field: the text
+ * still holds the slash text then, and is saved when the focus leaves it for good.
+ */
+export function focusMovedIntoMenu(event: FocusEvent): boolean {
+  const next = event.relatedTarget;
+  return (
+    next instanceof Element && next.closest('[role="dialog"][aria-label="Slash commands"]') !== null
+  );
+}
+
 /** What a block that already holds text offers: a callout is for a block of its own. */
 const WITHOUT_PANEL: readonly SlashCommandId[] = ALL_COMMANDS.filter((c) => c !== "panel");
 
@@ -164,9 +175,14 @@ export function EditorSlashMenu({
   const [form, setForm] = useState<Form | null>(null);
   const spot = tracker.spot;
 
+  // At once, not on the next frame as the editor's own focus command does: a form opened by the
+  // choice takes the focus after this and must keep it.
+  const focusText = () => {
+    if (editor && !editor.isDestroyed) editor.view.focus();
+  };
   const closeMenu = () => {
     tracker.close();
-    if (editor && !editor.isDestroyed) editor.commands.focus();
+    focusText();
   };
 
   const withRange = (act: (editor: Editor, range: { from: number; to: number }) => void) => {
@@ -184,7 +200,7 @@ export function EditorSlashMenu({
   const openForm = (kind: Form["kind"]) =>
     withRange((ed, range) => {
       if (!projectId) return;
-      ed.chain().focus().deleteRange(range).run();
+      ed.chain().deleteRange(range).run();
       setForm({ kind, at: range.from, x: tracker.anchor.x, y: tracker.anchor.y + 6 });
     });
 
@@ -193,7 +209,10 @@ export function EditorSlashMenu({
 
   let formView: ReactNode = null;
   if (form && projectId) {
-    const done = () => setForm(null);
+    const done = () => {
+      setForm(null);
+      focusText();
+    };
     const at = { from: form.at, to: form.at };
     const OpenForm = slashForms.get(form.kind);
     formView = createPortal(
@@ -245,6 +264,7 @@ export function EditorSlashMenu({
           }
           onChecklist={() => withRange((ed, range) => insertChecklist(ed, range))}
           onClose={closeMenu}
+          onSearchLeft={focusText}
         />
       )}
       {formView}

@@ -137,6 +137,48 @@ describe("opening the slash menu in a block", () => {
   });
 });
 
+describe("the search field of an expanded command", () => {
+  const searchField = () => screen.getByPlaceholderText("Search pages\u2026");
+  const key = (target: Element, name: string) =>
+    act(() => void fireEvent.keyDown(target, { key: name }));
+  const inEditor = () => editorOf("a-g")!.view.dom.contains(document.activeElement);
+
+  it("takes the focus without saving the slash text, and Enter takes the first page found", async () => {
+    renderTree(wiki);
+    await editorReady();
+    act(() => void editorOf("a-g")!.view.focus());
+    type("/pag");
+    press("Enter");
+    expect(document.activeElement).toBe(searchField());
+    expect(JSON.stringify(core.sent("update_node_content"))).not.toContain("/pag");
+    await waitFor(() => expect(screen.getByRole("option", { name: "Roadmap" })).toBeTruthy());
+    act(() => void fireEvent.change(searchField(), { target: { value: "road" } }));
+    expect(highlighted()).toBe("Roadmap");
+    key(searchField(), "Enter");
+    expect(menu()).toBeNull();
+    expect(editorOf("a-g")!.getJSON().content![0].content).toEqual([
+      { type: "wikiMention", attrs: { id: "w2", title: "Roadmap" } },
+    ]);
+  });
+
+  it("collapses on Escape and gives the focus back to the text, whose next Escape closes the menu", async () => {
+    renderTree(wiki);
+    await editorReady();
+    act(() => void editorOf("a-g")!.view.focus());
+    type("/pag");
+    press("Enter");
+    act(() => void fireEvent.change(searchField(), { target: { value: "zz" } }));
+    expect(highlighted()).toBe("Create new page");
+    key(searchField(), "Escape");
+    expect(screen.queryByPlaceholderText("Search pages\u2026")).toBeNull();
+    expect(menu()).not.toBeNull();
+    expect(inEditor()).toBe(true);
+    press("Escape");
+    expect(menu()).toBeNull();
+    expect(inEditor()).toBe(true);
+  });
+});
+
 describe("choosing from the slash menu", () => {
   it("lists the project's pages without the page being edited, and mentions the one chosen", async () => {
     renderTree(wiki);
@@ -299,9 +341,9 @@ describe("choosing from the slash menu", () => {
     expect(screen.queryByRole("dialog", { name: "New deadline" })).toBeNull();
   });
 
-  it("turns the block into a callout with the variant chosen", async () => {
+  it("turns the block into a callout with the variant chosen, its editor kept", async () => {
     renderTree(wiki);
-    await editorReady();
+    const editor = await editorReady();
     type("/");
     choose(/^Panel/);
     choose("Warning");
@@ -311,6 +353,9 @@ describe("choosing from the slash menu", () => {
       ),
     );
     expect(editorOf("a-g")!.getText()).toBe("");
+    await waitFor(() => expect(document.querySelector('[data-callout="warning"]')).not.toBeNull());
+    expect(editorOf("a-g")).toBe(editor);
+    expect(editor.isDestroyed).toBe(false);
   });
 });
 

@@ -40,10 +40,12 @@ import {
   commandItems,
   countGridColumns,
   createLabels,
+  highlightForSearch,
   listItems,
   navigateMenu,
   panelVariants,
   projectRequiredNotice,
+  searchFieldKey,
   searchPlaceholders,
   type ListCommandId,
   type MenuItem,
@@ -71,6 +73,8 @@ export interface SlashMenuProps {
   onCodeBlock(): void;
   onChecklist(): void;
   onClose(): void;
+  /** The search field went away while it had the focus: the owner takes the focus back. */
+  onSearchLeft?(): void;
 }
 
 export interface SlashMenuHandle {
@@ -161,7 +165,7 @@ export const SlashMenu = forwardRef<SlashMenuHandle, SlashMenuProps>(
     );
     const items = useMemo(() => [...commandList, ...list], [commandList, list]);
 
-    useEffect(() => setHighlighted(0), [filter, search, expanded]);
+    useEffect(() => setHighlighted(0), [filter, expanded]);
 
     const latest = useRef(props);
     latest.current = props;
@@ -232,6 +236,15 @@ export const SlashMenu = forwardRef<SlashMenuHandle, SlashMenuProps>(
 
     const state = useRef({ items, highlighted, expanded, commandCount: commandList.length });
     state.current = { items, highlighted, expanded, commandCount: commandList.length };
+    const searchFor = useCallback(
+      (text: string) => {
+        setSearch(text);
+        const open = state.current.expanded;
+        const next = open ? listItems(open, text, records) : [];
+        setHighlighted(highlightForSearch(state.current.commandCount, next, text));
+      },
+      [records],
+    );
 
     const navigate = useCallback((key: string): boolean => {
       const { items: all, highlighted: index, expanded: open, commandCount } = state.current;
@@ -271,18 +284,18 @@ export const SlashMenu = forwardRef<SlashMenuHandle, SlashMenuProps>(
       [navigate, confirmHighlighted, collapse],
     );
 
+    const searchLeft = useCallback(() => latest.current.onSearchLeft?.(), []);
+
     const searchKeys = (event: KeyboardEvent<HTMLInputElement>) => {
-      if (event.key === "ArrowUp" || event.key === "ArrowDown") {
-        event.preventDefault();
-        navigate(event.key);
-      } else if (event.key === "Enter") {
-        event.preventDefault();
-        confirmHighlighted();
-      } else if (event.key === "Escape") {
-        event.preventDefault();
-        if (state.current.expanded) collapse();
-        else latest.current.onClose();
-      }
+      const action = searchFieldKey(event.key, state.current.expanded !== null);
+      if (action === null) return;
+      event.preventDefault();
+      // The editor's own key handler must not see the key a second time.
+      event.stopPropagation();
+      if (action === "navigate") navigate(event.key);
+      else if (action === "confirm") confirmHighlighted();
+      else if (action === "collapse") collapse();
+      else latest.current.onClose();
     };
 
     return (
@@ -295,8 +308,9 @@ export const SlashMenu = forwardRef<SlashMenuHandle, SlashMenuProps>(
         highlighted={highlighted}
         search={search}
         gridRef={gridRef}
-        onSearch={setSearch}
+        onSearch={searchFor}
         onSearchKey={searchKeys}
+        onSearchLeft={searchLeft}
         onHighlight={setHighlighted}
         onChoose={choose}
         onClose={() => latest.current.onClose()}
@@ -335,6 +349,7 @@ interface ViewProps {
   gridRef: React.RefObject<HTMLDivElement>;
   onSearch(text: string): void;
   onSearchKey(event: KeyboardEvent<HTMLInputElement>): void;
+  onSearchLeft(): void;
   onHighlight(index: number): void;
   onChoose(item: MenuItem): void;
   onClose(): void;
@@ -397,9 +412,16 @@ function recordLine(item: MenuItem): { title: ReactNode; below?: string } {
 export function SlashMenuView(view: ViewProps) {
   const searchField = useRef<HTMLInputElement>(null);
   const listExpanded = view.expanded !== null && view.expanded !== "panel";
+  const wasExpanded = useRef(false);
+  const { onSearchLeft } = view;
   useLayoutEffect(() => {
+    const was = wasExpanded.current;
+    wasExpanded.current = listExpanded;
     if (listExpanded) searchField.current?.focus();
-  }, [listExpanded, view.expanded]);
+    // Collapsing took away the field that held the focus: it goes back to the text.
+    else if (was && (document.activeElement === null || document.activeElement === document.body))
+      onSearchLeft();
+  }, [listExpanded, view.expanded, onSearchLeft]);
   const g = view.commandItems.length;
   const rowClass = (index: number, extra = "") =>
     `${extra} rounded-md text-left transition-colors ${

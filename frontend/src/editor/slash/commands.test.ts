@@ -3,9 +3,11 @@ import {
   ALL_COMMANDS,
   commandItems,
   countGridColumns,
+  highlightForSearch,
   listItems,
   navigateMenu,
   projectRequiredNotice,
+  searchFieldKey,
   type MenuGrid,
 } from "./commands";
 
@@ -167,5 +169,41 @@ describe("counting a grid's columns", () => {
     ["1fr", 1],
   ])("%j has %i", (template, count) => {
     expect(countGridColumns(template)).toBe(count);
+  });
+});
+
+describe("keys in the search field", () => {
+  it.each([
+    ["ArrowUp", true, "navigate"],
+    ["ArrowDown", true, "navigate"],
+    ["Enter", true, "confirm"],
+    ["Escape", true, "collapse"],
+    ["Escape", false, "close"],
+    ["ArrowLeft", true, null],
+    ["Home", true, null],
+    ["a", true, null],
+  ] as const)("%s (expanded: %s) is %s", (key, expanded, action) => {
+    expect(searchFieldKey(key, expanded)).toBe(action);
+  });
+
+  const pages = listItems("wiki", "", {
+    meetings: [],
+    actors: [],
+    deadlines: [],
+    wikiPages: [
+      { id: "w1", title: "Roadmap" },
+      { id: "w2", title: "Road trip" },
+    ],
+    tasks: [],
+    topics: [],
+  });
+
+  it.each([
+    ["no text: the first command", "", pages, 0],
+    ["blanks only: the first command", "  ", pages, 0],
+    ["text: the first record, past the create entry", "road", pages, 2],
+    ["text matching nothing: the create entry", "zz", pages.slice(0, 1), 1],
+  ])("highlights, for %s", (_label, search, list, index) => {
+    expect(highlightForSearch(1, list, search)).toBe(index);
   });
 });

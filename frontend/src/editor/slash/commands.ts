@@ -306,3 +306,34 @@ export function countGridColumns(template: string): number {
   }
   return tracks;
 }
+
+/** What a key does in the search field of an expanded command; null lets the field have it. */
+export type SearchKeyAction = "navigate" | "confirm" | "collapse" | "close";
+
+export function searchFieldKey(key: string, expanded: boolean): SearchKeyAction | null {
+  switch (key) {
+    case "ArrowUp":
+    case "ArrowDown":
+      return "navigate";
+    case "Enter":
+      return "confirm";
+    case "Escape":
+      return expanded ? "collapse" : "close";
+    default:
+      return null;
+  }
+}
+
+/**
+ * The highlighted index once the search text changed: with text typed, the first record it
+ * matches (so Enter takes it), or the create entry when none does; with none, the first command.
+ */
+export function highlightForSearch(
+  commandCount: number,
+  list: readonly MenuItem[],
+  search: string,
+): number {
+  if (search.trim() === "" || list.length === 0) return 0;
+  const record = list.findIndex((item) => !item.kind.endsWith("-create"));
+  return commandCount + Math.max(record, 0);
+}
