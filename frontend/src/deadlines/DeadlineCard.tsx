@@ -6,10 +6,7 @@ import { useNavigation } from "../frame/navigation";
 import type { Deadline } from "./model";
 import { deadlineTitle } from "./screenModel";
 
-import { memo } from "react";
-
-// Drawn again only when its own deadline, openness or window changes.
-export const DeadlineCard = memo(function DeadlineCard({
+export function DeadlineCard({
   deadline,
   open,
   windowDays,
@@ -54,4 +51,4 @@ export const DeadlineCard = memo(function DeadlineCard({
       )}
     </CardButton>
   );
-});
+}

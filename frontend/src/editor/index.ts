@@ -58,5 +58,3 @@ export {
   type SlashFormProps,
   type SlashListSource,
 } from "./slash/sources";
-export { StaticDocument } from "./richtext/StaticDocument";
-export { useNearViewport } from "./richtext/nearViewport";
