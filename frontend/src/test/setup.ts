@@ -15,6 +15,17 @@ if (typeof Element !== "undefined" && !Element.prototype.scrollIntoView) {
   Element.prototype.scrollIntoView = function scrollIntoView(): void {};
 }
 
+// Nor does its Range measure itself; the rich-text editor asks where the caret is when it scrolls
+// the selection into view, as its delayed focus does a frame after a test may have ended.
+if (typeof Range !== "undefined" && !Range.prototype.getClientRects) {
+  Range.prototype.getClientRects = function getClientRects(): DOMRectList {
+    return Object.assign([], { item: () => null }) as unknown as DOMRectList;
+  };
+  Range.prototype.getBoundingClientRect = function getBoundingClientRect(): DOMRect {
+    return new DOMRect(0, 0, 0, 0);
+  };
+}
+
 afterEach(() => {
   cleanup();
   localStorage.clear();
