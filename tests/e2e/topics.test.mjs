@@ -148,4 +148,32 @@ describe('topics in the window', () => {
     assert.deepEqual(body.content[0].content, [{ type: 'text', text: 'Second idea' }]);
     assert.equal('author' in message, false);
   });
+
+  test('a long thread opens on its newest message', async () => {
+    const { browser } = app.instance;
+    const MESSAGES = 150;
+    const thread = (await app.instance.invoke('create_thread', { topicId: ids.topic, name: 'Long' })).ok;
+    for (let i = 1; i <= MESSAGES; i++) {
+      await app.instance.invoke('add_message', { threadId: thread.id, body: `Note ${i}`, author: '' });
+    }
+    await browser.refresh();
+    await waitFor(async () => (await heading(browser)) === 'Pricing model', { timeoutMs: 20000, what: 'the topic open again' });
+    const row = await browser.$('//button[starts-with(normalize-space(), "Long")]');
+    await row.waitForClickable({ timeout: 10000 });
+    await row.click();
+    // The newest message in the list's view, with its text drawn; the oldest, far above, is there too.
+    await waitFor(
+      () =>
+        browser.execute((wanted) => {
+          const list = document.querySelector('[data-testid="message-list"]');
+          const items = list?.querySelectorAll('li[data-message]') ?? [];
+          const newest = items[items.length - 1];
+          if (items.length !== wanted || !newest?.textContent.includes(`Note ${wanted}`)) return false;
+          const a = newest.getBoundingClientRect();
+          const b = list.getBoundingClientRect();
+          return a.top >= b.top && a.bottom <= b.bottom + 1 && items[0].textContent.includes('Note 1');
+        }, MESSAGES),
+      { what: 'the newest message in view' },
+    );
+  });
 });

@@ -282,4 +282,54 @@ describe('the wiki in the window', () => {
     // Only the title, the tree and the blocks: no key the page does not use.
     assert.deepEqual(Object.keys(stored), ['id', 'projectId', 'title', 'position', 'createdAt', 'updatedAt', 'nodes']);
   });
+
+  test('a long page: its last block, scrolled to, takes the caret and keeps what is typed', async () => {
+    const { browser } = app.instance;
+    const BLOCKS = 150;
+    const page = (await app.instance.invoke('create_wiki_page', { projectId: ids.project, parentPageId: '', title: 'Long' })).ok;
+    let last;
+    for (let i = 1; i <= BLOCKS; i++) {
+      const block = (
+        await app.instance.invoke('create_node', {
+          req: { type: 'urn:qd:node:wiki-block', parentId: '', contextId: page.id, contextType: 'wiki', content: {}, position: i },
+        })
+      ).ok;
+      last = (
+        await app.instance.invoke('create_node', {
+          req: {
+            type: 'urn:qd:node:wiki-content-group',
+            parentId: block.id,
+            contextId: page.id,
+            contextType: 'wiki',
+            position: 0,
+            content: { nodes: [{ type: PARAGRAPH, attrs: { textAlign: null }, children: [{ type: TEXT, text: `Line ${i}` }] }] },
+          },
+        })
+      ).ok;
+    }
+    await browser.refresh();
+    await pickPage(browser, 'Long');
+    const lastBlock = `[data-node-id="${last.id}"]`;
+    // Far below the view the block is there to find, drawn without an editor of its own.
+    await waitFor(() => browser.execute((css, text) => document.querySelector(css)?.textContent === text, lastBlock, `Line ${BLOCKS}`), {
+      what: 'the last block drawn',
+    });
+    assert.equal(await browser.execute((css) => document.querySelector(`${css} .ProseMirror`) === null, lastBlock), true);
+
+    await browser.execute((css) => document.querySelector(css).scrollIntoView({ block: 'center' }), lastBlock);
+    const editor = await browser.$(`${lastBlock} .ProseMirror`);
+    await editor.waitForExist({ timeout: 10000 });
+    await editor.click();
+    await waitFor(() => focusedEditor(browser), { what: 'the caret in the last block' });
+    await browser.keys(Key.End);
+    await type(browser, ' end');
+    await (await browser.$('h1')).click();
+    await waitFor(
+      async () => {
+        const group = (await nodeTree(app, page.id)).flatMap((root) => root.children).find((g) => g.id === last.id);
+        return JSON.stringify(group?.content ?? null).includes(`Line ${BLOCKS} end`);
+      },
+      { what: 'the typed text saved' },
+    );
+  });
 });

@@ -6,7 +6,10 @@ import { useNavigation } from "../frame/navigation";
 import type { Deadline } from "./model";
 import { deadlineTitle } from "./screenModel";
 
-export function DeadlineCard({
+import { memo } from "react";
+
+// Drawn again only when its own deadline, openness or window changes.
+export const DeadlineCard = memo(function DeadlineCard({
   deadline,
   open,
   windowDays,
@@ -51,4 +54,4 @@ export function DeadlineCard({
       )}
     </CardButton>
   );
-}
+});

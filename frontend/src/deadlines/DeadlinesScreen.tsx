@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useCallback, useMemo, useState } from "react";
 import { AnimatePresence } from "framer-motion";
 import { CalendarDays, ChevronDown } from "lucide-react";
 import { EmptyState, useCreateRequest, useSectionSearch } from "../controls";
@@ -15,6 +15,8 @@ import { useDueWindows, useProjectDeadlines } from "./queries";
 import { QuickAddDeadline } from "./QuickAddDeadline";
 import { deadlineGroups, deadlineTitle } from "./screenModel";
 
+const NO_DEADLINES: readonly Deadline[] = [];
+
 export const DEADLINE_PANE_WIDTH_KEY = "qd-deadline-pane-width";
 
 export function DeadlinesScreen({ projectId }: { projectId: string }) {
@@ -23,19 +25,23 @@ export function DeadlinesScreen({ projectId }: { projectId: string }) {
   useNewHeaderAction("new-deadline", "New deadline", create.start);
   const selectedId = useNavigation((s) => s.selectedPageId);
   const deselectPage = useNavigation((s) => s.deselectPage);
-  const deadlines = useProjectDeadlines(projectId).data ?? [];
+  const deadlines = useProjectDeadlines(projectId).data ?? NO_DEADLINES;
   const windowDays = useDueWindows().known?.deadlineDays;
   const [doneOpen, setDoneOpen] = useState(false);
 
-  const { open, done } = deadlineGroups(deadlines, query);
+  const { open, done } = useMemo(() => deadlineGroups(deadlines, query), [deadlines, query]);
   const selected = deadlines.find((d) => d.id === selectedId) ?? null;
-  const card = (deadline: Deadline) => (
-    <DeadlineCard
-      key={deadline.id}
-      deadline={deadline}
-      open={deadline.id === selected?.id}
-      windowDays={windowDays}
-    />
+  const selectedCard = selected?.id;
+  const card = useCallback(
+    (deadline: Deadline) => (
+      <DeadlineCard
+        key={deadline.id}
+        deadline={deadline}
+        open={deadline.id === selectedCard}
+        windowDays={windowDays}
+      />
+    ),
+    [selectedCard, windowDays],
   );
 
   return (

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { startTransition, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import {
   closestCenter,
   DndContext,
@@ -55,6 +55,7 @@ export interface NodeTreeProps {
 export function NodeTree(props: NodeTreeProps) {
   const { nodes, depth = 0, flat = false } = props;
   const ordered = useMemo(() => byPosition(nodes), [nodes]);
+  const drawn = useDrawnCount(depth === 0 ? ordered.length : Infinity);
   if (ordered.length === 0) return null;
   const indented = !flat && depth > 0;
   const level = (
@@ -62,7 +63,7 @@ export function NodeTree(props: NodeTreeProps) {
       data-node-level={depth}
       className={`flex flex-col gap-[2px] ${indented ? "ml-5 border-l border-neutral-800 pl-3" : ""}`}
     >
-      {ordered.map((node) => (
+      {(drawn < ordered.length ? ordered.slice(0, drawn) : ordered).map((node) => (
         <NodeItem key={node.id} {...props} node={node} depth={depth} flat={flat} />
       ))}
     </div>
@@ -73,6 +74,21 @@ export function NodeTree(props: NodeTreeProps) {
       {level}
     </TopLevelDrag>
   );
+}
+
+// A long page shows its first blocks at once and draws the rest after them, a batch at a time,
+// in the background: the page can be read and typed in while they come.
+const FIRST_DRAWN = 40;
+const DRAWN_BATCH = 120;
+
+function useDrawnCount(total: number): number {
+  const [drawn, setDrawn] = useState(FIRST_DRAWN);
+  const all = drawn === Infinity;
+  useEffect(() => {
+    if (all) return;
+    startTransition(() => setDrawn(drawn + DRAWN_BATCH >= total ? Infinity : drawn + DRAWN_BATCH));
+  }, [all, drawn, total]);
+  return drawn;
 }
 
 function TopLevelDrag({

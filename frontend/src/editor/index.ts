@@ -58,3 +58,5 @@ export {
   type SlashFormProps,
   type SlashListSource,
 } from "./slash/sources";
+export { StaticDocument } from "./richtext/StaticDocument";
+export { useNearViewport } from "./richtext/nearViewport";

@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { memo, useMemo, useState } from "react";
 import { AnimatePresence } from "framer-motion";
 import { MessageCircle } from "lucide-react";
 import {
@@ -44,7 +44,7 @@ export function TopicsSection({ projectId }: { projectId: string }) {
   const topics = useTopics(projectId).data ?? NO_TOPICS;
   const selectedPageId = useNavigation((s) => s.selectedPageId);
   const deselectPage = useNavigation((s) => s.deselectPage);
-  const shown = filterTopics(topics, search);
+  const shown = useMemo(() => filterTopics(topics, search), [topics, search]);
   const open = topics.find((topic) => topic.id === selectedPageId);
 
   return (
@@ -79,7 +79,8 @@ export function TopicsSection({ projectId }: { projectId: string }) {
   );
 }
 
-export function TopicCard({
+// Drawn again only when its own topic or openness changes, not on every change of the list.
+export const TopicCard = memo(function TopicCard({
   topic,
   projectId,
   open,
@@ -93,7 +94,7 @@ export function TopicCard({
   const { refusal, handlers } = useRefusal();
   const ref = useScrollIntoViewWhen<HTMLDivElement>(open);
   const label = topicDisplayName(topic);
-  const line = firstTextLine(topic.descriptionNodes);
+  const line = useMemo(() => firstTextLine(topic.descriptionNodes), [topic.descriptionNodes]);
   return (
     <div ref={ref}>
       <CardButton
@@ -118,7 +119,7 @@ export function TopicCard({
       </CardButton>
     </div>
   );
-}
+});
 
 export function NewTopicPanel({ projectId, onClose }: { projectId: string; onClose: () => void }) {
   const [name, setName] = useState("");

@@ -258,3 +258,72 @@ describe("a stored nodes value that is not a list", () => {
     expect(updates()).toEqual([]);
   });
 });
+
+// An observer the test answers for: what it reports as near is what has scrolled near.
+class FakeObserver {
+  static all: FakeObserver[] = [];
+  targets = new Set<Element>();
+  constructor(private readonly report: IntersectionObserverCallback) {
+    FakeObserver.all.push(this);
+  }
+  observe(target: Element) {
+    this.targets.add(target);
+    this.tell(target, false);
+  }
+  unobserve(target: Element) {
+    this.targets.delete(target);
+  }
+  disconnect() {
+    this.targets.clear();
+  }
+  tell(target: Element, near: boolean) {
+    const entry = { target, isIntersecting: near } as IntersectionObserverEntry;
+    this.report([entry], this as unknown as IntersectionObserver);
+  }
+  static scrollNear(groupId: string) {
+    const holder = document.querySelector(`[data-node-id="${groupId}"] .group\\/rich`)!;
+    act(() => FakeObserver.all.forEach((o) => o.targets.has(holder) && o.tell(holder, true)));
+  }
+}
+
+describe("a long page's blocks away from view", () => {
+  beforeEach(() => {
+    FakeObserver.all = [];
+    vi.stubGlobal("IntersectionObserver", FakeObserver);
+    core = installFakeNodeCore([
+      ...wireBlock("wiki", PAGE, "a", 0, { nodes: [paragraph("First")] }),
+      ...wireBlock("wiki", PAGE, "z", 1, { nodes: [paragraph("Last block")] }),
+    ]);
+    return () => vi.unstubAllGlobals();
+  });
+
+  const staticText = (groupId: string) =>
+    document.querySelector(`[data-node-id="${groupId}"] .rich-static`)?.textContent ?? null;
+
+  it("are drawn without an editor, and scrolled to, take one that saves what is typed", async () => {
+    renderTree(wiki);
+    await waitFor(() => expect(staticText("z-g")).toBe("Last block"));
+    expect(editorOf("z-g")).toBeUndefined();
+    FakeObserver.scrollNear("z-g");
+    await waitFor(() => expect(editorOf("z-g")).toBeDefined(), { timeout: 1000 });
+    expect(staticText("z-g")).toBeNull();
+    const editor = editorOf("z-g")!;
+    expect(editor.getText()).toBe("Last block");
+    act(() => void editor.commands.insertContent(" typed"));
+    blur("z-g");
+    await waitFor(() => expect(updates()).toHaveLength(1));
+    expect(updates()[0]).toMatchObject({ id: "z-g" });
+    expect(updates()[0].content).toEqual({ nodes: [paragraph(" typedLast block")] });
+  });
+
+  it.each([
+    ["a click", (holder: Element) => fireEvent.mouseDown(holder, { clientX: 5, clientY: 5 })],
+    ["the keyboard", (holder: Element) => fireEvent.focus(holder)],
+  ])("take their editor, with the focus, when come into by %s", async (_how, enter) => {
+    renderTree(wiki);
+    await waitFor(() => expect(staticText("z-g")).toBe("Last block"));
+    enter(document.querySelector('[data-node-id="z-g"] .rich-text')!);
+    const editor = await editorReady("z-g");
+    await waitFor(() => expect(editor.isFocused).toBe(true));
+  });
+});

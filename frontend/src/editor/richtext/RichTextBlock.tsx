@@ -12,7 +12,9 @@ import { EditorSlashMenu, focusMovedIntoMenu, useSlashTracker } from "../slash/E
 import { useMentionEffects } from "../slash/sources";
 import { BubbleToolbar } from "./BubbleToolbar";
 import { blockEditorExtensions, editorSchema } from "./extensions";
+import { useNearViewport } from "./nearViewport";
 import { isSaveNow } from "./saveNow";
+import { StaticDocument } from "./StaticDocument";
 import { fromTipTap, toTipTap, type EditorDocument, type RttNode } from "./tipTapTransformer";
 import "./editor.css";
 
@@ -34,14 +36,41 @@ export function openDocument(content: Record<string, unknown>): OpenedDocument {
   return { document, malformed };
 }
 
+/** How a person came into a block still drawn without its editor: by the keyboard, or a click. */
+type Entry = { at: { x: number; y: number } | null };
+
 /**
  * The editor of one content group. Its document is made once from the cached content; a content
  * that cannot be opened throws here, so the block's boundary shows it read-only and no editor
- * (and so no save) ever exists for it.
+ * (and so no save) ever exists for it. Far from the visible part of the page the block is drawn
+ * from its document without an editor; the editor takes its place as it comes near, or at once
+ * when it is to take the focus or is focused or clicked.
  */
 export function RichTextBlock(props: BlockProps) {
   const [opened] = useState(() => openDocument(props.node.content));
-  return <RichTextEditor {...props} opened={opened} />;
+  const holder = useRef<HTMLDivElement>(null);
+  const [entry, setEntry] = useState<Entry | null>(null);
+  const focusWanted = usePendingFocus((s) => s.pendingFocusId === props.node.id);
+  const near = useNearViewport(holder, focusWanted || entry !== null);
+  if (near) return <RichTextEditor {...props} opened={opened} entry={entry} />;
+  return (
+    <div
+      ref={holder}
+      className="group/rich relative w-full rounded-md transition-colors hover:bg-neutral-900/50"
+    >
+      <div
+        className="rich-text py-1 pl-2 pr-8 text-sm"
+        tabIndex={0}
+        onFocus={() => setEntry({ at: null })}
+        onMouseDown={(event) => {
+          event.preventDefault();
+          setEntry({ at: { x: event.clientX, y: event.clientY } });
+        }}
+      >
+        <StaticDocument extensions={blockEditorExtensions()} document={opened.document} />
+      </div>
+    </div>
+  );
 }
 
 interface Live {
@@ -58,7 +87,8 @@ function RichTextEditor({
   contextType,
   onContentChange,
   opened,
-}: BlockProps & { opened: OpenedDocument }) {
+  entry,
+}: BlockProps & { opened: OpenedDocument; entry: Entry | null }) {
   const marker = useSaveTracker();
   const state = useRef<Live>({
     dirty: false,
@@ -154,6 +184,22 @@ function RichTextEditor({
     // A fresh state, not a transaction: opening is no edit, and there is nothing to undo.
     editor.view.updateState(EditorState.create({ doc, plugins: editor.state.plugins }));
   }, [editor, opened]);
+
+  // Came in by a click or the keyboard before the editor was there: the caret goes where the
+  // click was, or to the start.
+  const entered = useRef(entry);
+  useEffect(() => {
+    const came = entered.current;
+    entered.current = null;
+    if (!came || !editor || editor.isDestroyed) return;
+    let at: { pos: number } | null = null;
+    try {
+      at = came.at && editor.view.posAtCoords({ left: came.at.x, top: came.at.y });
+    } catch {
+      at = null; // a page without layout cannot tell; the caret goes to the start
+    }
+    editor.commands.focus(at ? at.pos : "start", { scrollIntoView: false });
+  }, [editor]);
 
   useEffect(() => {
     const current = state.current;

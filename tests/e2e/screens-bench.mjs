@@ -1,0 +1,340 @@
+// Measures screens of the real window over a large and a small data set side by side in one run
+// (not a test): each pair is opened in turn, several rounds, and the medians are printed with
+// their ratio, the small one being the floor. A screen counts as shown when what a person looks
+// for first is drawn: the first block of a page, the newest message of a thread.
+//   node tests/e2e/screens-bench.mjs      (program as in lib.mjs: $ORDELIN_PROGRAM or the release build)
+//   ORDELIN_BENCH_ROUNDS=5 (rounds per pair)
+import { readFile, readdir } from "node:fs/promises";
+import { clickNamed, launchReady, waitFor, waitForMainFrame } from "./lib.mjs";
+
+const ROUNDS = Number(process.env.ORDELIN_BENCH_ROUNDS ?? 5);
+const BLOCKS = { large: 1000, small: 20 };
+const MESSAGES = { large: 1000, small: 20 };
+
+const PARAGRAPH = "urn:qd:node:rtt:paragraph";
+const TEXT = "urn:qd:node:rtt:text";
+const WORDS =
+  "plan budget meeting review launch quarter design travel costs notes".split(
+    " ",
+  );
+const sentence = (seed) =>
+  Array.from(
+    { length: 18 },
+    (_, i) => WORDS[(seed * 7 + i * 3) % WORDS.length],
+  ).join(" ");
+
+const median = (values) =>
+  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// Many calls in the page at once, `parallel` at a time, each made by `make(i)`; answers in order.
+async function invokeMany(browser, calls, parallel = 16) {
+  return browser
+    .executeAsync(
+      (list, width, done) => {
+        (async () => {
+          const answers = new Array(list.length);
+          let next = 0;
+          const worker = async () => {
+            while (next < list.length) {
+              const at = next++;
+              answers[at] = await window.__ordelin.invoke(
+                list[at][0],
+                list[at][1],
+              );
+            }
+          };
+          await Promise.all(Array.from({ length: width }, worker));
+          done({ ok: answers });
+        })().catch((err) => done({ err: String(err) }));
+      },
+      calls,
+      parallel,
+    )
+    .then((answer) => {
+      if (answer.err) throw new Error(answer.err);
+      return answer.ok;
+    });
+}
+
+async function seedPage(app, projectId, title, blocks) {
+  const page = (
+    await app.instance.invoke("create_wiki_page", {
+      projectId,
+      parentPageId: "",
+      title,
+    })
+  ).ok;
+  const roots = await invokeMany(
+    app.instance.browser,
+    Array.from({ length: blocks }, (_, i) => [
+      "create_node",
+      {
+        req: {
+          type: "urn:qd:node:wiki-block",
+          parentId: "",
+          contextId: page.id,
+          contextType: "wiki",
+          content: {},
+          position: i,
+        },
+      },
+    ]),
+  );
+  await invokeMany(
+    app.instance.browser,
+    roots.map((root, i) => [
+      "create_node",
+      {
+        req: {
+          type: "urn:qd:node:wiki-content-group",
+          parentId: root.id,
+          contextId: page.id,
+          contextType: "wiki",
+          position: 0,
+          content: {
+            nodes: [
+              {
+                type: PARAGRAPH,
+                attrs: { textAlign: null },
+                children: [
+                  { type: TEXT, text: `Block ${i + 1}: ${sentence(i)}` },
+                ],
+              },
+            ],
+          },
+        },
+      },
+    ]),
+  );
+  return page;
+}
+
+async function seedThread(app, projectId, topicName, messages) {
+  const topic = (
+    await app.instance.invoke("create_topic", {
+      projectId,
+      name: topicName,
+      description: "",
+    })
+  ).ok;
+  const thread = (
+    await app.instance.invoke("create_thread", {
+      topicId: topic.id,
+      name: `${topicName} thread`,
+    })
+  ).ok;
+  // One after another: a thread's messages are in the order they were added.
+  for (let at = 0; at < messages; at += 50) {
+    await invokeMany(
+      app.instance.browser,
+      Array.from({ length: Math.min(50, messages - at) }, (_, i) => [
+        "add_message",
+        {
+          threadId: thread.id,
+          body: `Message ${at + i + 1}: ${sentence(at + i)}`,
+          author: "",
+        },
+      ]),
+      1,
+    );
+  }
+  return { topic, thread };
+}
+
+// Clicks the element `selector` whose name or text begins with `name` and answers the
+// milliseconds until the page shows `what` ([kind, value]) in a drawn frame: the heading
+// "title"; the first block of a page, whose text begins with "block"; the message whose text
+// begins with "newest", last in the thread's list and in its view.
+async function timeClick(browser, selector, name, what) {
+  const answer = await browser.executeAsync(
+    (css, wanted, [kind, value], done) => {
+      const found = [...document.querySelectorAll(css)].find(
+        (element) =>
+          element.getAttribute("aria-label") === wanted ||
+          element.textContent.trim().startsWith(wanted),
+      );
+      if (!found) return done({ err: `no ${css} named ${wanted}` });
+      const shown = () => {
+        if (kind === "title") return document.querySelector("h1")?.textContent === value;
+        if (kind === "block") {
+          const block = document.querySelector("article [data-node-id]");
+          return block !== null && block.getBoundingClientRect().height > 0 && block.textContent.startsWith(value);
+        }
+        const list = document.querySelector('[data-testid="message-list"]');
+        const items = list?.querySelectorAll("li[data-message]");
+        const newest = items?.[items.length - 1];
+        if (!newest || !newest.textContent.startsWith(value)) return false;
+        const a = newest.getBoundingClientRect();
+        const b = list.getBoundingClientRect();
+        return a.bottom <= b.bottom + 1 && a.top >= b.top - 1;
+      };
+      const start = performance.now();
+      found.click();
+      const poll = () => {
+        if (shown()) return done({ ok: performance.now() - start });
+        if (performance.now() - start > 300000) return done({ err: `not shown: ${kind} ${value}` });
+        requestAnimationFrame(poll);
+      };
+      requestAnimationFrame(poll);
+    },
+    selector,
+    name,
+    what,
+  );
+  if (answer.err) throw new Error(answer.err);
+  return answer.ok;
+}
+
+// The resident memory of the window's web process, in MiB.
+async function webProcessMemory(programPid) {
+  for (const name of await readdir("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = await readFile(`/proc/${name}/stat`, "utf8");
+      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (ppid !== programPid) continue;
+      if (
+        !(await readFile(`/proc/${name}/cmdline`, "utf8")).includes(
+          "WebKitWebProcess",
+        )
+      )
+        continue;
+      const rss = /VmRSS:\s+(\d+) kB/.exec(
+        await readFile(`/proc/${name}/status`, "utf8"),
+      );
+      if (rss) return Number(rss[1]) / 1024;
+    } catch {}
+  }
+  return NaN;
+}
+
+function report(label, large, small, unit = "ms") {
+  const l = median(large);
+  const s = median(small);
+  console.log(
+    `${label}: large ${l.toFixed(unit === "ms" ? 0 : 0)} ${unit}, small ${s.toFixed(0)} ${unit}, ratio ${(l / s).toFixed(2)}x`,
+  );
+}
+
+const app = await launchReady({ size: { width: 1600, height: 960 } });
+try {
+  const { browser } = app.instance;
+  // Seeding a large page and opening it before its screens were fast take longer than a script may.
+  await browser.setTimeout({ script: 15 * 60 * 1000 });
+  const project = (
+    await app.instance.invoke("create_project", { name: "Bench" })
+  ).ok;
+  const pages = {};
+  for (const size of ["large", "small"])
+    pages[size] = await seedPage(app, project.id, `Page ${size}`, BLOCKS[size]);
+  await app.instance.invoke("create_wiki_page", {
+    projectId: project.id,
+    parentPageId: "",
+    title: "Empty page",
+  });
+  const threads = {};
+  for (const size of ["large", "small"])
+    threads[size] = await seedThread(
+      app,
+      project.id,
+      `Topic ${size}`,
+      MESSAGES[size],
+    );
+  await app.instance.invoke("set_project_sections", { id: project.id, sections: ["wiki", "topics"] });
+  console.log("seeded");
+
+  // The wiki: the page tree, then each page in turn, with the empty page between them.
+  await browser.refresh();
+  await waitFor(() =>
+    browser.execute(
+      () =>
+        typeof window.__ordelin === "object" &&
+        document.readyState === "complete",
+    ),
+  );
+  await app.instance.invoke("needs_migration");
+  await waitForMainFrame(browser);
+  await waitFor(() =>
+    clickNamed(browser, 'section[aria-label="Projects"] button', "Bench", { prefix: true }).then(
+      () => true,
+      () => false,
+    ),
+  );
+  const wiki = await browser.$(
+    `//div[@aria-label="Bench sections"]//button[contains(., "Wiki")]`,
+  );
+  await wiki.waitForClickable({ timeout: 30000 });
+  await wiki.click();
+  const pageButton = 'li[role="treeitem"] button';
+  await (
+    await browser.$(`//li[@role="treeitem" and @aria-label="Empty page"]`)
+  ).waitForExist({ timeout: 20000 });
+  const times = { large: [], small: [] };
+  const memory = { large: [], small: [] };
+  for (let round = 0; round < ROUNDS; round++) {
+    for (const size of round % 2 ? ["small", "large"] : ["large", "small"]) {
+      await timeClick(browser, pageButton, "Empty page", ["title", "Empty page"]);
+      await new Promise((done) => setTimeout(done, 300));
+      const title = `Page ${size}`;
+      times[size].push(
+        await timeClick(browser, pageButton, title, ["block", "Block 1:"]),
+      );
+      await new Promise((done) => setTimeout(done, 1000));
+      if (process.env.ORDELIN_BENCH_VERBOSE)
+        console.log(
+          size,
+          await browser.execute(() => [
+            document.querySelectorAll("article .ProseMirror").length,
+            document.querySelectorAll("article .rich-static").length,
+          ]),
+        );
+      memory[size].push(await webProcessMemory(app.instance.programPid));
+    }
+  }
+  report(
+    "wiki page open, first block shown (1,000 blocks vs 20)",
+    times.large,
+    times.small,
+  );
+  report(
+    "web process memory with the page open (1,000 blocks vs 20)",
+    memory.large,
+    memory.small,
+    "MiB",
+  );
+
+  // A topic's thread: the newest message shown in the open panel.
+  await (
+    await browser.$(`//div[@aria-label="Bench sections"]//button[contains(., "Topics")]`)
+  ).click();
+  await (await browser.$('button[aria-label="Topic small"]')).waitForExist({ timeout: 20000 });
+  const threadTimes = { large: [], small: [] };
+  for (let round = 0; round < ROUNDS; round++) {
+    for (const size of round % 2 ? ["small", "large"] : ["large", "small"]) {
+      await clickNamed(browser, "button", `Topic ${size}`);
+      await waitFor(
+        () =>
+          browser.execute(
+            (name) => [...document.querySelectorAll("button")].some((b) => b.textContent.startsWith(name)),
+            `Topic ${size} thread`,
+          ),
+        { what: `Topic ${size} open` },
+      );
+      const last = MESSAGES[size];
+      threadTimes[size].push(
+        await timeClick(browser, "button", `Topic ${size} thread`, ["newest", `Message ${last}:`]),
+      );
+      await browser.execute(() =>
+        document.querySelector('[data-testid="overlay-scrim"]')?.click(),
+      );
+      await new Promise((done) => setTimeout(done, 500));
+    }
+  }
+  report(
+    "thread open, newest message shown (1,000 messages vs 20)",
+    threadTimes.large,
+    threadTimes.small,
+  );
+} finally {
+  await app.close();
+}
