@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { projectsApi } from "../../projects";
 import { initialNavigationState, useNavigation } from "../../frame/navigation";
 import { useOverlayCounter } from "../../frame/main/overlayCounter";
@@ -8,6 +8,22 @@ import { installCommandShell, type CommandShell } from "../../frame/shared/testi
 import { SearchPalette } from "./SearchPalette";
 
 let shell: CommandShell;
+
+// jsdom lays nothing out; the list gets the height of about twenty rows, so that it draws only the
+// rows near its top.
+const LIST_HEIGHT = 640;
+const offsetHeight = Object.getOwnPropertyDescriptor(HTMLElement.prototype, "offsetHeight")!;
+beforeAll(() => {
+  Object.defineProperty(HTMLElement.prototype, "offsetHeight", {
+    configurable: true,
+    get(this: HTMLElement) {
+      return this.hasAttribute("cmdk-list") ? LIST_HEIGHT : 0;
+    },
+  });
+});
+afterAll(() => {
+  Object.defineProperty(HTMLElement.prototype, "offsetHeight", offsetHeight);
+});
 
 const project = (id: string, name: string) => ({
   id,
