@@ -1,4 +1,12 @@
-import { useCallback, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import {
+  useCallback,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type KeyboardEvent,
+  type PointerEvent,
+} from "react";
 import { createPortal } from "react-dom";
 import { Command, defaultFilter } from "cmdk";
 import { useQueries, useQuery } from "@tanstack/react-query";
@@ -113,14 +121,21 @@ export function SearchPalette({ onClose }: { onClose: () => void }) {
   const selectedRow = selected ? layout.rowOf[selectedIndex] : -1;
 
   const listRef = useRef<HTMLDivElement>(null);
+  // The highlighted row is always drawn, wherever the list is scrolled, and so is the one
+  // highlighted before it until the list library has seen the highlight move: the library moves
+  // its highlight to the first row when the highlighted row goes away.
+  const shownRow = useRef(-1);
+  useEffect(() => {
+    shownRow.current = selectedRow;
+  }, [selectedRow]);
   const rangeExtractor = useCallback(
     (range: Range) => {
-      const indexes = defaultRangeExtractor(range);
-      // The highlighted row is always drawn, wherever the list is scrolled.
-      if (selectedRow < 0 || indexes.includes(selectedRow)) return indexes;
-      return [...indexes, selectedRow].sort((a, b) => a - b);
+      const indexes = new Set(defaultRangeExtractor(range));
+      for (const row of [selectedRow, shownRow.current])
+        if (row >= 0 && row < layout.rows.length) indexes.add(row);
+      return [...indexes].sort((a, b) => a - b);
     },
-    [selectedRow],
+    [selectedRow, layout],
   );
   const virtualizer = useVirtualizer({
     count: layout.rows.length,
@@ -188,6 +203,13 @@ export function SearchPalette({ onClose }: { onClose: () => void }) {
     }
   };
 
+  // The highlight is the palette's own, so that the list library never moves it to its first
+  // drawn row as rows come and go; the pointer moves it as the library would.
+  const onPointerMove = (event: PointerEvent<HTMLDivElement>) => {
+    const value = (event.target as Element).closest("[cmdk-item]")?.getAttribute("data-value");
+    if (value && value !== selected?.key) setPicked(value);
+  };
+
   const drawn = virtualizer.getVirtualItems();
   const drawnByGroup = layout.groups.map(() => [] as { row: Row & { kind: "item" } }[]);
   for (const virtual of drawn) {
@@ -208,7 +230,7 @@ export function SearchPalette({ onClose }: { onClose: () => void }) {
           loop
           shouldFilter={false}
           value={selected?.key ?? ""}
-          onValueChange={setPicked}
+          disablePointerSelection
           onKeyDown={onKeyDown}
           className="overflow-hidden rounded-2xl border border-neutral-800 bg-raised shadow-2xl"
         >
@@ -227,7 +249,11 @@ export function SearchPalette({ onClose }: { onClose: () => void }) {
             <Command.Empty className="px-3 py-6 text-center text-sm text-neutral-500">
               No results
             </Command.Empty>
-            <div className="relative" style={{ height: virtualizer.getTotalSize() }}>
+            <div
+              className="relative"
+              style={{ height: virtualizer.getTotalSize() }}
+              onPointerMove={onPointerMove}
+            >
               {layout.groups.map((group, groupIndex) => (
                 <Command.Group
                   key={group.heading}
