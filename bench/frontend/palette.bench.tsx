@@ -111,12 +111,17 @@ describe("search palette, open", () => {
   });
 });
 
+// The palette typed into last; it is taken down when another is opened, so that the query field
+// found is always the one of the palette measured.
+let typed: ReturnType<typeof open> | undefined;
+
 function typing(queries: QueryClient) {
   let view: ReturnType<typeof open> | undefined;
   let longer = false;
   return () => {
     if (!view) {
-      view = open(queries);
+      typed?.unmount();
+      view = typed = open(queries);
       fireEvent.change(view.baseElement.querySelector("[cmdk-input]")!, {
         target: { value: "me" },
       });
