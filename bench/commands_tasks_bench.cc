@@ -12,11 +12,12 @@
 //                         (and of 10,000) tasks is renumbered first (one batch) and the moved
 //                         task then written; floor: fs::write_atomic_batch of as many files of
 //                         the same size and one fs::write_atomic, the same number of synced
-//                         replacements. The positions are crowded again before each move,
-//                         through the store, untimed.
+//                         replacements. The files are written crowded again before each
+//                         move, untimed, and left to settle as files of an earlier session.
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -107,12 +108,19 @@ class TaskFolder {
 
   template <class Position>
   void write_tasks(int count, Position position) {
+    bytes_ = 0;
     for (int i = 0; i < count; ++i) {
       domain::Task task = sample_task(i);
       task.position = position(i);
       const std::string text = *store::codec::to_indented_json(task);
       std::ofstream(tasks_folder() + "/" + task.id + ".json") << text;
       bytes_ += text.size();
+    }
+    // On the disk, so that a timed run does not pay for writing back files it did not write.
+    const int fd = ::open(tasks_folder().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      ::syncfs(fd);
+      ::close(fd);
     }
     // Files of an earlier session: older than the time in which the store checks a kept
     // record against the file's bytes.
@@ -225,9 +233,6 @@ void BM_RenumberingMoveTask(benchmark::State& state) {
   }
   const std::string payload = R"({"id":")" + task_id(count - 1) + R"(","afterId":")" + task_id(0) +
                               R"(","beforeId":")" + task_id(1) + "\"}";
-  std::vector<store::TaskPosition> crowd;
-  for (int i = 0; i < count; ++i)
-    crowd.push_back({task_id(i), crowded(i)});
   // The floor's files: as many, of the same size, in a folder of their own beside the tasks.
   const std::string floor_folder = folder.tasks_folder() + "/../floor";
   std::filesystem::create_directories(floor_folder);
@@ -245,17 +250,18 @@ void BM_RenumberingMoveTask(benchmark::State& state) {
                                     store::fs::write_atomic(paths[count], texts[count]).has_value();
                            },
                        .measure = [&] { return folder.call("move_task", payload).has_value(); },
-                       .prepare_measure =
-                           [&] {
-                             if (!folder.store().tasks().set_positions(crowd))
-                               std::abort();
-                           }});
+                       .prepare_measure = [&] { folder.write_tasks(count, crowded); }});
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_RenumberingMoveTask)
     ->Arg(1000)
-    ->Arg(10000)
     ->Iterations(9)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+// Fewer rounds at 10,000: each writes 30,000 files and syncs 20,000.
+BENCHMARK(BM_RenumberingMoveTask)
+    ->Arg(10000)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

@@ -47,9 +47,9 @@ describe('boot on a fresh data folder', () => {
     await assertDataCheckAnswers(app.instance);
     await waitForMainFrame(browser, 15000);
     const seen = await browser.execute(() => window.__seenStatus);
-    // A fresh folder's run only checks the data and records its version: the frame follows at once,
-    // with no done text held on screen (the page may have drawn the check before we looked).
-    assert.ok(seen.every((text) => text === 'Checking your data…'), JSON.stringify(seen));
+    // A fresh folder sends only start and done; the page may have drawn the first before we looked.
+    assert.ok(seen.includes(DONE_TEXT), `the done text was shown: ${JSON.stringify(seen)}`);
+    assert.ok(seen.every((text) => ['Checking your data…', DONE_TEXT].includes(text)), JSON.stringify(seen));
     assert.equal(await headerTitle(browser), 'Overview');
     assert.equal(await browser.execute(() => document.documentElement.dataset.theme), 'default');
   });

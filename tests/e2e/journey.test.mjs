@@ -87,7 +87,7 @@ describe('the whole program in the window', () => {
 
   test('a first start, the demonstration data and every screen', async () => {
     const { browser } = app.instance;
-    // The migration screen: over an empty folder it only checks the data and hands over at once.
+    // The migration screen: over an empty folder it only checks the data and says it is done.
     await browser.execute(() => {
       window.__seenStatus = [];
       const note = () => {
@@ -101,7 +101,7 @@ describe('the whole program in the window', () => {
     assert.equal(check.err, undefined, `needs_migration answers: ${check.err}`);
     await waitForMainFrame(browser);
     const seen = await browser.execute(() => window.__seenStatus);
-    assert.ok(seen.every((text) => text === 'Checking your data…'), JSON.stringify(seen));
+    assert.ok(seen.includes('Your data store has been migrated to the latest version.'), JSON.stringify(seen));
     assert.equal(await headerTitle(browser), 'Overview');
     await shots.take(browser, 'first-start.png');
 

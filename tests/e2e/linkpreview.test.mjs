@@ -62,11 +62,10 @@ describe('link previews in the window', () => {
     await title.waitForExist({ timeout: 5000 });
     await title.setValue('Sources');
     await browser.keys('Enter');
-    const addBlock = await browser.$('//button[normalize-space()="Add block"]');
-    await addBlock.waitForClickable({ timeout: 15000 });
-    await addBlock.click();
+    // A new page comes with its first block, the caret in it.
     await waitFor(() => focusedEditor(browser), {
-      what: 'the new block to take the focus',
+      timeoutMs: 15000,
+      what: 'the caret in the new page\'s first block',
     });
 
     await paste(browser, ISSUE);

@@ -116,21 +116,9 @@ describe("MigrationScreen", () => {
     expect(onSettled).toHaveBeenCalledTimes(1);
   });
 
-  it("hands a run that only checked the data (a fresh folder) over at once", async () => {
-    vi.useFakeTimers();
-    const onSettled = await mount();
-    send("migration:start");
-    send("migration:done", 13);
-    expect(onSettled).toHaveBeenCalledTimes(1);
-    expect(
-      screen.queryByText("Your data store has been migrated to the latest version."),
-    ).toBeNull();
-  });
-
   it('does not hand over when the screen leaves "done" before the timer', async () => {
     vi.useFakeTimers();
     const onSettled = await mount();
-    send("migration:backed-up", "/data/_backup/pre-migration");
     send("migration:done", 13);
     act(() => vi.advanceTimersByTime(1000));
     send("migration:error", "late");

@@ -73,23 +73,12 @@ export function MigrationScreen({ onSettled }: { onSettled: () => void }) {
   const [state, setState] = useState<MigrationState>({ kind: "starting" });
   // Survives the double mount of strict mode, so one screen never starts two runs.
   const started = useRef(false);
-  const settled = useRef(onSettled);
-  settled.current = onSettled;
-  // A run that backed nothing up changed no data (a fresh folder only gets its version
-  // recorded): its done hands over at once, with nothing to tell the user.
-  const changedData = useRef(false);
 
   useEffect(() => {
     const unsubscribes = MIGRATION_EVENTS.map((event) =>
       onBackendEvent(event, (payload) => {
         const next = migrationStateFor(event, payload);
-        if (!next) return;
-        if (next.kind === "backing-up" || next.kind === "progress") changedData.current = true;
-        if (next.kind === "done" && !changedData.current) {
-          settled.current();
-          return;
-        }
-        setState(next);
+        if (next) setState(next);
       }),
     );
     if (!started.current) {
@@ -100,6 +89,8 @@ export function MigrationScreen({ onSettled }: { onSettled: () => void }) {
     return () => unsubscribes.forEach((unsubscribe) => unsubscribe());
   }, []);
 
+  const settled = useRef(onSettled);
+  settled.current = onSettled;
   useEffect(() => {
     if (state.kind !== "done") return;
     const timer = setTimeout(() => settled.current(), DONE_HANDOVER_MS);
