@@ -303,6 +303,7 @@ describe("SearchPalette", () => {
         ]);
     for (const query of [
       "",
+      "pla",
       "plan",
       "meeting",
       "alpha",

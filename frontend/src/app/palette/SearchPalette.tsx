@@ -109,10 +109,20 @@ export function SearchPalette({ onClose }: { onClose: () => void }) {
     [projectList, wikiPages, meetings, deadlines],
   );
   const [search, setSearch] = useState("");
-  const layout = useMemo(
-    () => layOut(filterPaletteGroups(groups, search, defaultFilter)),
-    [groups, search],
+  // A key that extends the query scores only what the query before it matched.
+  const lastMatch = useRef<{ groups: PaletteGroup[]; search: string; matched: PaletteGroup[] }>(
+    undefined,
   );
+  const layout = useMemo(() => {
+    const last = lastMatch.current;
+    const from =
+      last && last.groups === groups && last.search !== "" && search.startsWith(last.search)
+        ? last.matched
+        : groups;
+    const { shown, matched } = filterPaletteGroups(from, search, defaultFilter);
+    lastMatch.current = { groups, search, matched };
+    return layOut(shown);
+  }, [groups, search]);
 
   // The highlighted item; one that is no longer listed gives way to the first.
   const [picked, setPicked] = useState("");
