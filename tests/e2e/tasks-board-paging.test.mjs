@@ -1,9 +1,9 @@
-// A long "To do" column in the real window: the board draws its first 50 cards and the rest on
-// asking, a card dropped on the last card drawn lands before the first one not yet drawn, and the
-// group layout draws a long bucket the same way.
+// A long "To do" column in the real window: the board mounts only the cards near the view, every
+// card is reached by scrolling, a card dropped on the last one lands at the end, and the group
+// layout draws a long bucket the same way.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { clickNamed, drag, launchReady, screenshotFolder, waitFor, waitForMainFrame } from './lib.mjs';
+import { clickNamed, drag, launchReady, nextFrames, screenshotFolder, waitFor, waitForMainFrame } from './lib.mjs';
 
 const shots = await screenshotFolder('tasks-board-paging');
 const COUNT = 55;
@@ -25,7 +25,40 @@ const drawn = (browser, name) =>
     name,
   );
 
-const focusedText = (browser) => browser.execute(() => document.activeElement?.textContent ?? '');
+const moreLines = (browser, name) =>
+  browser.execute(
+    (region) =>
+      Array.from(document.querySelectorAll(`section[aria-label="${region}"] button`)).filter((b) =>
+        /^Show \d+ more$/.test(b.textContent.trim()),
+      ).length,
+    name,
+  );
+
+// Scrolls the pane holding the region named `name` from its top to its end, half a view at a time,
+// and gives the titles drawn there on the way, each once, in the order met.
+async function scrollThrough(browser, name) {
+  const scrollPane = (region, to) => {
+    let pane = document.querySelector(`section[aria-label="${region}"]`);
+    while (pane && !(getComputedStyle(pane).overflowY === 'auto' && pane.scrollHeight > pane.clientHeight))
+      pane = pane.parentElement;
+    if (!pane) return null;
+    if (to === 'top') pane.scrollTop = 0;
+    else pane.scrollTop += pane.clientHeight / 2;
+    return pane.scrollTop + pane.clientHeight >= pane.scrollHeight - 1;
+  };
+  assert.notEqual(await browser.execute(scrollPane, name, 'top'), null, 'a scrolling pane');
+  const seen = [];
+  for (let step = 0; step < 200; step++) {
+    await nextFrames(browser);
+    for (const t of await drawn(browser, name)) if (!seen.includes(t)) seen.push(t);
+    if (await browser.execute(scrollPane, name, 'down')) {
+      await nextFrames(browser);
+      for (const t of await drawn(browser, name)) if (!seen.includes(t)) seen.push(t);
+      return seen;
+    }
+  }
+  assert.fail('the pane did not reach its end');
+}
 
 describe('a long column of the board and a long bucket', () => {
   let app;
@@ -51,55 +84,49 @@ describe('a long column of the board and a long bucket', () => {
     await app?.close();
   });
 
-  test('the board draws 50 cards, a drop on the last lands before the 51st, and Show more draws the rest', async () => {
+  test('the board reaches every card of a long column by scrolling, and a drop on the last lands at the end', async () => {
     const { browser } = app.instance;
     await waitFor(() => browser.$('[role="group"][aria-label="Layout"] button').isExisting(), { what: 'the layout switch' });
     await clickNamed(browser, '[role="group"][aria-label="Layout"] button', 'Board');
-    await waitFor(async () => (await drawn(browser, 'To do')).length === 50, {
-      what: async () => `50 cards in To do`,
-    });
-    assert.deepEqual(await drawn(browser, 'To do'), Array.from({ length: 50 }, (_, i) => title(i + 1)));
-    const more = await browser.$('//section[@aria-label="To do"]//button[normalize-space()="Show 5 more"]');
-    await more.waitForExist({ timeout: 5000 });
+    await waitFor(async () => (await drawn(browser, 'To do'))[0] === title(1), { what: 'the first card in To do' });
+    const first = await drawn(browser, 'To do');
+    assert.ok(first.length < COUNT, `only the cards near the view are mounted, not ${first.length}`);
+    assert.equal(await moreLines(browser, 'To do'), 0);
 
-    // Task 49 onto Task 50, the last card drawn: it goes after it, before Task 51 which is not drawn.
-    const target = await browser.$(`section[aria-label="To do"] [data-task-id] button[title="${title(50)}"]`);
+    assert.deepEqual(await scrollThrough(browser, 'To do'), Array.from({ length: COUNT }, (_, i) => title(i + 1)));
+
+    // At the bottom of the pane: Task 50 onto Task 55, the last card, goes after it.
+    const target = await browser.$(`section[aria-label="To do"] [data-task-id] button[title="${title(COUNT)}"]`);
+    await target.waitForExist({ timeout: 5000 });
     await browser.execute((el) => el.scrollIntoView({ block: 'center' }), target);
-    const handle = await browser.$(`button[aria-label="Move ${title(49)}"]`);
+    const handle = await browser.$(`button[aria-label="Move ${title(50)}"]`);
     await handle.waitForExist({ timeout: 5000 });
     const at = await target.getLocation();
     const size = await target.getSize();
     await drag(browser, handle, { y: Math.round(at.y + size.height / 2) + 6 });
-    const expected = [...Array.from({ length: 48 }, (_, i) => title(i + 1)), title(50), title(49), title(51)];
-    await waitFor(
-      async () =>
-        (await ok(app, 'list_tasks'))
-          .map((t) => t.title)
-          .slice(0, 51)
-          .join() === expected.join(),
-      { what: 'Task 49 between Task 50 and Task 51 in the core' },
-    );
-    await waitFor(async () => (await drawn(browser, 'To do')).slice(47).join() === expected.slice(47, 50).join(), {
-      what: 'the dropped card after Task 50',
+    const expected = [
+      ...Array.from({ length: 49 }, (_, i) => title(i + 1)),
+      ...Array.from({ length: COUNT - 50 }, (_, i) => title(i + 51)),
+      title(50),
+    ];
+    await waitFor(async () => (await ok(app, 'list_tasks')).map((t) => t.title).join() === expected.join(), {
+      what: 'Task 50 last in the core',
+    });
+    await waitFor(async () => (await drawn(browser, 'To do')).slice(-2).join() === expected.slice(-2).join(), {
+      what: 'the dropped card last in the column',
     });
 
     await app.instance.resize(900, 600);
-    await browser.execute((el) => el.scrollIntoView({ block: 'end' }), more);
+    await browser.execute((el) => el.scrollIntoView({ block: 'end' }), target);
     for (const theme of ['default', 'neon', 'paper']) {
       await browser.execute((name) => (document.documentElement.dataset.theme = name), theme);
-      await shots.take(browser, `board-more-900x600-${theme}.png`);
+      await shots.take(browser, `board-end-900x600-${theme}.png`);
     }
     await browser.execute(() => (document.documentElement.dataset.theme = 'default'));
     await app.instance.resize(1280, 800);
-
-    await more.waitForClickable({ timeout: 5000 });
-    await more.click();
-    await waitFor(async () => (await drawn(browser, 'To do')).length === COUNT, { what: 'every card in To do' });
-    await waitFor(async () => (await focusedText(browser)) === title(51), { what: 'the focus on Task 51' });
-    assert.equal(await more.isExisting(), false);
   });
 
-  test('the group layout draws a long bucket 10 rows at first and the rest on asking', async () => {
+  test('the group layout reaches every row of a long bucket by scrolling', async () => {
     const { browser } = app.instance;
     await clickNamed(browser, '[role="group"][aria-label="Layout"] button', 'List');
     await clickNamed(browser, 'button', 'Filter', { prefix: true });
@@ -107,11 +134,12 @@ describe('a long column of the board and a long bucket', () => {
     await byGroup.waitForClickable({ timeout: 5000 });
     await byGroup.click();
     await browser.keys('Escape');
-    await waitFor(async () => (await drawn(browser, 'Ungrouped')).length === 10, { what: '10 rows in Ungrouped' });
-    const more = await browser.$('//section[@aria-label="Ungrouped"]//button[normalize-space()="Show 45 more"]');
-    await more.waitForClickable({ timeout: 5000 });
-    await shots.take(browser, 'bucket-more.png');
-    await more.click();
-    await waitFor(async () => (await drawn(browser, 'Ungrouped')).length === COUNT, { what: 'every row in Ungrouped' });
+    await waitFor(async () => (await drawn(browser, 'Ungrouped')).length > 10, { what: 'rows in Ungrouped' });
+    assert.ok((await drawn(browser, 'Ungrouped')).length < COUNT, 'only the rows near the view are mounted');
+    assert.equal(await moreLines(browser, 'Ungrouped'), 0);
+    const all = await scrollThrough(browser, 'Ungrouped');
+    assert.equal(all.length, COUNT);
+    assert.deepEqual([...all].sort(), Array.from({ length: COUNT }, (_, i) => title(i + 1)).sort());
+    await shots.take(browser, 'bucket-end.png');
   });
 });

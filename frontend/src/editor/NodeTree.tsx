@@ -55,7 +55,7 @@ export interface NodeTreeProps {
 export function NodeTree(props: NodeTreeProps) {
   const { nodes, depth = 0, flat = false } = props;
   const ordered = useMemo(() => byPosition(nodes), [nodes]);
-  const drawn = useDrawnCount(depth === 0 ? ordered.length : Infinity);
+  const drawn = useDrawnCount(depth === 0 ? ordered.length : 0);
   if (ordered.length === 0) return null;
   const indented = !flat && depth > 0;
   const level = (
@@ -81,8 +81,9 @@ export function NodeTree(props: NodeTreeProps) {
 const FIRST_DRAWN = 40;
 const DRAWN_BATCH = 120;
 
+// Nested levels (a total of 0) and short pages are drawn whole from the start.
 function useDrawnCount(total: number): number {
-  const [drawn, setDrawn] = useState(FIRST_DRAWN);
+  const [drawn, setDrawn] = useState(() => (total <= FIRST_DRAWN ? Infinity : FIRST_DRAWN));
   const all = drawn === Infinity;
   useEffect(() => {
     if (all) return;

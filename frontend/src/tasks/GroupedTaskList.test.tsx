@@ -158,20 +158,11 @@ describe("a long bucket", () => {
     within(screen.getByRole("region", { name })).getAllByRole("button", { name: /^Reorder / })
       .length;
 
-  it("draws its first 10 rows and the rest a page at a time, focusing the first new one", async () => {
-    const user = await renderGrouped(sixty, "p1");
-    await waitFor(() => expect(rowsOf("B")).toBe(10), { timeout: 5000 });
+  it("shows every row, with no line for more", async () => {
+    await renderGrouped(sixty, "p1");
+    await waitFor(() => expect(rowsOf("B")).toBeGreaterThan(10), { timeout: 5000 });
     expect(within(screen.getByRole("region", { name: "B" })).getByText("(60)")).toBeTruthy();
-    await user.click(screen.getByRole("button", { name: "Show 50 more" }));
-    expect(rowsOf("B")).toBe(60);
-    expect(document.activeElement?.textContent).toBe("t10");
     expect(screen.queryByRole("button", { name: /^Show \d+ more$/ })).toBeNull();
-  });
-
-  it("draws a long bucket down to the opened task", async () => {
-    await renderGrouped(sixty, "p1", "t30");
-    await waitFor(() => expect(rowsOf("B")).toBe(31), { timeout: 5000 });
-    expect(screen.getByRole("button", { name: "Show 29 more" })).toBeTruthy();
   });
 
   describe("dragging", () => {
@@ -181,16 +172,26 @@ describe("a long bucket", () => {
     });
     afterEach(() => restore.mockRestore());
 
-    it("a row dropped on the last row drawn goes before the first row not yet drawn", async () => {
+    it("mounts the rows near the view, and a drop names neighbours in the whole bucket", async () => {
       const user = await renderGrouped(sixty, "p1");
-      await waitFor(() => expect(rowsOf("B")).toBe(10), { timeout: 5000 });
-      const handle = screen.getByRole("button", { name: "Reorder t8" });
+      await waitFor(() => expect(rowsOf("B")).toBeGreaterThan(10), { timeout: 5000 });
+      expect(rowsOf("B")).toBeLessThan(60);
+      // A mounted row moved one down names its neighbours among all the bucket's tasks.
+      const first = within(screen.getByRole("region", { name: "B" }))
+        .getAllByRole("button", { name: /^Reorder / })[0]
+        .getAttribute("aria-label")!
+        .slice("Reorder t".length);
+      const k = Number(first);
+      expect(k).toBeLessThan(50);
+      const handle = screen.getByRole("button", { name: `Reorder t${k}` });
       act(() => handle.focus());
       await user.keyboard(" ");
       await user.keyboard("{ArrowDown}");
       await user.keyboard(" ");
       await waitFor(() =>
-        expect(argsOf("move_task")).toEqual([{ id: "t8", afterId: "t9", beforeId: "t10" }]),
+        expect(argsOf("move_task")).toEqual([
+          { id: `t${k}`, afterId: `t${k + 1}`, beforeId: `t${k + 2}` },
+        ]),
       );
     });
   });

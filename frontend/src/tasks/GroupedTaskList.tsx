@@ -2,7 +2,7 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import { ChevronRight, Folder, Plus, Tag, Trash2 } from "lucide-react";
 import { EmptyState } from "../controls/Controls";
 import { joinClasses } from "../frame/shared/classes";
-import { CLICK_UNIT, useSteadyClicks } from "../frame/shared/steadyClicks";
+import { useSteadyClicks } from "../frame/shared/steadyClicks";
 import { InlineTextEdit } from "./InlineTextEdit";
 import type { TaskGroupModel, TaskModel } from "./model";
 import {
@@ -11,8 +11,7 @@ import {
   useDeleteTaskGroup,
   useRenameTaskGroup,
 } from "./queries";
-import { nextPageSize, pagedCount } from "./paging";
-import { groupTasks, hiddenSuffix, SECTION_PAGE, UNGROUPED } from "./sectionModel";
+import { groupTasks, hiddenSuffix, UNGROUPED } from "./sectionModel";
 import { SortableTaskList } from "./SortableTaskList";
 import type { TaskFacts } from "./taskMeta";
 
@@ -161,29 +160,6 @@ function GroupBucket({
   const rename = useRenameTaskGroup();
   const remove = useDeleteTaskGroup();
   const name = group?.name ?? "Ungrouped";
-  // A bucket draws its first rows as a section of the list does; "Show more" draws a page more.
-  const [limit, setLimit] = useState(SECTION_PAGE);
-  const focusFrom = useRef<number | null>(null);
-  const titles = useRef(new Map<string, HTMLButtonElement | null>()).current;
-  const openedIndex = openedId === null ? -1 : tasks.findIndex((t) => t.id === openedId);
-  const shown = pagedCount(tasks.length, limit, openedIndex);
-  const rows = useMemo(() => tasks.slice(0, shown), [tasks, shown]);
-  const more = nextPageSize(tasks.length, shown);
-  const order = useMemo(() => tasks.map((t) => t.id), [tasks]);
-  const titleRef = useMemo(
-    () => (id: string) => (el: HTMLButtonElement | null) => {
-      titles.set(id, el);
-    },
-    [titles],
-  );
-
-  useEffect(() => {
-    if (focusFrom.current === null) return;
-    const first = tasks[focusFrom.current];
-    focusFrom.current = null;
-    if (first) titles.get(first.id)?.focus();
-  });
-
   return (
     <section aria-label={name} className="group/bucket flex flex-col gap-1.5">
       <div className="flex min-w-0 items-center gap-2 text-xs font-medium text-neutral-300">
@@ -242,26 +218,7 @@ function GroupBucket({
           <p className="pl-8 text-xs text-neutral-600">None</p>
         ) : (
           <div className="overflow-hidden rounded-xl border border-neutral-800">
-            <SortableTaskList
-              tasks={rows}
-              facts={facts}
-              openedId={openedId}
-              titleRef={titleRef}
-              order={order}
-            />
-            {more > 0 && (
-              <button
-                type="button"
-                {...{ [CLICK_UNIT]: `more:${group?.id ?? UNGROUPED}` }}
-                onClick={() => {
-                  focusFrom.current = shown;
-                  setLimit(shown + more);
-                }}
-                className="w-full border-t border-neutral-800 px-3 py-2 text-left text-xs text-neutral-400 hover:text-neutral-200"
-              >
-                Show {more} more
-              </button>
-            )}
+            <SortableTaskList tasks={tasks} facts={facts} openedId={openedId} virtual />
           </div>
         ))}
     </section>

@@ -1,4 +1,4 @@
-import { useEffect, useRef, type Ref } from "react";
+import { useCallback, useEffect, useRef, useState, type Ref } from "react";
 import {
   closestCenter,
   DndContext,
@@ -24,6 +24,7 @@ import { dragAnnouncements, DRAG_INSTRUCTIONS, startEdgeScroll } from "./draggin
 import { neighboursAfterMove } from "./sectionModel";
 import type { TaskFacts } from "./taskMeta";
 import { HANDLE_SLOT, TaskRow } from "./TaskRow";
+import { useVirtualRows } from "./virtualRows";
 
 export interface TaskListRowsProps {
   tasks: readonly TaskModel[];
@@ -36,6 +37,8 @@ export interface SortableTaskListProps extends TaskListRowsProps {
   /** The ids of the whole list when only its first rows are drawn: a drop names its neighbours
    * there, so a row dropped last lands before the first row not yet drawn. */
   order?: readonly string[];
+  /** Mount only the rows near the view of the scrolling pane (for lists of any length). */
+  virtual?: boolean;
 }
 
 function SortableRow({
@@ -43,11 +46,17 @@ function SortableRow({
   facts,
   opened,
   titleRef,
+  index,
+  top,
+  measure,
 }: {
   task: TaskModel;
   facts: TaskFacts;
   opened: boolean;
   titleRef?: Ref<HTMLButtonElement>;
+  index: number;
+  top: number;
+  measure: (el: Element | null) => void;
 }) {
   const {
     attributes,
@@ -60,6 +69,13 @@ function SortableRow({
   } = useSortable({
     id: task.id,
   });
+  const ref = useCallback(
+    (el: HTMLLIElement | null) => {
+      setNodeRef(el);
+      measure(el);
+    },
+    [setNodeRef, measure],
+  );
   const handle = (
     <button
       type="button"
@@ -79,13 +95,14 @@ function SortableRow({
   // The dragged row lies on a surface of its own, so that the rows it passes never show through it.
   return (
     <li
-      ref={setNodeRef}
+      ref={ref}
+      data-index={index}
       className={joinClasses(isDragging && "bg-raised shadow-lg ring-1 ring-neutral-700")}
       style={{
+        ...(top >= 0 ? { position: "absolute", top, left: 0, right: 0 } : { position: "relative" }),
         // The list runs one way: the row follows the pointer up and down only.
         transform: CSS.Transform.toString(transform && { ...transform, x: 0 }),
         transition,
-        position: "relative",
         zIndex: isDragging ? 10 : undefined,
       }}
     >
@@ -96,6 +113,8 @@ function SortableRow({
   );
 }
 
+const noMeasure = () => {};
+
 // The rows shown form one sortable list; a drop tells the core the dragged
 // task's new neighbours among those rows.
 export function SortableTaskList({
@@ -104,6 +123,7 @@ export function SortableTaskList({
   openedId,
   titleRef,
   order,
+  virtual = false,
 }: SortableTaskListProps) {
   const move = useMoveTask();
   const sensors = useSensors(
@@ -112,14 +132,36 @@ export function SortableTaskList({
   );
   const ids = tasks.map((t) => t.id);
   const titles = new Map(tasks.map((t) => [t.id, t.title]));
-  const list = useRef<HTMLUListElement>(null);
+  const list = useRef<HTMLUListElement | null>(null);
+  const [dragged, setDragged] = useState<string | null>(null);
+  // Only the rows near the view are mounted; the dragged one stays while it is away.
+  const { listRef, virtualizer } = useVirtualRows({
+    count: virtual ? tasks.length : 0,
+    keyAt: (index) => ids[index],
+    keepIndex: dragged === null ? -1 : ids.indexOf(dragged),
+    estimate: 41,
+    gap: 0,
+  });
+  const margin = virtualizer.options.scrollMargin;
+  const rows = virtual
+    ? virtualizer.getVirtualItems().map((row) => ({ index: row.index, top: row.start - margin }))
+    : tasks.map((_, index) => ({ index, top: -1 }));
+  const setList = useCallback(
+    (el: HTMLUListElement | null) => {
+      list.current = el;
+      listRef(el);
+    },
+    [listRef],
+  );
   const stopScrolling = useRef<() => void>(() => {});
   useEffect(() => () => stopScrolling.current(), []);
   const onDragStart = (event: DragStartEvent) => {
+    setDragged(String(event.active.id));
     stopScrolling.current();
     stopScrolling.current = startEdgeScroll(list.current, event.activatorEvent);
   };
   const onDragEnd = (event: DragEndEvent) => {
+    setDragged(null);
     stopScrolling.current();
     if (!event.over) return;
     const neighbours = neighboursAfterMove(
@@ -140,19 +182,32 @@ export function SortableTaskList({
       }}
       onDragStart={onDragStart}
       onDragEnd={onDragEnd}
-      onDragCancel={() => stopScrolling.current()}
+      onDragCancel={() => {
+        setDragged(null);
+        stopScrolling.current();
+      }}
     >
       <SortableContext items={ids} strategy={verticalListSortingStrategy}>
-        <ul ref={list} className="divide-y divide-neutral-800">
-          {tasks.map((task) => (
-            <SortableRow
-              key={task.id}
-              task={task}
-              facts={facts.get(task.id)!}
-              opened={task.id === openedId}
-              titleRef={titleRef?.(task.id)}
-            />
-          ))}
+        <ul
+          ref={setList}
+          className="relative divide-y divide-neutral-800"
+          style={virtual ? { height: virtualizer.getTotalSize() } : undefined}
+        >
+          {rows.map((row) => {
+            const task = tasks[row.index];
+            return (
+              <SortableRow
+                key={task.id}
+                task={task}
+                facts={facts.get(task.id)!}
+                opened={task.id === openedId}
+                titleRef={titleRef?.(task.id)}
+                index={row.index}
+                top={row.top}
+                measure={virtual ? virtualizer.measureElement : noMeasure}
+              />
+            );
+          })}
         </ul>
       </SortableContext>
     </DndContext>

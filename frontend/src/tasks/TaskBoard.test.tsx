@@ -26,7 +26,7 @@ const fixture = [
 ].map(toTask);
 
 describe("board columns", () => {
-  // 60 tasks to do, of which the column draws the first 50, and one doing.
+  // 60 tasks to do and one doing.
   const long = [
     ...Array.from({ length: 60 }, (_, i) => wireTask(`t${i}`)),
     wireTask("g1", { startedAt: started }),
@@ -161,24 +161,25 @@ describe("the board", () => {
     expect(screen.getAllByRole("region")).toHaveLength(3);
   });
 
-  it("draws a long column a page at a time, focusing the first card of each new page", async () => {
-    const user = userEvent.setup();
-    renderBoard(Array.from({ length: 120 }, (_, i) => wireTask(`t${i}`)));
-    await waitFor(() => expect(cardsOf("To do")).toHaveLength(50), { timeout: 5000 });
-    expect(within(screen.getByRole("region", { name: "To do" })).getByText("120")).toBeTruthy();
-    await user.click(screen.getByRole("button", { name: "Show 50 more" }));
-    expect(cardsOf("To do")).toHaveLength(100);
-    expect(document.activeElement?.textContent).toBe("t50");
-    await user.click(screen.getByRole("button", { name: "Show 20 more" }));
-    expect(cardsOf("To do")).toEqual(Array.from({ length: 120 }, (_, i) => `t${i}`));
-    expect(document.activeElement?.textContent).toBe("t100");
+  it("shows every card of a long To do column, with no line for more", async () => {
+    renderBoard(Array.from({ length: 60 }, (_, i) => wireTask(`t${i}`)));
+    await waitFor(() => expect(cardsOf("To do")).toHaveLength(60), { timeout: 5000 });
+    expect(cardsOf("To do")).toEqual(Array.from({ length: 60 }, (_, i) => `t${i}`));
+    expect(screen.queryByRole("button", { name: /^Show \d+ more$/ })).toBeNull();
+  });
+
+  it("mounts only the cards near the view of a very long column", async () => {
+    renderBoard(Array.from({ length: 1000 }, (_, i) => wireTask(`t${i}`)));
+    await waitFor(() => expect(cardsOf("To do")[0]).toBe("t0"), { timeout: 5000 });
+    expect(cardsOf("To do").length).toBeLessThan(200);
+    expect(within(screen.getByRole("region", { name: "To do" })).getByText("1000")).toBeTruthy();
     expect(screen.queryByRole("button", { name: /^Show \d+ more$/ })).toBeNull();
   });
 
   it.each([
-    ["To do", "t70", 71, {}],
     ["Done", "t30", 31, doneOn(5)],
-  ])("draws the %s column down to the opened task", async (label, opened, drawn, dates) => {
+    ["Done", "t3", 10, doneOn(5)],
+  ])("draws the %s column down to the opened task %s", async (label, opened, drawn, dates) => {
     renderBoard(
       Array.from({ length: 80 }, (_, i) => wireTask(`t${i}`, dates)),
       null,

@@ -1,5 +1,6 @@
 import {
   memo,
+  useCallback,
   useEffect,
   useMemo,
   useRef,
@@ -40,8 +41,8 @@ import {
 import { dragAnnouncements, DRAG_INSTRUCTIONS } from "./dragging";
 import { statusToneStyles, type BuiltinStatus, type TaskModel } from "./model";
 import { useMoveTask, useSetBuiltinStatus } from "./queries";
-import { nextPageSize, pagedCount, TASK_PAGE } from "./paging";
-import { SECTION_PAGE } from "./sectionModel";
+import { visibleCount } from "./sectionModel";
+import { useVirtualRows } from "./virtualRows";
 import type { TaskFacts } from "./taskMeta";
 import { DeleteTaskButton, ProjectLabel, StatusCircleButton, TaskMetaChips } from "./TaskRow";
 
@@ -152,16 +153,25 @@ function BoardColumn({
   const id = columnId(column.status);
   const { setNodeRef } = useDroppable({ id, data: { column: id } });
   const isDone = column.ordering === "doneDate";
-  // The done column starts on its latest few; a long manual column on its first page.
-  const [limit, setLimit] = useState(isDone ? SECTION_PAGE : TASK_PAGE);
+  // "To do" and "Doing" show every card; "Done" its latest few until asked for all.
+  const [showAll, setShowAll] = useState(!isDone);
   const focusFrom = useRef<number | null>(null);
   const titles = useRef(new Map<string, HTMLButtonElement | null>()).current;
   const total = column.tasks.length;
   const openedIndex = openedId === null ? -1 : column.tasks.findIndex((t) => t.id === openedId);
-  const shown = pagedCount(total, limit, openedIndex);
+  const shown = visibleCount(total, showAll, openedIndex);
   const cards = useMemo(() => column.tasks.slice(0, shown), [column.tasks, shown]);
   const items = useMemo(() => cards.map((t) => t.id), [cards]);
-  const more = nextPageSize(total, shown);
+  const more = total - shown;
+  const draggedIndex = dragged === null ? -1 : items.indexOf(dragged);
+  const { listRef, virtualizer } = useVirtualRows({
+    count: cards.length,
+    keyAt: (index) => items[index],
+    keepIndex: draggedIndex,
+    estimate: 64,
+    gap: 8,
+  });
+  const margin = virtualizer.options.scrollMargin;
 
   useEffect(() => {
     if (focusFrom.current === null) return;
@@ -193,24 +203,36 @@ function BoardColumn({
           items={items}
           strategy={isDone ? noReordering : verticalListSortingStrategy}
         >
-          {cards.map((task) => (
-            <SortableCard
-              key={task.id}
-              task={task}
-              facts={facts.get(task.id)!}
-              column={id}
-              selected={task.id === openedId}
-              dragging={task.id === dragged}
-              titles={titles}
-            />
-          ))}
+          <div
+            ref={listRef}
+            className="relative shrink-0"
+            style={{ height: virtualizer.getTotalSize() }}
+          >
+            {virtualizer.getVirtualItems().map((row) => {
+              const task = cards[row.index];
+              return (
+                <SortableCard
+                  key={task.id}
+                  task={task}
+                  facts={facts.get(task.id)!}
+                  column={id}
+                  selected={task.id === openedId}
+                  dragging={task.id === dragged}
+                  titles={titles}
+                  index={row.index}
+                  top={row.start - margin}
+                  measure={virtualizer.measureElement}
+                />
+              );
+            })}
+          </div>
         </SortableContext>
         {more > 0 && (
           <button
             type="button"
             onClick={() => {
               focusFrom.current = shown;
-              setLimit(shown + more);
+              setShowAll(true);
             }}
             className="px-2 py-1 text-left text-xs text-neutral-400 hover:text-neutral-200"
           >
@@ -233,6 +255,9 @@ function SortableCard({
   selected,
   dragging,
   titles,
+  index,
+  top,
+  measure,
 }: {
   task: TaskModel;
   facts: TaskFacts;
@@ -240,13 +265,31 @@ function SortableCard({
   selected: boolean;
   dragging: boolean;
   titles: TitleRefs;
+  index: number;
+  top: number;
+  measure: (el: Element | null) => void;
 }) {
   const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition } =
     useSortable({ id: task.id, data: { column } });
+  const ref = useCallback(
+    (el: HTMLDivElement | null) => {
+      setNodeRef(el);
+      measure(el);
+    },
+    [setNodeRef, measure],
+  );
   return (
     <div
-      ref={setNodeRef}
-      style={{ transform: CSS.Transform.toString(transform), transition }}
+      ref={ref}
+      data-index={index}
+      style={{
+        position: "absolute",
+        top,
+        left: 0,
+        right: 0,
+        transform: CSS.Transform.toString(transform),
+        transition,
+      }}
       data-task-id={task.id}
     >
       <HandledCard

@@ -1,13 +1,31 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { projectsApi } from "../../projects";
 import { initialNavigationState, useNavigation } from "../../frame/navigation";
 import { useOverlayCounter } from "../../frame/main/overlayCounter";
 import { installCommandShell, type CommandShell } from "../../frame/shared/testing/commandShell";
+import { Command, defaultFilter } from "cmdk";
 import { SearchPalette } from "./SearchPalette";
+import { buildPaletteGroups, type PaletteGroup } from "./paletteItems";
 
 let shell: CommandShell;
+
+// jsdom lays nothing out; the list gets the height of about twenty rows, so that it draws only the
+// rows near its top.
+const LIST_HEIGHT = 640;
+const offsetHeight = Object.getOwnPropertyDescriptor(HTMLElement.prototype, "offsetHeight")!;
+beforeAll(() => {
+  Object.defineProperty(HTMLElement.prototype, "offsetHeight", {
+    configurable: true,
+    get(this: HTMLElement) {
+      return this.hasAttribute("cmdk-list") ? LIST_HEIGHT : 0;
+    },
+  });
+});
+afterAll(() => {
+  Object.defineProperty(HTMLElement.prototype, "offsetHeight", offsetHeight);
+});
 
 const project = (id: string, name: string) => ({
   id,
@@ -210,5 +228,136 @@ describe("SearchPalette", () => {
       "Ctrl+9",
       null,
     ]);
+  });
+
+  // The list library filtering and sorting every item itself gives the items of each group; it
+  // leaves its groups in place, where the palette orders them by their best score.
+  function libraryOrder(groups: PaletteGroup[], query: string) {
+    const view = render(
+      <Command
+        loop
+        filter={(value, search) => defaultFilter(value.split("\u0001")[1] ?? value, search)}
+      >
+        <Command.Input />
+        <Command.List>
+          {groups.map((group) => (
+            <Command.Group key={group.heading} heading={group.heading}>
+              {group.items.map((item) => (
+                <Command.Item key={item.key} value={`${item.key}\u0001${item.match}`}>
+                  {item.text}
+                </Command.Item>
+              ))}
+            </Command.Group>
+          ))}
+        </Command.List>
+      </Command>,
+    );
+    fireEvent.change(view.container.querySelector("input")!, { target: { value: query } });
+    const shown = [...view.container.querySelectorAll("[cmdk-group]")]
+      .filter((group) => group.querySelector("[cmdk-item]"))
+      .map((group) => [
+        group.querySelector("[cmdk-group-heading]")!.textContent,
+        ...[...group.querySelectorAll("[cmdk-item]")].map((item) => item.textContent),
+      ]);
+    view.unmount();
+    return shown;
+  }
+
+  it("shows the groups and items in the order the list library gives them", async () => {
+    const projects = ["Alpha", "Beta", "Garden", "Meet ups"].map((name, i) =>
+      project(`p${i}`, name),
+    );
+    // One record of each kind per project, two of them with the same title; few enough that
+    // every row is drawn.
+    const titles = ["Plan", "Meeting notes", "Alphabet plan", "Plan"];
+    const records = (kind: string) =>
+      titles.map((title, i) => ({ id: `${kind}${i}`, projectId: `p${i}`, title, name: title }));
+    const meetings = records("m").map((m, i) => ({ ...m, date: `2024-0${(i % 9) + 1}-0${i + 1}` }));
+    shell.answer("list_projects", () => projects);
+    shell.answer("list_wiki_pages", ({ projectId }) =>
+      records("w")
+        .filter((page) => page.projectId === projectId)
+        .map((page) => ({ ...page, parentPageId: null, position: 1 })),
+    );
+    shell.answer("list_meetings", ({ projectId }) =>
+      meetings.filter((meeting) => meeting.projectId === projectId),
+    );
+    shell.answer("list_all_deadlines", () =>
+      records("d").map((d) => ({ ...d, date: "2024-06-01", done: false })),
+    );
+    await openPalette();
+    const groups = buildPaletteGroups({
+      projects,
+      wikiPages: records("w"),
+      meetings,
+      deadlines: records("d"),
+    });
+    const paletteOrder = () =>
+      [...document.querySelectorAll("[cmdk-group]")]
+        .filter((group) => group.querySelector("[cmdk-item]"))
+        .map((group) => [
+          group.querySelector("[cmdk-group-heading]")!.textContent,
+          ...[...group.querySelectorAll("[cmdk-item]")].map(
+            (item) => item.querySelector("span")!.textContent,
+          ),
+        ]);
+    for (const query of [
+      "",
+      "pla",
+      "plan",
+      "meeting",
+      "alpha",
+      "go to",
+      "me up",
+      "p-a",
+      "2024-03",
+      "zzz",
+    ]) {
+      type(query);
+      const best = (shown: (string | null)[]) =>
+        Math.max(
+          ...groups
+            .find((group) => group.heading === shown[0])!
+            .items.filter((item) => shown.includes(item.text))
+            .map((item) => (query ? defaultFilter(item.match.trimEnd(), query) : 1)),
+        );
+      const expected = libraryOrder(groups, query).sort((a, b) => best(b) - best(a));
+      expect(paletteOrder(), query).toEqual(expected);
+    }
+  });
+
+  it("draws only the rows near the view and reaches every item by the keys", async () => {
+    shell.answer("list_all_deadlines", () =>
+      Array.from({ length: 300 }, (_, i) => ({
+        id: `d${i}`,
+        projectId: "a",
+        name: `Due ${i}`,
+        date: "2024-06-01",
+        done: false,
+      })),
+    );
+    await openPalette();
+    const drawn = screen.getAllByRole("option").length;
+    expect(drawn).toBeLessThan(60);
+    const highlighted = () =>
+      screen
+        .getAllByRole("option")
+        .find((option) => option.getAttribute("aria-selected") === "true")
+        ?.querySelector("span")?.textContent;
+    for (let step = 0; step < 40; step += 1) fireEvent.keyDown(input(), { key: "ArrowDown" });
+    // Two projects, one page, one meeting, then the deadlines.
+    expect(highlighted()).toBe("Due 36");
+    fireEvent.keyDown(input(), { key: "End" });
+    expect(highlighted()).toBe("Go to Settings");
+    fireEvent.keyDown(input(), { key: "ArrowUp" });
+    fireEvent.keyDown(input(), { key: "ArrowUp" });
+    fireEvent.keyDown(input(), { key: "ArrowUp" });
+    fireEvent.keyDown(input(), { key: "ArrowUp" });
+    expect(highlighted()).toBe("Due 299");
+    fireEvent.keyDown(input(), { key: "Enter" });
+    expect(useNavigation.getState()).toMatchObject({
+      selectedSection: "deadlines",
+      selectedPageId: "d299",
+    });
   });
 });

@@ -115,3 +115,38 @@ export function buildPaletteGroups(input: {
   ];
   return groups.filter((group) => group.heading === "Actions" || group.items.length > 0);
 }
+
+/**
+ * The groups as the list library shows them for a query: with an empty query all of them as they
+ * are; otherwise each item scored by `score` against its match text (the library trims an item's
+ * value, so trailing blanks are not scored), items scoring 0 left out, the rest ordered by score
+ * within their group, and the groups by their best score (both sorts stable, so ties keep their
+ * order), a group without items left out. `matched` holds the matching items in their groups'
+ * fixed order: a longer query that begins with this one matches only among them, since every
+ * character of a query must appear in the text in order.
+ */
+export function filterPaletteGroups(
+  groups: readonly PaletteGroup[],
+  search: string,
+  score: (text: string, search: string) => number,
+): { shown: PaletteGroup[]; matched: PaletteGroup[] } {
+  if (search === "") return { shown: [...groups], matched: [...groups] };
+  const ranked: { group: PaletteGroup; best: number }[] = [];
+  const matched: PaletteGroup[] = [];
+  for (const group of groups) {
+    const scored: { item: PaletteItem; score: number }[] = [];
+    for (const item of group.items) {
+      const value = score(item.match.trimEnd(), search);
+      if (value > 0) scored.push({ item, score: value });
+    }
+    if (scored.length === 0) continue;
+    matched.push({ heading: group.heading, items: scored.map((entry) => entry.item) });
+    scored.sort((a, b) => b.score - a.score);
+    ranked.push({
+      group: { heading: group.heading, items: scored.map((entry) => entry.item) },
+      best: scored[0].score,
+    });
+  }
+  ranked.sort((a, b) => b.best - a.best);
+  return { shown: ranked.map((entry) => entry.group), matched };
+}
