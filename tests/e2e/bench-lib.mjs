@@ -1,0 +1,119 @@
+// What the window benchmarks share: seeding many records through the page, timing a click to a
+// drawn frame, the web process's memory and the printed pairs of medians.
+import { readFile, readdir } from "node:fs/promises";
+
+export const median = (values) =>
+  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// Many calls in the page at once, `parallel` at a time, each made by `make(i)`; answers in order.
+export async function invokeMany(browser, calls, parallel = 16) {
+  return browser
+    .executeAsync(
+      (list, width, done) => {
+        (async () => {
+          const answers = new Array(list.length);
+          let next = 0;
+          const worker = async () => {
+            while (next < list.length) {
+              const at = next++;
+              answers[at] = await window.__ordelin.invoke(
+                list[at][0],
+                list[at][1],
+              );
+            }
+          };
+          await Promise.all(Array.from({ length: width }, worker));
+          done({ ok: answers });
+        })().catch((err) => done({ err: String(err) }));
+      },
+      calls,
+      parallel,
+    )
+    .then((answer) => {
+      if (answer.err) throw new Error(answer.err);
+      return answer.ok;
+    });
+}
+
+// Clicks the element `selector` whose name or text begins with `name` and answers the
+// milliseconds until the page shows `what` ([kind, value]) in a drawn frame: the heading
+// "title"; the first block of a page, whose text begins with "block"; the message whose text
+// begins with "newest", last in the thread's list and in its view; "drawn" with [css, prefix]: any
+// element matching css, of some height, whose text begins with prefix.
+export async function timeClick(browser, selector, name, what) {
+  const answer = await browser.executeAsync(
+    (css, wanted, [kind, value], done) => {
+      const found = [...document.querySelectorAll(css)].find(
+        (element) =>
+          element.getAttribute("aria-label") === wanted ||
+          element.textContent.trim().startsWith(wanted),
+      );
+      if (!found) return done({ err: `no ${css} named ${wanted}` });
+      const shown = () => {
+        if (kind === "title") return document.querySelector("h1")?.textContent === value;
+        if (kind === "drawn") {
+          const [css, prefix] = value;
+          return [...document.querySelectorAll(css)].some(
+            (element) =>
+              element.getBoundingClientRect().height > 0 && element.textContent.trim().startsWith(prefix),
+          );
+        }
+        if (kind === "block") {
+          const block = document.querySelector("article [data-node-id]");
+          return block !== null && block.getBoundingClientRect().height > 0 && block.textContent.startsWith(value);
+        }
+        const list = document.querySelector('[data-testid="message-list"]');
+        const items = list?.querySelectorAll("li[data-message]");
+        const newest = items?.[items.length - 1];
+        if (!newest || !newest.textContent.startsWith(value)) return false;
+        const a = newest.getBoundingClientRect();
+        const b = list.getBoundingClientRect();
+        return a.bottom <= b.bottom + 1 && a.top >= b.top - 1;
+      };
+      const start = performance.now();
+      found.click();
+      const poll = () => {
+        if (shown()) return done({ ok: performance.now() - start });
+        if (performance.now() - start > 300000) return done({ err: `not shown: ${kind} ${value}` });
+        requestAnimationFrame(poll);
+      };
+      requestAnimationFrame(poll);
+    },
+    selector,
+    name,
+    what,
+  );
+  if (answer.err) throw new Error(answer.err);
+  return answer.ok;
+}
+
+// The resident memory of the window's web process, in MiB.
+export async function webProcessMemory(programPid) {
+  for (const name of await readdir("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = await readFile(`/proc/${name}/stat`, "utf8");
+      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (ppid !== programPid) continue;
+      if (
+        !(await readFile(`/proc/${name}/cmdline`, "utf8")).includes(
+          "WebKitWebProcess",
+        )
+      )
+        continue;
+      const rss = /VmRSS:\s+(\d+) kB/.exec(
+        await readFile(`/proc/${name}/status`, "utf8"),
+      );
+      if (rss) return Number(rss[1]) / 1024;
+    } catch {}
+  }
+  return NaN;
+}
+
+export function report(label, large, small, unit = "ms") {
+  const l = median(large);
+  const s = median(small);
+  console.log(
+    `${label}: large ${l.toFixed(unit === "ms" ? 0 : 0)} ${unit}, small ${s.toFixed(0)} ${unit}, ratio ${(l / s).toFixed(2)}x`,
+  );
+}
