@@ -1,4 +1,13 @@
-import { useCallback, useEffect, useRef, useState, type Ref } from "react";
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type Ref,
+  type MutableRefObject,
+} from "react";
 import {
   closestCenter,
   DndContext,
@@ -22,24 +31,95 @@ import type { TaskModel } from "./model";
 import { useMoveTask } from "./queries";
 import { dragAnnouncements, DRAG_INSTRUCTIONS, startEdgeScroll } from "./dragging";
 import { neighboursAfterMove } from "./sectionModel";
-import type { TaskFacts } from "./taskMeta";
+import type { TaskFacts, TaskFactsLookup } from "./taskMeta";
 import { HANDLE_SLOT, TaskRow } from "./TaskRow";
 import { useVirtualRows } from "./virtualRows";
 
 export interface TaskListRowsProps {
   tasks: readonly TaskModel[];
-  facts: ReadonlyMap<string, TaskFacts>;
+  facts: TaskFactsLookup;
   openedId: string | null;
   titleRef?: (id: string) => Ref<HTMLButtonElement> | undefined;
+  /** Mount only the rows near the view of the scrolling pane (for lists of any length). */
+  virtual?: boolean;
+  /** Filled with a function that scrolls the row of a task into view, mounting it first. */
+  revealer?: MutableRefObject<((id: string) => void) | null>;
 }
 
 export interface SortableTaskListProps extends TaskListRowsProps {
   /** The ids of the whole list when only its first rows are drawn: a drop names its neighbours
    * there, so a row dropped last lands before the first row not yet drawn. */
   order?: readonly string[];
-  /** Mount only the rows near the view of the scrolling pane (for lists of any length). */
-  virtual?: boolean;
 }
+
+const noMeasure = () => {};
+
+// The rows a list mounts: all of them, or with `virtual` those near the view and the one that must
+// stay (`keepId`, the dragged row), each with its top in the list.
+function useListRows(
+  ids: readonly string[],
+  virtual: boolean,
+  keepId: string | null,
+  revealer: TaskListRowsProps["revealer"],
+) {
+  const list = useRef<HTMLUListElement | null>(null);
+  const { listRef, virtualizer } = useVirtualRows({
+    count: virtual ? ids.length : 0,
+    keys: ids,
+    keepIndex: keepId === null ? -1 : ids.indexOf(keepId),
+    estimate: ROW_HEIGHT,
+    gap: 0,
+  });
+  const margin = virtualizer.options.scrollMargin;
+  const rows = virtual
+    ? virtualizer.getVirtualItems().map((row) => ({ index: row.index, top: row.start - margin }))
+    : ids.map((_, index) => ({ index, top: -1 }));
+  const setList = useCallback(
+    (el: HTMLUListElement | null) => {
+      list.current = el;
+      listRef(el);
+    },
+    [listRef],
+  );
+  // A row asked for is scrolled to once it is mounted; until then the list scrolls to where it
+  // will be, as soon as it knows its pane.
+  const pending = useRef<string | null>(null);
+  const revealPending = () => {
+    const id = pending.current;
+    if (id === null) return;
+    const index = ids.indexOf(id);
+    const row = index < 0 ? null : list.current?.querySelector(`:scope > [data-index="${index}"]`);
+    if (index < 0 || row) pending.current = null;
+    if (row) row.scrollIntoView({ block: "nearest" });
+    else if (index >= 0 && virtualizer.scrollElement)
+      virtualizer.scrollToIndex(index, { align: "auto" });
+  };
+  const latest = useRef(revealPending);
+  useLayoutEffect(() => {
+    latest.current = revealPending;
+    revealPending();
+  });
+  useLayoutEffect(() => {
+    if (!revealer) return;
+    revealer.current = (id) => {
+      pending.current = id;
+      latest.current();
+    };
+    return () => {
+      revealer.current = null;
+    };
+  }, [revealer]);
+  return {
+    list,
+    setList,
+    rows,
+    height: virtual ? virtualizer.getTotalSize() : undefined,
+    measure: virtual ? virtualizer.measureElement : noMeasure,
+  };
+}
+
+/** A row's height with the divider above it. */
+const ROW_HEIGHT = 45;
 
 function SortableRow({
   task,
@@ -113,8 +193,6 @@ function SortableRow({
   );
 }
 
-const noMeasure = () => {};
-
 // The rows shown form one sortable list; a drop tells the core the dragged
 // task's new neighbours among those rows.
 export function SortableTaskList({
@@ -124,35 +202,18 @@ export function SortableTaskList({
   titleRef,
   order,
   virtual = false,
+  revealer,
 }: SortableTaskListProps) {
   const move = useMoveTask();
   const sensors = useSensors(
     useSensor(PointerDragSensor, { distance: 4 }),
     useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
   );
-  const ids = tasks.map((t) => t.id);
-  const titles = new Map(tasks.map((t) => [t.id, t.title]));
-  const list = useRef<HTMLUListElement | null>(null);
+  const ids = useMemo(() => tasks.map((t) => t.id), [tasks]);
+  const titles = useMemo(() => new Map(tasks.map((t) => [t.id, t.title])), [tasks]);
   const [dragged, setDragged] = useState<string | null>(null);
   // Only the rows near the view are mounted; the dragged one stays while it is away.
-  const { listRef, virtualizer } = useVirtualRows({
-    count: virtual ? tasks.length : 0,
-    keyAt: (index) => ids[index],
-    keepIndex: dragged === null ? -1 : ids.indexOf(dragged),
-    estimate: 41,
-    gap: 0,
-  });
-  const margin = virtualizer.options.scrollMargin;
-  const rows = virtual
-    ? virtualizer.getVirtualItems().map((row) => ({ index: row.index, top: row.start - margin }))
-    : tasks.map((_, index) => ({ index, top: -1 }));
-  const setList = useCallback(
-    (el: HTMLUListElement | null) => {
-      list.current = el;
-      listRef(el);
-    },
-    [listRef],
-  );
+  const { list, setList, rows, height, measure } = useListRows(ids, virtual, dragged, revealer);
   const stopScrolling = useRef<() => void>(() => {});
   useEffect(() => () => stopScrolling.current(), []);
   const onDragStart = (event: DragStartEvent) => {
@@ -191,7 +252,7 @@ export function SortableTaskList({
         <ul
           ref={setList}
           className="relative divide-y divide-neutral-800"
-          style={virtual ? { height: virtualizer.getTotalSize() } : undefined}
+          style={height === undefined ? undefined : { height }}
         >
           {rows.map((row) => {
             const task = tasks[row.index];
@@ -204,7 +265,7 @@ export function SortableTaskList({
                 titleRef={titleRef?.(task.id)}
                 index={row.index}
                 top={row.top}
-                measure={virtual ? virtualizer.measureElement : noMeasure}
+                measure={measure}
               />
             );
           })}
@@ -214,19 +275,42 @@ export function SortableTaskList({
   );
 }
 
-export function PlainTaskList({ tasks, facts, openedId, titleRef }: TaskListRowsProps) {
+export function PlainTaskList({
+  tasks,
+  facts,
+  openedId,
+  titleRef,
+  virtual = false,
+  revealer,
+}: TaskListRowsProps) {
+  const ids = useMemo(() => tasks.map((t) => t.id), [tasks]);
+  const { setList, rows, height, measure } = useListRows(ids, virtual, null, revealer);
   return (
-    <ul className="divide-y divide-neutral-800">
-      {tasks.map((task) => (
-        <li key={task.id}>
-          <TaskRow
-            task={task}
-            facts={facts.get(task.id)!}
-            opened={task.id === openedId}
-            titleRef={titleRef?.(task.id)}
-          />
-        </li>
-      ))}
+    <ul
+      ref={setList}
+      className="relative divide-y divide-neutral-800"
+      style={height === undefined ? undefined : { height }}
+    >
+      {rows.map((row) => {
+        const task = tasks[row.index];
+        return (
+          <li
+            key={task.id}
+            ref={measure}
+            data-index={row.index}
+            style={
+              row.top >= 0 ? { position: "absolute", top: row.top, left: 0, right: 0 } : undefined
+            }
+          >
+            <TaskRow
+              task={task}
+              facts={facts.get(task.id)!}
+              opened={task.id === openedId}
+              titleRef={titleRef?.(task.id)}
+            />
+          </li>
+        );
+      })}
     </ul>
   );
 }

@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { ChevronRight } from "lucide-react";
 import { EmptyState } from "../controls/Controls";
 import { joinClasses } from "../frame/shared/classes";
@@ -6,11 +6,14 @@ import { CLICK_UNIT, useSteadyClicks } from "../frame/shared/steadyClicks";
 import { sectionTone, statusToneStyles } from "./model";
 import { visibleCount, type StatusSectionData } from "./sectionModel";
 import { PlainTaskList, SortableTaskList } from "./SortableTaskList";
-import type { TaskFacts } from "./taskMeta";
+import type { TaskFactsLookup } from "./taskMeta";
+
+/** Up to this many rows a section draws them all; a longer one mounts those near the view. */
+const DRAWN_WHOLE = 100;
 
 export interface StatusSectionProps {
   section: StatusSectionData;
-  facts: ReadonlyMap<string, TaskFacts>;
+  facts: TaskFactsLookup;
   openedId: string | null;
   /** The task just added: its section shows it, open and scrolled to. */
   revealId: string | null;
@@ -32,6 +35,7 @@ export function StatusSection({
   const [showAll, setShowAll] = useState(false);
   const focusFrom = useRef<number | null>(null);
   const titles = useRef(new Map<string, HTMLButtonElement | null>());
+  const revealer = useRef<((id: string) => void) | null>(null);
 
   // Opening a task of a section the user has closed opens the section again; so does adding one.
   const lastOpened = useRef(openedId);
@@ -49,13 +53,13 @@ export function StatusSection({
       return;
     }
     revealed.current = revealId;
-    titles.current.get(revealId)?.closest("li")?.scrollIntoView({ block: "nearest" });
+    revealer.current?.(revealId);
   }, [revealId, revealIndex, override]);
 
   const defaultOpen = isDone ? holdsOpened || onlySection : true;
   const open = override ?? defaultOpen;
   const shown = visibleCount(section.tasks.length, showAll, Math.max(openedIndex, revealIndex));
-  const rows = section.tasks.slice(0, shown);
+  const rows = useMemo(() => section.tasks.slice(0, shown), [section.tasks, shown]);
   const hidden = section.tasks.length - shown;
 
   useEffect(() => {
@@ -93,7 +97,14 @@ export function StatusSection({
       </button>
       {open && (
         <div className="overflow-hidden rounded-xl border border-neutral-800">
-          <List tasks={rows} facts={facts} openedId={openedId} titleRef={titleRef} />
+          <List
+            tasks={rows}
+            facts={facts}
+            openedId={openedId}
+            titleRef={titleRef}
+            revealer={revealer}
+            virtual={rows.length > DRAWN_WHOLE}
+          />
           {hidden > 0 && (
             <button
               type="button"
@@ -115,7 +126,7 @@ export function StatusSection({
 
 export interface StatusTaskListProps {
   sections: StatusSectionData[];
-  facts: ReadonlyMap<string, TaskFacts>;
+  facts: TaskFactsLookup;
   openedId: string | null;
   revealId?: string | null;
   scopeKey: string;

@@ -43,12 +43,12 @@ import { statusToneStyles, type BuiltinStatus, type TaskModel } from "./model";
 import { useMoveTask, useSetBuiltinStatus } from "./queries";
 import { visibleCount } from "./sectionModel";
 import { useVirtualRows } from "./virtualRows";
-import type { TaskFacts } from "./taskMeta";
+import type { TaskFacts, TaskFactsLookup } from "./taskMeta";
 import { DeleteTaskButton, ProjectLabel, StatusCircleButton, TaskMetaChips } from "./TaskRow";
 
 export interface TaskBoardProps {
   tasks: readonly TaskModel[];
-  facts: ReadonlyMap<string, TaskFacts>;
+  facts: TaskFactsLookup;
   openedId: string | null;
   /** The section's message over the board, or null. */
   message: string | null;
@@ -145,7 +145,7 @@ function BoardColumn({
   receiving,
 }: {
   column: BoardColumnData;
-  facts: ReadonlyMap<string, TaskFacts>;
+  facts: TaskFactsLookup;
   openedId: string | null;
   dragged: string | null;
   receiving: boolean;
@@ -166,7 +166,7 @@ function BoardColumn({
   const draggedIndex = dragged === null ? -1 : items.indexOf(dragged);
   const { listRef, virtualizer } = useVirtualRows({
     count: cards.length,
-    keyAt: (index) => items[index],
+    keys: items,
     keepIndex: draggedIndex,
     estimate: 64,
     gap: 8,
