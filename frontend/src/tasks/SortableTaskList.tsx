@@ -6,6 +6,8 @@ import {
   useRef,
   useState,
   type Ref,
+  memo,
+  type HTMLAttributes,
   type MutableRefObject,
 } from "react";
 import {
@@ -32,7 +34,8 @@ import { useMoveTask } from "./queries";
 import { dragAnnouncements, DRAG_INSTRUCTIONS, startEdgeScroll } from "./dragging";
 import { neighboursAfterMove } from "./sectionModel";
 import type { TaskFacts, TaskFactsLookup } from "./taskMeta";
-import { HANDLE_SLOT, TaskRow } from "./TaskRow";
+import { sameEntries, sameFacts } from "./sameProps";
+import { HANDLE_SLOT, TaskRow, type TaskRowProps } from "./TaskRow";
 import { useVirtualRows } from "./virtualRows";
 
 export interface TaskListRowsProps {
@@ -67,7 +70,7 @@ function useListRows(
     count: virtual ? ids.length : 0,
     keys: ids,
     keepIndex: keepId === null ? -1 : ids.indexOf(keepId),
-    estimate: ROW_HEIGHT,
+    estimate: rowHeight,
     gap: 0,
   });
   const margin = virtualizer.options.scrollMargin;
@@ -118,8 +121,10 @@ function useListRows(
   };
 }
 
-/** A row's height with the divider above it. */
-const ROW_HEIGHT = 45;
+// A row is 44 px high with a 1-px divider above it, the first row without one: a row's height
+// never depends on which rows are mounted, so the list's places hold as it scrolls.
+const rowHeight = (index: number) => (index === 0 ? 44 : 45);
+const DIVIDER = "border-t border-neutral-800";
 
 function SortableRow({
   task,
@@ -156,28 +161,15 @@ function SortableRow({
     },
     [setNodeRef, measure],
   );
-  const handle = (
-    <button
-      type="button"
-      ref={setActivatorNodeRef}
-      aria-label={`Reorder ${task.title}`}
-      title="Drag to reorder"
-      className={joinClasses(
-        HANDLE_SLOT,
-        "cursor-grab touch-none text-neutral-600 opacity-0 focus:opacity-100 group-hover/row:opacity-100",
-      )}
-      {...attributes}
-      {...listeners}
-    >
-      <GripVertical className="h-3.5 w-3.5" aria-hidden />
-    </button>
-  );
   // The dragged row lies on a surface of its own, so that the rows it passes never show through it.
   return (
     <li
       ref={ref}
       data-index={index}
-      className={joinClasses(isDragging && "bg-raised shadow-lg ring-1 ring-neutral-700")}
+      className={joinClasses(
+        index > 0 && DIVIDER,
+        isDragging && "bg-raised shadow-lg ring-1 ring-neutral-700",
+      )}
       style={{
         ...(top >= 0 ? { position: "absolute", top, left: 0, right: 0 } : { position: "relative" }),
         // The list runs one way: the row follows the pointer up and down only.
@@ -186,12 +178,80 @@ function SortableRow({
         zIndex: isDragging ? 10 : undefined,
       }}
     >
-      <div style={{ opacity: isDragging ? 0.8 : undefined }}>
-        <TaskRow task={task} facts={facts} opened={opened} handle={handle} titleRef={titleRef} />
-      </div>
+      <HandledRow
+        task={task}
+        facts={facts}
+        opened={opened}
+        titleRef={titleRef}
+        dragging={isDragging}
+        handleProps={{ ...attributes, ...listeners }}
+        handleRef={setActivatorNodeRef}
+      />
     </li>
   );
 }
+
+// The sortable wrapper follows every move of a drag and every scroll of a long list; the row
+// inside it is drawn again only when what it shows changes.
+const HandledRow = memo(
+  function HandledRow({
+    task,
+    facts,
+    opened,
+    titleRef,
+    dragging,
+    handleProps,
+    handleRef,
+  }: {
+    task: TaskModel;
+    facts: TaskFacts;
+    opened: boolean;
+    titleRef?: Ref<HTMLButtonElement>;
+    dragging: boolean;
+    handleProps: HTMLAttributes<HTMLButtonElement>;
+    handleRef: (el: HTMLElement | null) => void;
+  }) {
+    const handle = (
+      <button
+        type="button"
+        ref={handleRef}
+        aria-label={`Reorder ${task.title}`}
+        title="Drag to reorder"
+        className={joinClasses(
+          HANDLE_SLOT,
+          "cursor-grab touch-none text-neutral-600 opacity-0 focus:opacity-100 group-hover/row:opacity-100",
+        )}
+        {...handleProps}
+      >
+        <GripVertical className="h-3.5 w-3.5" aria-hidden />
+      </button>
+    );
+    return (
+      <div style={{ opacity: dragging ? 0.8 : undefined }}>
+        <TaskRow task={task} facts={facts} opened={opened} handle={handle} titleRef={titleRef} />
+      </div>
+    );
+  },
+  (a, b) =>
+    a.task === b.task &&
+    sameFacts(a.facts, b.facts) &&
+    a.opened === b.opened &&
+    a.titleRef === b.titleRef &&
+    a.dragging === b.dragging &&
+    a.handleRef === b.handleRef &&
+    sameEntries(a.handleProps, b.handleProps),
+);
+
+const PlainRow = memo(
+  function PlainRow(props: TaskRowProps) {
+    return <TaskRow {...props} />;
+  },
+  (a, b) =>
+    a.task === b.task &&
+    sameFacts(a.facts, b.facts) &&
+    a.opened === b.opened &&
+    a.titleRef === b.titleRef,
+);
 
 // The rows shown form one sortable list; a drop tells the core the dragged
 // task's new neighbours among those rows.
@@ -251,7 +311,7 @@ export function SortableTaskList({
       <SortableContext items={ids} strategy={verticalListSortingStrategy}>
         <ul
           ref={setList}
-          className="relative divide-y divide-neutral-800"
+          className="relative"
           style={height === undefined ? undefined : { height }}
         >
           {rows.map((row) => {
@@ -286,11 +346,7 @@ export function PlainTaskList({
   const ids = useMemo(() => tasks.map((t) => t.id), [tasks]);
   const { setList, rows, height, measure } = useListRows(ids, virtual, null, revealer);
   return (
-    <ul
-      ref={setList}
-      className="relative divide-y divide-neutral-800"
-      style={height === undefined ? undefined : { height }}
-    >
+    <ul ref={setList} className="relative" style={height === undefined ? undefined : { height }}>
       {rows.map((row) => {
         const task = tasks[row.index];
         return (
@@ -298,11 +354,12 @@ export function PlainTaskList({
             key={task.id}
             ref={measure}
             data-index={row.index}
+            className={row.index > 0 ? DIVIDER : undefined}
             style={
               row.top >= 0 ? { position: "absolute", top: row.top, left: 0, right: 0 } : undefined
             }
           >
-            <TaskRow
+            <PlainRow
               task={task}
               facts={facts.get(task.id)!}
               opened={task.id === openedId}

@@ -69,8 +69,17 @@ export function StatusSection({
     if (first) titles.current.get(first.id)?.focus();
   });
 
-  const titleRef = (id: string) => (el: HTMLButtonElement | null) => {
-    titles.current.set(id, el);
+  // One ref callback per task, kept, so that a row not otherwise changed is not drawn again.
+  const titleRefs = useRef(new Map<string, (el: HTMLButtonElement | null) => void>());
+  const titleRef = (id: string) => {
+    let ref = titleRefs.current.get(id);
+    if (!ref) {
+      ref = (el) => {
+        titles.current.set(id, el);
+      };
+      titleRefs.current.set(id, ref);
+    }
+    return ref;
   };
   const List = isDone ? PlainTaskList : SortableTaskList;
   const toneStyle = statusToneStyles[sectionTone(section.key)];

@@ -27,7 +27,8 @@ export interface VirtualRowsOptions {
   keys: readonly string[];
   /** The index that must stay mounted (the dragged row), or -1. */
   keepIndex: number;
-  estimate: number;
+  /** The height an item not yet measured is taken to have; a function that stays the same. */
+  estimate: (index: number) => number;
   gap: number;
 }
 
@@ -65,7 +66,6 @@ export function useVirtualRows({ count, keys, keepIndex, estimate, gap }: Virtua
   // Every item's place is worked out again when one of these changes: they change only with the
   // list, not with each drawing of it.
   const getItemKey = useCallback((index: number) => keys[index], [keys]);
-  const estimateSize = useCallback(() => estimate, [estimate]);
   const keptIndexToo = useCallback(
     (range: Range) => {
       const indexes = defaultRangeExtractor(range);
@@ -80,7 +80,7 @@ export function useVirtualRows({ count, keys, keepIndex, estimate, gap }: Virtua
   const virtualizer = useVirtualizer<HTMLElement, Element>({
     count,
     getScrollElement: () => scroller,
-    estimateSize,
+    estimateSize: estimate,
     getItemKey,
     gap,
     overscan: 8,
