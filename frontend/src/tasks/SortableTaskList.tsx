@@ -45,9 +45,12 @@ export interface TaskListRowsProps {
   titleRef?: (id: string) => Ref<HTMLButtonElement> | undefined;
   /** Mount only the rows near the view of the scrolling pane (for lists of any length). */
   virtual?: boolean;
-  /** Filled with a function that scrolls the row of a task into view, mounting it first. */
-  revealer?: MutableRefObject<((id: string) => void) | null>;
+  /** Filled with a function that scrolls the row of a task into view, mounting it first, and
+   * then calls `shown` (which may focus it). */
+  revealer?: MutableRefObject<Revealer | null>;
 }
+
+export type Revealer = (id: string, shown?: () => void) => void;
 
 export interface SortableTaskListProps extends TaskListRowsProps {
   /** The ids of the whole list when only its first rows are drawn: a drop names its neighbours
@@ -86,15 +89,17 @@ function useListRows(
   );
   // A row asked for is scrolled to once it is mounted; until then the list scrolls to where it
   // will be, as soon as it knows its pane.
-  const pending = useRef<string | null>(null);
+  const pending = useRef<{ id: string; shown?: () => void } | null>(null);
   const revealPending = () => {
-    const id = pending.current;
-    if (id === null) return;
+    if (pending.current === null) return;
+    const { id, shown } = pending.current;
     const index = ids.indexOf(id);
     const row = index < 0 ? null : list.current?.querySelector(`:scope > [data-index="${index}"]`);
     if (index < 0 || row) pending.current = null;
-    if (row) row.scrollIntoView({ block: "nearest" });
-    else if (index >= 0 && virtualizer.scrollElement)
+    if (row) {
+      row.scrollIntoView({ block: "nearest" });
+      shown?.();
+    } else if (index >= 0 && virtualizer.scrollElement)
       virtualizer.scrollToIndex(index, { align: "auto" });
   };
   const latest = useRef(revealPending);
@@ -104,8 +109,8 @@ function useListRows(
   });
   useLayoutEffect(() => {
     if (!revealer) return;
-    revealer.current = (id) => {
-      pending.current = id;
+    revealer.current = (id, shown) => {
+      pending.current = { id, shown };
       latest.current();
     };
     return () => {

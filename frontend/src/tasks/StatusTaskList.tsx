@@ -5,7 +5,7 @@ import { joinClasses } from "../frame/shared/classes";
 import { CLICK_UNIT, useSteadyClicks } from "../frame/shared/steadyClicks";
 import { sectionTone, statusToneStyles } from "./model";
 import { visibleCount, type StatusSectionData } from "./sectionModel";
-import { PlainTaskList, SortableTaskList } from "./SortableTaskList";
+import { PlainTaskList, SortableTaskList, type Revealer } from "./SortableTaskList";
 import type { TaskFactsLookup } from "./taskMeta";
 
 /** Up to this many rows a section draws them all; a longer one mounts those near the view. */
@@ -35,7 +35,7 @@ export function StatusSection({
   const [showAll, setShowAll] = useState(false);
   const focusFrom = useRef<number | null>(null);
   const titles = useRef(new Map<string, HTMLButtonElement | null>());
-  const revealer = useRef<((id: string) => void) | null>(null);
+  const revealer = useRef<Revealer | null>(null);
 
   // Opening a task of a section the user has closed opens the section again; so does adding one.
   const lastOpened = useRef(openedId);
@@ -66,7 +66,11 @@ export function StatusSection({
     if (focusFrom.current === null) return;
     const first = section.tasks[focusFrom.current];
     focusFrom.current = null;
-    if (first) titles.current.get(first.id)?.focus();
+    if (!first) return;
+    // A long list mounts only the rows near the view: the row is brought there first.
+    const title = titles.current.get(first.id);
+    if (title) title.focus();
+    else revealer.current?.(first.id, () => titles.current.get(first.id)?.focus());
   });
 
   // One ref callback per task, kept, so that a row not otherwise changed is not drawn again.
