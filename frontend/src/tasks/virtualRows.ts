@@ -11,11 +11,19 @@ import {
 // visible part of that pane are mounted, the rest is room of the height they would take. The drag
 // library still knows every id of the list; the card being dragged stays mounted wherever it is.
 
-/** The nearest ancestor that scrolls vertically, or the document's scrolling element. */
+/** The nearest ancestor that scrolls vertically, or the document's scrolling element. A box that
+ * scrolls sideways (the board's grid in a narrow window) computes its vertical overflow as auto too
+ * and overflows by the few pixels of its scroll bar: it is passed over, or every card of the board
+ * would count as in view. (A pane overflowing by less shows its rows anyway, overscan included.) */
+const SIDEWAYS_BAR = 24;
+
 export function scrollParent(el: HTMLElement | null): HTMLElement | null {
   for (let at = el?.parentElement ?? null; at; at = at.parentElement) {
     const { overflowY } = getComputedStyle(at);
-    if ((overflowY === "auto" || overflowY === "scroll") && at.scrollHeight > at.clientHeight)
+    if (
+      (overflowY === "auto" || overflowY === "scroll") &&
+      at.scrollHeight > at.clientHeight + SIDEWAYS_BAR
+    )
       return at;
   }
   return (document.scrollingElement as HTMLElement | null) ?? document.documentElement;
