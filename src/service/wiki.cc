@@ -59,15 +59,14 @@ ServiceResult<domain::WikiPage> create(const Service& service, std::string_view 
   // one is written.
   RecordLocks::Guard guard = service.record_locks().lock(RecordKind::WikiChildren,
                                                          children_key(project_id, parent_page_id));
-  auto listed = service.repositories().wiki().list(project_id);
-  if (!listed)
-    return store_failure(std::move(listed.error()));
+  auto greatest =
+      service.repositories().wiki().greatest_sibling_position(project_id, parent_page_id);
+  if (!greatest)
+    return store_failure(std::move(greatest.error()));
+  // One past the greatest, never below 0, and the greatest itself at the top of the range.
   std::int64_t position = 0;
-  for (const domain::WikiPage& page : *listed) {
-    if (page.parent_page_id == parent_page_id && page.position >= position)
-      position = page.position == std::numeric_limits<std::int64_t>::max() ? page.position
-                                                                           : page.position + 1;
-  }
+  if (*greatest && **greatest >= 0)
+    position = **greatest == std::numeric_limits<std::int64_t>::max() ? **greatest : **greatest + 1;
   auto id = service.ids().new_id();
   if (!id)
     return store_failure(std::move(id.error()));

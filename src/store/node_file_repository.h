@@ -20,12 +20,24 @@
 #include "store/node_repository.h"
 #include "store/records.h"
 #include "store/store_error.h"
+#include "store/wiki_repository.h"
 
 namespace store {
 
-// Made for domain::WikiPage and domain::MeetingNote (node_file_repository.cc).
+// The interface a kind's NodeFileRepository serves.
 template <class Record>
-class NodeFileRepository final : public NodeRepository<Record> {
+struct NodeInterface {
+  using type = NodeRepository<Record>;
+};
+template <>
+struct NodeInterface<domain::WikiPage> {
+  using type = WikiRepository;
+};
+
+// Made for domain::WikiPage and domain::MeetingNote (node_file_repository.cc);
+// the wiki's own steps are WikiFileRepository's (store/wiki_file_repository.h).
+template <class Record>
+class NodeFileRepository : public NodeInterface<Record>::type {
  public:
   // REQUIRES: `kind` (folder: the data folder; with a clock) outlives this.
   explicit NodeFileRepository(const KindStore& kind) : kind_(kind) {}
@@ -53,6 +65,9 @@ class NodeFileRepository final : public NodeRepository<Record> {
   // NotFound when no project holds it or the file is gone; Io with the
   // path for any other removal failure.
   StoreResult<void> remove(std::string_view id) const override;
+
+ protected:
+  const KindStore& kind() const { return kind_; }
 
  private:
   const KindStore& kind_;
