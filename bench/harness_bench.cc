@@ -4,7 +4,7 @@
 // in the same run (bench/side_by_side.h). The records are written straight to their files before
 // the harness starts, and left to settle as files of an earlier session have.
 //   List/<command>/<n>   every list command over n records of the kind it answers, at the sizes
-//                        a long-used data folder reaches (kListCases below); floor: listing the
+//                        a long-used data folder reaches (list_cases() below); floor: listing the
 //                        folders that hold those records and reading every file
 //                        (bench/list_read_floor.h). The first call, untimed, is the store's
 //                        first reading of the files.
@@ -379,7 +379,7 @@ struct Floor {
 
 // One list command over a data folder of its kind's records.
 struct ListCase {
-  std::string command;                      // the benchmark's name: List/<command>/<count>
+  std::string command;                      // the command; the benchmark is List/<command>/<count>
   int count;                                // the records the answer's folders hold
   std::function<void(Seeding&, int)> seed;  // writes them (and what they belong to)
   std::string args;                         // the call's arguments, as JSON
@@ -390,7 +390,7 @@ Floor in_folder(std::string folder) {
   return {.folders = {std::move(folder)}};
 }
 
-// Ten projects p1..p10 with count / 10 records each.
+// The `kind` folders of the ten projects p1..p10.
 std::vector<std::string> ten_projects_folders(std::string_view kind) {
   std::vector<std::string> folders;
   for (int p = 1; p <= 10; ++p)
