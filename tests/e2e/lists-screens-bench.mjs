@@ -110,6 +110,7 @@ async function listScreens() {
           await sleep(500);
           // One key in the header's search: the list drawn again with only the quarterly ones.
           const field = await browser.$(`input[aria-label="Search ${screen}…"]`);
+          if (!(await field.isExisting())) await (await browser.$('button[title="Search"][aria-label="Search"]')).click();
           await field.waitForExist({ timeout: 10000 });
           await field.click();
           key[size].push(await timeKey(browser, "q", ["first", [card, `${noun} 00010 quarterly`]]));

@@ -136,7 +136,7 @@ describe("the deadline cards", () => {
 });
 
 describe("a long list of deadlines", () => {
-  it("draws only the cards near the view, and the search and the open card reach the last", async () => {
+  it("draws only the first cards in their order, and the search reaches the last", async () => {
     const count = 300;
     const name = (i: number) => `Deadline ${String(i).padStart(3, "0")}`;
     stored = Array.from({ length: count }, (_, i) =>
@@ -144,22 +144,17 @@ describe("a long list of deadlines", () => {
     );
     show();
     await screen.findByRole("button", { name: name(0) });
-    const drawn = screen.getAllByRole("button", { pressed: false }).length;
-    expect(drawn).toBeGreaterThan(0);
-    expect(drawn).toBeLessThan(count);
+    const drawn = screen
+      .getAllByRole("button", { pressed: false })
+      .map((button) => button.getAttribute("aria-label"));
+    expect(drawn.length).toBeLessThan(count);
+    expect(drawn).toEqual(Array.from({ length: drawn.length }, (_, i) => name(i)));
     expect(screen.queryByRole("button", { name: name(count - 1) })).toBeNull();
 
     act(() => useHeaderSearch.getState().setQuery(name(count - 1)));
     expect(await screen.findByRole("button", { name: name(count - 1) })).toBeTruthy();
     act(() => useHeaderSearch.getState().setQuery(""));
     await waitFor(() => expect(screen.queryByRole("button", { name: name(count - 1) })).toBeNull());
-
-    // The open card stays drawn wherever the list is scrolled, pressed, with its pane beside it.
-    act(() => useNavigation.getState().selectPage(`d${count - 1}`));
-    expect(
-      (await screen.findByRole("button", { name: name(count - 1), pressed: true })).tagName,
-    ).toBe("BUTTON");
-    expect(screen.getByRole("button", { name: name(0) })).toBeTruthy();
   });
 });
 

@@ -55,12 +55,7 @@ export function DeadlinesScreen({ projectId }: { projectId: string }) {
             {open.length > 0 && (
               <section className="flex flex-col gap-3">
                 <SectionLabel label="Open" />
-                <VirtualCardGrid
-                  items={open}
-                  keyOf={deadlineKey}
-                  card={card}
-                  keepKey={selectedCard}
-                />
+                <VirtualCardGrid items={open} keyOf={deadlineKey} card={card} />
               </section>
             )}
             {done.length > 0 && (
@@ -80,14 +75,7 @@ export function DeadlinesScreen({ projectId }: { projectId: string }) {
                   />
                   <SectionLabel label={`Done (${done.length})`} />
                 </button>
-                {doneOpen && (
-                  <VirtualCardGrid
-                    items={done}
-                    keyOf={deadlineKey}
-                    card={card}
-                    keepKey={selectedCard}
-                  />
-                )}
+                {doneOpen && <VirtualCardGrid items={done} keyOf={deadlineKey} card={card} />}
               </section>
             )}
           </div>

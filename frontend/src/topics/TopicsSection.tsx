@@ -69,7 +69,7 @@ export function TopicsSection({ projectId }: { projectId: string }) {
                 items={shown}
                 keyOf={topicKey}
                 card={card}
-                keepKey={openId}
+                revealKey={openId}
                 stacked={stacked}
               />
             )}

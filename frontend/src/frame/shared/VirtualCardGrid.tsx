@@ -25,57 +25,64 @@ function scrollParent(el: HTMLElement): HTMLElement | null {
 }
 
 /**
- * The cards of `items` as a `CardGrid`, in the same order and columns. A long list keeps mounted,
- * besides the rows in view, the row of the card `keepKey` (the open one, which scrolls itself into
- * view) and the row holding the focus, so that Tab moves on from it to the next card as the
- * focused card scrolls into view and the rows after it are drawn.
+ * The cards of `items` as a `CardGrid`, in the same order and columns. A long one draws the rows
+ * near the view as one grid, each card keyed by its own key, so a card keeps its element (and the
+ * focus) when the columns change or rows come and go. The drawn rows reach the row holding the
+ * focus while it is near, so that Tab moves on from a card to the next as the focused card scrolls
+ * into view and the rows after it are drawn. `revealKey`, when given, is the card scrolled to
+ * whenever it changes, which then scrolls itself into view.
  */
 export function VirtualCardGrid<T>({
   items,
   keyOf,
   card,
-  keepKey,
+  revealKey,
   stacked = false,
 }: {
   items: readonly T[];
   keyOf: (item: T) => string;
   card: (item: T) => ReactNode;
-  keepKey?: string;
+  revealKey?: string;
   stacked?: boolean;
 }) {
   if (items.length < VIRTUAL_GRID_FROM)
     return <CardGrid stacked={stacked}>{items.map(card)}</CardGrid>;
   return (
-    <LongCardGrid items={items} keyOf={keyOf} card={card} keepKey={keepKey} stacked={stacked} />
+    <LongCardGrid items={items} keyOf={keyOf} card={card} revealKey={revealKey} stacked={stacked} />
   );
 }
+
+// How far (in rows) the drawn rows stretch to keep the focused card drawn.
+const FOCUS_REACH = 40;
 
 function LongCardGrid<T>({
   items,
   keyOf,
   card,
-  keepKey,
+  revealKey,
   stacked,
 }: {
   items: readonly T[];
   keyOf: (item: T) => string;
   card: (item: T) => ReactNode;
-  keepKey?: string;
+  revealKey?: string;
   stacked: boolean;
 }) {
   const grid = useRef<HTMLDivElement>(null);
   const [scroller, setScroller] = useState<HTMLElement | null>(null);
   const [margin, setMargin] = useState(0);
   const [width, setWidth] = useState(0);
-  const focusedRow = useRef(-1);
+  const focusedKey = useRef<string | null>(null);
 
   const columns = stacked ? 1 : Math.max(1, Math.floor((width + GAP) / (MIN_CARD + GAP)));
   const rowCount = Math.ceil(items.length / columns);
-  const keptRow = useMemo(() => {
-    if (keepKey === undefined) return -1;
-    const at = items.findIndex((item) => keyOf(item) === keepKey);
-    return at < 0 ? -1 : Math.floor(at / columns);
-  }, [items, keyOf, keepKey, columns]);
+  const rowOfKey = useMemo(() => {
+    const rows = new Map<string, number>();
+    items.forEach((item, at) => rows.set(keyOf(item), Math.floor(at / columns)));
+    return rows;
+  }, [items, keyOf, columns]);
+  const rowOf = useRef(rowOfKey);
+  rowOf.current = rowOfKey;
 
   // The grid's width sets the columns; its top within the pane's content moves when what is above
   // it changes, so both are read after every render and set only when they changed.
@@ -101,13 +108,10 @@ function LongCardGrid<T>({
     return () => observer.disconnect();
   }, []);
 
-  const kept = useRef(keptRow);
-  kept.current = keptRow;
   const virtualizer = useVirtualizer<HTMLElement, HTMLDivElement>({
     count: rowCount,
     getScrollElement: () => scroller,
     estimateSize: () => ROW_ESTIMATE,
-    getItemKey: (row) => keyOf(items[row * columns]),
     gap: GAP,
     overscan: 4,
     scrollMargin: margin,
@@ -117,15 +121,38 @@ function LongCardGrid<T>({
         cb(rect.height > 0 ? rect : { width: rect.width, height: window.innerHeight }),
       ),
     rangeExtractor: (range: Range) => {
-      const rows = new Set(defaultRangeExtractor(range));
-      for (const row of [kept.current, focusedRow.current])
-        if (row >= 0 && row < range.count) rows.add(row);
-      return [...rows].sort((a, b) => a - b);
+      const drawn = defaultRangeExtractor(range);
+      let first = drawn[0] ?? 0;
+      let last = drawn[drawn.length - 1] ?? -1;
+      const focused =
+        focusedKey.current === null ? undefined : rowOf.current.get(focusedKey.current);
+      if (
+        focused !== undefined &&
+        focused >= first - FOCUS_REACH &&
+        focused <= last + FOCUS_REACH
+      ) {
+        first = Math.min(first, focused);
+        last = Math.max(last, focused);
+      }
+      return Array.from({ length: last - first + 1 }, (_, i) => first + i);
     },
   });
 
-  const rowOf = (target: EventTarget) =>
-    Number((target as Element).closest("[data-grid-row]")?.getAttribute("data-grid-row") ?? -1);
+  const revealRow = revealKey === undefined ? undefined : rowOfKey.get(revealKey);
+  useLayoutEffect(() => {
+    if (revealRow !== undefined && scroller)
+      virtualizer.scrollToIndex(revealRow, { align: "auto" });
+    // Only when the card to show or its pane changes, not when its row moves.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [revealKey, scroller]);
+
+  const rows = virtualizer.getVirtualItems();
+  const top = rows.length > 0 ? rows[0].start - margin : 0;
+  const firstRow = rows.length > 0 ? rows[0].index : 0;
+  const drawn =
+    rows.length > 0
+      ? items.slice(firstRow * columns, (rows[rows.length - 1].index + 1) * columns)
+      : [];
 
   return (
     <div
@@ -133,27 +160,38 @@ function LongCardGrid<T>({
       className="relative"
       style={{ height: virtualizer.getTotalSize() }}
       onFocus={(event) => {
-        focusedRow.current = rowOf(event.target);
+        focusedKey.current =
+          (event.target as Element).closest("[data-card-key]")?.getAttribute("data-card-key") ??
+          null;
       }}
       onBlur={(event) => {
         if (!event.currentTarget.contains(event.relatedTarget as Node | null))
-          focusedRow.current = -1;
+          focusedKey.current = null;
       }}
     >
-      {virtualizer.getVirtualItems().map((row) => (
-        <div
-          key={row.key}
-          ref={virtualizer.measureElement}
-          data-index={row.index}
-          data-grid-row={row.index}
-          className="absolute inset-x-0 top-0"
-          style={{ transform: `translateY(${row.start - margin}px)` }}
-        >
-          <CardGrid stacked={stacked}>
-            {items.slice(row.index * columns, (row.index + 1) * columns).map(card)}
-          </CardGrid>
-        </div>
-      ))}
+      <div
+        className="absolute inset-x-0 grid gap-3"
+        style={{
+          top,
+          gridTemplateColumns: stacked ? "minmax(0, 1fr)" : `repeat(${columns}, minmax(0, 1fr))`,
+        }}
+      >
+        {drawn.map((item, at) => {
+          const key = keyOf(item);
+          const first = at % columns === 0;
+          return (
+            <div
+              key={key}
+              data-card-key={key}
+              className="flex flex-col"
+              ref={first ? virtualizer.measureElement : undefined}
+              data-index={first ? firstRow + at / columns : undefined}
+            >
+              {card(item)}
+            </div>
+          );
+        })}
+      </div>
     </div>
   );
 }
