@@ -39,7 +39,7 @@ export async function invokeMany(browser, calls, parallel = 16) {
 // milliseconds until the page shows `what` ([kind, value]) in a drawn frame: the heading
 // "title"; the first block of a page, whose text begins with "block"; the message whose text
 // begins with "newest", last in the thread's list and in its view; "drawn" with [css, prefix]: any
-// element matching css, of some height, whose text begins with prefix.
+// element matching css, of some height, whose text or aria-label begins with prefix.
 export async function timeClick(browser, selector, name, what) {
   const answer = await browser.executeAsync(
     (css, wanted, [kind, value], done) => {
@@ -55,7 +55,9 @@ export async function timeClick(browser, selector, name, what) {
           const [css, prefix] = value;
           return [...document.querySelectorAll(css)].some(
             (element) =>
-              element.getBoundingClientRect().height > 0 && element.textContent.trim().startsWith(prefix),
+              element.getBoundingClientRect().height > 0 &&
+              (element.textContent.trim().startsWith(prefix) ||
+                (element.getAttribute("aria-label") ?? "").startsWith(prefix)),
           );
         }
         if (kind === "block") {
@@ -125,7 +127,12 @@ export async function timeKey(browser, key, what) {
       }
       const poll = () => {
         if (shown()) return done({ ok: performance.now() - start });
-        if (performance.now() - start > 300000) return done({ err: `not shown after ${chord}: ${kind} ${value}` });
+        if (performance.now() - start > 60000) {
+          const seen = drawn(value[0])[0];
+          return done({
+            err: `not shown after ${chord}: ${kind} ${value}; first seen: ${seen?.getAttribute("aria-label") ?? seen?.textContent}; field: ${target.value}`,
+          });
+        }
         requestAnimationFrame(poll);
       };
       requestAnimationFrame(poll);

@@ -10,10 +10,12 @@ import { invokeMany, report, timeClick, timeKey } from "./bench-lib.mjs";
 import { clickNamed, launchReady, sleep, waitFor, waitForMainFrame } from "./lib.mjs";
 
 const ROUNDS = Number(process.env.ORDELIN_BENCH_ROUNDS ?? 5);
-const DEADLINES = { large: 2000, small: 20 };
-const TOPICS = { large: 500, small: 10 };
+// ORDELIN_BENCH_SCALE below 1 makes the large sets smaller, for trying the script out.
+const SCALE = Number(process.env.ORDELIN_BENCH_SCALE ?? 1);
+const DEADLINES = { large: Math.round(2000 * SCALE), small: 20 };
+const TOPICS = { large: Math.round(500 * SCALE), small: 10 };
 // Pages, meetings and deadlines over five projects.
-const RECORDS = { large: 10000, small: 100 };
+const RECORDS = { large: Math.round(10000 * SCALE), small: 100 };
 const PROJECTS = 5;
 
 const WORDS = "plan budget meeting review launch design travel costs notes".split(" ");
@@ -58,7 +60,7 @@ async function listScreens() {
           {
             projectId: project.id,
             name: `Deadline ${pad(i + 1)} ${i % 10 === 9 ? "quarterly " : ""}${words(i)}`,
-            dateIso: day(i % 900),
+            dateIso: day(i),
             description: i % 3 ? "" : `Notes on ${words(i + 1)}`,
           },
         ]),
