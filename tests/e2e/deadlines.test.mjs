@@ -9,7 +9,7 @@ import { execFile } from 'node:child_process';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { launch, sleep, waitFor } from './lib.mjs';
+import { clickNamed, launch, sleep, waitFor, waitForMainFrame } from './lib.mjs';
 
 const run = promisify(execFile);
 const SHOTS = process.env.ORDELIN_E2E_SHOTS;
@@ -226,7 +226,13 @@ describe('deadlines and reminders in the window', () => {
     await browser.refresh();
     await waitFor(() => browser.execute(() => typeof window.__ordelin === 'object' && document.readyState === 'complete'));
     await app.instance.invoke('needs_migration');
-    await clickButton(browser, 'Long');
+    await waitForMainFrame(browser);
+    await waitFor(() =>
+      clickNamed(browser, 'section[aria-label="Projects"] button', 'Long', { prefix: true }).then(
+        () => true,
+        () => false,
+      ),
+    );
     await (await browser.$('//div[@aria-label="Long sections"]//button[contains(., "Deadlines")]')).click();
     await (await browser.$(`button[aria-label="${name(1)}"]`)).waitForExist({ timeout: 15000 });
     const drawn = () => browser.execute(() => document.querySelectorAll('[data-testid="screen-deadlines"] button[aria-pressed]').length);

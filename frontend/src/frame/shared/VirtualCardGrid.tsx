@@ -113,7 +113,7 @@ function LongCardGrid<T>({
     getScrollElement: () => scroller,
     estimateSize: () => ROW_ESTIMATE,
     gap: GAP,
-    overscan: 4,
+    overscan: 2,
     scrollMargin: margin,
     // Where the pane has no layout of its own (no style sheet), the window's height stands in.
     observeElementRect: (instance, cb) =>
