@@ -34,15 +34,12 @@ ServiceResult<std::vector<domain::WikiPage>> list_with_nodes(const Service& serv
   auto listed = service.repositories().wiki().list(project_id);
   if (!listed)
     return store_failure(std::move(listed.error()));
-  std::vector<domain::WikiPage> out;
-  out.reserve(listed->size());
-  for (const domain::WikiPage& page : *listed) {
-    auto full = service.repositories().wiki().get(page.id);
-    if (!full)
-      return store_failure(std::move(full.error()));
-    out.push_back(std::move(*full));
-  }
-  return out;
+  std::vector<std::string> ids;
+  ids.reserve(listed->size());
+  for (domain::WikiPage& page : *listed)
+    ids.push_back(std::move(page.id));
+  // Each page got again by its id, as one read.
+  return from_store(service.repositories().wiki().get_each(ids));
 }
 
 ServiceResult<domain::WikiPage> get(const Service& service, std::string_view id) {

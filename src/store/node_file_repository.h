@@ -12,6 +12,8 @@
 // give NotFound with no file-system call. Safe from any number of threads.
 
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +42,9 @@ class NodeFileRepository final : public NodeRepository<Record> {
   StoreResult<Record> get(std::string_view id) const override;
   // As `list`, each record whole as its listed file holds it.
   StoreResult<std::vector<Record>> list_whole(std::string_view project_id) const override;
+  // As `get` of each id in turn, under one hold of the lock, the project
+  // folders and each project's kind folder listed once for all ids.
+  StoreResult<std::vector<Record>> get_each(std::span<const std::string> ids) const override;
   // Fills an empty id, stamps createdAt = updatedAt, makes the folder (Io
   // with its path) and writes the file; a record of the same id is replaced.
   StoreResult<Record> create(Record record) const override;
