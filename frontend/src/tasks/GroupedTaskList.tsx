@@ -13,7 +13,7 @@ import {
 } from "./queries";
 import { groupTasks, hiddenSuffix, UNGROUPED } from "./sectionModel";
 import { SortableTaskList } from "./SortableTaskList";
-import type { TaskFacts } from "./taskMeta";
+import type { TaskFactsLookup } from "./taskMeta";
 
 const NO_GROUPS: TaskGroupModel[] = [];
 
@@ -21,7 +21,7 @@ export interface GroupedTaskListProps {
   tasks: readonly TaskModel[];
   /** The scope's project, or the empty text in the personal view. */
   projectId: string;
-  facts: ReadonlyMap<string, TaskFacts>;
+  facts: TaskFactsLookup;
   openedId: string | null;
   empty: string;
 }
@@ -152,7 +152,7 @@ function GroupBucket({
 }: {
   group: TaskGroupModel | null;
   tasks: readonly TaskModel[];
-  facts: ReadonlyMap<string, TaskFacts>;
+  facts: TaskFactsLookup;
   openedId: string | null;
 }) {
   const [open, setOpen] = useState(true);

@@ -1,16 +1,19 @@
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { ChevronRight } from "lucide-react";
 import { EmptyState } from "../controls/Controls";
 import { joinClasses } from "../frame/shared/classes";
 import { CLICK_UNIT, useSteadyClicks } from "../frame/shared/steadyClicks";
 import { sectionTone, statusToneStyles } from "./model";
 import { visibleCount, type StatusSectionData } from "./sectionModel";
-import { PlainTaskList, SortableTaskList } from "./SortableTaskList";
-import type { TaskFacts } from "./taskMeta";
+import { PlainTaskList, SortableTaskList, type Revealer } from "./SortableTaskList";
+import type { TaskFactsLookup } from "./taskMeta";
+
+/** Up to this many rows a section draws them all; a longer one mounts those near the view. */
+const DRAWN_WHOLE = 100;
 
 export interface StatusSectionProps {
   section: StatusSectionData;
-  facts: ReadonlyMap<string, TaskFacts>;
+  facts: TaskFactsLookup;
   openedId: string | null;
   /** The task just added: its section shows it, open and scrolled to. */
   revealId: string | null;
@@ -32,6 +35,7 @@ export function StatusSection({
   const [showAll, setShowAll] = useState(false);
   const focusFrom = useRef<number | null>(null);
   const titles = useRef(new Map<string, HTMLButtonElement | null>());
+  const revealer = useRef<Revealer | null>(null);
 
   // Opening a task of a section the user has closed opens the section again; so does adding one.
   const lastOpened = useRef(openedId);
@@ -49,24 +53,37 @@ export function StatusSection({
       return;
     }
     revealed.current = revealId;
-    titles.current.get(revealId)?.closest("li")?.scrollIntoView({ block: "nearest" });
+    revealer.current?.(revealId);
   }, [revealId, revealIndex, override]);
 
   const defaultOpen = isDone ? holdsOpened || onlySection : true;
   const open = override ?? defaultOpen;
   const shown = visibleCount(section.tasks.length, showAll, Math.max(openedIndex, revealIndex));
-  const rows = section.tasks.slice(0, shown);
+  const rows = useMemo(() => section.tasks.slice(0, shown), [section.tasks, shown]);
   const hidden = section.tasks.length - shown;
 
   useEffect(() => {
     if (focusFrom.current === null) return;
     const first = section.tasks[focusFrom.current];
     focusFrom.current = null;
-    if (first) titles.current.get(first.id)?.focus();
+    if (!first) return;
+    // A long list mounts only the rows near the view: the row is brought there first.
+    const title = titles.current.get(first.id);
+    if (title) title.focus();
+    else revealer.current?.(first.id, () => titles.current.get(first.id)?.focus());
   });
 
-  const titleRef = (id: string) => (el: HTMLButtonElement | null) => {
-    titles.current.set(id, el);
+  // One ref callback per task, kept, so that a row not otherwise changed is not drawn again.
+  const titleRefs = useRef(new Map<string, (el: HTMLButtonElement | null) => void>());
+  const titleRef = (id: string) => {
+    let ref = titleRefs.current.get(id);
+    if (!ref) {
+      ref = (el) => {
+        titles.current.set(id, el);
+      };
+      titleRefs.current.set(id, ref);
+    }
+    return ref;
   };
   const List = isDone ? PlainTaskList : SortableTaskList;
   const toneStyle = statusToneStyles[sectionTone(section.key)];
@@ -93,7 +110,14 @@ export function StatusSection({
       </button>
       {open && (
         <div className="overflow-hidden rounded-xl border border-neutral-800">
-          <List tasks={rows} facts={facts} openedId={openedId} titleRef={titleRef} />
+          <List
+            tasks={rows}
+            facts={facts}
+            openedId={openedId}
+            titleRef={titleRef}
+            revealer={revealer}
+            virtual={rows.length > DRAWN_WHOLE}
+          />
           {hidden > 0 && (
             <button
               type="button"
@@ -115,7 +139,7 @@ export function StatusSection({
 
 export interface StatusTaskListProps {
   sections: StatusSectionData[];
-  facts: ReadonlyMap<string, TaskFacts>;
+  facts: TaskFactsLookup;
   openedId: string | null;
   revealId?: string | null;
   scopeKey: string;

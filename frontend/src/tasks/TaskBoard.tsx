@@ -43,16 +43,20 @@ import { statusToneStyles, type BuiltinStatus, type TaskModel } from "./model";
 import { useMoveTask, useSetBuiltinStatus } from "./queries";
 import { visibleCount } from "./sectionModel";
 import { useVirtualRows } from "./virtualRows";
-import type { TaskFacts } from "./taskMeta";
+import type { TaskFacts, TaskFactsLookup } from "./taskMeta";
+import { sameEntries, sameFacts } from "./sameProps";
 import { DeleteTaskButton, ProjectLabel, StatusCircleButton, TaskMetaChips } from "./TaskRow";
 
 export interface TaskBoardProps {
   tasks: readonly TaskModel[];
-  facts: ReadonlyMap<string, TaskFacts>;
+  facts: TaskFactsLookup;
   openedId: string | null;
   /** The section's message over the board, or null. */
   message: string | null;
 }
+
+// A card of one line; a card with chips or a long title is measured when it is drawn.
+const cardHeight = () => 44;
 
 // The done column keeps its order by end date: its cards do not make room while one passes.
 const noReordering: SortingStrategy = () => null;
@@ -145,7 +149,7 @@ function BoardColumn({
   receiving,
 }: {
   column: BoardColumnData;
-  facts: ReadonlyMap<string, TaskFacts>;
+  facts: TaskFactsLookup;
   openedId: string | null;
   dragged: string | null;
   receiving: boolean;
@@ -166,9 +170,9 @@ function BoardColumn({
   const draggedIndex = dragged === null ? -1 : items.indexOf(dragged);
   const { listRef, virtualizer } = useVirtualRows({
     count: cards.length,
-    keyAt: (index) => items[index],
+    keys: items,
     keepIndex: draggedIndex,
-    estimate: 64,
+    estimate: cardHeight,
     gap: 8,
   });
   const margin = virtualizer.options.scrollMargin;
@@ -357,32 +361,6 @@ const HandledCard = memo(
     a.handleRef === b.handleRef &&
     sameEntries(a.handleProps, b.handleProps),
 );
-
-function sameEntries(a: object, b: object): boolean {
-  const x = a as Record<string, unknown>;
-  const y = b as Record<string, unknown>;
-  const keys = Object.keys(x);
-  return keys.length === Object.keys(y).length && keys.every((k) => x[k] === y[k]);
-}
-
-// Facts are worked out afresh for every task whenever the task list changes; equal facts draw the
-// same card.
-function sameFacts(a: TaskFacts, b: TaskFacts): boolean {
-  return (
-    a === b ||
-    (a.tone === b.tone &&
-      a.customLabel === b.customLabel &&
-      a.blocked === b.blocked &&
-      a.due?.label === b.due?.label &&
-      a.due?.overdue === b.due?.overdue &&
-      a.project?.name === b.project?.name &&
-      a.project?.colorKey === b.project?.colorKey &&
-      a.project?.known === b.project?.known &&
-      a.checklist?.done === b.checklist?.done &&
-      a.checklist?.total === b.checklist?.total &&
-      a.checklist?.complete === b.checklist?.complete)
-  );
-}
 
 export function TaskCard({
   task,

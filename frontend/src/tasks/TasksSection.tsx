@@ -13,15 +13,16 @@ import { useSectionSearch } from "../controls/hooks";
 import { AddTaskBox } from "./AddTaskBox";
 import { GroupedTaskList } from "./GroupedTaskList";
 import { useTasksLayout } from "./layoutStore";
-import { LIST_DEFAULTS, resolveTaskStatus, VIEWS, viewMatches, type TaskView } from "./model";
+import { LIST_DEFAULTS, resolveTaskStatus, viewMatches } from "./model";
 import { useAllTasks, useStatuses } from "./queries";
 import {
   clampTaskPanelWidth,
   boardMessage,
   emptyMessage,
+  incrementalTaskSearch,
   scopeTasks,
-  searchTasks,
   statusSections,
+  viewCounts,
 } from "./sectionModel";
 import { StatusTaskList } from "./StatusTaskList";
 import { TaskBoard } from "./TaskBoard";
@@ -47,20 +48,20 @@ export function TasksSection() {
   const statusList = useMemo(() => statuses.data ?? [], [statuses.data]);
   const all = useMemo(() => tasks.data ?? [], [tasks.data]);
   const scoped = useMemo(() => scopeTasks(all, projectId), [all, projectId]);
-  const searched = useMemo(() => searchTasks(scoped, search), [scoped, search]);
+  // Each key narrows the list it narrowed before, when the text only grew.
+  const [narrow] = useState(incrementalTaskSearch);
+  const searched = useMemo(() => narrow(scoped, search), [narrow, scoped, search]);
   const shown = useMemo(
     () => searched.filter((t) => viewMatches(settings.view, t.doneAt !== null)),
     [searched, settings.view],
   );
-  const counts = useMemo(() => {
-    const result = {} as Record<TaskView, number>;
-    for (const view of VIEWS)
-      result[view] = searched.filter((t) => viewMatches(view, t.doneAt !== null)).length;
-    return result;
-  }, [searched]);
-  const opened = scoped.find((t) => t.id === selectedTaskId) ?? null;
+  const counts = useMemo(() => viewCounts(searched), [searched]);
+  const opened = useMemo(
+    () => scoped.find((t) => t.id === selectedTaskId) ?? null,
+    [scoped, selectedTaskId],
+  );
 
-  const facts = useTaskMeta(searched, projectId === null);
+  const facts = useTaskMeta(projectId === null);
 
   const sections = useMemo(
     () => statusSections(shown, statusList, (t) => resolveTaskStatus(t, statusList).key),

@@ -112,6 +112,42 @@ export function searchTasks(tasks: readonly TaskModel[], search: string): TaskMo
   return tasks.filter((t) => t.title.toLowerCase().includes(needle));
 }
 
+/**
+ * A search that remembers its last answer: a text that holds the last one (a key typed at its end,
+ * say) filters only the tasks that last one kept, and a task's lower-cased title is made once.
+ */
+export function incrementalTaskSearch(): (
+  tasks: readonly TaskModel[],
+  search: string,
+) => readonly TaskModel[] {
+  const lowered = new WeakMap<TaskModel, string>();
+  const lower = (task: TaskModel) => {
+    let title = lowered.get(task);
+    if (title === undefined) {
+      title = task.title.toLowerCase();
+      lowered.set(task, title);
+    }
+    return title;
+  };
+  let last: { tasks: readonly TaskModel[]; needle: string; found: readonly TaskModel[] } | null =
+    null;
+  return (tasks, search) => {
+    const needle = search.toLowerCase();
+    const from =
+      last !== null && last.tasks === tasks && needle.includes(last.needle) ? last.found : tasks;
+    const found = needle === "" ? tasks : from.filter((t) => lower(t).includes(needle));
+    last = { tasks, needle, found };
+    return found;
+  };
+}
+
+/** How many tasks each view shows. */
+export function viewCounts(tasks: readonly TaskModel[]): Record<TaskView, number> {
+  let done = 0;
+  for (const task of tasks) if (task.doneAt !== null) done++;
+  return { open: tasks.length - done, done, all: tasks.length };
+}
+
 export function scopeTasks(tasks: readonly TaskModel[], projectId: string | null): TaskModel[] {
   return projectId === null ? [...tasks] : tasks.filter((t) => t.projectId === projectId);
 }

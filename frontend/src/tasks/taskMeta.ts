@@ -146,6 +146,33 @@ export function taskMeta(task: TaskModel, inputs: MetaInputs): TaskFacts {
   return factsOf(task, inputs, lookupsOf(inputs));
 }
 
+/** The facts of a task by its id, as the rows ask for them. */
+export type TaskFactsLookup = Pick<ReadonlyMap<string, TaskFacts>, "get">;
+
+// A long list draws only the rows near the view: their facts are worked out when a row first asks
+// for them and kept while the lists they come from stay the same.
+export function lazyTaskMeta(
+  inputs: Omit<MetaInputs, "byId">,
+  all: readonly TaskModel[],
+): TaskFactsLookup {
+  let full: MetaInputs | undefined;
+  let lookups: Lookups | undefined;
+  const facts = new Map<string, TaskFacts>();
+  return {
+    get(id: string) {
+      const known = facts.get(id);
+      if (known) return known;
+      full ??= { ...inputs, byId: new Map(all.map((t) => [t.id, t])) };
+      const task = full.byId.get(id);
+      if (!task) return undefined;
+      lookups ??= lookupsOf(full);
+      const made = factsOf(task, full, lookups);
+      facts.set(id, made);
+      return made;
+    },
+  };
+}
+
 export function taskMetaMap(
   tasks: readonly TaskModel[],
   inputs: Omit<MetaInputs, "byId">,

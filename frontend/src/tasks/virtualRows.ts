@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef, useState } from "react";
+import { useCallback, useLayoutEffect, useState } from "react";
 import {
   defaultRangeExtractor,
   observeElementRect,
@@ -23,22 +23,32 @@ export function scrollParent(el: HTMLElement | null): HTMLElement | null {
 
 export interface VirtualRowsOptions {
   count: number;
-  keyAt: (index: number) => string;
+  /** The ids of the list, in its order (at least `count` of them). */
+  keys: readonly string[];
   /** The index that must stay mounted (the dragged row), or -1. */
   keepIndex: number;
-  estimate: number;
+  /** The height an item not yet measured is taken to have; a function that stays the same. */
+  estimate: (index: number) => number;
   gap: number;
 }
 
-export function useVirtualRows({ count, keyAt, keepIndex, estimate, gap }: VirtualRowsOptions): {
+// Where the pane has no layout of its own (no style sheet), the window's height stands in.
+function windowHeightStandsIn(
+  instance: Virtualizer<HTMLElement, Element>,
+  cb: (rect: { width: number; height: number }) => void,
+) {
+  return observeElementRect(instance, (rect) =>
+    cb(rect.height > 0 ? rect : { width: rect.width, height: window.innerHeight }),
+  );
+}
+
+export function useVirtualRows({ count, keys, keepIndex, estimate, gap }: VirtualRowsOptions): {
   listRef: (el: HTMLElement | null) => void;
   virtualizer: Virtualizer<HTMLElement, Element>;
 } {
   const [list, setList] = useState<HTMLElement | null>(null);
   const [scroller, setScroller] = useState<HTMLElement | null>(null);
   const [margin, setMargin] = useState(0);
-  const keep = useRef(keepIndex);
-  keep.current = keepIndex;
 
   // The list's top within the pane's content moves when what is above it grows or shrinks, so it
   // is read after every render; it is set only when it changed.
@@ -53,28 +63,30 @@ export function useVirtualRows({ count, keyAt, keepIndex, estimate, gap }: Virtu
     if (Math.abs(top - margin) > 0.5) setMargin(top);
   });
 
-  const virtualizer = useVirtualizer<HTMLElement, Element>({
-    count,
-    getScrollElement: () => scroller,
-    estimateSize: () => estimate,
-    getItemKey: keyAt,
-    gap,
-    overscan: 8,
-    scrollMargin: margin,
-    // Where the pane has no layout of its own (no style sheet), the window's height stands in.
-    observeElementRect: (instance, cb) =>
-      observeElementRect(instance, (rect) =>
-        cb(rect.height > 0 ? rect : { width: rect.width, height: window.innerHeight }),
-      ),
-    rangeExtractor: (range: Range) => {
+  // Every item's place is worked out again when one of these changes: they change only with the
+  // list, not with each drawing of it.
+  const getItemKey = useCallback((index: number) => keys[index], [keys]);
+  const keptIndexToo = useCallback(
+    (range: Range) => {
       const indexes = defaultRangeExtractor(range);
-      const at = keep.current;
-      if (at >= 0 && at < range.count && !indexes.includes(at)) {
-        indexes.push(at);
+      if (keepIndex >= 0 && keepIndex < range.count && !indexes.includes(keepIndex)) {
+        indexes.push(keepIndex);
         indexes.sort((a, b) => a - b);
       }
       return indexes;
     },
+    [keepIndex],
+  );
+  const virtualizer = useVirtualizer<HTMLElement, Element>({
+    count,
+    getScrollElement: () => scroller,
+    estimateSize: estimate,
+    getItemKey,
+    gap,
+    overscan: 8,
+    scrollMargin: margin,
+    observeElementRect: windowHeightStandsIn,
+    rangeExtractor: keptIndexToo,
   });
   return { listRef: setList, virtualizer };
 }
