@@ -4,7 +4,8 @@
 // as files of an earlier session have), each beside its floor in the same run
 // (bench/side_by_side.h):
 //   list_tasks            10,000 tasks read, ordered, converted and written as one answer;
-//                         floor: listing the tasks folder and reading every file;
+//                         floor: listing the tasks folder and reading every file
+//                         (bench/list_read_floor.h);
 //   create_task           one new task beside 2,000 and beside 20,000: the last position found
 //                         among the tasks, then one synced file replacement; floor: one
 //                         fs::write_atomic of a file of the same size in the same folder;
@@ -32,6 +33,7 @@
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
 #include "commands/state.h"
+#include "list_read_floor.h"
 #include "null_hosts.h"
 #include "side_by_side.h"
 #include "store/codec/record_writer.h"
@@ -175,24 +177,19 @@ void BM_ListTasks(benchmark::State& state) {
   const std::string tasks = folder.tasks_folder();
   (void)folder.call("list_tasks", "{}");  // the store's first reading of the files
   std::size_t bytes = 0;
-  bench::side_by_side(
-      state, {.floor =
-                  [&] {
-                    auto names = store::fs::list_json_names(tasks);
-                    if (!names || !*names || (*names)->size() != static_cast<std::size_t>(count))
-                      return false;
-                    std::size_t read = 0;
-                    for (const std::string& path : **names)
-                      read += store::fs::read_file(path).value_or("").size();
-                    benchmark::DoNotOptimize(read);
-                    return true;
-                  },
-              .measure =
-                  [&] {
-                    commands::Answer answer = folder.call("list_tasks", "{}");
-                    bytes = answer ? answer->size() : 0;
-                    return answer.has_value();
-                  }});
+  bench::side_by_side(state, {.floor =
+                                  [&] {
+                                    bench::FloorRead read;
+                                    const bool done = bench::list_and_read(tasks, read);
+                                    benchmark::DoNotOptimize(read);
+                                    return done && read.files == static_cast<std::size_t>(count);
+                                  },
+                              .measure =
+                                  [&] {
+                                    commands::Answer answer = folder.call("list_tasks", "{}");
+                                    bytes = answer ? answer->size() : 0;
+                                    return answer.has_value();
+                                  }});
   state.counters["answer_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_ListTasks)->Arg(10000)->Iterations(15)->Unit(benchmark::kMillisecond)->UseManualTime();

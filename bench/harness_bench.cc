@@ -1,9 +1,13 @@
-// The task commands as a caller outside the program meets them: through one warm ordelin-harness
+// The commands as a caller outside the program meets them: through one warm ordelin-harness
 // process, from the line written to its input to the last byte of its answer read from its
 // output (the dispatcher, the answer's encoding and its sending included), each beside its floor
-// in the same run (bench/side_by_side.h). The tasks are written straight to their files before
+// in the same run (bench/side_by_side.h). The records are written straight to their files before
 // the harness starts, and left to settle as files of an earlier session have.
-//   ListTasks/10000      list_tasks; floor: listing the tasks folder and reading every file;
+//   List/<command>/<n>   every list command over n records of the kind it answers, at the sizes
+//                        a long-used data folder reaches (list_cases() below); floor: listing the
+//                        folders that hold those records and reading every file
+//                        (bench/list_read_floor.h). The first call, untimed, is the store's
+//                        first reading of the files.
 //   CreateTask/2000, /20000
 //                        create_task beside that many tasks; floor: one fs::write_atomic of a
 //                        file of a task's size in the same folder. The two sizes side by side
@@ -22,13 +26,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "demo/content_builders.h"
+#include "list_read_floor.h"
 #include "side_by_side.h"
 #include "store/codec/record_writer.h"
+#include "store/day.h"
 #include "store/fs.h"
 #include "store/record_memory.h"
 #include "store/records.h"
@@ -37,10 +45,39 @@ extern char** environ;
 
 namespace {
 
-std::string task_id(int i) {
-  char id[32];
-  std::snprintf(id, sizeof id, "task-%05d", i);
+using gocompat::json::GoAny;
+using gocompat::json::GoAnyArray;
+using gocompat::json::GoAnyMap;
+using gocompat::json::GoTime;
+
+// "{prefix}-{i}", the number zero-padded to five digits.
+std::string numbered(std::string_view prefix, int i) {
+  char id[64];
+  std::snprintf(id, sizeof id, "%.*s-%05d", static_cast<int>(prefix.size()), prefix.data(), i);
   return id;
+}
+
+std::string task_id(int i) {
+  return numbered("task", i);
+}
+
+GoTime instant(int i) {
+  return {1714521600 + i, 0, 7200};
+}
+
+// The block and content group of a content owner, holding a heading and `paragraphs`
+// paragraphs of a sentence or two each.
+domain::NodeList written_content(std::string_view id, service::ContextType context, int paragraphs,
+                                 const GoTime& at) {
+  GoAnyArray nodes;
+  nodes.push_back(demo::heading_node(2, "A heading of a few words"));
+  for (int k = 0; k < paragraphs; ++k)
+    nodes.push_back(demo::paragraph_node(
+        {demo::text_node("A paragraph that says what this is about, in a sentence or two of "
+                         "ordinary length, with "),
+         demo::marked_text_node("a marked phrase", demo::Mark::Bold),
+         demo::text_node(" in the middle of it.")}));
+  return demo::context_content(id, context, std::move(nodes), at);
 }
 
 // A task as the program typically writes one: a title, a priority, a three-item checklist and
@@ -59,31 +96,180 @@ domain::Task sample_task(int i) {
   node.type = "urn:qd:node:paragraph";
   node.context_id = task.id;
   node.context_type = "task";
-  node.content = gocompat::json::GoAnyMap{
-      {"text", gocompat::json::GoAny("A paragraph that says what the task is about, in a "
-                                     "sentence or two of ordinary length.")}};
+  node.content = GoAnyMap{{"text", GoAny("A paragraph that says what the task is about, in a "
+                                         "sentence or two of ordinary length.")}};
   task.nodes.push_back(std::move(node));
-  task.created_at = {1714521600 + i, 0, 7200};
+  task.created_at = instant(i);
   task.updated_at = task.created_at;
   return task;
 }
 
-// A home of its own with `count` tasks in its data folder, and one harness process over it.
-class HarnessOverTasks {
+domain::Project sample_project(std::string id, int i) {
+  domain::Project project;
+  project.name = "Project " + std::to_string(i) + " of the company";
+  project.sections = std::vector<std::string>{"wiki", "tasks", "meetings", "topics"};
+  project.nodes = written_content(id, service::ContextType::Project, 2, instant(i));
+  project.id = std::move(id);
+  project.created_at = instant(i);
+  project.updated_at = project.created_at;
+  return project;
+}
+
+// Pages in a tree: fifty at the top, every other page under one of them.
+domain::WikiPage sample_page(int i) {
+  domain::WikiPage page;
+  page.id = numbered("page", i);
+  page.project_id = "p1";
+  if (i >= 50)
+    page.parent_page_id = numbered("page", i % 50);
+  page.title = "Page " + std::to_string(i) + " about one part of the work";
+  page.position = 1024 * (i / 50 + 1);
+  page.created_at = instant(i);
+  page.updated_at = page.created_at;
+  page.nodes = written_content(page.id, service::ContextType::Wiki, 4, page.created_at);
+  return page;
+}
+
+domain::MeetingNote sample_meeting(int i) {
+  domain::MeetingNote note;
+  note.id = numbered("meeting", i);
+  note.project_id = "p1";
+  note.title = "Weekly meeting number " + std::to_string(i);
+  note.date = {1714521600 + 86400 * (i % 700), 0, 0};
+  note.created_at = instant(i);
+  note.updated_at = note.created_at;
+  note.nodes = written_content(note.id, service::ContextType::Meeting, 3, note.created_at);
+  return note;
+}
+
+domain::Standup sample_standup(int i) {
+  domain::Standup standup;
+  standup.id = numbered("standup", i);
+  standup.project_id = "p1";
+  standup.day = domain::day::from_go_time(GoTime{1577836800 + 86400LL * i, 0, 0});
+  standup.created_at = instant(i);
+  standup.updated_at = standup.created_at;
+  standup.nodes = written_content(standup.id, service::ContextType::Standup, 2, instant(i));
+  return standup;
+}
+
+domain::Topic sample_topic(int i) {
+  domain::Topic topic;
+  topic.id = numbered("topic", i);
+  topic.project_id = "p1";
+  topic.name = "Topic " + std::to_string(i) + " under discussion";
+  topic.description = "What the topic is about, in a sentence of ordinary length.";
+  topic.state = i % 4 == 0 ? "closed" : "open";
+  topic.resolution = i % 4 == 0 ? "Settled as the team agreed." : "";
+  topic.created_at = instant(i);
+  topic.updated_at = topic.created_at;
+  for (int k = 0; k < 2; ++k)
+    topic.links.push_back({topic.id + "-l" + std::to_string(k), topic.id,
+                           numbered("page", k + i % 50), "wiki", "A page it links to"});
+  return topic;
+}
+
+domain::Thread sample_thread(int i) {
+  return {numbered("thread", i), "topic-00000", "Thread " + std::to_string(i) + " of the topic",
+          instant(i)};
+}
+
+domain::Message sample_message(int i) {
+  return {numbered("message", i), "thread-00000",
+          "A message of a sentence or two, as people write them to each other in a thread.",
+          i % 3 == 0 ? std::optional<std::string>() : std::optional<std::string>("Ann Smith"),
+          instant(i)};
+}
+
+domain::Actor sample_actor(int i) {
+  domain::Actor actor;
+  actor.id = numbered("actor", i);
+  actor.project_id = "p1";
+  actor.name = "Person" + std::to_string(i);
+  actor.last_name = "Lastname";
+  actor.attributes = GoAnyMap{{"role", GoAny("Engineer")}, {"team", GoAny("Platform")}};
+  actor.created_at = instant(i);
+  actor.updated_at = actor.created_at;
+  return actor;
+}
+
+domain::Deadline sample_deadline(std::string project_id, int i) {
+  return {numbered("deadline", i),
+          std::move(project_id),
+          "Deadline " + std::to_string(i) + " of a milestone",
+          {1714521600 + 86400 * (i % 900), 0, 0},
+          "What has to be ready by then.",
+          i % 5 == 0,
+          instant(i)};
+}
+
+domain::Reminder sample_reminder(int i) {
+  domain::Reminder reminder;
+  reminder.id = numbered("reminder", i);
+  reminder.project_id = "p1";
+  reminder.node_id = numbered("page", i % 50) + "-cg";
+  reminder.context_id = numbered("page", i % 50);
+  reminder.context_type = "wiki";
+  reminder.message = "Remember to look at this again";
+  reminder.trigger_at = {1714521600 + 3600 * i, 0, 7200};
+  reminder.dismissed = i % 3 == 0;
+  reminder.created_at = instant(i);
+  return reminder;
+}
+
+domain::TaskGroup sample_task_group(std::string project_id, int i) {
+  return {numbered("group", i), std::move(project_id), "Group " + std::to_string(i)};
+}
+
+domain::Status sample_status(int i) {
+  return {numbered("status", i), "Status " + std::to_string(i)};
+}
+
+// Writes records into a data folder as the program would find them: "{id}.json" in a kind's
+// folder, "project.json" in a project's.
+class Seeding {
  public:
-  explicit HarnessOverTasks(int count)
-      : home_(
-            std::filesystem::temp_directory_path() /
-            ("ordelin-harness-bench-" + std::to_string(::getpid()) + "-" + std::to_string(count))) {
+  explicit Seeding(std::string data_folder) : data_(std::move(data_folder)) {}
+
+  const std::string& data_folder() const { return data_; }
+  std::string folder(std::string_view relative) const {
+    return data_ + "/" + std::string(relative);
+  }
+  // The average size of the files written.
+  std::size_t record_bytes() const { return files_ > 0 ? bytes_ / files_ : 0; }
+
+  template <class Record>
+  void put(std::string_view relative_folder, const Record& record) {
+    write(folder(relative_folder), record.id + ".json", *store::codec::to_indented_json(record));
+  }
+  // The project and its folder.
+  void project(const std::string& id, int i = 0) {
+    write(folder(id), "project.json", *store::codec::to_indented_json(sample_project(id, i)));
+  }
+
+ private:
+  void write(const std::string& folder, const std::string& name, const std::string& text) {
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/" + name) << text;
+    bytes_ += text.size();
+    ++files_;
+  }
+
+  std::string data_;
+  std::size_t bytes_ = 0;
+  std::size_t files_ = 0;
+};
+
+// A home of its own whose data folder `seed` fills, and one harness process over it.
+class Harness {
+ public:
+  Harness(std::string_view name, const std::function<void(Seeding&)>& seed)
+      : home_(std::filesystem::temp_directory_path() /
+              ("ordelin-harness-bench-" + std::to_string(::getpid()) + "-" + std::string(name))),
+        seeding_((home_ / "config/brindlecastward").string()) {
     std::filesystem::remove_all(home_);
-    std::filesystem::create_directories(tasks_folder());
-    std::size_t bytes = 0;
-    for (int i = 0; i < count; ++i) {
-      const std::string text = *store::codec::to_indented_json(sample_task(i));
-      std::ofstream(tasks_folder() + "/" + task_id(i) + ".json") << text;
-      bytes += text.size();
-    }
-    task_bytes_ = count > 0 ? bytes / static_cast<std::size_t>(count) : 0;
+    std::filesystem::create_directories(seeding_.data_folder());
+    seed(seeding_);
     ::sync();
     // Files of an earlier session: older than the time in which the store checks a kept
     // record against the file's bytes.
@@ -91,9 +277,9 @@ class HarnessOverTasks {
                                 std::chrono::milliseconds(200));
     start();
   }
-  HarnessOverTasks(const HarnessOverTasks&) = delete;
-  HarnessOverTasks& operator=(const HarnessOverTasks&) = delete;
-  ~HarnessOverTasks() {
+  Harness(const Harness&) = delete;
+  Harness& operator=(const Harness&) = delete;
+  ~Harness() {
     if (to_ >= 0)
       ::close(to_);
     if (from_ != nullptr)
@@ -105,8 +291,7 @@ class HarnessOverTasks {
   }
 
   bool ready() const { return pid_ > 0; }
-  std::string tasks_folder() const { return (home_ / "config/brindlecastward/tasks").string(); }
-  std::size_t task_bytes() const { return task_bytes_; }
+  const Seeding& seeding() const { return seeding_; }
 
   // Writes one call and reads its answer line to the end; the line's size, or 0 when the answer
   // was no {"ok": ...} or the harness went away.
@@ -150,7 +335,7 @@ class HarnessOverTasks {
   }
 
   std::filesystem::path home_;
-  std::size_t task_bytes_ = 0;
+  Seeding seeding_;
   pid_t pid_ = 0;
   int to_ = -1;
   std::FILE* from_ = nullptr;
@@ -158,45 +343,205 @@ class HarnessOverTasks {
   std::size_t capacity_ = 0;
 };
 
-void BM_ListTasks(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
-  HarnessOverTasks harness(count);
-  if (!harness.ready() || harness.call(R"({"cmd":"list_tasks"})") == 0) {
-    state.SkipWithError("no harness");
+void seed_tasks(Seeding& data, int count) {
+  for (int i = 0; i < count; ++i)
+    data.put("tasks", sample_task(i));
+}
+
+// The project p1 and `count` records of one kind in `folder` (relative to the data folder).
+template <class Make>
+void seed_in_p1(Seeding& data, std::string_view folder, int count, Make make) {
+  data.project("p1");
+  for (int i = 0; i < count; ++i)
+    data.put(folder, make(i));
+}
+
+// Nineteen more projects p2..p20 with ten pages each: a page found by its id alone is looked for
+// among all of them.
+void seed_other_projects(Seeding& data) {
+  for (int p = 2; p <= 20; ++p) {
+    const std::string project = "p" + std::to_string(p);
+    data.project(project, p);
+    for (int i = 0; i < 10; ++i) {
+      domain::WikiPage page = sample_page(p * 1000 + i);
+      page.project_id = project;
+      data.put(project + "/wiki", page);
+    }
+  }
+}
+
+// The folders whose files a list command answers, relative to the data folder; or the project
+// files of every project folder.
+struct Floor {
+  std::vector<std::string> folders;
+  bool project_files = false;
+};
+
+// One list command over a data folder of its kind's records.
+struct ListCase {
+  std::string command;                      // the command; the benchmark is List/<command>/<count>
+  int count;                                // the records the answer's folders hold
+  std::function<void(Seeding&, int)> seed;  // writes them (and what they belong to)
+  std::string args;                         // the call's arguments, as JSON
+  Floor floor;                              // the files the floor reads
+};
+
+Floor in_folder(std::string folder) {
+  return {.folders = {std::move(folder)}};
+}
+
+// The `kind` folders of the ten projects p1..p10.
+std::vector<std::string> ten_projects_folders(std::string_view kind) {
+  std::vector<std::string> folders;
+  for (int p = 1; p <= 10; ++p)
+    folders.push_back("p" + std::to_string(p) + "/" + std::string(kind));
+  return folders;
+}
+
+const std::vector<ListCase>& list_cases() {
+  static const std::vector<ListCase> cases = {
+      {"list_tasks", 10000, seed_tasks, "{}", in_folder("tasks")},
+      {"list_projects", 100,
+       [](Seeding& data, int count) {
+         for (int i = 0; i < count; ++i)
+           data.project(numbered("project", i), i);
+       },
+       "{}", Floor{.folders = {}, .project_files = true}},
+      // The project's pages among twenty projects.
+      {"list_wiki_pages", 1000,
+       [](Seeding& data, int count) {
+         seed_in_p1(data, "p1/wiki", count, sample_page);
+         seed_other_projects(data);
+       },
+       R"({"projectId":"p1"})", in_folder("p1/wiki")},
+      {"list_wiki_pages_with_nodes", 1000,
+       [](Seeding& data, int count) {
+         seed_in_p1(data, "p1/wiki", count, sample_page);
+         seed_other_projects(data);
+       },
+       R"({"projectId":"p1"})", in_folder("p1/wiki")},
+      {"list_meetings", 1000,
+       [](Seeding& data, int count) { seed_in_p1(data, "p1/meetings", count, sample_meeting); },
+       R"({"projectId":"p1"})", in_folder("p1/meetings")},
+      {"list_standups", 1000,
+       [](Seeding& data, int count) { seed_in_p1(data, "p1/standups", count, sample_standup); },
+       R"({"projectId":"p1"})", in_folder("p1/standups")},
+      {"list_topics", 500,
+       [](Seeding& data, int count) { seed_in_p1(data, "p1/topics", count, sample_topic); },
+       R"({"projectId":"p1"})", in_folder("p1/topics")},
+      {"list_threads", 200,
+       [](Seeding& data, int count) {
+         seed_in_p1(data, "p1/threads", count, sample_thread);
+         data.put("p1/topics", sample_topic(0));
+       },
+       R"({"topicId":"topic-00000"})", in_folder("p1/threads")},
+      {"list_messages", 1000,
+       [](Seeding& data, int count) {
+         seed_in_p1(data, "p1/messages", count, sample_message);
+         data.put("p1/topics", sample_topic(0));
+         data.put("p1/threads", sample_thread(0));
+       },
+       R"({"threadId":"thread-00000"})", in_folder("p1/messages")},
+      {"list_actors", 1000,
+       [](Seeding& data, int count) { seed_in_p1(data, "p1/actors", count, sample_actor); },
+       R"({"projectId":"p1"})", in_folder("p1/actors")},
+      {"list_deadlines", 2000,
+       [](Seeding& data, int count) {
+         seed_in_p1(data, "p1/deadlines", count, [](int i) { return sample_deadline("p1", i); });
+       },
+       R"({"projectId":"p1"})", in_folder("p1/deadlines")},
+      {"list_all_deadlines", 2000,
+       [](Seeding& data, int count) {
+         for (int p = 1; p <= 10; ++p) {
+           const std::string project = "p" + std::to_string(p);
+           data.project(project, p);
+           for (int i = 0; i < count / 10; ++i)
+             data.put(project + "/deadlines", sample_deadline(project, p * count + i));
+         }
+       },
+       "{}", Floor{.folders = ten_projects_folders("deadlines"), .project_files = false}},
+      {"list_reminders", 1000,
+       [](Seeding& data, int count) { seed_in_p1(data, "reminders", count, sample_reminder); },
+       "{}", in_folder("reminders")},
+      // Groups of 25 projects in the one top-level folder: a project's list reads them all.
+      {"list_task_groups", 500,
+       [](Seeding& data, int count) {
+         for (int i = 0; i < count; ++i)
+           data.put("task_groups", sample_task_group("p" + std::to_string(i % 25 + 1), i));
+       },
+       R"({"projectId":"p1"})", in_folder("task_groups")},
+      {"list_all_task_groups", 500,
+       [](Seeding& data, int count) {
+         for (int i = 0; i < count; ++i)
+           data.put("task_groups", sample_task_group("p" + std::to_string(i % 25 + 1), i));
+       },
+       "{}", in_folder("task_groups")},
+      {"list_statuses", 50,
+       [](Seeding& data, int count) {
+         for (int i = 0; i < count; ++i)
+           data.put("statuses", sample_status(i));
+       },
+       "{}", in_folder("statuses")},
+  };
+  return cases;
+}
+
+void run_list_case(benchmark::State& state, const ListCase& list) {
+  Harness harness(list.command, [&](Seeding& data) { list.seed(data, list.count); });
+  const std::string line = R"({"cmd":")" + list.command + R"(","args":)" + list.args + "}";
+  if (!harness.ready() || harness.call(line) == 0) {
+    state.SkipWithError("no harness, or the command failed");
     return;
   }
-  const std::string tasks = harness.tasks_folder();
+  const Floor& floor = list.floor;
+  std::vector<std::string> folders;
+  for (const std::string& folder : floor.folders)
+    folders.push_back(harness.seeding().folder(folder));
+  const std::string data_folder = harness.seeding().data_folder();
   std::size_t bytes = 0;
+  bench::FloorRead read;
   bench::side_by_side(
       state, {.floor =
                   [&] {
-                    auto names = store::fs::list_json_names(tasks);
-                    if (!names || !*names || (*names)->size() != static_cast<std::size_t>(count))
+                    read = {};
+                    for (const std::string& folder : folders)
+                      if (!bench::list_and_read(folder, read))
+                        return false;
+                    if (floor.project_files && !bench::list_and_read_projects(data_folder, read))
                       return false;
-                    std::size_t read = 0;
-                    for (const std::string& path : **names)
-                      read += store::fs::read_file(path).value_or("").size();
                     benchmark::DoNotOptimize(read);
-                    return true;
+                    return read.files == static_cast<std::size_t>(list.count);
                   },
               .measure =
                   [&] {
-                    bytes = harness.call(R"({"cmd":"list_tasks"})");
+                    bytes = harness.call(line);
                     return bytes > 0;
                   }});
   state.counters["answer_bytes"] = static_cast<double>(bytes);
+  state.counters["file_bytes"] = static_cast<double>(read.bytes);
 }
-BENCHMARK(BM_ListTasks)->Arg(10000)->Iterations(15)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+[[maybe_unused]] const bool kListCasesRegistered = [] {
+  for (const ListCase& list : list_cases())
+    benchmark::RegisterBenchmark(
+        ("List/" + list.command + "/" + std::to_string(list.count)).c_str(),
+        [&list](benchmark::State& state) { run_list_case(state, list); })
+        ->Iterations(15)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+  return true;
+}();
 
 void BM_CreateTask(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  HarnessOverTasks harness(count);
+  Harness harness("create-" + std::to_string(count),
+                  [&](Seeding& data) { seed_tasks(data, count); });
   if (!harness.ready() || harness.call(R"({"cmd":"list_tasks"})") == 0) {
     state.SkipWithError("no harness");
     return;
   }
-  const std::string probe = harness.tasks_folder() + "/floor-probe.bin";  // not a record file
-  const std::string probe_bytes(harness.task_bytes(), 'x');
+  const std::string probe = harness.seeding().folder("tasks") + "/floor-probe.bin";  // no record
+  const std::string probe_bytes(harness.seeding().record_bytes(), 'x');
   bench::side_by_side(
       state,
       {.floor = [&] { return store::fs::write_atomic(probe, probe_bytes).has_value(); },

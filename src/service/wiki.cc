@@ -34,15 +34,12 @@ ServiceResult<std::vector<domain::WikiPage>> list_with_nodes(const Service& serv
   auto listed = service.repositories().wiki().list(project_id);
   if (!listed)
     return store_failure(std::move(listed.error()));
-  std::vector<domain::WikiPage> out;
-  out.reserve(listed->size());
-  for (const domain::WikiPage& page : *listed) {
-    auto full = service.repositories().wiki().get(page.id);
-    if (!full)
-      return store_failure(std::move(full.error()));
-    out.push_back(std::move(*full));
-  }
-  return out;
+  std::vector<std::string> ids;
+  ids.reserve(listed->size());
+  for (domain::WikiPage& page : *listed)
+    ids.push_back(std::move(page.id));
+  // Each page got again by its id, as one read.
+  return from_store(service.repositories().wiki().get_each(ids));
 }
 
 ServiceResult<domain::WikiPage> get(const Service& service, std::string_view id) {
@@ -59,15 +56,14 @@ ServiceResult<domain::WikiPage> create(const Service& service, std::string_view 
   // one is written.
   RecordLocks::Guard guard = service.record_locks().lock(RecordKind::WikiChildren,
                                                          children_key(project_id, parent_page_id));
-  auto listed = service.repositories().wiki().list(project_id);
-  if (!listed)
-    return store_failure(std::move(listed.error()));
+  auto greatest =
+      service.repositories().wiki().greatest_sibling_position(project_id, parent_page_id);
+  if (!greatest)
+    return store_failure(std::move(greatest.error()));
+  // One past the greatest, never below 0, and the greatest itself at the top of the range.
   std::int64_t position = 0;
-  for (const domain::WikiPage& page : *listed) {
-    if (page.parent_page_id == parent_page_id && page.position >= position)
-      position = page.position == std::numeric_limits<std::int64_t>::max() ? page.position
-                                                                           : page.position + 1;
-  }
+  if (*greatest && **greatest >= 0)
+    position = **greatest == std::numeric_limits<std::int64_t>::max() ? **greatest : **greatest + 1;
   auto id = service.ids().new_id();
   if (!id)
     return store_failure(std::move(id.error()));

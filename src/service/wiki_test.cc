@@ -40,15 +40,14 @@ TEST_F(Wiki, CreateGoesAfterItsSiblings) {
   add("c0", "top0", 0);
   add("c1", "top0", 1);
   add("neg", "top7", -5);
+  add("below", "c0", -3);
   add("elsewhere", std::nullopt, 50, "other");
   // A position at the top of the range, as a hand-edited file may hold, is
-  // shared rather than overflowed.
+  // shared rather than overflowed; siblings all below 0 are followed from 0.
   add("c-top", "top7", std::numeric_limits<std::int64_t>::max());
-  const Case cases[] = {{std::nullopt, 8},
-                        {"top0", 2},
-                        {"top7", std::numeric_limits<std::int64_t>::max()},
-                        {"TOP0", 0},
-                        {"ghost", 0}};
+  const Case cases[] = {
+      {std::nullopt, 8}, {"top0", 2}, {"top7", std::numeric_limits<std::int64_t>::max()},
+      {"TOP0", 0},       {"c0", 0},   {"ghost", 0}};
   for (const Case& c : cases) {
     auto page = create(f.service, "p", c.parent, "  New page \t");
     ASSERT_TRUE(page.has_value());

@@ -15,7 +15,7 @@ StoreResult<std::vector<domain::Actor>> ActorFileRepository::list(
     std::string_view project_id) const {
   return kinds::list_in_project<domain::Actor>(kind_, kFolder, project_id,
                                                kinds::LoadPolicy::kFolderOptional,
-                                               [](domain::Actor& record) { (void)record; });
+                                               kinds::whole_record<domain::Actor>);
 }
 
 StoreResult<domain::Actor> ActorFileRepository::get(std::string_view id) const {

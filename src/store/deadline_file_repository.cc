@@ -13,8 +13,9 @@ constexpr std::string_view kFolder = "deadlines";
 
 StoreResult<std::vector<domain::Deadline>> DeadlineFileRepository::list(
     std::string_view project_id) const {
-  return kinds::list_in_project<domain::Deadline>(
-      kind_, kFolder, project_id, kinds::LoadPolicy::kFolderOptional, [](domain::Deadline&) {});
+  return kinds::list_in_project<domain::Deadline>(kind_, kFolder, project_id,
+                                                  kinds::LoadPolicy::kFolderOptional,
+                                                  kinds::whole_record<domain::Deadline>);
 }
 
 StoreResult<std::vector<domain::Deadline>> DeadlineFileRepository::list_all() const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "json/path.h"
 #include "store/codec/record_reader.h"
@@ -510,6 +511,42 @@ StoreResult<std::string> find_record_path(const std::string& data, std::string_v
   std::string name(id);
   name += ".json";
   return join_slash({data, **project, kind, name});
+}
+
+StoreResult<std::string> RecordPathFinder::path_of(std::string_view id) {
+  if (!is_plain_id(id))
+    return not_found();
+  if (!projects_) {
+    auto names = project_folder_names(data_);
+    if (!names)
+      return std::unexpected(std::move(names.error()));
+    projects_.emplace();
+    projects_->reserve(names->size());
+    for (std::string& name : *names)
+      projects_->push_back({.name = std::move(name), .listed = false, .names = std::nullopt});
+  }
+  std::string name(id);
+  name += ".json";
+  for (Project& project : *projects_) {
+    if (!project.listed) {
+      project.listed = true;
+      if (auto entries = fs::read_dir_sorted(join_slash({data_, project.name, kind_}))) {
+        project.names.emplace();
+        for (fs::FolderEntry& entry : *entries)
+          project.names->insert(std::move(entry.name));
+      } else if (fs::is_not_found(entries.error())) {
+        project.names.emplace();  // no folder of the kind: none of its files exists
+      }
+    }
+    // Only a held write can add a file that the listing did not show.
+    const bool listed = !project.names || project.names->contains(name);
+    if (!listed && held == nullptr)
+      continue;
+    std::string path = join_slash({data_, project.name, kind_, name});
+    if ((listed && fs::exists(path)) || held_file(path) != nullptr)
+      return path;
+  }
+  return not_found();
 }
 
 StoreResult<void> remove_record_file(const std::string& path) {

@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -197,6 +198,34 @@ StoreResult<std::optional<std::string>> find_project_of(const std::string& data,
 // The path of that record file; NotFound when no project holds it.
 StoreResult<std::string> find_record_path(const std::string& data, std::string_view kind,
                                           std::string_view id);
+
+// `find_record_path` for one id after another, as one step: the project
+// folders are listed at the first id and each project's `kind` folder at most
+// once, so a record found in the n-th project costs lookups in memory and one
+// query of its file, not a query per project. Each answer is the one
+// `find_record_path` gives while nothing changes in between (a file found in
+// a listing is queried before it counts, and a folder that cannot be listed
+// is queried file by file). Not for use across changes to the folders: made
+// for the ids of one read, under the kind's lock. Not thread-safe.
+class RecordPathFinder {
+ public:
+  RecordPathFinder(std::string data, std::string_view kind) : data_(std::move(data)), kind_(kind) {}
+
+  StoreResult<std::string> path_of(std::string_view id);
+
+ private:
+  // One project folder and the names in its kind folder, listed when first needed (absent when
+  // it could not be listed).
+  struct Project {
+    std::string name;
+    bool listed = false;
+    std::optional<std::unordered_set<std::string>> names;
+  };
+
+  std::string data_;
+  std::string kind_;
+  std::optional<std::vector<Project>> projects_;
+};
 
 // The record writes of one thread held back and made together
 // (Store::write_in_one_batch). While one is open on a thread, the writes of

@@ -15,6 +15,27 @@ constexpr std::string_view kFolder<domain::WikiPage> = "wiki";
 template <>
 constexpr std::string_view kFolder<domain::MeetingNote> = "meetings";
 
+// The record as lists show it: every field but the nodes, which are not copied.
+domain::WikiPage without_nodes(const domain::WikiPage& page) {
+  return {.id = page.id,
+          .project_id = page.project_id,
+          .parent_page_id = page.parent_page_id,
+          .title = page.title,
+          .position = page.position,
+          .created_at = page.created_at,
+          .updated_at = page.updated_at,
+          .nodes = {}};
+}
+domain::MeetingNote without_nodes(const domain::MeetingNote& note) {
+  return {.id = note.id,
+          .project_id = note.project_id,
+          .title = note.title,
+          .date = note.date,
+          .created_at = note.created_at,
+          .updated_at = note.updated_at,
+          .nodes = {}};
+}
+
 }  // namespace
 
 template <class Record>
@@ -22,19 +43,26 @@ StoreResult<std::vector<Record>> NodeFileRepository<Record>::list(
     std::string_view project_id) const {
   return kinds::list_in_project<Record>(kind_, kFolder<Record>, project_id,
                                         kinds::LoadPolicy::kFolderOptional,
-                                        [](Record& record) { record.nodes.clear(); });
+                                        [](const Record& record) { return without_nodes(record); });
 }
 
 template <class Record>
 StoreResult<std::vector<Record>> NodeFileRepository<Record>::list_whole(
     std::string_view project_id) const {
   return kinds::list_in_project<Record>(kind_, kFolder<Record>, project_id,
-                                        kinds::LoadPolicy::kFolderOptional, [](Record&) {});
+                                        kinds::LoadPolicy::kFolderOptional,
+                                        kinds::whole_record<Record>);
 }
 
 template <class Record>
 StoreResult<Record> NodeFileRepository<Record>::get(std::string_view id) const {
   return kinds::get_by_id<Record>(kind_, kFolder<Record>, id);
+}
+
+template <class Record>
+StoreResult<std::vector<Record>> NodeFileRepository<Record>::get_each(
+    std::span<const std::string> ids) const {
+  return kinds::get_each_by_id<Record>(kind_, kFolder<Record>, ids);
 }
 
 template <class Record>

@@ -12,6 +12,8 @@
 // give NotFound with no file-system call. Safe from any number of threads.
 
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,12 +22,24 @@
 #include "store/node_repository.h"
 #include "store/records.h"
 #include "store/store_error.h"
+#include "store/wiki_repository.h"
 
 namespace store {
 
-// Made for domain::WikiPage and domain::MeetingNote (node_file_repository.cc).
+// The interface a kind's NodeFileRepository serves.
 template <class Record>
-class NodeFileRepository final : public NodeRepository<Record> {
+struct NodeInterface {
+  using type = NodeRepository<Record>;
+};
+template <>
+struct NodeInterface<domain::WikiPage> {
+  using type = WikiRepository;
+};
+
+// Made for domain::WikiPage and domain::MeetingNote (node_file_repository.cc);
+// the wiki's own steps are WikiFileRepository's (store/wiki_file_repository.h).
+template <class Record>
+class NodeFileRepository : public NodeInterface<Record>::type {
  public:
   // REQUIRES: `kind` (folder: the data folder; with a clock) outlives this.
   explicit NodeFileRepository(const KindStore& kind) : kind_(kind) {}
@@ -40,6 +54,9 @@ class NodeFileRepository final : public NodeRepository<Record> {
   StoreResult<Record> get(std::string_view id) const override;
   // As `list`, each record whole as its listed file holds it.
   StoreResult<std::vector<Record>> list_whole(std::string_view project_id) const override;
+  // As `get` of each id in turn, under one hold of the lock, the project
+  // folders and each project's kind folder listed once for all ids.
+  StoreResult<std::vector<Record>> get_each(std::span<const std::string> ids) const override;
   // Fills an empty id, stamps createdAt = updatedAt, makes the folder (Io
   // with its path) and writes the file; a record of the same id is replaced.
   StoreResult<Record> create(Record record) const override;
@@ -53,6 +70,9 @@ class NodeFileRepository final : public NodeRepository<Record> {
   // NotFound when no project holds it or the file is gone; Io with the
   // path for any other removal failure.
   StoreResult<void> remove(std::string_view id) const override;
+
+ protected:
+  const KindStore& kind() const { return kind_; }
 
  private:
   const KindStore& kind_;

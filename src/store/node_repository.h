@@ -4,6 +4,8 @@
 // repository keeps is set out in store/repositories.h.
 
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -37,6 +39,20 @@ class NodeRepository {
     whole.reserve(listed->size());
     for (const Record& record : *listed) {
       auto full = get(record.id);
+      if (!full)
+        return std::unexpected(std::move(full.error()));
+      whole.push_back(std::move(*full));
+    }
+    return whole;
+  }
+  // `get` of each id in turn: the records in that order, or the first
+  // failure. The file repositories look at the project folders once for all
+  // of them; this default gets every id.
+  virtual StoreResult<std::vector<Record>> get_each(std::span<const std::string> ids) const {
+    std::vector<Record> whole;
+    whole.reserve(ids.size());
+    for (const std::string& id : ids) {
+      auto full = get(id);
       if (!full)
         return std::unexpected(std::move(full.error()));
       whole.push_back(std::move(*full));

@@ -44,24 +44,33 @@ void stamp_created(const KindStore& kind, Record& record) {
     record.updated_at = record.created_at;
 }
 
-// The project's records of the kind, loaded under `policy`, each passed
-// through `clear` (which empties what listings leave out), in list order.
-template <class Record, class Clear>
+// The project's records of the kind, loaded under `policy`, each made by
+// `listed` from the record the kind's memory keeps (a copy of what listings
+// show: a list without nodes copies none), in list order.
+template <class Record, class Listed>
 StoreResult<std::vector<Record>> list_in_project(const KindStore& kind,
                                                  std::string_view folder_name,
                                                  std::string_view project_id, LoadPolicy policy,
-                                                 Clear clear) {
+                                                 Listed listed) {
   auto folder = project_kind_folder(kind.folder(), project_id, folder_name);
   if (!folder)
     return not_found();
   auto guard = lock::read(kind);
-  auto records = load_folder<Record>(kind, *folder, policy);
-  if (!records)
-    return records;
-  for (Record& record : *records)
-    clear(record);
-  sort_in_list_order(std::span<Record>(*records));
+  auto shared = load_folder_shared<Record>(kind, *folder, policy);
+  if (!shared)
+    return std::unexpected(std::move(shared.error()));
+  std::vector<Record> records;
+  records.reserve(shared->size());
+  for (const SharedRecord<Record>& one : *shared)
+    records.push_back(listed(*one.record));
+  sort_in_list_order(std::span<Record>(records));
   return records;
+}
+
+// The `listed` of list_in_project that keeps the whole record.
+template <class Record>
+Record whole_record(const Record& record) {
+  return record;
 }
 
 // The record of `id` in the first project folder holding it, read whole.
@@ -73,6 +82,28 @@ StoreResult<Record> get_by_id(const KindStore& kind, std::string_view folder_nam
   if (!path)
     return std::unexpected(std::move(path.error()));
   return read_record<Record>(kind, *path);
+}
+
+// `get_by_id` of each id in turn, under one hold of the lock and with one
+// RecordPathFinder for all of them: the records in that order, or the first
+// failure.
+template <class Record>
+StoreResult<std::vector<Record>> get_each_by_id(const KindStore& kind, std::string_view folder_name,
+                                                std::span<const std::string> ids) {
+  auto guard = lock::read(kind);
+  RecordPathFinder finder(kind.folder(), folder_name);
+  std::vector<Record> records;
+  records.reserve(ids.size());
+  for (const std::string& id : ids) {
+    auto path = finder.path_of(id);
+    if (!path)
+      return std::unexpected(std::move(path.error()));
+    auto record = read_record<Record>(kind, *path);
+    if (!record)
+      return std::unexpected(std::move(record.error()));
+    records.push_back(std::move(*record));
+  }
+  return records;
 }
 
 // Fills an empty id, stamps the times and writes the record into the kind's

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +19,7 @@
 #include "store/kind_repository_test_support.h"
 #include "store/meeting_file_repository.h"
 #include "store/wiki_file_repository.h"
+#include "store/wiki_repository.h"
 
 namespace store {
 namespace {
@@ -238,6 +245,8 @@ TEST_F(PerProjectTest, IdsThatAreNotPlainElementsNameNothing) {
     EXPECT_TRUE(wiki.remove(id).error().is<StoreError::NotFound>());
     EXPECT_TRUE(wiki.set_nodes(id, {}, std::nullopt).error().is<StoreError::NotFound>());
     EXPECT_TRUE(wiki.list(id).error().is<StoreError::NotFound>());
+    EXPECT_TRUE(
+        wiki.greatest_sibling_position(id, std::nullopt).error().is<StoreError::NotFound>());
     EXPECT_TRUE(wiki.update(page(id, "A", 1)).error().is<StoreError::NotFound>());
     EXPECT_TRUE(wiki.update(page("w", id, 1)).error().is<StoreError::NotFound>());
     EXPECT_TRUE(wiki.create(page("w", id, 1)).error().is<StoreError::NotFound>());
@@ -248,6 +257,112 @@ TEST_F(PerProjectTest, IdsThatAreNotPlainElementsNameNothing) {
   EXPECT_EQ(*file_text(folder.temp / "wiki/w.json"), "{}");
   EXPECT_FALSE(path_exists(folder.at("wiki")));
   EXPECT_FALSE(path_exists(folder.at("A/wiki/w.json")));
+}
+
+// Pages made one after another while other programs change the wiki folder between them: the
+// greatest sibling position of every parent is what a fresh listing gives, and a file that does
+// not decode fails it with the listing's own error.
+TEST_F(PerProjectTest, GreatestSiblingPositionFollowsOutsideChanges) {
+  const std::string dir = folder.at("A/wiki") + "/";
+  auto child = [&](std::string id, std::int64_t position, std::optional<std::string> parent) {
+    domain::WikiPage p = page(std::move(id), "A", position);
+    p.parent_page_id = std::move(parent);
+    put(p);
+  };
+  const std::optional<std::string> parents[] = {std::nullopt, "top", "other", ""};
+  // Each parent's answer against the listing's, then a page made after the greatest top one.
+  auto expect_as_listed = [&] {
+    auto listed = wiki.list("A");
+    ASSERT_TRUE(listed.has_value()) << listed.error().display();
+    for (const std::optional<std::string>& parent : parents) {
+      SCOPED_TRACE(parent.value_or("(top level)"));
+      std::optional<std::int64_t> expected;
+      for (const domain::WikiPage& p : *listed) {
+        if (p.parent_page_id == parent && (!expected || p.position > *expected))
+          expected = p.position;
+      }
+      auto greatest = wiki.greatest_sibling_position("A", parent);
+      ASSERT_TRUE(greatest.has_value()) << greatest.error().display();
+      EXPECT_EQ(*greatest, expected);
+    }
+    auto top = wiki.greatest_sibling_position("A", std::nullopt);
+    ASSERT_TRUE(top.has_value());
+    domain::WikiPage made = page("", "A", top->value_or(-1) + 1);
+    ASSERT_TRUE(wiki.create(made).has_value());
+  };
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const std::vector<Change> changes = {
+      {"no wiki folder yet", [] {}},
+      {"pages added",
+       [&] {
+         child("top", 5, std::nullopt);
+         child("c1", 3, "top");
+         child("c2", 9, "top");
+         child("empty", 4, "");
+       }},
+      {"none", [] {}},
+      {"the greatest child moved below another", [&] { child("c2", 1, "top"); }},
+      {"a child moved to the top level past every page", [&] { child("c1", 70, std::nullopt); }},
+      {"the greatest top page removed", [&] { ASSERT_EQ(::unlink((dir + "c1.json").c_str()), 0); }},
+      {"a page at the greatest position there is",
+       [&] { child("max", std::numeric_limits<std::int64_t>::max(), "other"); }},
+      {"a page written under the name of another",
+       [&] {
+         child("tmp", -7, "other");
+         ASSERT_EQ(::rename((dir + "tmp.json").c_str(), (dir + "max.json").c_str()), 0);
+       }},
+      {"the folder replaced",
+       [&] {
+         std::filesystem::rename(dir, folder.at("A/wiki-old"));
+         child("new", -3, "top");
+       }},
+      {"the folder removed", [&] { std::filesystem::remove_all(dir); }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.make();
+    expect_as_listed();
+  }
+
+  // Two files that do not decode: the first by name answers, as in the listing, until it goes.
+  put_file(dir + "b.json", "{");
+  put_file(dir + "a.json", "[1]");
+  for (int twice = 0; twice < 2; ++twice) {
+    auto greatest = wiki.greatest_sibling_position("A", std::nullopt);
+    ASSERT_FALSE(greatest.has_value());
+    EXPECT_EQ(greatest.error().display(), wiki.list("A").error().display());
+    const auto* decode = greatest.error().get_if<StoreError::Decode>();
+    ASSERT_NE(decode, nullptr);
+    EXPECT_EQ(decode->path, dir + "a.json");
+  }
+  // Kept, then broken from outside: the same.
+  ASSERT_EQ(::unlink((dir + "a.json").c_str()), 0);
+  ASSERT_EQ(::unlink((dir + "b.json").c_str()), 0);
+  expect_as_listed();
+  put_file(dir + "y.json", "nope");
+  put_file(dir + "z.json", "{");
+  auto broken = wiki.greatest_sibling_position("A", "top");
+  ASSERT_FALSE(broken.has_value());
+  EXPECT_EQ(broken.error().display(), wiki.list("A").error().display());
+  EXPECT_EQ(broken.error().get_if<StoreError::Decode>()->path, dir + "y.json");
+  ASSERT_EQ(::unlink((dir + "y.json").c_str()), 0);
+  ASSERT_EQ(::unlink((dir + "z.json").c_str()), 0);
+  expect_as_listed();
+
+  // Pages held back on this thread are not in the folder yet, but count.
+  const KindStore* held_kinds[] = {wiki_kind.get()};
+  kinds::HeldWrites held(held_kinds);
+  domain::WikiPage ahead = page("ahead", "A", 1000);
+  ahead.parent_page_id = "top";
+  ASSERT_TRUE(wiki.create(ahead).has_value());
+  auto with_held = wiki.greatest_sibling_position("A", "top");
+  ASSERT_TRUE(with_held.has_value());
+  EXPECT_EQ(*with_held, 1000);
+  ASSERT_TRUE(held.finish().has_value());
+  expect_as_listed();
 }
 
 }  // namespace

@@ -11,6 +11,22 @@ namespace store {
 
 using gocompat::filepath::join_slash;
 
+namespace {
+
+// The project as its list shows it: every field but the nodes, which are not copied.
+domain::Project without_nodes(const domain::Project& project) {
+  return {.id = project.id,
+          .name = project.name,
+          .image_data_url = project.image_data_url,
+          .deadline_id = project.deadline_id,
+          .sections = project.sections,
+          .nodes = {},
+          .created_at = project.created_at,
+          .updated_at = project.updated_at};
+}
+
+}  // namespace
+
 std::optional<std::string> ProjectFileRepository::project_folder(std::string_view id) const {
   if (!kinds::is_plain_id(id))
     return std::nullopt;
@@ -29,18 +45,38 @@ std::optional<std::string> ProjectFileRepository::project_file(std::string_view 
 
 StoreResult<std::vector<domain::Project>> ProjectFileRepository::list() const {
   auto guard = lock::read(kind_);
-  auto names = kinds::project_folder_names(kind_.folder());
-  if (!names)
-    return std::unexpected(std::move(names.error()));
   std::vector<domain::Project> projects;
-  projects.reserve(names->size());
-  for (const std::string& name : *names) {
-    auto project = kinds::read_record<domain::Project>(
-        kind_, join_slash({kind_.folder(), name, kProjectFileName}));
-    if (!project)
-      return std::unexpected(std::move(project.error()));
-    project->nodes.clear();
-    projects.push_back(std::move(*project));
+  if (kinds::holds_writes(kind_)) {
+    // The held project files are seen only through the support steps.
+    auto names = kinds::project_folder_names(kind_.folder());
+    if (!names)
+      return std::unexpected(std::move(names.error()));
+    projects.reserve(names->size());
+    for (const std::string& name : *names) {
+      auto project = kinds::read_shared<domain::Project>(
+          kind_, join_slash({kind_.folder(), name, kProjectFileName}));
+      if (!project)
+        return std::unexpected(std::move(project.error()));
+      projects.push_back(without_nodes(**project));
+    }
+  } else {
+    // The folders kinds::project_folder_names gives, each project file queried once: its stamp
+    // tells that it exists and finds its kept record.
+    auto entries = fs::read_dir_sorted(kind_.folder());
+    if (!entries)
+      return io_error(kind_.folder(), entries.error());
+    for (const fs::FolderEntry& entry : *entries) {
+      if (!entry.is_folder)
+        continue;
+      fs::StampedPath file{join_slash({kind_.folder(), entry.name, kProjectFileName}), {}};
+      file.stamp = fs::stamp_of(file.path);
+      if (!file.stamp && !fs::exists(file.path))
+        continue;
+      auto project = kinds::read_listed<domain::Project>(kind_, file);
+      if (!project)
+        return std::unexpected(std::move(project.error()));
+      projects.push_back(without_nodes(**project));
+    }
   }
   sort_in_list_order(std::span<domain::Project>(projects));
   return projects;

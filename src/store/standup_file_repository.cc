@@ -10,6 +10,16 @@ namespace {
 
 constexpr std::string_view kFolder = "standups";
 
+// The stand-up as lists show it: every field but the nodes, which are not copied.
+domain::Standup without_nodes(const domain::Standup& standup) {
+  return {.id = standup.id,
+          .project_id = standup.project_id,
+          .day = standup.day,
+          .nodes = {},
+          .created_at = standup.created_at,
+          .updated_at = standup.updated_at};
+}
+
 }  // namespace
 
 StoreResult<domain::Standup> StandupFileRepository::scan_for_day(const std::string& folder,
@@ -31,15 +41,15 @@ StoreResult<domain::Standup> StandupFileRepository::scan_for_day(const std::stri
 
 StoreResult<std::vector<domain::Standup>> StandupFileRepository::list(
     std::string_view project_id) const {
-  return kinds::list_in_project<domain::Standup>(
-      kind_, kFolder, project_id, kinds::LoadPolicy::kFolderOptional,
-      [](domain::Standup& standup) { standup.nodes.clear(); });
+  return kinds::list_in_project<domain::Standup>(kind_, kFolder, project_id,
+                                                 kinds::LoadPolicy::kFolderOptional, without_nodes);
 }
 
 StoreResult<std::vector<domain::Standup>> StandupFileRepository::list_whole(
     std::string_view project_id) const {
-  return kinds::list_in_project<domain::Standup>(
-      kind_, kFolder, project_id, kinds::LoadPolicy::kFolderOptional, [](domain::Standup&) {});
+  return kinds::list_in_project<domain::Standup>(kind_, kFolder, project_id,
+                                                 kinds::LoadPolicy::kFolderOptional,
+                                                 kinds::whole_record<domain::Standup>);
 }
 
 StoreResult<domain::Standup> StandupFileRepository::get(std::string_view id) const {

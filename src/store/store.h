@@ -25,7 +25,7 @@ namespace store {
 class ProjectFileRepository;
 template <class Record>
 class NodeFileRepository;
-using WikiFileRepository = NodeFileRepository<domain::WikiPage>;
+class WikiFileRepository;
 using MeetingFileRepository = NodeFileRepository<domain::MeetingNote>;
 class ActorFileRepository;
 class TaskFileRepository;

@@ -9,21 +9,34 @@ namespace {
 
 constexpr std::string_view kFolder = "topics";
 
+// The topic as lists show it: every field but the nodes and the links, which are not copied.
+domain::Topic without_nodes_and_links(const domain::Topic& topic) {
+  return {.id = topic.id,
+          .project_id = topic.project_id,
+          .name = topic.name,
+          .description = topic.description,
+          .description_nodes = topic.description_nodes,
+          .state = topic.state,
+          .resolution = topic.resolution,
+          .nodes = {},
+          .created_at = topic.created_at,
+          .updated_at = topic.updated_at,
+          .links = {}};
+}
+
 }  // namespace
 
 StoreResult<std::vector<domain::Topic>> TopicFileRepository::list(
     std::string_view project_id) const {
   return kinds::list_in_project<domain::Topic>(
-      kind_, kFolder, project_id, kinds::LoadPolicy::kFolderOptional, [](domain::Topic& topic) {
-        topic.nodes.clear();
-        topic.links.clear();
-      });
+      kind_, kFolder, project_id, kinds::LoadPolicy::kFolderOptional, without_nodes_and_links);
 }
 
 StoreResult<std::vector<domain::Topic>> TopicFileRepository::list_whole(
     std::string_view project_id) const {
-  return kinds::list_in_project<domain::Topic>(
-      kind_, kFolder, project_id, kinds::LoadPolicy::kFolderOptional, [](domain::Topic&) {});
+  return kinds::list_in_project<domain::Topic>(kind_, kFolder, project_id,
+                                               kinds::LoadPolicy::kFolderOptional,
+                                               kinds::whole_record<domain::Topic>);
 }
 
 StoreResult<domain::Topic> TopicFileRepository::get(std::string_view id) const {

@@ -39,7 +39,7 @@ export async function invokeMany(browser, calls, parallel = 16) {
 // milliseconds until the page shows `what` ([kind, value]) in a drawn frame: the heading
 // "title"; the first block of a page, whose text begins with "block"; the message whose text
 // begins with "newest", last in the thread's list and in its view; "drawn" with [css, prefix]: any
-// element matching css, of some height, whose text begins with prefix.
+// element matching css, of some height, whose text or aria-label begins with prefix.
 export async function timeClick(browser, selector, name, what) {
   const answer = await browser.executeAsync(
     (css, wanted, [kind, value], done) => {
@@ -55,7 +55,9 @@ export async function timeClick(browser, selector, name, what) {
           const [css, prefix] = value;
           return [...document.querySelectorAll(css)].some(
             (element) =>
-              element.getBoundingClientRect().height > 0 && element.textContent.trim().startsWith(prefix),
+              element.getBoundingClientRect().height > 0 &&
+              (element.textContent.trim().startsWith(prefix) ||
+                (element.getAttribute("aria-label") ?? "").startsWith(prefix)),
           );
         }
         if (kind === "block") {
@@ -81,6 +83,61 @@ export async function timeClick(browser, selector, name, what) {
     },
     selector,
     name,
+    what,
+  );
+  if (answer.err) throw new Error(answer.err);
+  return answer.ok;
+}
+
+// Sends one key to the focused element from inside the page and answers the milliseconds until
+// the page shows `what`: ["drawn", [css, prefix]] as for timeClick, or ["first", [css, prefix]]
+// when the first element matching css of some height is named so (its aria-label, else its text). `key` is a chord such as "Control+k", sent as a keydown
+// that bubbles to the window; or a printable character typed into the focused field, which React
+// sees as the field's input event.
+export async function timeKey(browser, key, what) {
+  const answer = await browser.executeAsync(
+    (chord, [kind, value], done) => {
+      const target = document.activeElement ?? document.body;
+      const drawn = (css) =>
+        [...document.querySelectorAll(css)].filter((element) => element.getBoundingClientRect().height > 0);
+      const named = (element, prefix) =>
+        (element.getAttribute("aria-label") ?? element.textContent.trim()).startsWith(prefix);
+      const shown = () => {
+        const [css, prefix] = value;
+        const elements = drawn(css);
+        if (kind === "first") return elements.length > 0 && named(elements[0], prefix);
+        return elements.some((element) => named(element, prefix));
+      };
+      const start = performance.now();
+      const parts = chord.split("+");
+      const letter = parts.pop();
+      if (parts.length > 0 || !("value" in target)) {
+        target.dispatchEvent(
+          new KeyboardEvent("keydown", {
+            key: letter,
+            ctrlKey: parts.includes("Control"),
+            bubbles: true,
+            cancelable: true,
+          }),
+        );
+      } else {
+        const setter = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(target), "value").set;
+        setter.call(target, target.value + letter);
+        target.dispatchEvent(new Event("input", { bubbles: true }));
+      }
+      const poll = () => {
+        if (shown()) return done({ ok: performance.now() - start });
+        if (performance.now() - start > 60000) {
+          const seen = drawn(value[0])[0];
+          return done({
+            err: `not shown after ${chord}: ${kind} ${value}; first seen: ${seen?.getAttribute("aria-label") ?? seen?.textContent}; field: ${target.value}`,
+          });
+        }
+        requestAnimationFrame(poll);
+      };
+      requestAnimationFrame(poll);
+    },
+    key,
     what,
   );
   if (answer.err) throw new Error(answer.err);

@@ -9,7 +9,7 @@ import { execFile } from 'node:child_process';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { launch, sleep, waitFor } from './lib.mjs';
+import { clickNamed, launch, sleep, waitFor, waitForMainFrame } from './lib.mjs';
 
 const run = promisify(execFile);
 const SHOTS = process.env.ORDELIN_E2E_SHOTS;
@@ -193,5 +193,70 @@ describe('deadlines and reminders in the window', () => {
     assert.deepEqual([wikiFile.contextType, wikiFile.contextId, wikiFile.nodeId], ['wiki', ids.page, 'n1']);
     const deadlineFiles = await readRecords(app, 'deadlines');
     assert.deepEqual(deadlineFiles, deadlines);
+  });
+
+  test('a long list draws some of its cards, and Tab and the search reach the ones past them', async () => {
+    const { browser } = app.instance;
+    const project = (await app.instance.invoke('create_project', { name: 'Long' })).ok;
+    const count = 400;
+    const name = (i) => `Long ${String(i).padStart(3, '0')}`;
+    for (let at = 1; at <= count; at += 50) {
+      await browser.executeAsync(
+        (projectId, first, last, done) => {
+          const calls = [];
+          for (let i = first; i <= last; i++) {
+            const day = new Date(Date.UTC(2031, 0, 1) + i * 86400000).toISOString().slice(0, 10);
+            calls.push(
+              window.__ordelin.invoke('create_deadline', {
+                projectId,
+                name: `Long ${String(i).padStart(3, '0')}`,
+                dateIso: day,
+                description: '',
+              }),
+            );
+          }
+          Promise.all(calls).then(() => done(), (err) => done(String(err)));
+        },
+        project.id,
+        at,
+        Math.min(count, at + 49),
+      );
+    }
+    await app.instance.invoke('set_project_sections', { id: project.id, sections: ['deadlines'] });
+    await browser.refresh();
+    await waitFor(() => browser.execute(() => typeof window.__ordelin === 'object' && document.readyState === 'complete'));
+    await app.instance.invoke('needs_migration');
+    await waitForMainFrame(browser);
+    await waitFor(() =>
+      clickNamed(browser, 'section[aria-label="Projects"] button', 'Long', { prefix: true }).then(
+        () => true,
+        () => false,
+      ),
+    );
+    await (await browser.$('//div[@aria-label="Long sections"]//button[contains(., "Deadlines")]')).click();
+    await (await browser.$(`button[aria-label="${name(1)}"]`)).waitForExist({ timeout: 15000 });
+    const drawn = () => browser.execute(() => document.querySelectorAll('[data-testid="screen-deadlines"] button[aria-pressed]').length);
+    assert.ok((await drawn()) < count / 2, `only some of the ${count} cards are drawn, not ${await drawn()}`);
+
+    // Tab from the first card walks the cards in their order, far past the rows drawn at first.
+    await browser.execute((label) => document.querySelector(`button[aria-label="${label}"]`).focus(), name(1));
+    const steps = 150;
+    await xkeys(app, 'key', '--delay', '40', ...Array(steps).fill('Tab'));
+    await waitFor(() => browser.execute(() => document.activeElement?.getAttribute('aria-label')).then((label) => label === name(1 + steps)), {
+      what: `the focus on ${name(1 + steps)}`,
+    });
+    await xkeys(app, 'key', '--delay', '40', 'shift+Tab', 'shift+Tab');
+    await waitFor(() => browser.execute(() => document.activeElement?.getAttribute('aria-label')).then((label) => label === name(steps - 1)), {
+      what: `the focus back on ${name(steps - 1)}`,
+    });
+    await shot(app, 'deadlines-long-tabbed.png');
+
+    // The header's search finds the last card, which was never drawn.
+    await (await browser.$('button[title="Search"][aria-label="Search"]')).click();
+    const field = await browser.$('input[aria-label="Search deadlines…"]');
+    await field.waitForExist({ timeout: 5000 });
+    await field.setValue(name(count));
+    await (await browser.$(`button[aria-label="${name(count)}"]`)).waitForExist({ timeout: 5000 });
+    assert.equal(await drawn(), 1);
   });
 });

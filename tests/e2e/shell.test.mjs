@@ -79,11 +79,15 @@ describe('start-up', () => {
     const { code, stderr, stdout } = await startDirectly(home, display, {
       untilWindow: true,
       close: async () => {
-        // The page's first start records the data version of the fresh folder: that write is
-        // the start's own, and it is done before the window is closed.
-        await waitFor(async () => (await snapshot().catch(() => null))?.settings.includes('"dataVersion": 13'), {
+        // The page's first start records the data version of the fresh folder, and the overview
+        // it opens on saves its filters once they are loaded: those writes are the start's own,
+        // and both are done before the window is closed.
+        await waitFor(async () => {
+          const settings = (await snapshot().catch(() => null))?.settings ?? '';
+          return settings.includes('"dataVersion": 13') && settings.includes('"projectFilter": "all"');
+        }, {
           timeoutMs: 20000,
-          what: 'the data version of the fresh folder',
+          what: 'the data version of the fresh folder and the overview filters',
         });
         await sleep(500);
         before = await snapshot();

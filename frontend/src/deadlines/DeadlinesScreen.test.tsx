@@ -135,6 +135,29 @@ describe("the deadline cards", () => {
   });
 });
 
+describe("a long list of deadlines", () => {
+  it("draws only the first cards in their order, and the search reaches the last", async () => {
+    const count = 300;
+    const name = (i: number) => `Deadline ${String(i).padStart(3, "0")}`;
+    stored = Array.from({ length: count }, (_, i) =>
+      deadlineRecord({ id: `d${i}`, name: name(i), date: dayFromToday(i) }),
+    );
+    show();
+    await screen.findByRole("button", { name: name(0) });
+    const drawn = screen
+      .getAllByRole("button", { pressed: false })
+      .map((button) => button.getAttribute("aria-label"));
+    expect(drawn.length).toBeLessThan(count);
+    expect(drawn).toEqual(Array.from({ length: drawn.length }, (_, i) => name(i)));
+    expect(screen.queryByRole("button", { name: name(count - 1) })).toBeNull();
+
+    act(() => useHeaderSearch.getState().setQuery(name(count - 1)));
+    expect(await screen.findByRole("button", { name: name(count - 1) })).toBeTruthy();
+    act(() => useHeaderSearch.getState().setQuery(""));
+    await waitFor(() => expect(screen.queryByRole("button", { name: name(count - 1) })).toBeNull());
+  });
+});
+
 describe("the create panel", () => {
   it("adds only with a name and a date, trimming the name alone", async () => {
     core.answer("create_deadline", (args) =>

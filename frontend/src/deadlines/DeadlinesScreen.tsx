@@ -4,9 +4,9 @@ import { CalendarDays, ChevronDown } from "lucide-react";
 import { EmptyState, useCreateRequest, useSectionSearch } from "../controls";
 import { useNewHeaderAction } from "../frame/main/headerAction";
 import { useNavigation } from "../frame/navigation";
-import { CardGrid } from "../frame/shared/CardGrid";
 import { SectionLabel } from "../frame/shared/SectionLabel";
 import { SidePane } from "../frame/shared/SidePane";
+import { VirtualCardGrid } from "../frame/shared/VirtualCardGrid";
 import { joinClasses } from "../frame/shared/classes";
 import { DeadlineCard } from "./DeadlineCard";
 import { DeadlineDetail } from "./DeadlineDetail";
@@ -16,6 +16,7 @@ import { QuickAddDeadline } from "./QuickAddDeadline";
 import { deadlineGroups, deadlineTitle } from "./screenModel";
 
 const NO_DEADLINES: readonly Deadline[] = [];
+const deadlineKey = (deadline: Deadline) => deadline.id;
 
 export const DEADLINE_PANE_WIDTH_KEY = "qd-deadline-pane-width";
 
@@ -54,7 +55,7 @@ export function DeadlinesScreen({ projectId }: { projectId: string }) {
             {open.length > 0 && (
               <section className="flex flex-col gap-3">
                 <SectionLabel label="Open" />
-                <CardGrid>{open.map(card)}</CardGrid>
+                <VirtualCardGrid items={open} keyOf={deadlineKey} card={card} />
               </section>
             )}
             {done.length > 0 && (
@@ -74,7 +75,7 @@ export function DeadlinesScreen({ projectId }: { projectId: string }) {
                   />
                   <SectionLabel label={`Done (${done.length})`} />
                 </button>
-                {doneOpen && <CardGrid>{done.map(card)}</CardGrid>}
+                {doneOpen && <VirtualCardGrid items={done} keyOf={deadlineKey} card={card} />}
               </section>
             )}
           </div>

@@ -1,5 +1,6 @@
 import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { queryKeys, settingsService } from "../frame/bridge";
+import { SECTION_LIST_FRESH_MS } from "../frame/main/frameQueries";
 import { DEFAULT_DUE_WINDOWS, dueWindowsQueryOptions } from "../settings/dueWindows";
 import { deadlinesApi, remindersApi } from "./api";
 import type { ContextType, Deadline, DueWindows, Reminder } from "./model";
@@ -48,6 +49,8 @@ export function useProjectDeadlines(projectId: string) {
     queryKey: queryKeys.deadlines(projectId),
     queryFn: () => deadlinesApi.listByProject(projectId),
     enabled: projectId !== "",
+    // Every change made here refreshes the list; opening the screen again soon after asks nothing.
+    staleTime: SECTION_LIST_FRESH_MS,
   });
 }
 

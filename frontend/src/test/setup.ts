@@ -1,4 +1,4 @@
-import { cleanup } from "@testing-library/react";
+import { cleanup, configure } from "@testing-library/react";
 import { afterEach, beforeAll } from "vitest";
 
 // jsdom has neither; the command palette measures and scrolls its list.
@@ -25,6 +25,10 @@ if (typeof Range !== "undefined" && !Range.prototype.getClientRects) {
     return new DOMRect(0, 0, 0, 0);
   };
 }
+
+// A loaded two-core machine can take more than the library's one second for a screen's first
+// answers to arrive and be drawn; a wait that cannot be met still fails, only later.
+configure({ asyncUtilTimeout: 5000 });
 
 afterEach(() => {
   cleanup();

@@ -1,4 +1,4 @@
-import { memo, useMemo, useState } from "react";
+import { memo, useCallback, useMemo, useState } from "react";
 import { AnimatePresence } from "framer-motion";
 import { MessageCircle } from "lucide-react";
 import {
@@ -19,8 +19,8 @@ import {
 } from "../controls";
 import { topicDisplayName } from "../frame/main/displayNames";
 import { useNavigation } from "../frame/navigation";
-import { CardGrid } from "../frame/shared/CardGrid";
 import { SplitView } from "../frame/shared/SplitView";
+import { VirtualCardGrid } from "../frame/shared/VirtualCardGrid";
 import { PANE_WIDTHS } from "../frame/shared/storedWidth";
 import { useNewHeaderAction } from "../frame/main/headerAction";
 import type { Topic } from "./model";
@@ -28,6 +28,7 @@ import { useCreateTopic, useDeleteTopic, useTopics } from "./queries";
 import { TopicDetail } from "./TopicDetail";
 
 const NO_TOPICS: readonly Topic[] = [];
+const topicKey = (topic: Topic) => topic.id;
 
 /** The topics whose name (or "Untitled") holds the search text, in any case. */
 export function filterTopics(topics: readonly Topic[], search: string): Topic[] {
@@ -46,6 +47,13 @@ export function TopicsSection({ projectId }: { projectId: string }) {
   const deselectPage = useNavigation((s) => s.deselectPage);
   const shown = useMemo(() => filterTopics(topics, search), [topics, search]);
   const open = topics.find((topic) => topic.id === selectedPageId);
+  const openId = open?.id;
+  const card = useCallback(
+    (topic: Topic) => (
+      <TopicCard key={topic.id} topic={topic} projectId={projectId} open={topic.id === openId} />
+    ),
+    [projectId, openId],
+  );
 
   return (
     <div className="h-full" data-testid="screen-topics">
@@ -57,16 +65,13 @@ export function TopicsSection({ projectId }: { projectId: string }) {
             {shown.length === 0 ? (
               <EmptyState message={search !== "" ? "No topics match" : "No topics yet"} />
             ) : (
-              <CardGrid stacked={stacked}>
-                {shown.map((topic) => (
-                  <TopicCard
-                    key={topic.id}
-                    topic={topic}
-                    projectId={projectId}
-                    open={topic.id === open?.id}
-                  />
-                ))}
-              </CardGrid>
+              <VirtualCardGrid
+                items={shown}
+                keyOf={topicKey}
+                card={card}
+                revealKey={openId}
+                stacked={stacked}
+              />
             )}
           </div>
         )}

@@ -1,6 +1,7 @@
 import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import type { RttNode } from "../editor";
 import { queryKeys } from "../frame/bridge";
+import { SECTION_LIST_FRESH_MS } from "../frame/main/frameQueries";
 import { saveMeta } from "../frame/data";
 import { useNavigation } from "../frame/navigation";
 import { withRecord } from "../frame/shared/records";
@@ -20,6 +21,8 @@ export function useTopics(projectId: string | null | undefined) {
     queryFn: () => topicsApi.listByProject(projectId ?? ""),
     enabled: !!projectId,
     select: readTopics,
+    // Every change made here refreshes the list; opening the screen again soon after asks nothing.
+    staleTime: SECTION_LIST_FRESH_MS,
   });
 }
 

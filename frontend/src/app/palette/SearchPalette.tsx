@@ -13,7 +13,12 @@ import { useQueries, useQuery } from "@tanstack/react-query";
 import { defaultRangeExtractor, useVirtualizer, type Range } from "@tanstack/react-virtual";
 import { useProjects } from "../../projects";
 import { useNavigation } from "../../frame/navigation";
-import { allDeadlinesQuery, meetingsQuery, wikiPagesQuery } from "../../frame/main/frameQueries";
+import {
+  SECTION_LIST_FRESH_MS,
+  allDeadlinesQuery,
+  meetingsQuery,
+  wikiPagesQuery,
+} from "../../frame/main/frameQueries";
 import { NamedIcon } from "../../frame/main/icons";
 import { useOverlayClaim } from "../../frame/main/overlayCounter";
 import {
@@ -96,7 +101,8 @@ export function SearchPalette({ onClose }: { onClose: () => void }) {
   });
   const wikiPages = useSettledData(wikiResults);
   const meetings = useSettledData(meetingResults);
-  const deadlines = useQuery(allDeadlinesQuery()).data;
+  // As fresh as the pages and meetings: opening the palette again soon after asks nothing.
+  const deadlines = useQuery({ ...allDeadlinesQuery(), staleTime: SECTION_LIST_FRESH_MS }).data;
 
   const groups = useMemo(
     () =>

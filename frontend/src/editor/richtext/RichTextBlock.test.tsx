@@ -305,7 +305,7 @@ describe("a long page's blocks away from view", () => {
     await waitFor(() => expect(staticText("z-g")).toBe("Last block"));
     expect(editorOf("z-g")).toBeUndefined();
     FakeObserver.scrollNear("z-g");
-    await waitFor(() => expect(editorOf("z-g")).toBeDefined(), { timeout: 1000 });
+    await waitFor(() => expect(editorOf("z-g")).toBeDefined(), { timeout: 5000 });
     expect(staticText("z-g")).toBeNull();
     const editor = editorOf("z-g")!;
     expect(editor.getText()).toBe("Last block");

@@ -134,6 +134,17 @@ describe("labels", () => {
     expect(fullDate(day)).toBe("Wednesday, May 1, 2024");
   });
 
+  it("keep the written day in a zone ahead of UTC after one behind it, and name an invalid date", () => {
+    zone("America/Los_Angeles");
+    expect(mediumDate("2024-05-01")).toBe("May 1, 2024");
+    zone("Asia/Tokyo");
+    expect([mediumDate("2024-05-01"), longWeekday("2024-05-01")]).toEqual([
+      "May 1, 2024",
+      "Wednesday",
+    ]);
+    expect(mediumDate("not a day")).toBe("Invalid Date");
+  });
+
   it.each([
     [-3, "3d overdue"],
     [-1, "1d overdue"],

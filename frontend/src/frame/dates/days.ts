@@ -89,8 +89,20 @@ export function dayStartWithOffset(dayText: string): string {
   return instantWithOffset(localDay(year, month, day));
 }
 
-const label = (options: Intl.DateTimeFormatOptions) => (text: string) =>
-  parseDay(text).toLocaleDateString(undefined, options);
+// One formatter per label, made at its first use: the engine builds a new one for every
+// toLocaleDateString call, which costs about as much as drawing the card that shows the date. The
+// formatter writes the day's own calendar date in UTC, so the time zone it would otherwise keep
+// from its making never shifts the day.
+const label = (options: Intl.DateTimeFormatOptions) => {
+  let format: Intl.DateTimeFormat | undefined;
+  return (text: string) => {
+    const day = parseDay(text);
+    // A formatter refuses an invalid date, which the date's own method names.
+    if (Number.isNaN(day.getTime())) return day.toLocaleDateString(undefined, options);
+    format ??= new Intl.DateTimeFormat(undefined, { ...options, timeZone: "UTC" });
+    return format.format(Date.UTC(day.getFullYear(), day.getMonth(), day.getDate()));
+  };
+};
 
 /** "May 1" */
 export const shortDate = label({ month: "short", day: "numeric" });

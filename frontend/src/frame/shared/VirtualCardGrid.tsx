@@ -1,0 +1,197 @@
+import { useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import {
+  defaultRangeExtractor,
+  observeElementRect,
+  useVirtualizer,
+  type Range,
+} from "@tanstack/react-virtual";
+import { CardGrid } from "./CardGrid";
+
+// Up to this many cards the grid is drawn whole; a longer one draws only the rows of cards near
+// the visible part of the pane that scrolls it, the rest being room of the height they take.
+export const VIRTUAL_GRID_FROM = 100;
+
+const MIN_CARD = 220;
+const GAP = 12;
+const ROW_ESTIMATE = 110;
+
+/** The nearest ancestor that scrolls vertically, or the document's scrolling element. */
+function scrollParent(el: HTMLElement): HTMLElement | null {
+  for (let at = el.parentElement; at; at = at.parentElement) {
+    const { overflowY } = getComputedStyle(at);
+    if (overflowY === "auto" || overflowY === "scroll") return at;
+  }
+  return (document.scrollingElement as HTMLElement | null) ?? document.documentElement;
+}
+
+/**
+ * The cards of `items` as a `CardGrid`, in the same order and columns. A long one draws the rows
+ * near the view as one grid, each card keyed by its own key, so a card keeps its element (and the
+ * focus) when the columns change or rows come and go. The drawn rows reach the row holding the
+ * focus while it is near, so that Tab moves on from a card to the next as the focused card scrolls
+ * into view and the rows after it are drawn. `revealKey`, when given, is the card scrolled to
+ * whenever it changes, which then scrolls itself into view.
+ */
+export function VirtualCardGrid<T>({
+  items,
+  keyOf,
+  card,
+  revealKey,
+  stacked = false,
+}: {
+  items: readonly T[];
+  keyOf: (item: T) => string;
+  card: (item: T) => ReactNode;
+  revealKey?: string;
+  stacked?: boolean;
+}) {
+  if (items.length < VIRTUAL_GRID_FROM)
+    return <CardGrid stacked={stacked}>{items.map(card)}</CardGrid>;
+  return (
+    <LongCardGrid items={items} keyOf={keyOf} card={card} revealKey={revealKey} stacked={stacked} />
+  );
+}
+
+// How far (in rows) the drawn rows stretch to keep the focused card drawn.
+const FOCUS_REACH = 40;
+
+function LongCardGrid<T>({
+  items,
+  keyOf,
+  card,
+  revealKey,
+  stacked,
+}: {
+  items: readonly T[];
+  keyOf: (item: T) => string;
+  card: (item: T) => ReactNode;
+  revealKey?: string;
+  stacked: boolean;
+}) {
+  const grid = useRef<HTMLDivElement>(null);
+  const [scroller, setScroller] = useState<HTMLElement | null>(null);
+  const [margin, setMargin] = useState(0);
+  const [width, setWidth] = useState(0);
+  const focusedKey = useRef<string | null>(null);
+
+  const columns = stacked ? 1 : Math.max(1, Math.floor((width + GAP) / (MIN_CARD + GAP)));
+  const rowCount = Math.ceil(items.length / columns);
+  const rowOfKey = useMemo(() => {
+    const rows = new Map<string, number>();
+    items.forEach((item, at) => rows.set(keyOf(item), Math.floor(at / columns)));
+    return rows;
+  }, [items, keyOf, columns]);
+  const rowOf = useRef(rowOfKey);
+  rowOf.current = rowOfKey;
+
+  // The grid's width sets the columns; its top within the pane's content moves when what is above
+  // it changes, so both are read after every render and set only when they changed.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  useLayoutEffect(() => {
+    const el = grid.current;
+    if (!el) return;
+    const pane = scrollParent(el);
+    if (pane !== scroller) setScroller(pane);
+    if (pane) {
+      const top =
+        el.getBoundingClientRect().top - pane.getBoundingClientRect().top + pane.scrollTop;
+      if (Math.abs(top - margin) > 0.5) setMargin(top);
+    }
+    const now = el.getBoundingClientRect().width;
+    if (Math.abs(now - width) > 0.5) setWidth(now);
+  });
+  useLayoutEffect(() => {
+    const el = grid.current;
+    if (!el) return;
+    const observer = new ResizeObserver(() => setWidth(el.getBoundingClientRect().width));
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, []);
+
+  const virtualizer = useVirtualizer<HTMLElement, HTMLDivElement>({
+    count: rowCount,
+    getScrollElement: () => scroller,
+    estimateSize: () => ROW_ESTIMATE,
+    gap: GAP,
+    overscan: 2,
+    scrollMargin: margin,
+    // Where the pane has no layout of its own (no style sheet), the window's height stands in.
+    observeElementRect: (instance, cb) =>
+      observeElementRect(instance, (rect) =>
+        cb(rect.height > 0 ? rect : { width: rect.width, height: window.innerHeight }),
+      ),
+    rangeExtractor: (range: Range) => {
+      const drawn = defaultRangeExtractor(range);
+      let first = drawn[0] ?? 0;
+      let last = drawn[drawn.length - 1] ?? -1;
+      const focused =
+        focusedKey.current === null ? undefined : rowOf.current.get(focusedKey.current);
+      if (
+        focused !== undefined &&
+        focused >= first - FOCUS_REACH &&
+        focused <= last + FOCUS_REACH
+      ) {
+        first = Math.min(first, focused);
+        last = Math.max(last, focused);
+      }
+      return Array.from({ length: last - first + 1 }, (_, i) => first + i);
+    },
+  });
+
+  const revealRow = revealKey === undefined ? undefined : rowOfKey.get(revealKey);
+  useLayoutEffect(() => {
+    if (revealRow !== undefined && scroller)
+      virtualizer.scrollToIndex(revealRow, { align: "auto" });
+    // Only when the card to show or its pane changes, not when its row moves.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [revealKey, scroller]);
+
+  const rows = virtualizer.getVirtualItems();
+  const top = rows.length > 0 ? rows[0].start - margin : 0;
+  const firstRow = rows.length > 0 ? rows[0].index : 0;
+  const drawn =
+    rows.length > 0
+      ? items.slice(firstRow * columns, (rows[rows.length - 1].index + 1) * columns)
+      : [];
+
+  return (
+    <div
+      ref={grid}
+      className="relative"
+      style={{ height: virtualizer.getTotalSize() }}
+      onFocus={(event) => {
+        focusedKey.current =
+          (event.target as Element).closest("[data-card-key]")?.getAttribute("data-card-key") ??
+          null;
+      }}
+      onBlur={(event) => {
+        if (!event.currentTarget.contains(event.relatedTarget as Node | null))
+          focusedKey.current = null;
+      }}
+    >
+      <div
+        className="absolute inset-x-0 grid gap-3"
+        style={{
+          top,
+          gridTemplateColumns: stacked ? "minmax(0, 1fr)" : `repeat(${columns}, minmax(0, 1fr))`,
+        }}
+      >
+        {drawn.map((item, at) => {
+          const key = keyOf(item);
+          const first = at % columns === 0;
+          return (
+            <div
+              key={key}
+              data-card-key={key}
+              className="flex flex-col"
+              ref={first ? virtualizer.measureElement : undefined}
+              data-index={first ? firstRow + at / columns : undefined}
+            >
+              {card(item)}
+            </div>
+          );
+        })}
+      </div>
+    </div>
+  );
+}

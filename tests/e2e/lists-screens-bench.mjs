@@ -1,0 +1,210 @@
+// Measures the list screens of the real window over a large and a small data set side by side in
+// one run (not a test): the deadlines screen with 2,000 deadlines vs 20, the topics screen with 500
+// topics vs 10, and the search palette opened and one key typed in it with 10,000 pages, meetings
+// and deadlines vs 100. Each pair is measured in turn, several rounds, and the medians are printed
+// with their ratio, the small one being the floor. The palette searches every project, so its two
+// data sets live in two programs running side by side, each over its own data folder.
+//   node tests/e2e/lists-screens-bench.mjs      (program as in lib.mjs: $ORDELIN_PROGRAM or the release build)
+//   ORDELIN_BENCH_ROUNDS=5 (rounds per pair)
+import { invokeMany, report, timeClick, timeKey } from "./bench-lib.mjs";
+import { clickNamed, launchReady, sleep, waitFor, waitForMainFrame } from "./lib.mjs";
+
+const ROUNDS = Number(process.env.ORDELIN_BENCH_ROUNDS ?? 5);
+// ORDELIN_BENCH_SCALE below 1 makes the large sets smaller, for trying the script out.
+const SCALE = Number(process.env.ORDELIN_BENCH_SCALE ?? 1);
+const DEADLINES = { large: Math.round(2000 * SCALE), small: 20 };
+const TOPICS = { large: Math.round(500 * SCALE), small: 10 };
+// Pages, meetings and deadlines over five projects.
+const RECORDS = { large: Math.round(10000 * SCALE), small: 100 };
+const PROJECTS = 5;
+
+const WORDS = "plan budget meeting review launch design travel costs notes".split(" ");
+const words = (seed) => Array.from({ length: 4 }, (_, i) => WORDS[(seed * 7 + i * 3) % WORDS.length]).join(" ");
+const day = (offset) => new Date(Date.UTC(2027, 0, 1) + offset * 86400000).toISOString().slice(0, 10);
+const pad = (n) => String(n).padStart(5, "0");
+
+async function reload(app) {
+  const { browser } = app.instance;
+  await browser.refresh();
+  await waitFor(() => browser.execute(() => typeof window.__ordelin === "object" && document.readyState === "complete"));
+  await app.instance.invoke("needs_migration");
+  await waitForMainFrame(browser);
+}
+
+async function openSection(browser, project, section) {
+  await waitFor(() =>
+    clickNamed(browser, 'section[aria-label="Projects"] button', project, { prefix: true }).then(
+      () => true,
+      () => false,
+    ),
+  );
+  const button = await browser.$(`//div[@aria-label="${project} sections"]//button[contains(., "${section}")]`);
+  await button.waitForClickable({ timeout: 30000 });
+  await button.click();
+}
+
+// The deadlines and topics screens: one program, a large and a small project.
+async function listScreens() {
+  const app = await launchReady({ size: { width: 1600, height: 960 } });
+  try {
+    const { browser } = app.instance;
+    await browser.setTimeout({ script: 15 * 60 * 1000 });
+    for (const size of ["large", "small"]) {
+      const name = size === "large" ? "Large" : "Small";
+      const project = (await app.instance.invoke("create_project", { name })).ok;
+      // Every tenth deadline and topic is "quarterly", which the search key below finds.
+      const made = await invokeMany(
+        browser,
+        Array.from({ length: DEADLINES[size] }, (_, i) => [
+          "create_deadline",
+          {
+            projectId: project.id,
+            name: `Deadline ${pad(i + 1)} ${i % 10 === 9 ? "quarterly " : ""}${words(i)}`,
+            dateIso: day(i),
+            description: i % 3 ? "" : `Notes on ${words(i + 1)}`,
+          },
+        ]),
+      );
+      await invokeMany(
+        browser,
+        made.filter((_, i) => i % 4 === 3).map((deadline) => ["set_deadline_done", { id: deadline.id, done: true }]),
+      );
+      await invokeMany(
+        browser,
+        Array.from({ length: TOPICS[size] }, (_, i) => [
+          "create_topic",
+          {
+            projectId: project.id,
+            name: `Topic ${pad(i + 1)} ${i % 10 === 9 ? "quarterly " : ""}${words(i)}`,
+            description: "",
+          },
+        ]),
+      );
+      await app.instance.invoke("set_project_sections", {
+        id: project.id,
+        sections: ["wiki", "deadlines", "topics"],
+      });
+    }
+    console.log("seeded the deadlines and topics");
+    await reload(app);
+
+    for (const [screen, counts, noun] of [
+      ["deadlines", DEADLINES, "Deadline"],
+      ["topics", TOPICS, "Topic"],
+    ]) {
+      const label = screen === "deadlines" ? "Deadlines" : "Topics";
+      const card = `[data-testid="screen-${screen}"] button[aria-pressed]`;
+      const open = { large: [], small: [] };
+      const key = { large: [], small: [] };
+      for (let round = 0; round < ROUNDS; round++) {
+        for (const size of round % 2 ? ["small", "large"] : ["large", "small"]) {
+          const project = size === "large" ? "Large" : "Small";
+          // From the project's empty wiki, so that the screen is built anew.
+          await openSection(browser, project, "Wiki");
+          await (await browser.$('//*[normalize-space()="Pick a page or make one"]')).waitForExist({ timeout: 30000 });
+          await sleep(300);
+          open[size].push(
+            await timeClick(browser, `div[aria-label="${project} sections"] button`, label, [
+              "drawn",
+              [card, `${noun} 00001`],
+            ]),
+          );
+          await sleep(500);
+          // One key in the header's search: the list drawn again with only the quarterly ones.
+          const field = await browser.$(`input[aria-label="Search ${screen}…"]`);
+          if (!(await field.isExisting())) await (await browser.$('button[title="Search"][aria-label="Search"]')).click();
+          await field.waitForExist({ timeout: 10000 });
+          await field.click();
+          key[size].push(await timeKey(browser, "q", ["first", [card, `${noun} 00010 quarterly`]]));
+          await browser.execute((css) => {
+            const input = document.querySelector(css);
+            Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, "");
+            input.dispatchEvent(new Event("input", { bubbles: true }));
+          }, `input[aria-label="Search ${screen}…"]`);
+          await sleep(300);
+        }
+      }
+      report(`${screen} screen open, first card shown (${counts.large} vs ${counts.small})`, open.large, open.small);
+      report(`${screen} search key, list drawn again (${counts.large} vs ${counts.small})`, key.large, key.small);
+    }
+  } finally {
+    await app.close();
+  }
+}
+
+async function seedRecords(app, total) {
+  const { browser } = app.instance;
+  await browser.setTimeout({ script: 15 * 60 * 1000 });
+  const projects = [];
+  for (let p = 0; p < PROJECTS; p++)
+    projects.push((await app.instance.invoke("create_project", { name: `Bench ${p + 1}` })).ok);
+  const pages = Math.round(total * 0.4);
+  const meetings = Math.round(total * 0.3);
+  const deadlines = total - pages - meetings;
+  const calls = [];
+  for (let i = 0; i < pages; i++)
+    calls.push([
+      "create_wiki_page",
+      { projectId: projects[i % PROJECTS].id, parentPageId: "", title: `Page ${pad(i + 1)} ${words(i)}` },
+    ]);
+  for (let i = 0; i < meetings; i++)
+    calls.push([
+      "create_meeting",
+      { projectId: projects[i % PROJECTS].id, title: `Meeting ${pad(i + 1)} ${words(i)}`, dateIso: day(i % 700) },
+    ]);
+  // Only deadlines hold a "z", which the key typed below looks for.
+  for (let i = 0; i < deadlines; i++)
+    calls.push([
+      "create_deadline",
+      {
+        projectId: projects[i % PROJECTS].id,
+        name: `Deadline ${pad(i + 1)} zeal ${words(i)}`,
+        dateIso: day(i % 900),
+        description: "",
+      },
+    ]);
+  await invokeMany(browser, calls);
+  await reload(app);
+}
+
+// The palette: Ctrl+K until its first row is drawn with every group's data in, then one key.
+async function palette() {
+  const apps = {};
+  try {
+    for (const size of ["large", "small"]) {
+      apps[size] = await launchReady({ size: { width: 1600, height: 960 } });
+      await seedRecords(apps[size], RECORDS[size]);
+    }
+    console.log("seeded the palette's records");
+    const open = { large: [], small: [] };
+    const key = { large: [], small: [] };
+    for (let round = 0; round < ROUNDS; round++) {
+      for (const size of round % 2 ? ["small", "large"] : ["large", "small"]) {
+        const { browser } = apps[size].instance;
+        await browser.execute(() => document.activeElement?.blur());
+        open[size].push(
+          await timeKey(browser, "Control+k", ["drawn", ['[cmdk-group-heading], [cmdk-item]', "Deadlines"]]),
+        );
+        await waitFor(() => browser.execute(() => document.activeElement?.hasAttribute("cmdk-input")), {
+          what: "the palette's field focused",
+        });
+        await sleep(300);
+        key[size].push(await timeKey(browser, "z", ["first", ["[cmdk-item]", "Deadline"]]));
+        await sleep(300);
+        await browser.keys("Escape");
+        await waitFor(() => browser.execute(() => document.querySelector("[cmdk-input]") === null), {
+          what: "the palette closed",
+        });
+        await sleep(300);
+      }
+    }
+    report(`palette open, rows drawn (${RECORDS.large} records vs ${RECORDS.small})`, open.large, open.small);
+    report(`palette key, list drawn again (${RECORDS.large} records vs ${RECORDS.small})`, key.large, key.small);
+  } finally {
+    for (const app of Object.values(apps)) await app.close();
+  }
+}
+
+const only = process.env.ORDELIN_BENCH_ONLY;
+if (!only || only === "lists") await listScreens();
+if (!only || only === "palette") await palette();
