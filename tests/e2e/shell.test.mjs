@@ -28,7 +28,8 @@ async function startDirectly(home, display, { untilWindow = false, close = null 
   if (untilWindow) {
     await waitFor(() => new Promise((done) => execFile('xdotool', ['search', '--onlyvisible', '--name', '^Ordelin$'],
       { env: { ...process.env, DISPLAY: display.display } }, (error, out) => done(!error && out.trim() !== ''))),
-      { timeoutMs: 30000, what: 'the window' });
+      // A loaded two-core machine has taken more than 30 s to show a first window.
+      { timeoutMs: 60000, what: () => `the window (the program's standard error so far: ${JSON.stringify(stderr)})` });
     if (close) {
       await close(child);
     } else {
