@@ -147,7 +147,10 @@ const markdownState = (browser) =>
 const inlineImage = (browser) =>
   browser.execute(() => {
     const image = document.querySelector('article .ProseMirror [data-attachment-embed] img.attachment-image');
-    return image ? { src: image.getAttribute('src').slice(0, 22), alt: image.alt, height: image.getBoundingClientRect().height } : null;
+    if (!image) return null;
+    // A picture is laid out at its height only once it has decoded.
+    const decoded = image.complete && image.naturalHeight > 0;
+    return { src: image.getAttribute('src').slice(0, 22), alt: image.alt, decoded, height: image.getBoundingClientRect().height };
   });
 const embedText = (browser) =>
   browser.execute(() => document.querySelector('article .ProseMirror [data-attachment-embed]')?.textContent ?? null);
@@ -373,7 +376,7 @@ describe('writing a page from the slash menu, the project home and the overview,
     await browser.keys('Enter');
     await answerFileChooser(app.display.display, ATTACH_CHOOSER, picked);
     let image = null;
-    await waitFor(async () => (image = await inlineImage(browser))?.src === 'data:image/png;base64,', {
+    await waitFor(async () => (image = await inlineImage(browser))?.src === 'data:image/png;base64,' && image.decoded, {
       timeoutMs: 15000,
       what: () => `the picture inline in the block, seen ${JSON.stringify(image)}`,
     });
