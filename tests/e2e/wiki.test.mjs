@@ -319,6 +319,18 @@ describe('the wiki in the window', () => {
     await browser.execute((css) => document.querySelector(css).scrollIntoView({ block: 'center' }), lastBlock);
     const editor = await browser.$(`${lastBlock} .ProseMirror`);
     await editor.waitForExist({ timeout: 10000 });
+    // The blocks around it took their editors in the drawings' place: the page, at its end, kept
+    // its place (it once jumped up by the height the new editors lacked while they opened).
+    const inView = () =>
+      browser.execute((css) => {
+        const block = document.querySelector(css).getBoundingClientRect();
+        const area = document.querySelector('[data-testid="wiki-page-scroller"]').getBoundingClientRect();
+        return block.top >= area.top && block.bottom <= area.bottom;
+      }, lastBlock);
+    await waitFor(() => browser.execute(() => document.querySelectorAll('article .ProseMirror').length > 40), {
+      what: 'the blocks near the end with their editors',
+    });
+    assert.equal(await inView(), true, 'the last block still in view');
     await editor.click();
     await waitFor(() => focusedEditor(browser), { what: 'the caret in the last block' });
     await browser.keys(Key.End);

@@ -51,8 +51,12 @@ export function RichTextBlock(props: BlockProps) {
   const holder = useRef<HTMLDivElement>(null);
   const [entry, setEntry] = useState<Entry | null>(null);
   const focusWanted = usePendingFocus((s) => s.pendingFocusId === props.node.id);
-  const near = useNearViewport(holder, focusWanted || entry !== null);
-  if (near) return <RichTextEditor {...props} opened={opened} entry={entry} />;
+  // The drawing's height, held by the editor until its document is in (see RichTextEditor).
+  const [drawnHeight, setDrawnHeight] = useState<number | null>(null);
+  const keepHeight = (element: Element) => setDrawnHeight(element.getBoundingClientRect().height);
+  const near = useNearViewport(holder, focusWanted || entry !== null, keepHeight);
+  if (near)
+    return <RichTextEditor {...props} opened={opened} entry={entry} drawnHeight={drawnHeight} />;
   return (
     <div
       ref={holder}
@@ -61,9 +65,13 @@ export function RichTextBlock(props: BlockProps) {
       <div
         className="rich-text py-1 pl-2 pr-8 text-sm"
         tabIndex={0}
-        onFocus={() => setEntry({ at: null })}
+        onFocus={() => {
+          if (holder.current) keepHeight(holder.current);
+          setEntry({ at: null });
+        }}
         onMouseDown={(event) => {
           event.preventDefault();
+          if (holder.current) keepHeight(holder.current);
           setEntry({ at: { x: event.clientX, y: event.clientY } });
         }}
       >
@@ -88,7 +96,8 @@ function RichTextEditor({
   onContentChange,
   opened,
   entry,
-}: BlockProps & { opened: OpenedDocument; entry: Entry | null }) {
+  drawnHeight = null,
+}: BlockProps & { opened: OpenedDocument; entry: Entry | null; drawnHeight?: number | null }) {
   const marker = useSaveTracker();
   const state = useRef<Live>({
     dirty: false,
@@ -176,6 +185,11 @@ function RichTextEditor({
   });
   state.current.editor = editor;
 
+  // Taking the place of its drawing, the block keeps the drawing's height until its document is
+  // in: many blocks come near together and swap in one commit, and the editor measures the page
+  // as it opens, when the blocks after it are still empty. A page scrolled to its end would lose
+  // the sum of their heights from its scroll offset and jump up.
+  const [heldHeight, setHeldHeight] = useState(drawnHeight);
   const opens = useRef<Editor | null>(null);
   useLayoutEffect(() => {
     if (!editor || editor.isDestroyed || opens.current === editor) return;
@@ -183,6 +197,7 @@ function RichTextEditor({
     const doc = editor.schema.nodeFromJSON(opened.document);
     // A fresh state, not a transaction: opening is no edit, and there is nothing to undo.
     editor.view.updateState(EditorState.create({ doc, plugins: editor.state.plugins }));
+    setHeldHeight(null);
   }, [editor, opened]);
 
   // Came in by a click or the keyboard before the editor was there: the caret goes where the
@@ -218,7 +233,10 @@ function RichTextEditor({
   }, [pendingFocusId, node.id, editor]);
 
   return (
-    <div className="group/rich relative w-full rounded-md transition-colors hover:bg-neutral-900/50">
+    <div
+      className="group/rich relative w-full rounded-md transition-colors hover:bg-neutral-900/50"
+      style={heldHeight === null ? undefined : { minHeight: heldHeight }}
+    >
       <BubbleToolbar editor={editor} />
       <EditorContent editor={editor} className="rich-text py-1 pl-2 pr-8 text-sm" />
       <EditorSlashMenu

@@ -1,4 +1,4 @@
-import { useEffect, useState, type RefObject } from "react";
+import { useEffect, useRef, useState, type RefObject } from "react";
 
 // How far outside its scrolled area an element counts as near: a screen or so, so that what a
 // person scrolls to is drawn in full before it comes into view.
@@ -76,15 +76,31 @@ function observerFor(root: Element | null): IntersectionObserver {
 /**
  * Whether the element has come near the visible part of its scrolled area; once true it stays
  * true. One observer serves every element of a scrolled area. Where the page cannot tell (no
- * IntersectionObserver), everything counts as near.
+ * IntersectionObserver), everything counts as near. `onNear`, when given, is called with the
+ * element just before it counts as near (in the same task, so its state changes render with it).
  */
-export function useNearViewport(ref: RefObject<Element | null>, initially = false): boolean {
+export function useNearViewport(
+  ref: RefObject<Element | null>,
+  initially = false,
+  onNear?: (element: Element) => void,
+): boolean {
   const [near, setNear] = useState(() => initially || typeof IntersectionObserver === "undefined");
+  const latest = useRef(onNear);
+  useEffect(() => {
+    latest.current = onNear;
+  });
   useEffect(() => {
     const element = ref.current;
     if (near || !element) return;
     const observer = observerFor(scrollRoot(element));
-    const wait: Waiting = { near: () => setNear(true), reported: false, timer: null };
+    const wait: Waiting = {
+      near: () => {
+        latest.current?.(element);
+        setNear(true);
+      },
+      reported: false,
+      timer: null,
+    };
     waiting.set(element, wait);
     observer.observe(element);
     return () => {
