@@ -18,6 +18,7 @@ import {
   useRenameThread,
 } from "./queries";
 import { topicEditorExtensions } from "./richText";
+import { useStickToEnd } from "./stickToEnd";
 import { useOpenedEditor } from "./useOpenedEditor";
 import { EditorSlashMenu, useSlashTracker } from "../editor/slash/EditorSlashMenu";
 
@@ -92,16 +93,13 @@ export function ThreadPanel({
   const remove = useDeleteThread();
   const messages = useMessages(thread.id).data ?? [];
   const deleteMessage = useDeleteMessage();
-  const end = useRef<HTMLDivElement>(null);
+  const list = useRef<HTMLDivElement>(null);
+  const content = useRef<HTMLDivElement>(null);
+  const pinToEnd = useStickToEnd(list, content);
 
   useEffect(() => {
     if (!editing) setTyped(thread.name);
   }, [editing, thread.name]);
-
-  const count = messages.length;
-  useEffect(() => {
-    end.current?.scrollIntoView?.({ behavior: "smooth", block: "end" });
-  }, [count]);
 
   const commit = () => {
     marker.saved();
@@ -166,44 +164,45 @@ export function ThreadPanel({
           threadId={thread.id}
           topicId={thread.topicId}
           projectId={projectId}
-          onSent={() => end.current?.scrollIntoView?.({ block: "end" })}
+          onSent={pinToEnd}
         />
       }
     >
-      <div className="h-full overflow-y-auto px-4 py-3" data-testid="message-list">
-        {messages.length === 0 ? (
-          <p className="py-6 text-center text-sm italic text-neutral-500">No messages yet</p>
-        ) : (
-          <ol className="flex flex-col gap-4">
-            {messages.map((message) => (
-              <li
-                key={message.id}
-                className="group flex items-start gap-2"
-                data-message={message.id}
-              >
-                <div className="min-w-0 flex-1">
-                  {message.author !== undefined && (
-                    <p className="text-2xs font-medium text-neutral-300">{message.author}</p>
-                  )}
-                  <MessageBody body={message.body} />
-                  <p className="text-2xs text-neutral-500">
-                    {formatMessageTime(message.createdAt)}
-                  </p>
-                </div>
-                <button
-                  type="button"
-                  title="Delete message"
-                  aria-label="Delete message"
-                  className="shrink-0 rounded p-1 text-neutral-500 opacity-0 hover:text-red-400 focus:opacity-100 group-hover:opacity-100"
-                  onClick={() => deleteMessage.mutate({ id: message.id, threadId: thread.id })}
+      <div ref={list} className="h-full overflow-y-auto px-4 py-3" data-testid="message-list">
+        <div ref={content}>
+          {messages.length === 0 ? (
+            <p className="py-6 text-center text-sm italic text-neutral-500">No messages yet</p>
+          ) : (
+            <ol className="flex flex-col gap-4">
+              {messages.map((message) => (
+                <li
+                  key={message.id}
+                  className="group flex items-start gap-2"
+                  data-message={message.id}
                 >
-                  <Trash2 className="h-3.5 w-3.5" />
-                </button>
-              </li>
-            ))}
-          </ol>
-        )}
-        <div ref={end} />
+                  <div className="min-w-0 flex-1">
+                    {message.author !== undefined && (
+                      <p className="text-2xs font-medium text-neutral-300">{message.author}</p>
+                    )}
+                    <MessageBody body={message.body} />
+                    <p className="text-2xs text-neutral-500">
+                      {formatMessageTime(message.createdAt)}
+                    </p>
+                  </div>
+                  <button
+                    type="button"
+                    title="Delete message"
+                    aria-label="Delete message"
+                    className="shrink-0 rounded p-1 text-neutral-500 opacity-0 hover:text-red-400 focus:opacity-100 group-hover:opacity-100"
+                    onClick={() => deleteMessage.mutate({ id: message.id, threadId: thread.id })}
+                  >
+                    <Trash2 className="h-3.5 w-3.5" />
+                  </button>
+                </li>
+              ))}
+            </ol>
+          )}
+        </div>
       </div>
     </OverlayPanel>
   );

@@ -260,6 +260,7 @@ export function TopicDetail({ topic, projectId }: { topic: Topic; projectId: str
       </div>
       {shownThread && (
         <ThreadPanel
+          key={shownThread.id}
           thread={shownThread}
           projectId={projectId}
           onClose={() => setOpenThread(null)}
