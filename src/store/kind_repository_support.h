@@ -13,6 +13,8 @@
 // write forgets it. Their results and errors are those of the same steps
 // without a KindStore, which read and write the files alone.
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -142,6 +144,56 @@ StoreResult<std::shared_ptr<const Record>> read_listed(const KindStore& kind,
 // True while the calling thread holds its record writes back (the batch described below), so
 // that what the folders hold is not yet what this thread reads.
 bool holds_writes(const KindStore& kind);
+
+// Brings `index`, kept over the record files of `folder`, up to date with the folder's listing
+// and the kind's memory with it: a whole listing clears the index (the memory keeps only the
+// listed files), the files gone are removed and forgotten, and the files new or changed since
+// `index.version` are read through the memory and put, in name order as a loading reads them, so
+// that of two files that fail the first answers. False, the index cleared, when there is no
+// folder. On an error the index is cleared, so that the next call takes the folder whole again
+// and meets the same error.
+//
+// `Index` has a `std::uint64_t version` member (0 before anything was taken), `clear()`, which
+// sets it to 0, `put(path, std::shared_ptr<const Record>)` and `remove(path)`. The caller holds
+// the kind's lock, reads as no thread holding writes back (`holds_writes`), and keeps other
+// threads off `index`.
+template <class Record, class Index>
+StoreResult<bool> follow_listing(const KindStore& kind, const std::string& folder, Index& index) {
+  auto changes = kind.listings().changes_since(folder, index.version);
+  if (!changes) {
+    index.clear();
+    return io_error(folder, changes.error());
+  }
+  if (!changes->has_value()) {
+    index.clear();
+    kind.memory().keep_only(folder, {});
+    return false;
+  }
+  WatchedListings::Changes& listed = **changes;
+  if (listed.whole) {
+    index.clear();
+    std::vector<std::string> paths;
+    paths.reserve(listed.files.size());
+    for (const fs::StampedPath& one : listed.files)
+      paths.push_back(one.path);
+    kind.memory().keep_only(folder, paths);
+  }
+  for (const std::string& path : listed.gone) {
+    index.remove(path);
+    kind.memory().forget(path);
+  }
+  std::ranges::sort(listed.files, {}, &fs::StampedPath::path);
+  for (const fs::StampedPath& one : listed.files) {
+    auto record = read_listed<Record>(kind, one);
+    if (!record) {
+      index.clear();
+      return std::unexpected(std::move(record.error()));
+    }
+    index.put(one.path, std::move(*record));
+  }
+  index.version = listed.version;
+  return true;
+}
 
 // As `load_folder_shared`, each record copied out.
 template <class Record>

@@ -91,37 +91,11 @@ StoreResult<std::shared_ptr<const domain::Task>> TaskFileRepository::last_task()
     order.clear();
     return last;
   }
-  auto changes = kind_.listings().changes_since(folder, order.version);
-  if (!changes)
-    return io_error(folder, changes.error());
-  if (!changes->has_value()) {
-    order.clear();
-    kind_.memory().keep_only(folder, {});
+  auto followed = kinds::follow_listing<domain::Task>(kind_, folder, order);
+  if (!followed)
+    return std::unexpected(std::move(followed.error()));
+  if (!*followed)
     return io_error(folder, std::make_error_code(std::errc::no_such_file_or_directory));
-  }
-  WatchedListings::Changes& listed = **changes;
-  if (listed.whole) {
-    order.clear();
-    std::vector<std::string> paths;
-    paths.reserve(listed.files.size());
-    for (const fs::StampedPath& one : listed.files)
-      paths.push_back(one.path);
-    kind_.memory().keep_only(folder, paths);
-  }
-  for (const std::string& path : listed.gone) {
-    order.remove(path);
-    kind_.memory().forget(path);
-  }
-  for (const fs::StampedPath& one : listed.files) {
-    auto task = kinds::read_listed<domain::Task>(kind_, one);
-    if (!task) {
-      // Taken whole again at the next create, which then meets this file's error too.
-      order.clear();
-      return std::unexpected(std::move(task.error()));
-    }
-    order.put(one.path, std::move(*task));
-  }
-  order.version = listed.version;
   return order.last();
 }
 

@@ -112,13 +112,19 @@ TEST_F(TaskFileRepositoryTest, CreateFollowsTheLastTaskThroughOutsideChanges) {
     ASSERT_TRUE(made.has_value()) << made.error().display();
     EXPECT_EQ(made->position, expected);
   }
-  // A task file that does not decode fails the create as the listing does, and then no more.
-  put_file(dir + "bad.json", "{");
+  // Task files that do not decode fail the create as the listing does, with the first by name
+  // though it was written last, and then no more.
+  put_file(dir + "bad2.json", "{");
+  put_file(dir + "bad1.json", "{");
   auto failed = tasks.create(domain::Task{});
   ASSERT_FALSE(failed.has_value());
-  EXPECT_TRUE(failed.error().is<StoreError::Decode>());
+  const auto* decode = failed.error().get_if<StoreError::Decode>();
+  ASSERT_NE(decode, nullptr) << failed.error().display();
+  EXPECT_EQ(decode->path, dir + "bad1.json");
+  EXPECT_EQ(failed.error().display(), tasks.list_all().error().display());
   EXPECT_FALSE(tasks.create(domain::Task{}).has_value());
-  ASSERT_EQ(::unlink((dir + "bad.json").c_str()), 0);
+  ASSERT_EQ(::unlink((dir + "bad1.json").c_str()), 0);
+  ASSERT_EQ(::unlink((dir + "bad2.json").c_str()), 0);
   auto all = tasks.list_all();
   ASSERT_TRUE(all.has_value());
   auto made = tasks.create(domain::Task{});

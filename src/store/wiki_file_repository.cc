@@ -27,7 +27,8 @@ class FolderIndex {
     by_path_.clear();
     by_parent_.clear();
   }
-  void put(const std::string& path, const domain::WikiPage& page) {
+  void put(const std::string& path, const std::shared_ptr<const domain::WikiPage>& record) {
+    const domain::WikiPage& page = *record;
     remove(path);
     by_parent_[page.parent_page_id].insert(page.position);
     by_path_.emplace(path, Page{page.parent_page_id, page.position});
@@ -87,49 +88,17 @@ StoreResult<std::optional<std::int64_t>> WikiFileRepository::greatest_sibling_po
       return std::unexpected(std::move(pages.error()));
     FolderIndex index;
     for (const kinds::SharedRecord<domain::WikiPage>& one : *pages)
-      index.put(one.path, *one.record);
+      index.put(one.path, one.record);
     return index.greatest(parent_page_id);
   }
 
   std::lock_guard held(positions_->mutex);
   FolderIndex& index = positions_->folders[folder];
-  auto changes = kind.listings().changes_since(folder, index.version);
-  if (!changes) {
-    index.clear();
-    return io_error(folder, changes.error());
-  }
-  if (!changes->has_value()) {
-    // No wiki folder: no pages.
-    index.clear();
-    kind.memory().keep_only(folder, {});
-    return std::nullopt;
-  }
-  WatchedListings::Changes& listed = **changes;
-  if (listed.whole) {
-    index.clear();
-    std::vector<std::string> paths;
-    paths.reserve(listed.files.size());
-    for (const fs::StampedPath& one : listed.files)
-      paths.push_back(one.path);
-    kind.memory().keep_only(folder, paths);
-  }
-  for (const std::string& path : listed.gone) {
-    index.remove(path);
-    kind.memory().forget(path);
-  }
-  // In name order, as a loading reads them, so that of two files that fail the first answers.
-  std::ranges::sort(listed.files, {}, &fs::StampedPath::path);
-  for (const fs::StampedPath& one : listed.files) {
-    auto page = kinds::read_listed<domain::WikiPage>(kind, one);
-    if (!page) {
-      // Taken whole again at the next call, which then meets this file's error too.
-      index.clear();
-      return std::unexpected(std::move(page.error()));
-    }
-    index.put(one.path, **page);
-  }
-  index.version = listed.version;
-  return index.greatest(parent_page_id);
+  auto followed = kinds::follow_listing<domain::WikiPage>(kind, folder, index);
+  if (!followed)
+    return std::unexpected(std::move(followed.error()));
+  // No wiki folder: no pages.
+  return *followed ? index.greatest(parent_page_id) : std::nullopt;
 }
 
 }  // namespace store
