@@ -1,4 +1,4 @@
-import { useRef, useState } from "react";
+import { useCallback, useLayoutEffect, useRef, useState } from "react";
 import type { AnyExtension } from "@tiptap/core";
 import { EditorContent } from "@tiptap/react";
 import { openMessage, topicEditorExtensions } from "./richText";
@@ -18,11 +18,23 @@ let staticExtensions: AnyExtension[] | null = null;
 export function MessageBody({ body }: { body: string }) {
   const [opened] = useState(() => openMessage(body));
   const holder = useRef<HTMLDivElement>(null);
-  const near = useNearViewport(holder);
+  // The drawing's height, kept until the editor that takes its place has its document: many
+  // messages swap in one commit, and each editor measures the page as it opens, when those after
+  // it are still empty; a thread at its end would have its scroll offset cut by their heights.
+  const [held, setHeld] = useState<number | null>(null);
+  const near = useNearViewport(holder, false, (element) =>
+    setHeld(element.getBoundingClientRect().height),
+  );
+  const release = useCallback(() => setHeld(null), []);
   return (
-    <div ref={holder} className="min-w-0 text-sm text-neutral-200" data-testid="message-body">
+    <div
+      ref={holder}
+      className="min-w-0 text-sm text-neutral-200"
+      style={held === null ? undefined : { minHeight: held }}
+      data-testid="message-body"
+    >
       {near ? (
-        <MessageEditor document={opened.document} />
+        <MessageEditor document={opened.document} onOpened={release} />
       ) : (
         <div className="rich-text">
           <StaticDocument
@@ -41,12 +53,16 @@ export function MessageBody({ body }: { body: string }) {
   );
 }
 
-function MessageEditor({ document }: { document: EditorDocument }) {
+function MessageEditor({ document, onOpened }: { document: EditorDocument; onOpened: () => void }) {
   const editor = useOpenedEditor({
     extensions: topicEditorExtensions(),
     document,
     editable: false,
     className: "text-sm focus:outline-none",
   });
+  // After the editor's own opening, which puts the document in.
+  useLayoutEffect(() => {
+    if (editor) onOpened();
+  }, [editor, onOpened]);
   return <EditorContent editor={editor} className="rich-text" />;
 }

@@ -71,21 +71,24 @@ describe("a list kept at its end", () => {
       size.scrollHeight += by;
       act(() => resized?.());
     };
-    const scrollTo = (top: number) => {
+    const scrolled = () => list.dispatchEvent(new Event("scroll"));
+    // The person's wheel, then the scroll it makes.
+    const wheelTo = (top: number) => {
+      list.dispatchEvent(new Event("wheel"));
       list.scrollTop = top;
-      list.dispatchEvent(new Event("scroll"));
+      scrolled();
     };
-    return { list, size, grow, scrollTo };
+    return { list, size, grow, scrolled, wheelTo };
   }
 
   it("follows what is drawn until the person scrolls away, and again once pinned", () => {
-    const { list, grow, scrollTo } = mounted();
+    const { list, grow, wheelTo } = mounted();
     grow(0);
     expect(list.scrollTop).toBe(300);
     grow(400); // messages above drawn in full
     expect(list.scrollTop).toBe(700);
 
-    scrollTo(100); // the person reads further up
+    wheelTo(100); // the person reads further up
     grow(50);
     expect(list.scrollTop).toBe(100);
 
@@ -93,25 +96,34 @@ describe("a list kept at its end", () => {
     expect(list.scrollTop).toBe(750);
     grow(20);
     expect(list.scrollTop).toBe(770);
+
+    wheelTo(100);
+    wheelTo(770); // and back down to the end by the person: followed again
+    grow(30);
+    expect(list.scrollTop).toBe(800);
   });
 
-  it("takes the scroll event of its own move, come after more was drawn, for no scroll by the person", () => {
-    const { list, size } = mounted();
+  it("puts a list kept at its end back there after a scroll that is not the person's", () => {
+    const { list, size, scrolled } = mounted();
     act(() => resized?.());
     expect(list.scrollTop).toBe(300);
-    // Drawn between the move and its scroll event, a frame later: the list is no longer at its end.
+    // Drawn between the list's own move and its scroll event, a frame later.
     size.scrollHeight += 200;
-    list.dispatchEvent(new Event("scroll"));
-    act(() => resized?.());
+    scrolled();
+    expect(list.scrollTop).toBe(500);
+    // Its offset cut while what it holds was briefly shorter, then as tall as before: no resize
+    // is seen, only the scroll.
+    list.scrollTop = 120;
+    scrolled();
     expect(list.scrollTop).toBe(500);
   });
 
   it("stays at the end when the list shrinks under it", () => {
-    const { list, size, grow } = mounted();
+    const { list, size, grow, scrolled } = mounted();
     grow(0);
     size.scrollHeight -= 100; // a message deleted: the browser clamps the offset and says so
     list.scrollTop = 300;
-    list.dispatchEvent(new Event("scroll"));
+    scrolled();
     grow(300);
     expect(list.scrollTop).toBe(500);
   });

@@ -4,10 +4,19 @@ import { useCallback, useEffect, useRef, type RefObject } from "react";
 // lost to rounding at some zoom levels.
 const AT_END = 2;
 
+// A scroll that comes this long after the person's wheel, touch or key is still theirs (a wheel's
+// smooth scroll runs on after its last event).
+const PERSON_MS = 1000;
+
 /**
  * Keeps a scrolled list at its end while what it holds changes height (messages drawn in full as
  * they come near, the list growing or the panel resized), for as long as the person has not
  * scrolled away from the end. `pin` puts the list at its end and keeps it there again.
+ *
+ * Only a scroll by the person (after a wheel, touch or key in the list, or while a pointer is
+ * down in it, as on its scroll bar) decides whether the list is at its end: any other scroll (the
+ * list's own, or its offset cut while what it holds was briefly shorter) puts a list that is kept
+ * at its end back there.
  *
  * `list` is the scrolling element and `content` what it holds; both must stay the same elements
  * while the hook is mounted.
@@ -17,37 +26,57 @@ export function useStickToEnd(
   content: RefObject<HTMLElement | null>,
 ): () => void {
   const stuck = useRef(true);
-  // Where the list was last put at its end. Its scroll event comes a frame later, when more may
-  // have been drawn, so an offset still here is no scroll by the person.
-  const pinnedAt = useRef<number | null>(null);
 
   const pin = useCallback(() => {
     stuck.current = true;
     const element = list.current;
-    if (element) pinnedAt.current = toEnd(element);
+    if (element) toEnd(element);
   }, [list]);
 
   useEffect(() => {
     const element = list.current;
     if (!element) return;
-    // A list that grows or shrinks keeps its scroll offset (or has it clamped at the end), so only
-    // a scroll by the person moves it away from the end.
-    const onScroll = () => {
-      if (element.scrollTop === pinnedAt.current) return;
-      pinnedAt.current = null;
-      stuck.current = element.scrollHeight - element.scrollTop - element.clientHeight <= AT_END;
+    let personUntil = 0;
+    let pointerDown = false;
+    const byPerson = () => {
+      personUntil = performance.now() + PERSON_MS;
     };
-    element.addEventListener("scroll", onScroll, { passive: true });
+    const onPointerDown = () => {
+      pointerDown = true;
+      byPerson();
+    };
+    const onPointerUp = () => {
+      if (!pointerDown) return;
+      pointerDown = false;
+      byPerson();
+    };
+    const onScroll = () => {
+      const atEnd = element.scrollHeight - element.scrollTop - element.clientHeight <= AT_END;
+      if (pointerDown || performance.now() < personUntil) stuck.current = atEnd;
+      else if (stuck.current && !atEnd) toEnd(element);
+    };
+    const follow = () => {
+      if (stuck.current) toEnd(element);
+    };
+    const listening: [EventTarget, string, EventListener][] = [
+      [element, "scroll", onScroll],
+      [element, "wheel", byPerson],
+      [element, "touchmove", byPerson],
+      [element, "keydown", byPerson],
+      [element, "pointerdown", onPointerDown],
+      [window, "pointerup", onPointerUp],
+      [window, "pointercancel", onPointerUp],
+    ];
+    for (const [target, type, listener] of listening)
+      target.addEventListener(type, listener, { passive: true });
     let observer: ResizeObserver | null = null;
     if (typeof ResizeObserver !== "undefined") {
-      observer = new ResizeObserver(() => {
-        if (stuck.current) pinnedAt.current = toEnd(element);
-      });
+      observer = new ResizeObserver(follow);
       observer.observe(element);
       if (content.current) observer.observe(content.current);
     }
     return () => {
-      element.removeEventListener("scroll", onScroll);
+      for (const [target, type, listener] of listening) target.removeEventListener(type, listener);
       observer?.disconnect();
     };
   }, [list, content]);
@@ -55,8 +84,6 @@ export function useStickToEnd(
   return pin;
 }
 
-/** Scrolls the element to its end and answers the offset it came to. */
-function toEnd(element: HTMLElement): number {
+function toEnd(element: HTMLElement): void {
   element.scrollTop = element.scrollHeight;
-  return element.scrollTop;
 }
