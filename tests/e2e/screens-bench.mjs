@@ -8,6 +8,8 @@ import { invokeMany, report, timeClick, webProcessMemory } from "./bench-lib.mjs
 import { clickNamed, launchReady, waitFor, waitForMainFrame } from "./lib.mjs";
 
 const ROUNDS = Number(process.env.ORDELIN_BENCH_ROUNDS ?? 5);
+// ORDELIN_BENCH_ONLY=page or thread measures that pair alone.
+const ONLY = process.env.ORDELIN_BENCH_ONLY;
 const BLOCKS = { large: 1000, small: 20 };
 const MESSAGES = { large: 1000, small: 20 };
 
@@ -117,15 +119,17 @@ try {
     await app.instance.invoke("create_project", { name: "Bench" })
   ).ok;
   const pages = {};
-  for (const size of ["large", "small"])
-    pages[size] = await seedPage(app, project.id, `Page ${size}`, BLOCKS[size]);
+  if (ONLY !== "thread")
+    for (const size of ["large", "small"])
+      pages[size] = await seedPage(app, project.id, `Page ${size}`, BLOCKS[size]);
   await app.instance.invoke("create_wiki_page", {
     projectId: project.id,
     parentPageId: "",
     title: "Empty page",
   });
   const threads = {};
-  for (const size of ["large", "small"])
+  if (ONLY !== "page")
+    for (const size of ["large", "small"])
     threads[size] = await seedThread(
       app,
       project.id,
@@ -152,81 +156,85 @@ try {
       () => false,
     ),
   );
-  const wiki = await browser.$(
-    `//div[@aria-label="Bench sections"]//button[contains(., "Wiki")]`,
-  );
-  await wiki.waitForClickable({ timeout: 30000 });
-  await wiki.click();
-  const pageButton = 'li[role="treeitem"] button';
-  await (
-    await browser.$(`//li[@role="treeitem" and @aria-label="Empty page"]`)
-  ).waitForExist({ timeout: 20000 });
-  const times = { large: [], small: [] };
-  const memory = { large: [], small: [] };
-  for (let round = 0; round < ROUNDS; round++) {
-    for (const size of round % 2 ? ["small", "large"] : ["large", "small"]) {
-      await timeClick(browser, pageButton, "Empty page", ["title", "Empty page"]);
-      await new Promise((done) => setTimeout(done, 300));
-      const title = `Page ${size}`;
-      times[size].push(
-        await timeClick(browser, pageButton, title, ["block", "Block 1:"]),
-      );
-      await new Promise((done) => setTimeout(done, 1000));
-      if (process.env.ORDELIN_BENCH_VERBOSE)
-        console.log(
-          size,
-          await browser.execute(() => [
-            document.querySelectorAll("article .ProseMirror").length,
-            document.querySelectorAll("article .rich-static").length,
-          ]),
+  if (ONLY !== "thread") {
+    const wiki = await browser.$(
+      `//div[@aria-label="Bench sections"]//button[contains(., "Wiki")]`,
+    );
+    await wiki.waitForClickable({ timeout: 30000 });
+    await wiki.click();
+    const pageButton = 'li[role="treeitem"] button';
+    await (
+      await browser.$(`//li[@role="treeitem" and @aria-label="Empty page"]`)
+    ).waitForExist({ timeout: 20000 });
+    const times = { large: [], small: [] };
+    const memory = { large: [], small: [] };
+    for (let round = 0; round < ROUNDS; round++) {
+      for (const size of round % 2 ? ["small", "large"] : ["large", "small"]) {
+        await timeClick(browser, pageButton, "Empty page", ["title", "Empty page"]);
+        await new Promise((done) => setTimeout(done, 300));
+        const title = `Page ${size}`;
+        times[size].push(
+          await timeClick(browser, pageButton, title, ["block", "Block 1:"]),
         );
-      memory[size].push(await webProcessMemory(app.instance.programPid));
+        await new Promise((done) => setTimeout(done, 1000));
+        if (process.env.ORDELIN_BENCH_VERBOSE)
+          console.log(
+            size,
+            await browser.execute(() => [
+              document.querySelectorAll("article .ProseMirror").length,
+              document.querySelectorAll("article .rich-static").length,
+            ]),
+          );
+        memory[size].push(await webProcessMemory(app.instance.programPid));
+      }
     }
+    report(
+      "wiki page open, first block shown (1,000 blocks vs 20)",
+      times.large,
+      times.small,
+    );
+    report(
+      "web process memory with the page open (1,000 blocks vs 20)",
+      memory.large,
+      memory.small,
+      "MiB",
+    );
   }
-  report(
-    "wiki page open, first block shown (1,000 blocks vs 20)",
-    times.large,
-    times.small,
-  );
-  report(
-    "web process memory with the page open (1,000 blocks vs 20)",
-    memory.large,
-    memory.small,
-    "MiB",
-  );
 
-  // A topic's thread: the newest message shown in the open panel.
-  await (
-    await browser.$(`//div[@aria-label="Bench sections"]//button[contains(., "Topics")]`)
-  ).click();
-  await (await browser.$('button[aria-label="Topic small"]')).waitForExist({ timeout: 20000 });
-  const threadTimes = { large: [], small: [] };
-  for (let round = 0; round < ROUNDS; round++) {
-    for (const size of round % 2 ? ["small", "large"] : ["large", "small"]) {
-      await clickNamed(browser, "button", `Topic ${size}`);
-      await waitFor(
-        () =>
-          browser.execute(
-            (name) => [...document.querySelectorAll("button")].some((b) => b.textContent.startsWith(name)),
-            `Topic ${size} thread`,
-          ),
-        { what: `Topic ${size} open` },
-      );
-      const last = MESSAGES[size];
-      threadTimes[size].push(
-        await timeClick(browser, "button", `Topic ${size} thread`, ["newest", `Message ${last}:`]),
-      );
-      await browser.execute(() =>
-        document.querySelector('[data-testid="overlay-scrim"]')?.click(),
-      );
-      await new Promise((done) => setTimeout(done, 500));
+  if (ONLY !== "page") {
+    // A topic's thread: the newest message shown in the open panel.
+    await (
+      await browser.$(`//div[@aria-label="Bench sections"]//button[contains(., "Topics")]`)
+    ).click();
+    await (await browser.$('button[aria-label="Topic small"]')).waitForExist({ timeout: 20000 });
+    const threadTimes = { large: [], small: [] };
+    for (let round = 0; round < ROUNDS; round++) {
+      for (const size of round % 2 ? ["small", "large"] : ["large", "small"]) {
+        await clickNamed(browser, "button", `Topic ${size}`);
+        await waitFor(
+          () =>
+            browser.execute(
+              (name) => [...document.querySelectorAll("button")].some((b) => b.textContent.startsWith(name)),
+              `Topic ${size} thread`,
+            ),
+          { what: `Topic ${size} open` },
+        );
+        const last = MESSAGES[size];
+        threadTimes[size].push(
+          await timeClick(browser, "button", `Topic ${size} thread`, ["newest", `Message ${last}:`]),
+        );
+        await browser.execute(() =>
+          document.querySelector('[data-testid="overlay-scrim"]')?.click(),
+        );
+        await new Promise((done) => setTimeout(done, 500));
+      }
     }
+    report(
+      "thread open, newest message shown (1,000 messages vs 20)",
+      threadTimes.large,
+      threadTimes.small,
+    );
   }
-  report(
-    "thread open, newest message shown (1,000 messages vs 20)",
-    threadTimes.large,
-    threadTimes.small,
-  );
 } finally {
   await app.close();
 }

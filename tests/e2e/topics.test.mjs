@@ -161,19 +161,44 @@ describe('topics in the window', () => {
     const row = await browser.$('//button[starts-with(normalize-space(), "Long")]');
     await row.waitForClickable({ timeout: 10000 });
     await row.click();
-    // The newest message in the list's view, with its text drawn; the oldest, far above, is there too.
+    // The newest message in the list's view, with its text drawn.
     await waitFor(
       () =>
         browser.execute((wanted) => {
           const list = document.querySelector('[data-testid="message-list"]');
           const items = list?.querySelectorAll('li[data-message]') ?? [];
           const newest = items[items.length - 1];
-          if (items.length !== wanted || !newest?.textContent.includes(`Note ${wanted}`)) return false;
+          if (!newest?.textContent.startsWith(`Note ${wanted}`)) return false;
           const a = newest.getBoundingClientRect();
           const b = list.getBoundingClientRect();
-          return a.top >= b.top && a.bottom <= b.bottom + 1 && items[0].textContent.includes('Note 1');
+          return a.top >= b.top && a.bottom <= b.bottom + 1;
         }, MESSAGES),
       { what: 'the newest message in view' },
+    );
+    // Keys walk the messages past those drawn: from the newest, 30 back and 5 on again.
+    await browser.execute(() => {
+      const buttons = document.querySelectorAll('[data-testid="message-list"] button[aria-label="Delete message"]');
+      buttons[buttons.length - 1].focus();
+    });
+    const focusedNote = () =>
+      browser.execute(() => /^Note \d+/.exec(document.activeElement?.closest('li[data-message]')?.textContent ?? '')?.[0] ?? null);
+    for (let i = 0; i < 30; i++) await browser.keys(['Shift', 'Tab']);
+    await waitFor(async () => (await focusedNote()) === `Note ${MESSAGES - 30}`, { what: 'the focus 30 messages back' });
+    for (let i = 0; i < 5; i++) await browser.keys(['Tab']);
+    await waitFor(async () => (await focusedNote()) === `Note ${MESSAGES - 25}`, { what: 'the focus 5 messages on' });
+    // The oldest, far above, is reached by scrolling.
+    await browser.execute(() => {
+      document.querySelector('[data-testid="message-list"]').scrollTop = 0;
+    });
+    await waitFor(
+      () =>
+        browser.execute(() => {
+          const list = document.querySelector('[data-testid="message-list"]');
+          const first = list.querySelector('li[data-message]');
+          const a = first?.getBoundingClientRect();
+          return /^Note 1\D/.test(first?.textContent ?? '') && a.top >= list.getBoundingClientRect().top;
+        }),
+      { what: 'the oldest message at the top' },
     );
   });
 });

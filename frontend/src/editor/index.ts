@@ -58,5 +58,5 @@ export {
   type SlashFormProps,
   type SlashListSource,
 } from "./slash/sources";
-export { StaticDocument } from "./richtext/StaticDocument";
+export { holdsLiveNode, StaticDocument } from "./richtext/StaticDocument";
 export { useNearViewport } from "./richtext/nearViewport";

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { EditorContent } from "@tiptap/react";
 import { MessageSquare, Send, Trash2 } from "lucide-react";
@@ -7,8 +7,7 @@ import { useSaveTracker } from "../frame/data";
 import { HEADER_HEIGHT, railWidth, useRailExpanded } from "../frame/main/geometry";
 import { joinClasses } from "../frame/shared/classes";
 import { SidePanel } from "../frame/shared/SidePanel";
-import { MessageBody } from "./MessageBody";
-import { formatMessageTime } from "./messages";
+import { MessageList } from "./MessageList";
 import type { Thread } from "./model";
 import {
   useAddMessage,
@@ -93,6 +92,11 @@ export function ThreadPanel({
   const remove = useDeleteThread();
   const messages = useMessages(thread.id).data ?? [];
   const deleteMessage = useDeleteMessage();
+  const { mutate: deleteMessageNow } = deleteMessage;
+  const removeMessage = useCallback(
+    (id: string) => deleteMessageNow({ id, threadId: thread.id }),
+    [deleteMessageNow, thread.id],
+  );
   const list = useRef<HTMLDivElement>(null);
   const content = useRef<HTMLDivElement>(null);
   const pinToEnd = useStickToEnd(list, content);
@@ -173,34 +177,7 @@ export function ThreadPanel({
           {messages.length === 0 ? (
             <p className="py-6 text-center text-sm italic text-neutral-500">No messages yet</p>
           ) : (
-            <ol className="flex flex-col gap-4">
-              {messages.map((message) => (
-                <li
-                  key={message.id}
-                  className="group flex items-start gap-2"
-                  data-message={message.id}
-                >
-                  <div className="min-w-0 flex-1">
-                    {message.author !== undefined && (
-                      <p className="text-2xs font-medium text-neutral-300">{message.author}</p>
-                    )}
-                    <MessageBody body={message.body} />
-                    <p className="text-2xs text-neutral-500">
-                      {formatMessageTime(message.createdAt)}
-                    </p>
-                  </div>
-                  <button
-                    type="button"
-                    title="Delete message"
-                    aria-label="Delete message"
-                    className="shrink-0 rounded p-1 text-neutral-500 opacity-0 hover:text-red-400 focus:opacity-100 group-hover:opacity-100"
-                    onClick={() => deleteMessage.mutate({ id: message.id, threadId: thread.id })}
-                  >
-                    <Trash2 className="h-3.5 w-3.5" />
-                  </button>
-                </li>
-              ))}
-            </ol>
+            <MessageList messages={messages} onDelete={removeMessage} />
           )}
         </div>
       </div>

@@ -105,9 +105,61 @@ describe("a message body", () => {
       ],
     });
     const body = shown(odd);
-    await waitFor(() =>
-      expect(body.querySelector(".ProseMirror")?.textContent).toBe("kept wordsmore"),
-    );
+    await waitFor(() => expect(body.querySelector(".tiptap")?.textContent).toBe("kept wordsmore"));
     expect(screen.getByRole("note").textContent).toBe(UNSHOWN_MESSAGE_NOTICE);
+  });
+
+  // Only a node with a view of its own shows more in an editor than in the drawing.
+  it.each([
+    ["plain text", "just words", false],
+    [
+      "a formatted document",
+      JSON.stringify({
+        type: "doc",
+        content: [
+          { type: "heading", attrs: { level: 2 }, content: [{ type: "text", text: "Plan" }] },
+          {
+            type: "bulletList",
+            content: [
+              {
+                type: "listItem",
+                content: [
+                  {
+                    type: "paragraph",
+                    content: [{ type: "text", text: "bold", marks: [{ type: "bold" }] }],
+                  },
+                ],
+              },
+            ],
+          },
+        ],
+      }),
+      false,
+    ],
+    [
+      "a checklist",
+      JSON.stringify({
+        type: "doc",
+        content: [
+          {
+            type: "todoList",
+            content: [
+              {
+                type: "todoItem",
+                attrs: { checked: true },
+                content: [{ type: "paragraph", content: [{ type: "text", text: "done" }] }],
+              },
+            ],
+          },
+        ],
+      }),
+      true,
+    ],
+  ])("draws %s with an editor only when it holds a live node", async (_, stored, live) => {
+    const body = shown(stored);
+    await waitFor(() => expect(body.querySelector(".tiptap")).not.toBeNull());
+    expect(body.querySelector(".ProseMirror") !== null).toBe(live);
+    expect(body.querySelector(".rich-static") !== null).toBe(!live);
+    if (live) expect(body.querySelector("input[type=checkbox]")).not.toBeNull();
   });
 });

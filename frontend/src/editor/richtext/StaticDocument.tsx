@@ -1,6 +1,7 @@
 import { createElement, Fragment, memo, type ReactNode } from "react";
 import {
   getAttributesFromExtensions,
+  getExtensionField,
   getSchemaByResolvedExtensions,
   resolveExtensions,
   splitExtensions,
@@ -56,6 +57,42 @@ function drawingFor(extensions: readonly AnyExtension[]): Draw {
     render({ content: schema.nodeFromJSON(document) as never }) as ReactNode;
   drawings.set(extensions, draw);
   return draw;
+}
+
+// The nodes of each set of extensions that an editor draws with a view of its own.
+const liveNodeSets = new WeakMap<readonly AnyExtension[], ReadonlySet<string>>();
+
+function liveNodes(extensions: readonly AnyExtension[]): ReadonlySet<string> {
+  const known = liveNodeSets.get(extensions);
+  if (known) return known;
+  const { nodeExtensions } = splitExtensions(resolveExtensions([...extensions]));
+  const names = new Set(
+    nodeExtensions
+      .filter((extension) => getExtensionField(extension, "addNodeView") !== undefined)
+      .map((extension) => extension.name),
+  );
+  liveNodeSets.set(extensions, names);
+  return names;
+}
+
+/**
+ * Whether `document` holds a node that an editor of `extensions` draws with a view of its own (a
+ * mention, an embed, a checklist item): such a view shows more than the static drawing (a live
+ * title, a click that opens), so a document without one looks and behaves the same drawn
+ * statically. `extensions` must be one lasting set, as for `StaticDocument`.
+ */
+export function holdsLiveNode(
+  extensions: readonly AnyExtension[],
+  document: EditorDocument,
+): boolean {
+  const names = liveNodes(extensions);
+  const visit = (node: unknown): boolean => {
+    if (node === null || typeof node !== "object") return false;
+    const { type, content } = node as { type?: unknown; content?: unknown };
+    if (typeof type === "string" && names.has(type)) return true;
+    return Array.isArray(content) && content.some(visit);
+  };
+  return visit(document);
 }
 
 /**
