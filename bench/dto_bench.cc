@@ -1,12 +1,16 @@
 // The answer of list_tasks: 10,000 stored tasks, each with five nodes and three checklist items,
-// converted into wire records and written as one JSON array.
+// converted into wire records and written as one JSON array; and the answer of
+// list_wiki_pages_with_nodes, 1,000 kept pages with a written document each, written as they are.
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "demo/content_builders.h"
+#include "dto/content_records.h"
 #include "dto/task_records.h"
 #include "dto/wire_writer.h"
 #include "store/records.h"
@@ -121,5 +125,43 @@ void BM_ListTasksConvertOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ListTasksConvertOnly)->Unit(benchmark::kMillisecond);
+
+// A page as a person writes one: a heading and four paragraphs, one phrase of each marked.
+std::vector<dto::content::SharedWikiPage> kept_pages() {
+  std::vector<dto::content::SharedWikiPage> pages;
+  for (int i = 0; i < 1000; ++i) {
+    json::GoAnyArray blocks;
+    blocks.push_back(demo::heading_node(2, "A heading of a few words"));
+    for (int k = 0; k < 4; ++k)
+      blocks.push_back(demo::paragraph_node(
+          {demo::text_node("A paragraph that says what this is about, in a sentence or two of "
+                           "ordinary length, with "),
+           demo::marked_text_node("a marked phrase", demo::Mark::Bold),
+           demo::text_node(" in the middle of it.")}));
+    const json::GoTime at{.seconds = 1715931687 + i, .nanoseconds = 123000000};
+    domain::WikiPage page{.id = "page-" + std::to_string(i),
+                          .project_id = "p1",
+                          .title = "Page " + std::to_string(i) + " about one part of the work",
+                          .position = 1024,
+                          .created_at = at,
+                          .updated_at = at};
+    page.nodes = demo::context_content(page.id, service::ContextType::Wiki, std::move(blocks), at);
+    pages.push_back({std::make_shared<const domain::WikiPage>(std::move(page))});
+  }
+  return pages;
+}
+
+void BM_WikiPagesWrite(benchmark::State& state) {
+  const std::vector<dto::content::SharedWikiPage> pages = kept_pages();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto text = dto::wire::list_to_json(std::span<const dto::content::SharedWikiPage>(pages));
+    bytes = text->size();
+    benchmark::DoNotOptimize(text);
+  }
+  state.counters["answer_bytes"] = static_cast<double>(bytes);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_WikiPagesWrite)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -39,9 +39,16 @@ CommandResult<std::vector<WikiPageDto>> list_wiki_pages(const service::Service& 
   return pages(service::wiki::list(services, project_id));
 }
 
-CommandResult<std::vector<WikiPageDto>> list_wiki_pages_with_nodes(const service::Service& services,
-                                                                   std::string_view project_id) {
-  return pages(service::wiki::list_with_nodes(services, project_id));
+CommandResult<std::vector<dto::content::SharedWikiPage>> list_wiki_pages_with_nodes(
+    const service::Service& services, std::string_view project_id) {
+  auto listed = service::wiki::list_with_nodes(services, project_id);
+  if (!listed)
+    return std::unexpected(listed.error().display());
+  std::vector<dto::content::SharedWikiPage> answer;
+  answer.reserve(listed->size());
+  for (std::shared_ptr<const domain::WikiPage>& page : *listed)
+    answer.push_back({std::move(page)});
+  return answer;
 }
 
 CommandResult<WikiPageDto> get_wiki_page(const service::Service& services, std::string_view id) {

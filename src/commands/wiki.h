@@ -22,9 +22,10 @@ using dto::content::WikiPageDto;
 CommandResult<std::vector<WikiPageDto>> list_wiki_pages(const service::Service& services,
                                                         std::string_view project_id);
 
-// The same pages, each with its nodes; the first page that cannot be read fails the call.
-CommandResult<std::vector<WikiPageDto>> list_wiki_pages_with_nodes(const service::Service& services,
-                                                                   std::string_view project_id);
+// The same pages, each with its nodes (written as WikiPageDto is, from the store's kept records);
+// the first page that cannot be read fails the call.
+CommandResult<std::vector<dto::content::SharedWikiPage>> list_wiki_pages_with_nodes(
+    const service::Service& services, std::string_view project_id);
 
 CommandResult<WikiPageDto> get_wiki_page(const service::Service& services, std::string_view id);
 

@@ -42,11 +42,21 @@ void convert_subtrees(std::vector<std::pair<domain::Node*, NodeDto*>>& pending) 
   }
 }
 
-// Appends `{` and every member before `children`.
-wire::WriteResult write_head(std::string& out, const NodeDto& node) {
+// The node-type URN, named apart in the wire record and in the stored one.
+const std::string& type_of(const NodeDto& node) {
+  return node.node_type;
+}
+const std::string& type_of(const domain::Node& node) {
+  return node.type;
+}
+
+// Appends `{` and every member before `children`. `Node` is NodeDto or domain::Node: the two
+// are written alike, so a stored record can be answered without first becoming a wire one.
+template <class Node>
+wire::WriteResult write_head(std::string& out, const Node& node) {
   wire::ObjectWriter object(out);
   wire::write_text(object, "id", node.id);
-  wire::write_text(object, "type", node.node_type);
+  wire::write_text(object, "type", type_of(node));
   if (node.parent_id) {
     wire::write_text(object, "parentId", *node.parent_id);
   }
@@ -66,13 +76,15 @@ wire::WriteResult write_head(std::string& out, const NodeDto& node) {
 }
 
 // Writes the node and its subtree with an explicit stack of open child lists.
-wire::WriteResult write_node(std::string& out, const NodeDto& root) {
+template <class Node>
+wire::WriteResult write_node(std::string& out, const Node& root) {
+  using List = decltype(root.children);
   struct OpenList {
-    const NodeDtoList* list;
+    const List* list;
     std::size_t next;
   };
   std::vector<OpenList> open;
-  auto enter = [&](const NodeDto& node) -> wire::WriteResult {
+  auto enter = [&](const Node& node) -> wire::WriteResult {
     if (auto written = write_head(out, node); !written)
       return written;
     if (node.children.empty()) {
@@ -94,7 +106,7 @@ wire::WriteResult write_node(std::string& out, const NodeDto& root) {
     }
     if (top.next != 0)
       out.push_back(',');
-    const std::optional<NodeDto>& entry = (*top.list)[top.next++];
+    const std::optional<Node>& entry = (*top.list)[top.next++];
     if (!entry) {
       out.append("null");
       continue;
@@ -105,11 +117,54 @@ wire::WriteResult write_node(std::string& out, const NodeDto& root) {
   return {};
 }
 
-wire::WriteResult write_nodes_field(wire::ObjectWriter& object, const NodeDtoList& nodes) {
+// Appends `[`, each entry (`null` or the node object), `,` between, `]`.
+template <class List>
+wire::WriteResult write_list(std::string& out, const List& nodes) {
+  out.push_back('[');
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (i != 0)
+      out.push_back(',');
+    const auto& entry = nodes[i];
+    if (!entry) {
+      out.append("null");
+      continue;
+    }
+    if (auto written = write_node(out, *entry); !written)
+      return written;
+  }
+  out.push_back(']');
+  return {};
+}
+
+template <class List>
+wire::WriteResult write_nodes_field(wire::ObjectWriter& object, const List& nodes) {
   if (nodes.empty())
     return {};
   object.key("nodes");
-  return nodes.serialize(object.out());
+  return write_list(object.out(), nodes);
+}
+
+// The object of a wiki page, a WikiPageDto or the stored domain::WikiPage alike.
+template <class Page>
+wire::WriteResult write_page(std::string& out, const Page& page) {
+  wire::Rollback rollback(out);
+  wire::ObjectWriter object(out);
+  wire::write_text(object, "id", page.id);
+  wire::write_text(object, "projectId", page.project_id);
+  if (page.parent_page_id) {
+    wire::write_text(object, "parentPageId", *page.parent_page_id);
+  }
+  wire::write_text(object, "title", page.title);
+  object.key("position");
+  wire::write_i64(out, page.position);
+  if (auto written = wire::write_time_field(object, "createdAt", page.created_at); !written)
+    return written;
+  if (auto written = wire::write_time_field(object, "updatedAt", page.updated_at); !written)
+    return written;
+  if (auto written = write_nodes_field(object, page.nodes); !written)
+    return written;
+  object.end();
+  return rollback.commit();
 }
 
 }  // namespace
@@ -146,19 +201,8 @@ NodeDtoList NodeDtoList::from_nodes(domain::NodeList nodes) {
 
 wire::WriteResult NodeDtoList::serialize(std::string& out) const {
   wire::Rollback rollback(out);
-  out.push_back('[');
-  for (std::size_t i = 0; i < size(); ++i) {
-    if (i != 0)
-      out.push_back(',');
-    const std::optional<NodeDto>& entry = (*this)[i];
-    if (!entry) {
-      out.append("null");
-      continue;
-    }
-    if (auto written = write_node(out, *entry); !written)
-      return written;
-  }
-  out.push_back(']');
+  if (auto written = write_list(out, *this); !written)
+    return written;
   return rollback.commit();
 }
 
@@ -230,24 +274,11 @@ WikiPageDto WikiPageDto::from_wiki_page(domain::WikiPage page) {
 }
 
 wire::WriteResult WikiPageDto::serialize(std::string& out) const {
-  wire::Rollback rollback(out);
-  wire::ObjectWriter object(out);
-  wire::write_text(object, "id", id);
-  wire::write_text(object, "projectId", project_id);
-  if (parent_page_id) {
-    wire::write_text(object, "parentPageId", *parent_page_id);
-  }
-  wire::write_text(object, "title", title);
-  object.key("position");
-  wire::write_i64(out, position);
-  if (auto written = wire::write_time_field(object, "createdAt", created_at); !written)
-    return written;
-  if (auto written = wire::write_time_field(object, "updatedAt", updated_at); !written)
-    return written;
-  if (auto written = write_nodes_field(object, nodes); !written)
-    return written;
-  object.end();
-  return rollback.commit();
+  return write_page(out, *this);
+}
+
+wire::WriteResult SharedWikiPage::serialize(std::string& out) const {
+  return write_page(out, *page);
 }
 
 MeetingNoteDto MeetingNoteDto::from_meeting_note(domain::MeetingNote note) {

@@ -6,6 +6,7 @@
 // conversions and writers touch only what they are handed.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,6 +97,14 @@ struct WikiPageDto {
   NodeDtoList nodes{};
 
   static WikiPageDto from_wiki_page(domain::WikiPage page);
+  wire::WriteResult serialize(std::string& out) const;
+};
+
+// A stored page answered as WikiPageDto is, byte for byte, without being converted or copied:
+// for lists of whole pages, whose node trees are the bulk of the answer. `page` is never null.
+struct SharedWikiPage {
+  std::shared_ptr<const domain::WikiPage> page;
+
   wire::WriteResult serialize(std::string& out) const;
 };
 

@@ -177,6 +177,41 @@ TEST(PageAndMeetingRecords, OptionalParentAndNodesLast) {
   EXPECT_TRUE(text.ends_with("}]}")) << text;
 }
 
+TEST(PageAndMeetingRecords, StoredPageWritesAsItsWireRecord) {
+  json::GoAnyMap content;
+  content.emplace("text", json::GoAny("line\n\"quoted\""));
+  domain::Node full = node("n1", content);
+  full.parent_id = "p";
+  full.actor_id = "a1";
+  full.position = -3;
+  domain::Node middle = node("m", json::GoAnyMap{});
+  middle.children.push_back(std::move(full));
+  middle.children.push_back(std::nullopt);
+  middle.children.push_back(node("leaf"));
+
+  domain::WikiPage bare{.id = "w1", .project_id = "p1", .title = "Home", .position = 1};
+  domain::WikiPage nested = bare;
+  nested.parent_page_id = "w0";
+  nested.created_at = kT0;
+  nested.updated_at = kT1;
+  nested.nodes.push_back(std::move(middle));
+  nested.nodes.push_back(std::nullopt);
+  nested.nodes.push_back(node("last"));
+  domain::WikiPage unwritable = nested;
+  (*unwritable.nodes[0]).children[2]->updated_at = kYear10000;
+
+  for (const domain::WikiPage& page : {bare, nested}) {
+    SharedWikiPage shared{std::make_shared<const domain::WikiPage>(page)};
+    EXPECT_EQ(written(shared), written(WikiPageDto::from_wiki_page(page)));
+  }
+  SharedWikiPage shared{std::make_shared<const domain::WikiPage>(unwritable)};
+  std::string out = "[";
+  auto result = shared.serialize(out);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(json::to_string(result.error()), "time: year outside of range [0,9999]");
+  EXPECT_EQ(out, "[");
+}
+
 TEST(PageAndMeetingRecords, MeetingKeys) {
   domain::MeetingNote note{.id = "m1",
                            .project_id = "p1",

@@ -29,8 +29,8 @@ ServiceResult<std::vector<domain::WikiPage>> list(const Service& service,
   return from_store(service.repositories().wiki().list(project_id));
 }
 
-ServiceResult<std::vector<domain::WikiPage>> list_with_nodes(const Service& service,
-                                                             std::string_view project_id) {
+ServiceResult<std::vector<std::shared_ptr<const domain::WikiPage>>> list_with_nodes(
+    const Service& service, std::string_view project_id) {
   auto listed = service.repositories().wiki().list(project_id);
   if (!listed)
     return store_failure(std::move(listed.error()));
@@ -39,7 +39,7 @@ ServiceResult<std::vector<domain::WikiPage>> list_with_nodes(const Service& serv
   for (domain::WikiPage& page : *listed)
     ids.push_back(std::move(page.id));
   // Each page got again by its id, as one read.
-  return from_store(service.repositories().wiki().get_each(ids));
+  return from_store(service.repositories().wiki().get_each_shared(ids));
 }
 
 ServiceResult<domain::WikiPage> get(const Service& service, std::string_view id) {

@@ -5,6 +5,7 @@
 // node-tree operations take too); a creation holds the lock of its parent's pages while it
 // chooses the position and writes. Safe from any number of threads.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,9 +21,11 @@ namespace service::wiki {
 ServiceResult<std::vector<domain::WikiPage>> list(const Service& service,
                                                   std::string_view project_id);
 
-// The same pages, each read in full; the first failed read fails the whole call.
-ServiceResult<std::vector<domain::WikiPage>> list_with_nodes(const Service& service,
-                                                             std::string_view project_id);
+// The same pages, each read in full; the first failed read fails the whole call. The pages are
+// shared immutable values (the store's own kept records where it keeps them): read them, copy
+// one to change it.
+ServiceResult<std::vector<std::shared_ptr<const domain::WikiPage>>> list_with_nodes(
+    const Service& service, std::string_view project_id);
 
 ServiceResult<domain::WikiPage> get(const Service& service, std::string_view id);
 

@@ -153,8 +153,8 @@ TEST_F(Wiki, ListWithNodesReadsEveryPageOrNone) {
   auto pages = list_with_nodes(f.service, "p");
   ASSERT_TRUE(pages.has_value());
   ASSERT_EQ(pages->size(), 2u);
-  EXPECT_EQ((*pages)[0].id, "b");
-  EXPECT_EQ(ids_of((*pages)[1].nodes), Strings{"n"});
+  EXPECT_EQ((*pages)[0]->id, "b");
+  EXPECT_EQ(ids_of((*pages)[1]->nodes), Strings{"n"});
   EXPECT_TRUE((*list(f.service, "p"))[1].nodes.empty());
 
   f.store->wiki_.unreadable.insert("a");

@@ -10,6 +10,7 @@
 
 #include "commands/startup_state.h"
 #include "desktop/gtk_dialog_host.h"
+#include "platform/allocator.h"
 #include "platform/opener.h"
 #include "platform/single_instance.h"
 #include "platform/webview.h"
@@ -149,6 +150,7 @@ std::expected<void, std::string> run(bool automation, StateAdjustment adjust) {
 }
 
 int main_entry(int argc, const char* const* argv, StateAdjustment adjust) {
+  platform::keep_freed_memory();
   try {
     std::expected<void, std::string> result =
         run(automation_requested(argc, argv), std::move(adjust));

@@ -66,6 +66,12 @@ StoreResult<std::vector<Record>> NodeFileRepository<Record>::get_each(
 }
 
 template <class Record>
+StoreResult<std::vector<std::shared_ptr<const Record>>> NodeFileRepository<Record>::get_each_shared(
+    std::span<const std::string> ids) const {
+  return kinds::get_each_shared_by_id<Record>(kind_, kFolder<Record>, ids);
+}
+
+template <class Record>
 StoreResult<Record> NodeFileRepository<Record>::create(Record record) const {
   return kinds::create_in_project(kind_, kFolder<Record>, std::move(record));
 }

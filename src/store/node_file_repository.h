@@ -11,6 +11,7 @@
 // given record names. Ids and project ids that are not plain path elements
 // give NotFound with no file-system call. Safe from any number of threads.
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,6 +58,9 @@ class NodeFileRepository : public NodeInterface<Record>::type {
   // As `get` of each id in turn, under one hold of the lock, the project
   // folders and each project's kind folder listed once for all ids.
   StoreResult<std::vector<Record>> get_each(std::span<const std::string> ids) const override;
+  // As `get_each`, the records kept in the kind's memory shared, not copied.
+  StoreResult<std::vector<std::shared_ptr<const Record>>> get_each_shared(
+      std::span<const std::string> ids) const override;
   // Fills an empty id, stamps createdAt = updatedAt, makes the folder (Io
   // with its path) and writes the file; a record of the same id is replaced.
   StoreResult<Record> create(Record record) const override;

@@ -3,6 +3,7 @@
 // (wiki pages, meeting notes, topics) have in common; the contract every
 // repository keeps is set out in store/repositories.h.
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -58,6 +59,20 @@ class NodeRepository {
       whole.push_back(std::move(*full));
     }
     return whole;
+  }
+  // As `get_each`, the records as shared immutable values: the file
+  // repositories hand out the ones they keep, without copying them; this
+  // default copies what `get_each` gives into new ones.
+  virtual StoreResult<std::vector<std::shared_ptr<const Record>>> get_each_shared(
+      std::span<const std::string> ids) const {
+    auto whole = get_each(ids);
+    if (!whole)
+      return std::unexpected(std::move(whole.error()));
+    std::vector<std::shared_ptr<const Record>> shared;
+    shared.reserve(whole->size());
+    for (Record& record : *whole)
+      shared.push_back(std::make_shared<const Record>(std::move(record)));
+    return shared;
   }
   virtual StoreResult<Record> create(Record record) const = 0;
   // Keeps the stored createdAt and nodes (and whatever else the kind keeps),

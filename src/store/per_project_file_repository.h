@@ -8,6 +8,7 @@
 // Ids and project ids that are not plain path elements give NotFound before
 // any file-system call. Safe from any number of threads.
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -85,24 +86,38 @@ StoreResult<Record> get_by_id(const KindStore& kind, std::string_view folder_nam
 }
 
 // `get_by_id` of each id in turn, under one hold of the lock and with one
-// RecordPathFinder for all of them: the records in that order, or the first
-// failure.
+// RecordPathFinder for all of them: the records in that order, shared with the
+// kind's memory (no copy), or the first failure.
 template <class Record>
-StoreResult<std::vector<Record>> get_each_by_id(const KindStore& kind, std::string_view folder_name,
-                                                std::span<const std::string> ids) {
+StoreResult<std::vector<std::shared_ptr<const Record>>> get_each_shared_by_id(
+    const KindStore& kind, std::string_view folder_name, std::span<const std::string> ids) {
   auto guard = lock::read(kind);
   RecordPathFinder finder(kind.folder(), folder_name);
-  std::vector<Record> records;
+  std::vector<std::shared_ptr<const Record>> records;
   records.reserve(ids.size());
   for (const std::string& id : ids) {
     auto path = finder.path_of(id);
     if (!path)
       return std::unexpected(std::move(path.error()));
-    auto record = read_record<Record>(kind, *path);
+    auto record = read_shared<Record>(kind, *path);
     if (!record)
       return std::unexpected(std::move(record.error()));
     records.push_back(std::move(*record));
   }
+  return records;
+}
+
+// As `get_each_shared_by_id`, each record copied out.
+template <class Record>
+StoreResult<std::vector<Record>> get_each_by_id(const KindStore& kind, std::string_view folder_name,
+                                                std::span<const std::string> ids) {
+  auto shared = get_each_shared_by_id<Record>(kind, folder_name, ids);
+  if (!shared)
+    return std::unexpected(std::move(shared.error()));
+  std::vector<Record> records;
+  records.reserve(shared->size());
+  for (const std::shared_ptr<const Record>& record : *shared)
+    records.push_back(*record);
   return records;
 }
 

@@ -28,6 +28,7 @@
 #include "harness_clock.h"
 #include "json/scanner.h"
 #include "json/unquote.h"
+#include "platform/allocator.h"
 
 namespace {
 
@@ -243,6 +244,7 @@ class Harness {
 }  // namespace
 
 int main() {
+  platform::keep_freed_memory();
   auto clock = harness::clock_from_environment();
   if (!clock) {
     std::fprintf(stderr, "ordelin-harness: %s\n", clock.error().c_str());
