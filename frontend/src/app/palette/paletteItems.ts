@@ -19,6 +19,8 @@ export type PaletteChoice =
 export interface PaletteItem {
   key: string;
   match: string;
+  /** `match` without its trailing blanks, lower-cased, for `searchPrefilter`. */
+  folded: string;
   icon: string;
   text: string;
   aside?: string;
@@ -45,6 +47,25 @@ function open(record: PaletteRecord, section: SectionId): PaletteChoice {
   };
 }
 
+function item(fields: Omit<PaletteItem, "folded">): PaletteItem {
+  return Object.assign(fields, { folded: fields.match.trimEnd().toLowerCase() });
+}
+
+/**
+ * The check that leaves out, unscored, items that `search` scores 0 against: those lacking one of
+ * the characters it needs. The scorer compares the query and the text lower-cased, every blank and
+ * hyphen as a space, and finds each character of the query in the text, or passes over it when it
+ * equals the text's character just before the one it found or the query's character just before
+ * it: either way every character it reads is in the text. It reads as many characters of the
+ * lower-cased query as the query has, which lower-casing can make longer ("İ" becomes "i" and a
+ * combining dot, and the scorer reads only the "i"). Blanks are not looked for.
+ */
+export function searchPrefilter(search: string): (item: PaletteItem) => boolean {
+  const read = search.toLowerCase().replace(/[\s-]/g, " ").slice(0, search.length);
+  const needed = [...new Set(read.split(""))].filter((character) => character !== " ");
+  return (item) => needed.every((character) => item.folded.includes(character));
+}
+
 /** The palette's groups in their fixed order; every group but "Actions" only when it has items. */
 export function buildPaletteGroups(input: {
   projects: readonly PaletteProject[];
@@ -57,60 +78,68 @@ export function buildPaletteGroups(input: {
   const groups: PaletteGroup[] = [
     {
       heading: "Projects",
-      items: input.projects.map((project, position) => ({
-        key: `project:${project.id}`,
-        match: `project ${project.name}`,
-        icon: "folder",
-        text: project.name,
-        hint: shortcutHint(position),
-        choice: { kind: "project", projectId: project.id },
-      })),
+      items: input.projects.map((project, position) =>
+        item({
+          key: `project:${project.id}`,
+          match: `project ${project.name}`,
+          icon: "folder",
+          text: project.name,
+          hint: shortcutHint(position),
+          choice: { kind: "project", projectId: project.id },
+        }),
+      ),
     },
     {
       heading: "Wiki Pages",
-      items: input.wikiPages.map((page) => ({
-        key: `wiki:${page.id}`,
-        match: `wiki ${page.title} ${projectName(page.projectId)}`,
-        icon: "file-text",
-        text: page.title,
-        aside: projectName(page.projectId),
-        choice: open(page, "wiki"),
-      })),
+      items: input.wikiPages.map((page) =>
+        item({
+          key: `wiki:${page.id}`,
+          match: `wiki ${page.title} ${projectName(page.projectId)}`,
+          icon: "file-text",
+          text: page.title,
+          aside: projectName(page.projectId),
+          choice: open(page, "wiki"),
+        }),
+      ),
     },
     {
       heading: "Meetings",
       items: input.meetings.map((meeting) => {
         const day = (meeting.date ?? "").slice(0, 10);
-        return {
+        return item({
           key: `meeting:${meeting.id}`,
           match: `meeting ${meeting.title} ${day} ${projectName(meeting.projectId)}`,
           icon: "calendar",
           text: meeting.title,
           aside: day,
           choice: open(meeting, "meetings"),
-        };
+        });
       }),
     },
     {
       heading: "Deadlines",
-      items: input.deadlines.map((deadline) => ({
-        key: `deadline:${deadline.id}`,
-        match: `deadline ${deadline.name} ${projectName(deadline.projectId)}`,
-        icon: "calendar-days",
-        text: deadline.name,
-        aside: projectName(deadline.projectId),
-        choice: open(deadline, "deadlines"),
-      })),
+      items: input.deadlines.map((deadline) =>
+        item({
+          key: `deadline:${deadline.id}`,
+          match: `deadline ${deadline.name} ${projectName(deadline.projectId)}`,
+          icon: "calendar-days",
+          text: deadline.name,
+          aside: projectName(deadline.projectId),
+          choice: open(deadline, "deadlines"),
+        }),
+      ),
     },
     {
       heading: "Actions",
-      items: PALETTE_ACTIONS.map((section) => ({
-        key: `action:${section}`,
-        match: `action go to ${SECTION_LABELS[section].label}`,
-        icon: SECTION_LABELS[section].icon,
-        text: `Go to ${SECTION_LABELS[section].label}`,
-        choice: { kind: "section", section },
-      })),
+      items: PALETTE_ACTIONS.map((section) =>
+        item({
+          key: `action:${section}`,
+          match: `action go to ${SECTION_LABELS[section].label}`,
+          icon: SECTION_LABELS[section].icon,
+          text: `Go to ${SECTION_LABELS[section].label}`,
+          choice: { kind: "section", section },
+        }),
+      ),
     },
   ];
   return groups.filter((group) => group.heading === "Actions" || group.items.length > 0);
@@ -121,7 +150,8 @@ export function buildPaletteGroups(input: {
  * are; otherwise each item scored by `score` against its match text (the library trims an item's
  * value, so trailing blanks are not scored), items scoring 0 left out, the rest ordered by score
  * within their group, and the groups by their best score (both sorts stable, so ties keep their
- * order), a group without items left out. `matched` holds the matching items in their groups'
+ * order), a group without items left out; items that `searchPrefilter` leaves out are not scored,
+ * so `score` must score 0 wherever it does, as the list library's scorer does. `matched` holds the matching items in their groups'
  * fixed order: a longer query that begins with this one matches only among them, since every
  * character of a query must appear in the text in order.
  */
@@ -133,9 +163,11 @@ export function filterPaletteGroups(
   if (search === "") return { shown: [...groups], matched: [...groups] };
   const ranked: { group: PaletteGroup; best: number }[] = [];
   const matched: PaletteGroup[] = [];
+  const mayMatch = searchPrefilter(search);
   for (const group of groups) {
     const scored: { item: PaletteItem; score: number }[] = [];
     for (const item of group.items) {
+      if (!mayMatch(item)) continue;
       const value = score(item.match.trimEnd(), search);
       if (value > 0) scored.push({ item, score: value });
     }
