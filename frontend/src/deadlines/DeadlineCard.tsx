@@ -8,7 +8,8 @@ import { deadlineTitle } from "./screenModel";
 
 import { memo } from "react";
 
-// Drawn again only when its own deadline, openness or window changes.
+// Drawn again only when its own deadline, openness or window changes. It holds no store
+// subscription of its own: a long list mounts a screenful of cards at once.
 export const DeadlineCard = memo(function DeadlineCard({
   deadline,
   open,
@@ -18,14 +19,13 @@ export const DeadlineCard = memo(function DeadlineCard({
   open: boolean;
   windowDays: number | undefined;
 }) {
-  const selectPage = useNavigation((s) => s.selectPage);
   const tone = deadlineToneClass(deadline, windowDays);
   return (
     <CardButton
       label={deadlineTitle(deadline)}
       open={open}
       tone={deadline.done ? "muted" : "default"}
-      onOpen={() => selectPage(deadline.id)}
+      onOpen={() => useNavigation.getState().selectPage(deadline.id)}
     >
       <span className="flex w-full items-center gap-2">
         <CalendarDays aria-hidden className={joinClasses("h-4 w-4 shrink-0", tone)} />

@@ -13,7 +13,7 @@ import { DeadlineDetail } from "./DeadlineDetail";
 import type { Deadline } from "./model";
 import { useDueWindows, useProjectDeadlines } from "./queries";
 import { QuickAddDeadline } from "./QuickAddDeadline";
-import { deadlineGroups, deadlineTitle } from "./screenModel";
+import { deadlineSearch, deadlineTitle } from "./screenModel";
 
 const NO_DEADLINES: readonly Deadline[] = [];
 const deadlineKey = (deadline: Deadline) => deadline.id;
@@ -30,7 +30,8 @@ export function DeadlinesScreen({ projectId }: { projectId: string }) {
   const windowDays = useDueWindows().known?.deadlineDays;
   const [doneOpen, setDoneOpen] = useState(false);
 
-  const { open, done } = useMemo(() => deadlineGroups(deadlines, query), [deadlines, query]);
+  const [search] = useState(deadlineSearch);
+  const { open, done } = useMemo(() => search(deadlines, query), [search, deadlines, query]);
   const selected = deadlines.find((d) => d.id === selectedId) ?? null;
   const selectedCard = selected?.id;
   const card = useCallback(
