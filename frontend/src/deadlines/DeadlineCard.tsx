@@ -6,29 +6,39 @@ import { useNavigation } from "../frame/navigation";
 import type { Deadline } from "./model";
 import { deadlineTitle } from "./screenModel";
 
-import { memo } from "react";
+import { memo, useLayoutEffect, useRef } from "react";
 
-// Drawn again only when its own deadline, openness or window changes.
+// Drawn again only when its own deadline, openness or window changes. It holds no store
+// subscription of its own: a long list mounts a screenful of cards at once. `onShown` hears of its
+// button and the deadline it shows whenever that changes, and of the button with null when it goes.
 export const DeadlineCard = memo(function DeadlineCard({
   deadline,
   open,
   windowDays,
+  onShown,
 }: {
   deadline: Deadline;
   open: boolean;
   windowDays: number | undefined;
+  onShown?: (button: Element, id: string | null) => void;
 }) {
-  const selectPage = useNavigation((s) => s.selectPage);
+  const icon = useRef<SVGSVGElement>(null);
+  useLayoutEffect(() => {
+    const button = icon.current?.closest("button");
+    if (!button || !onShown) return;
+    onShown(button, deadline.id);
+    return () => onShown(button, null);
+  }, [deadline.id, onShown]);
   const tone = deadlineToneClass(deadline, windowDays);
   return (
     <CardButton
       label={deadlineTitle(deadline)}
       open={open}
       tone={deadline.done ? "muted" : "default"}
-      onOpen={() => selectPage(deadline.id)}
+      onOpen={() => useNavigation.getState().selectPage(deadline.id)}
     >
       <span className="flex w-full items-center gap-2">
-        <CalendarDays aria-hidden className={joinClasses("h-4 w-4 shrink-0", tone)} />
+        <CalendarDays ref={icon} aria-hidden className={joinClasses("h-4 w-4 shrink-0", tone)} />
         <span className="min-w-0 flex-1 truncate text-xs text-neutral-500">
           {mediumDate(deadline.date)}
         </span>

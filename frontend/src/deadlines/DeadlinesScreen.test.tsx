@@ -158,6 +158,44 @@ describe("a long list of deadlines", () => {
   });
 });
 
+describe("the focus on a deadline card", () => {
+  it.each([
+    ["a short", 5],
+    ["a long", 300],
+  ])("stays on its deadline as %s list changes, and leaves once it is gone", async (_, count) => {
+    const name = (i: number) => `Deadline ${String(i).padStart(3, "0")}`;
+    const record = (i: number) =>
+      deadlineRecord({ id: `d${i}`, name: name(i), date: dayFromToday(i + 1) });
+    stored = Array.from({ length: count }, (_, i) => record(i));
+    const client = show();
+    const reread = async (records: DeadlineRecord[]) => {
+      stored = records;
+      await act(() => client.invalidateQueries({ queryKey: queryKeys.deadlines("p1") }));
+    };
+    await screen.findByRole("button", { name: name(2) });
+    act(() => card(name(2)).focus());
+    expect(document.activeElement).toBe(card(name(2)));
+
+    // An earlier deadline comes first: the focused one is now the third card, still focused.
+    await reread([
+      deadlineRecord({ id: "first", name: "Sooner", date: dayFromToday(0) }),
+      ...stored,
+    ]);
+    await screen.findByRole("button", { name: "Sooner" });
+    expect(document.activeElement?.getAttribute("aria-label")).toBe(name(2));
+    // Its card is drawn a place later, as the card it held before shows the one before it.
+    const labels = () =>
+      screen
+        .getAllByRole("button", { pressed: false })
+        .map((button) => button.getAttribute("aria-label"));
+    expect(labels().slice(0, 4)).toEqual(["Sooner", name(0), name(1), name(2)]);
+
+    await reread(stored.filter((record) => record.id !== "d2"));
+    await waitFor(() => expect(screen.queryByRole("button", { name: name(2) })).toBeNull());
+    expect(document.activeElement).toBe(document.body);
+  });
+});
+
 describe("the create panel", () => {
   it("adds only with a name and a date, trimming the name alone", async () => {
     core.answer("create_deadline", (args) =>

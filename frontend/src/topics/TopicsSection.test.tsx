@@ -86,6 +86,28 @@ describe("the topic cards", () => {
     expect(within(card).getByText("Two roles open")).toBeTruthy();
   });
 
+  it("deletes a topic from its card once confirmed, and shows a refusal under that card alone", async () => {
+    const user = userEvent.setup();
+    renderSection([wireTopic("a", { name: "Alpha" }), wireTopic("b", { name: "Beta" })]);
+    const deleteCard = async (name: string) => {
+      await user.click(await screen.findByRole("button", { name: `Delete ${name}` }));
+      await user.click(screen.getByRole("button", { name: "Yes" }));
+    };
+    core.refuse.delete_topic = "the topic is locked";
+    await deleteCard("Alpha");
+    const refusal = await screen.findByRole("alert");
+    expect(refusal.textContent).toBe("the topic is locked");
+    expect(refusal.parentElement?.contains(screen.getByRole("button", { name: "Alpha" }))).toBe(
+      true,
+    );
+    expect(cards()).toEqual(["Alpha", "Beta"]);
+
+    delete core.refuse.delete_topic;
+    await deleteCard("Beta");
+    await waitFor(() => expect(cards()).toEqual(["Alpha"]));
+    expect(core.sent("delete_topic")).toEqual([{ id: "a" }, { id: "b" }]);
+  });
+
   it("makes one topic for a quick double click on Add", async () => {
     const user = userEvent.setup();
     renderSection([]);

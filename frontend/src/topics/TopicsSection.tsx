@@ -24,7 +24,7 @@ import { VirtualCardGrid } from "../frame/shared/VirtualCardGrid";
 import { PANE_WIDTHS } from "../frame/shared/storedWidth";
 import { useNewHeaderAction } from "../frame/main/headerAction";
 import type { Topic } from "./model";
-import { useCreateTopic, useDeleteTopic, useTopics } from "./queries";
+import { useCreateTopic, useDeleteTopic, useTopics, type TopicRef } from "./queries";
 import { TopicDetail } from "./TopicDetail";
 
 const NO_TOPICS: readonly Topic[] = [];
@@ -48,11 +48,18 @@ export function TopicsSection({ projectId }: { projectId: string }) {
   const shown = useMemo(() => filterTopics(topics, search), [topics, search]);
   const open = topics.find((topic) => topic.id === selectedPageId);
   const openId = open?.id;
+  const deleteTopic = useDeleteTopic();
   const card = useCallback(
     (topic: Topic) => (
-      <TopicCard key={topic.id} topic={topic} projectId={projectId} open={topic.id === openId} />
+      <TopicCard
+        key={topic.id}
+        topic={topic}
+        projectId={projectId}
+        open={topic.id === openId}
+        onDelete={deleteTopic}
+      />
     ),
-    [projectId, openId],
+    [projectId, openId, deleteTopic],
   );
 
   return (
@@ -84,18 +91,20 @@ export function TopicsSection({ projectId }: { projectId: string }) {
   );
 }
 
-// Drawn again only when its own topic or openness changes, not on every change of the list.
+// Drawn again only when its own topic or openness changes, not on every change of the list. A card
+// holds no mutation or store subscription of its own: a long list mounts a screenful of them at
+// once.
 export const TopicCard = memo(function TopicCard({
   topic,
   projectId,
   open,
+  onDelete,
 }: {
   topic: Topic;
   projectId: string;
   open: boolean;
+  onDelete: (topic: TopicRef) => Promise<void>;
 }) {
-  const selectPage = useNavigation((s) => s.selectPage);
-  const remove = useDeleteTopic();
   const { refusal, handlers } = useRefusal();
   const ref = useScrollIntoViewWhen<HTMLDivElement>(open);
   const label = topicDisplayName(topic);
@@ -105,11 +114,13 @@ export const TopicCard = memo(function TopicCard({
       <CardButton
         label={label}
         open={open}
-        onOpen={() => selectPage(topic.id)}
+        onOpen={() => useNavigation.getState().selectPage(topic.id)}
         corner={
           <DeleteCorner
             label={label}
-            onDelete={() => remove.mutate({ id: topic.id, projectId }, handlers)}
+            onDelete={() =>
+              void onDelete({ id: topic.id, projectId }).then(handlers.onSuccess, handlers.onError)
+            }
           />
         }
         below={<RefusalText text={refusal} />}

@@ -1,4 +1,11 @@
-import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { useCallback } from "react";
+import {
+  MutationObserver,
+  useMutation,
+  useQuery,
+  useQueryClient,
+  type QueryClient,
+} from "@tanstack/react-query";
 import type { RttNode } from "../editor";
 import { queryKeys } from "../frame/bridge";
 import { SECTION_LIST_FRESH_MS } from "../frame/main/frameQueries";
@@ -141,19 +148,31 @@ export interface TopicRef {
   projectId: string;
 }
 
-export function useDeleteTopic() {
+/**
+ * Deleting topics from their cards: one function for every card, each call its own deletion,
+ * answering once the core has (a refusal rejects). A list of cards holds one of these rather
+ * than a mutation per card.
+ */
+export function useDeleteTopic(): (v: TopicRef) => Promise<void> {
   const client = useQueryClient();
   const forgetItem = useNavigation((s) => s.forgetItem);
-  return useMutation({
-    mutationFn: (v: TopicRef) => topicsApi.delete(v.id),
-    onSuccess: (_answer, v) => {
-      setTopics(client, v.projectId, (topics) => topics.filter((topic) => topic.id !== v.id));
-      forgetItem(v.id);
-      // Its mentions turn orphaned at once, as a read of the topic would now answer.
-      client.setQueryData(queryKeys.topic(v.id), null);
-    },
-    onError: (_error, v) => invalidate(client, queryKeys.topics(v.projectId)),
-  });
+  return useCallback(
+    (v: TopicRef) =>
+      new MutationObserver(client, {
+        mutationFn: (v: TopicRef) => topicsApi.delete(v.id),
+        onSuccess: (_answer: void, v: TopicRef) => {
+          setTopics(client, v.projectId, (topics) => topics.filter((topic) => topic.id !== v.id));
+          forgetItem(v.id);
+          // Its mentions turn orphaned at once, as a read of the topic would now answer.
+          client.setQueryData(queryKeys.topic(v.id), null);
+        },
+        onError: (_error: unknown, v: TopicRef) =>
+          invalidate(client, queryKeys.topics(v.projectId)),
+      })
+        .mutate(v)
+        .then(() => undefined),
+    [client, forgetItem],
+  );
 }
 
 export interface TopicResolution extends TopicRef {

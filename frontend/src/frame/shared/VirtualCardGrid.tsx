@@ -1,4 +1,4 @@
-import { useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import {
   defaultRangeExtractor,
   observeElementRect,
@@ -54,6 +54,8 @@ export function VirtualCardGrid<T>({
 
 // How far (in rows) the drawn rows stretch to keep the focused card drawn.
 const FOCUS_REACH = 40;
+// The rows drawn past each end of the view, once the grid has been shown.
+const OVERSCAN = 2;
 
 function LongCardGrid<T>({
   items,
@@ -73,6 +75,13 @@ function LongCardGrid<T>({
   const [margin, setMargin] = useState(0);
   const [width, setWidth] = useState(0);
   const focusedKey = useRef<string | null>(null);
+  // The first frame draws only the rows in view, so that a long grid shows as soon as a short one;
+  // the rows just past them follow in the next frame, ready for scrolling and Tab.
+  const [overscan, setOverscan] = useState(0);
+  useEffect(() => {
+    const frame = requestAnimationFrame(() => setOverscan(OVERSCAN));
+    return () => cancelAnimationFrame(frame);
+  }, []);
 
   const columns = stacked ? 1 : Math.max(1, Math.floor((width + GAP) / (MIN_CARD + GAP)));
   const rowCount = Math.ceil(items.length / columns);
@@ -113,7 +122,7 @@ function LongCardGrid<T>({
     getScrollElement: () => scroller,
     estimateSize: () => ROW_ESTIMATE,
     gap: GAP,
-    overscan: 2,
+    overscan,
     scrollMargin: margin,
     // Where the pane has no layout of its own (no style sheet), the window's height stands in.
     observeElementRect: (instance, cb) =>
