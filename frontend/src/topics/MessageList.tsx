@@ -1,6 +1,7 @@
 import { memo, useLayoutEffect, useMemo, useRef, useState } from "react";
-import { defaultRangeExtractor, useVirtualizer, type Range } from "@tanstack/react-virtual";
+import { useVirtualizer, type Range } from "@tanstack/react-virtual";
 import { Trash2 } from "lucide-react";
+import { rangeReachingFocus, scrollParent } from "../frame/shared/virtualRange";
 import { MessageBody } from "./MessageBody";
 import { formatMessageTime } from "./messages";
 import type { Message } from "./model";
@@ -15,15 +16,6 @@ const ESTIMATE = 64;
 
 // How far (in messages) the drawn ones stretch to keep the focused message drawn.
 const FOCUS_REACH = 40;
-
-/** The nearest ancestor that scrolls vertically. */
-function scrollParent(element: HTMLElement): HTMLElement | null {
-  for (let at = element.parentElement; at; at = at.parentElement) {
-    const { overflowY } = getComputedStyle(at);
-    if (overflowY === "auto" || overflowY === "scroll") return at;
-  }
-  return null;
-}
 
 /**
  * A thread's messages, oldest first, drawn inside the element that scrolls them, which must stay
@@ -85,22 +77,12 @@ function LongMessageList({
     gap: GAP,
     overscan: 4,
     scrollMargin: margin,
-    rangeExtractor: (range: Range) => {
-      const drawn = defaultRangeExtractor(range);
-      let first = drawn[0] ?? 0;
-      let last = drawn[drawn.length - 1] ?? -1;
-      const focused =
-        focusedId.current === null ? undefined : indexOf.current.get(focusedId.current);
-      if (
-        focused !== undefined &&
-        focused >= first - FOCUS_REACH &&
-        focused <= last + FOCUS_REACH
-      ) {
-        first = Math.min(first, focused);
-        last = Math.max(last, focused);
-      }
-      return Array.from({ length: last - first + 1 }, (_, i) => first + i);
-    },
+    rangeExtractor: (range: Range) =>
+      rangeReachingFocus(
+        range,
+        focusedId.current === null ? undefined : indexOf.current.get(focusedId.current),
+        FOCUS_REACH,
+      ),
   });
 
   const items = virtualizer.getVirtualItems();

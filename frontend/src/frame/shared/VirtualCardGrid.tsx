@@ -1,11 +1,7 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import {
-  defaultRangeExtractor,
-  observeElementRect,
-  useVirtualizer,
-  type Range,
-} from "@tanstack/react-virtual";
+import { observeElementRect, useVirtualizer, type Range } from "@tanstack/react-virtual";
 import { CardGrid } from "./CardGrid";
+import { rangeReachingFocus, scrollParent } from "./virtualRange";
 
 // Up to this many cards the grid is drawn whole; a longer one draws only the rows of cards near
 // the visible part of the pane that scrolls it, the rest being room of the height they take.
@@ -16,12 +12,12 @@ const GAP = 12;
 const ROW_ESTIMATE = 110;
 
 /** The nearest ancestor that scrolls vertically, or the document's scrolling element. */
-function scrollParent(el: HTMLElement): HTMLElement | null {
-  for (let at = el.parentElement; at; at = at.parentElement) {
-    const { overflowY } = getComputedStyle(at);
-    if (overflowY === "auto" || overflowY === "scroll") return at;
-  }
-  return (document.scrollingElement as HTMLElement | null) ?? document.documentElement;
+function scrollingPane(el: HTMLElement): HTMLElement | null {
+  return (
+    scrollParent(el) ??
+    (document.scrollingElement as HTMLElement | null) ??
+    document.documentElement
+  );
 }
 
 /**
@@ -99,7 +95,7 @@ function LongCardGrid<T>({
   useLayoutEffect(() => {
     const el = grid.current;
     if (!el) return;
-    const pane = scrollParent(el);
+    const pane = scrollingPane(el);
     if (pane !== scroller) setScroller(pane);
     if (pane) {
       const top =
@@ -129,22 +125,12 @@ function LongCardGrid<T>({
       observeElementRect(instance, (rect) =>
         cb(rect.height > 0 ? rect : { width: rect.width, height: window.innerHeight }),
       ),
-    rangeExtractor: (range: Range) => {
-      const drawn = defaultRangeExtractor(range);
-      let first = drawn[0] ?? 0;
-      let last = drawn[drawn.length - 1] ?? -1;
-      const focused =
-        focusedKey.current === null ? undefined : rowOf.current.get(focusedKey.current);
-      if (
-        focused !== undefined &&
-        focused >= first - FOCUS_REACH &&
-        focused <= last + FOCUS_REACH
-      ) {
-        first = Math.min(first, focused);
-        last = Math.max(last, focused);
-      }
-      return Array.from({ length: last - first + 1 }, (_, i) => first + i);
-    },
+    rangeExtractor: (range: Range) =>
+      rangeReachingFocus(
+        range,
+        focusedKey.current === null ? undefined : rowOf.current.get(focusedKey.current),
+        FOCUS_REACH,
+      ),
   });
 
   const revealRow = revealKey === undefined ? undefined : rowOfKey.get(revealKey);
