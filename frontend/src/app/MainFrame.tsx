@@ -1,7 +1,7 @@
-import { useEffect, useState } from "react";
+import { memo, useCallback, useEffect, useState } from "react";
 import { useProjects } from "../projects";
 import { useNavigation } from "../frame/navigation";
-import { SearchPalette } from "./palette/SearchPalette";
+import { SearchPalette, paletteMemory } from "./palette/SearchPalette";
 import { MainHeader } from "../frame/main/MainHeader";
 import { ProjectSectionScreen, globalScreenFor } from "../frame/main/screens";
 import { ScreenErrorBoundary } from "../frame/main/ScreenErrorBoundary";
@@ -9,15 +9,32 @@ import { useProjectShortcuts, useSearchShortcut, useStrandedGuard } from "../fra
 import { SidebarRail } from "./SidebarRail";
 
 export function MainFrame() {
+  const projects = useProjects().data;
+  const [paletteOpen, setPaletteOpen] = useState(false);
+  // What the palette builds from the records, kept from one opening to the next.
+  const [memory] = useState(paletteMemory);
+  const openPalette = useCallback(() => setPaletteOpen(true), []);
+  const closePalette = useCallback(() => setPaletteOpen(false), []);
+
+  useSearchShortcut(paletteOpen, setPaletteOpen);
+  useProjectShortcuts(projects);
+
+  return (
+    <div className="flex h-full w-full overflow-hidden bg-neutral-950">
+      <FrameBody onSearch={openPalette} />
+      {paletteOpen && <SearchPalette onClose={closePalette} memory={memory} />}
+    </div>
+  );
+}
+
+// The rail, the header and the screen: not drawn again when the palette opens or closes.
+const FrameBody = memo(function FrameBody({ onSearch }: { onSearch: () => void }) {
   const selectedProjectId = useNavigation((state) => state.selectedProjectId);
   const selectedSection = useNavigation((state) => state.selectedSection);
   const forgetProject = useNavigation((state) => state.forgetProject);
   const projectList = useProjects();
   const projects = projectList.data;
-  const [paletteOpen, setPaletteOpen] = useState(false);
 
-  useSearchShortcut(paletteOpen, setPaletteOpen);
-  useProjectShortcuts(projects);
   useStrandedGuard(selectedProjectId, projects);
 
   // A remembered project that the list no longer holds was deleted, or its folder vanished.
@@ -48,13 +65,12 @@ export function MainFrame() {
   }
 
   return (
-    <div className="flex h-full w-full overflow-hidden bg-neutral-950">
-      <SidebarRail projects={projects ?? []} onSearch={() => setPaletteOpen(true)} />
+    <>
+      <SidebarRail projects={projects ?? []} onSearch={onSearch} />
       <div className="flex min-w-0 flex-1 flex-col">
         <MainHeader projects={projects} />
         <main className="min-h-0 flex-1 overflow-hidden">{screen}</main>
       </div>
-      {paletteOpen && <SearchPalette onClose={() => setPaletteOpen(false)} />}
-    </div>
+    </>
   );
-}
+});

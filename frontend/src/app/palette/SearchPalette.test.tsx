@@ -6,7 +6,7 @@ import { initialNavigationState, useNavigation } from "../../frame/navigation";
 import { useOverlayCounter } from "../../frame/main/overlayCounter";
 import { installCommandShell, type CommandShell } from "../../frame/shared/testing/commandShell";
 import { Command, defaultFilter } from "cmdk";
-import { SearchPalette } from "./SearchPalette";
+import { SearchPalette, paletteMemory } from "./SearchPalette";
 import { buildPaletteGroups, type PaletteGroup } from "./paletteItems";
 
 let shell: CommandShell;
@@ -197,6 +197,72 @@ describe("SearchPalette", () => {
     await waitFor(() => expect(client.getQueryState(["deadlines", "all"])?.status).toBe("error"));
     expect(headings()).toEqual(["Actions"]);
     expect(options()).toHaveLength(4);
+  });
+
+  it("opened again, lists the records as they are now, whatever it kept from before", async () => {
+    const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+    const memory = paletteMemory();
+    const open = async () => {
+      const view = render(
+        <QueryClientProvider client={client}>
+          <SearchPalette onClose={() => {}} memory={memory} />
+        </QueryClientProvider>,
+      );
+      await waitFor(() => expect(client.isFetching()).toBe(0));
+      await act(async () => {});
+      return view;
+    };
+    (await open()).unmount();
+    // Unchanged, and then each kind of record changed in turn: a page added, a meeting renamed,
+    // a deadline gone, a project renamed (its records show its new name).
+    const steps: [string, () => void, string[], string[]][] = [
+      ["unchanged", () => {}, ["PlanBeta", "Kick-off2024-05-01", "LaunchAlpha"], []],
+      [
+        "a page added",
+        () =>
+          shell.answer("list_wiki_pages", ({ projectId }) =>
+            projectId === "b"
+              ? [
+                  { id: "w1", projectId: "b", parentPageId: null, title: "Plan", position: 1 },
+                  { id: "w2", projectId: "b", parentPageId: null, title: "Budget", position: 2 },
+                ]
+              : [],
+          ),
+        ["PlanBeta", "BudgetBeta", "Kick-off2024-05-01", "LaunchAlpha"],
+        [],
+      ],
+      [
+        "a meeting renamed",
+        () =>
+          shell.answer("list_meetings", ({ projectId }) =>
+            projectId === "a"
+              ? [{ id: "m1", projectId: "a", title: "Retro", date: "2024-05-01T09:00:00+02:00" }]
+              : [],
+          ),
+        ["PlanBeta", "BudgetBeta", "Retro2024-05-01", "LaunchAlpha"],
+        ["Kick-off2024-05-01"],
+      ],
+      [
+        "a deadline gone",
+        () => shell.answer("list_all_deadlines", () => []),
+        ["PlanBeta", "BudgetBeta", "Retro2024-05-01"],
+        ["LaunchAlpha"],
+      ],
+      [
+        "a project renamed",
+        () => shell.answer("list_projects", () => [project("a", "Alpha"), project("b", "Gamma")]),
+        ["GammaCtrl+2", "PlanGamma", "BudgetGamma", "Retro2024-05-01"],
+        ["BetaCtrl+2", "PlanBeta"],
+      ],
+    ];
+    for (const [step, change, shown, gone] of steps) {
+      change();
+      await act(() => client.invalidateQueries());
+      const view = await open();
+      expect(options(), step).toEqual(expect.arrayContaining(shown));
+      for (const text of gone) expect(options(), step).not.toContain(text);
+      view.unmount();
+    }
   });
 
   it("closes on a click of the scrim", async () => {

@@ -75,20 +75,31 @@ function layOut(groups: PaletteGroup[]): Layout {
   return { groups, rows, items, rowOf, groupStart, headingStart, indexOf };
 }
 
-// The same array while every query's data stays the same, so that what is built from it is
-// built once per change of the data and not on every render.
-function useSettledData<T>(results: readonly { data?: readonly T[] }[]): T[] {
-  const previous = useRef<{ parts: (readonly T[] | undefined)[]; joined: T[] }>(undefined);
-  const parts = results.map((result) => result.data);
-  const kept = previous.current;
-  if (kept && kept.parts.length === parts.length && kept.parts.every((p, i) => p === parts[i]))
-    return kept.joined;
-  const joined = parts.flatMap((part) => part ?? []);
-  previous.current = { parts, joined };
-  return joined;
+/**
+ * What the palette builds from its records, kept by the frame from one opening to the next: the
+ * groups, while every list they are built from is the same array, and the whole list laid out.
+ */
+export interface PaletteMemory {
+  parts: readonly unknown[];
+  groups: PaletteGroup[];
+  whole?: Layout;
 }
 
-export function SearchPalette({ onClose }: { onClose: () => void }) {
+export const paletteMemory = (): PaletteMemory => ({ parts: [], groups: [] });
+
+const sameParts = (a: readonly unknown[], b: readonly unknown[]) =>
+  a.length === b.length && a.every((part, at) => part === b[at]);
+
+const join = <T,>(results: readonly { data?: readonly T[] }[]): T[] =>
+  results.flatMap((result) => result.data ?? []);
+
+export function SearchPalette({
+  onClose,
+  memory: kept,
+}: {
+  onClose: () => void;
+  memory?: PaletteMemory;
+}) {
   useOverlayClaim();
   const { openProject, navigateTo, selectSection } = useNavigation();
   const projects = useProjects().data;
@@ -99,21 +110,27 @@ export function SearchPalette({ onClose }: { onClose: () => void }) {
   const meetingResults = useQueries({
     queries: projectList.map((project) => meetingsQuery(project.id)),
   });
-  const wikiPages = useSettledData(wikiResults);
-  const meetings = useSettledData(meetingResults);
   // As fresh as the pages and meetings: opening the palette again soon after asks nothing.
   const deadlines = useQuery({ ...allDeadlinesQuery(), staleTime: SECTION_LIST_FRESH_MS }).data;
 
-  const groups = useMemo(
-    () =>
-      buildPaletteGroups({
-        projects: projectList,
-        wikiPages,
-        meetings,
-        deadlines: deadlines ?? [],
-      }),
-    [projectList, wikiPages, meetings, deadlines],
-  );
+  const [own] = useState(paletteMemory);
+  const memory = kept ?? own;
+  const parts = [
+    projectList,
+    ...wikiResults.map((result) => result.data),
+    ...meetingResults.map((result) => result.data),
+    deadlines,
+  ];
+  if (!sameParts(parts, memory.parts)) {
+    memory.parts = parts;
+    memory.groups = buildPaletteGroups({
+      projects: projectList,
+      wikiPages: join(wikiResults),
+      meetings: join(meetingResults),
+      deadlines: deadlines ?? [],
+    });
+  }
+  const groups = memory.groups;
   const [search, setSearch] = useState("");
   // A key that extends the query scores only what the query before it matched.
   const lastMatch = useRef<{ groups: PaletteGroup[]; search: string; matched: PaletteGroup[] }>(
@@ -127,8 +144,10 @@ export function SearchPalette({ onClose }: { onClose: () => void }) {
         : groups;
     const { shown, matched } = filterPaletteGroups(from, search, defaultFilter);
     lastMatch.current = { groups, search, matched };
-    return layOut(shown);
-  }, [groups, search]);
+    if (search !== "") return layOut(shown);
+    if (memory.whole?.groups !== groups) memory.whole = layOut(groups);
+    return memory.whole;
+  }, [groups, search, memory]);
 
   // The highlighted item; one that is no longer listed gives way to the first.
   const [picked, setPicked] = useState("");
