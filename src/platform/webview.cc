@@ -155,6 +155,19 @@ void set_window_colour(GtkWidget* window, GtkCssProvider* provider, Rgba colour)
   gtk_widget_queue_draw(window);
 }
 
+// Turns the engine's feature `identifier` on or off; one this engine does not know is left alone.
+void set_engine_feature(WebKitSettings* settings, const char* identifier, bool enabled) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (g_strcmp0(webkit_feature_get_identifier(feature), identifier) == 0) {
+      webkit_settings_set_feature_enabled(settings, feature, enabled ? TRUE : FALSE);
+      break;
+    }
+  }
+  webkit_feature_list_unref(features);
+}
+
 }  // namespace
 
 // ---- Reply -------------------------------------------------------------------------------------
@@ -428,6 +441,12 @@ std::expected<WindowHandle, std::string> Application::build_window(const WindowC
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // Scrolling areas scroll on the page's own thread. Scrolled apart from it, every area newly
+  // shown (a list opening over the whole window, a screen's panes) has the compositor draw the
+  // window again frame after frame for about a second, each frame composing every layer anew, a
+  // blurred backdrop included; a key typed meanwhile waits for those frames. The page's scrolling
+  // has no work of its own that would hold it up.
+  set_engine_feature(settings, "AsyncOverflowScrolling", false);
   set_view_colour(view, background);
 
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
