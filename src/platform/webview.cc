@@ -444,8 +444,8 @@ std::expected<WindowHandle, std::string> Application::build_window(const WindowC
   // Scrolling areas scroll on the page's own thread. Scrolled apart from it, every area newly
   // shown (a list opening over the whole window, a screen's panes) has the compositor draw the
   // window again frame after frame for about a second, each frame composing every layer anew, a
-  // blurred backdrop included; a key typed meanwhile waits for those frames. The page's scrolling
-  // has no work of its own that would hold it up.
+  // blurred backdrop included; a key typed meanwhile waits for those frames. The page's long lists
+  // draw only the rows near the view, so scrolling them on its thread costs little.
   set_engine_feature(settings, "AsyncOverflowScrolling", false);
   set_view_colour(view, background);
 
