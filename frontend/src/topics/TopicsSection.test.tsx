@@ -206,6 +206,15 @@ describe("a topic card drawn for another topic after a search", () => {
     expect(document.activeElement).toBe(document.body);
   });
 
+  it("keeps the focus with the last topic as its card goes, the list ending a place sooner", async () => {
+    renderSection(fruit());
+    const button = await screen.findByRole("button", { name: "Delete Date x" });
+    act(() => button.focus());
+    act(() => useHeaderSearch.getState().setQuery("x"));
+    await waitFor(() => expect(cards()).toEqual(["Berry x", "Cherry x", "Date x"]));
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Delete Date x" }));
+  });
+
   it.each([
     ["a short", 0],
     ["a long", 150],

@@ -58,11 +58,11 @@ const FOCUSABLE = "button, [href], input, textarea, select, [tabindex]";
  * belongs to a record lives with the list, by id.
  *
  * The focus still goes with its record, as it would with a card of its own: when the card holding
- * the focus comes to show another record, the focus moves to the same place in the card now
- * showing the one it was on (or to that card's first control, if the place is gone), or leaves
- * when that one is no longer drawn. `draw` draws a record's card, handing `onShown` on to it
- * (`useCardShown`); `keyOf` and `card` go to the grid, and `focus` on an element holding the
- * list's cards.
+ * the focus comes to show another record, or goes as the list comes to end before it, the focus
+ * moves to the same place in the card now showing the one it was on (or to that card's first
+ * control, if the place is gone), or leaves when that one is no longer drawn. `draw` draws a
+ * record's card, handing `onShown` on to it (`useCardShown`); `keyOf` and `card` go to the grid,
+ * and `focus` on an element holding the list's cards.
  */
 export function usePlaceKeyedCards<T>(
   items: readonly T[],
@@ -72,7 +72,7 @@ export function usePlaceKeyedCards<T>(
   const keyOf = useCallback((item: T) => String(placeOf.get(item)), [placeOf]);
   // Each drawn card's element and the record it shows, and where the focus is, if on a card.
   const [elements] = useState(() => new Map<Element, string>());
-  const focused = useRef<{ id: string; path: number[] } | null>(null);
+  const focused = useRef<{ id: string; path: number[]; element: Element } | null>(null);
   const shown = useCallback<CardShown>(
     (element, id) => {
       if (id === null) elements.delete(element);
@@ -96,16 +96,21 @@ export function usePlaceKeyedCards<T>(
   // After the cards have taken the records of the new list (their effects run before this one).
   useLayoutEffect(() => {
     const was = focused.current;
+    if (was === null) return;
     const active = document.activeElement;
     const holder = holderOf(active);
-    if (was === null || holder === null || elements.get(holder) === was.id) return;
+    // The focused element went with its card, the list now ending before its place.
+    const dropped = !was.element.isConnected && (active === null || active === document.body);
+    if (!dropped && (holder === null || elements.get(holder) === was.id)) return;
     const now = [...elements].find(([, shows]) => shows === was.id)?.[0];
     const same = now && follow(now, was.path);
     const target = same?.matches(FOCUSABLE)
       ? same
       : now && (now.matches(FOCUSABLE) ? now : now.querySelector(FOCUSABLE));
     if (target instanceof HTMLElement) target.focus({ preventScroll: true });
-    if (document.activeElement === active && active instanceof HTMLElement) active.blur();
+    if (dropped) {
+      if (document.activeElement !== target) focused.current = null;
+    } else if (document.activeElement === active && active instanceof HTMLElement) active.blur();
   }, [items, elements, holderOf]);
 
   const focus = useMemo(
@@ -113,10 +118,17 @@ export function usePlaceKeyedCards<T>(
       onFocus: (event: FocusEvent) => {
         const holder = holderOf(event.target);
         const id = holder && elements.get(holder);
-        focused.current = holder && id ? { id, path: pathTo(holder, event.target) } : null;
+        focused.current =
+          holder && id ? { id, path: pathTo(holder, event.target), element: event.target } : null;
       },
-      onBlur: () => {
-        focused.current = null;
+      onBlur: (event: FocusEvent) => {
+        // An element taken out of the page loses the focus with a blur in some engines and without
+        // one in others; that focus still moves on to its record's card (above), so it is forgotten
+        // only once the element is seen to have stayed.
+        const left = event.target;
+        queueMicrotask(() => {
+          if (focused.current?.element === left && left.isConnected) focused.current = null;
+        });
       },
     }),
     [elements, holderOf],
