@@ -5,7 +5,7 @@
 // taken at the smallest window in each theme.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createProject, launchReady, openNewSection, recordOf, screenshotFolder, type, waitFor } from './lib.mjs';
+import { clickNamed, createProject, launchReady, openNewSection, recordOf, screenshotFolder, type, waitFor, waitForMainFrame } from './lib.mjs';
 
 const WIDTH = 1280;
 const HEIGHT = 800;
@@ -200,5 +200,78 @@ describe('topics in the window', () => {
         }),
       { what: 'the oldest message at the top' },
     );
+  });
+
+  test('a search shortening a long list of topics draws the ones found into the cards drawn, and a Delete? question goes with its topic', async () => {
+    const { browser } = app.instance;
+    const project = (await app.instance.invoke('create_project', { name: 'Many' })).ok;
+    const COUNT = 150;
+    const name = (i) => `Many ${String(i).padStart(3, '0')}${i % 10 === 0 ? ' tenth' : ''}`;
+    await browser.executeAsync(
+      (projectId, names, done) => {
+        const made = names.map((name) => window.__ordelin.invoke('create_topic', { projectId, name, description: '' }));
+        Promise.all(made).then(() => done(), (err) => done(String(err)));
+      },
+      project.id,
+      Array.from({ length: COUNT }, (_, i) => name(i + 1)),
+    );
+    await app.instance.invoke('set_project_sections', { id: project.id, sections: ['topics'] });
+    await browser.refresh();
+    await waitFor(() => browser.execute(() => typeof window.__ordelin === 'object' && document.readyState === 'complete'));
+    await app.instance.invoke('needs_migration');
+    await waitForMainFrame(browser);
+    await waitFor(() =>
+      clickNamed(browser, 'section[aria-label="Projects"] button', 'Many', { prefix: true }).then(
+        () => true,
+        () => false,
+      ),
+    );
+    await (await browser.$('//div[@aria-label="Many sections"]//button[contains(., "Topics")]')).click();
+    await (await browser.$(`button[aria-label="${name(1)}"]`)).waitForExist({ timeout: 15000 });
+    const cards = () =>
+      browser.execute(() =>
+        [...document.querySelectorAll('[data-testid="screen-topics"] button[aria-pressed]')].map((b) => b.getAttribute('aria-label')),
+      );
+    assert.ok((await cards()).length < COUNT, 'a long list draws only some of its cards');
+    await browser.execute(() => {
+      window.firstCardBefore = document.querySelector('[data-testid="screen-topics"] button[aria-pressed]');
+    });
+
+    const corner = await browser.$(`button[aria-label="Delete ${name(20)}"]`);
+    await corner.moveTo();
+    await corner.click();
+    // The card whose corner asks "Delete?", by the name of its topic.
+    const asking = () =>
+      browser.execute(() =>
+        [...document.querySelectorAll('[data-testid="screen-topics"] span')]
+          .filter((span) => span.firstChild?.textContent === 'Delete?')
+          .map((span) => span.closest('.group')?.querySelector('button[aria-pressed]')?.getAttribute('aria-label')),
+      );
+    await waitFor(async () => (await asking()).length === 1, { what: 'the Delete? question' });
+    assert.deepEqual(await asking(), [name(20)]);
+
+    await (await browser.$('button[title="Search"][aria-label="Search"]')).click();
+    const field = await browser.$('input[aria-label="Search topics\u2026"]');
+    await field.waitForExist({ timeout: 5000 });
+    await field.setValue('tenth');
+    const found = Array.from({ length: COUNT / 10 }, (_, i) => name((i + 1) * 10));
+    await waitFor(async () => JSON.stringify(await cards()) === JSON.stringify(found), {
+      what: `the ${found.length} tenth topics drawn`,
+    });
+    // Drawn into the cards that were there: the first card's button is the same element.
+    assert.equal(
+      await browser.execute(() => document.querySelector('[data-testid="screen-topics"] button[aria-pressed]') === window.firstCardBefore),
+      true,
+    );
+    assert.deepEqual(await asking(), [name(20)]);
+    const shots = await screenshotFolder('topics-long');
+    await shots.take(browser, 'topics-long-searched.png');
+
+    await (await browser.$('//button[normalize-space()="Yes"]')).click();
+    await waitFor(async () => (await cards()).length === found.length - 1, { what: 'the topic deleted' });
+    assert.deepEqual(await cards(), found.filter((n) => n !== name(20)));
+    const left = (await app.instance.invoke('list_topics', { projectId: project.id })).ok.map((topic) => topic.name);
+    assert.equal(left.length, COUNT - 1);
+    assert.equal(left.includes(name(20)), false);
   });
 });

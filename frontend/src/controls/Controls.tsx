@@ -101,8 +101,29 @@ export function YesNoButtons({ onYes, onNo }: { onYes: () => void; onNo: () => v
   );
 }
 
-export function DeleteCorner({ label, onDelete }: { label: string; onDelete: () => void }) {
-  const [confirming, setConfirming] = useState(false);
+/**
+ * A card's delete button, which asks "Delete?" before calling `onDelete`. It keeps whether it is
+ * asking itself, unless `confirming` is given: then that is what it shows, and `onConfirmingChange`
+ * hears of each change (for a card drawn for one record and then another, where the question
+ * belongs to the record).
+ */
+export function DeleteCorner({
+  label,
+  onDelete,
+  confirming: shown,
+  onConfirmingChange,
+}: {
+  label: string;
+  onDelete: () => void;
+  confirming?: boolean;
+  onConfirmingChange?: (confirming: boolean) => void;
+}) {
+  const [own, setOwn] = useState(false);
+  const confirming = shown ?? own;
+  const setConfirming = (now: boolean) => {
+    if (shown === undefined) setOwn(now);
+    onConfirmingChange?.(now);
+  };
   if (confirming) {
     return (
       <span className="flex items-center gap-2 rounded-lg border border-neutral-700 bg-raised px-2 py-1 text-xs shadow">

@@ -23,11 +23,49 @@ export function useRefusal(): { refusal: string | null; handlers: RefusalHandler
   return { refusal, handlers };
 }
 
-export function useScrollIntoViewWhen<E extends HTMLElement = HTMLElement>(flag: boolean) {
+/**
+ * The refusals of the controls of many records at once, each kept by its record's id, for a list
+ * whose cards are drawn for one record and then another: `refusals` holds the refused ones' texts,
+ * `handlersFor(id)` the handlers of a call made for that record.
+ */
+export function useRefusals(): {
+  refusals: ReadonlyMap<string, string>;
+  handlersFor: (id: string) => RefusalHandlers;
+} {
+  const [refusals, setRefusals] = useState<ReadonlyMap<string, string>>(() => new Map());
+  const handlersFor = useCallback(
+    (id: string): RefusalHandlers => ({
+      onError: (error) => setRefusals((was) => new Map(was).set(id, errorText(error))),
+      onSuccess: () =>
+        setRefusals((was) => {
+          if (!was.has(id)) return was;
+          const now = new Map(was);
+          now.delete(id);
+          return now;
+        }),
+    }),
+    [],
+  );
+  return { refusals, handlersFor };
+}
+
+/**
+ * Scrolls the element given `ref` into view when it is drawn with `flag` set or `flag` comes to be
+ * set. `of`, for an element drawn for one record and then another, names the record it shows: a
+ * record coming into the element with `flag` already set (moved there by a search) is not scrolled
+ * to.
+ */
+export function useScrollIntoViewWhen<E extends HTMLElement = HTMLElement>(
+  flag: boolean,
+  of?: string,
+) {
   const ref = useRef<E | null>(null);
+  const shown = useRef(of);
   useEffect(() => {
-    if (flag) ref.current?.scrollIntoView?.({ block: "nearest" });
-  }, [flag]);
+    const came = shown.current !== of;
+    shown.current = of;
+    if (flag && !came) ref.current?.scrollIntoView?.({ block: "nearest" });
+  }, [flag, of]);
   return ref;
 }
 

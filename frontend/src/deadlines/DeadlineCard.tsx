@@ -3,14 +3,15 @@ import { CardButton } from "../controls";
 import { daysFromToday, deadlineToneClass, dueLabel, mediumDate } from "../frame/dates";
 import { joinClasses } from "../frame/shared/classes";
 import { useNavigation } from "../frame/navigation";
+import { useCardShown, type CardShown } from "../frame/shared/placeKeyedCards";
 import type { Deadline } from "./model";
 import { deadlineTitle } from "./screenModel";
 
-import { memo, useLayoutEffect, useRef } from "react";
+import { memo, useRef } from "react";
 
 // Drawn again only when its own deadline, openness or window changes. It holds no store
 // subscription of its own: a long list mounts a screenful of cards at once. `onShown` hears of its
-// button and the deadline it shows whenever that changes, and of the button with null when it goes.
+// button and the deadline it shows.
 export const DeadlineCard = memo(function DeadlineCard({
   deadline,
   open,
@@ -20,15 +21,10 @@ export const DeadlineCard = memo(function DeadlineCard({
   deadline: Deadline;
   open: boolean;
   windowDays: number | undefined;
-  onShown?: (button: Element, id: string | null) => void;
+  onShown?: CardShown;
 }) {
   const icon = useRef<SVGSVGElement>(null);
-  useLayoutEffect(() => {
-    const button = icon.current?.closest("button");
-    if (!button || !onShown) return;
-    onShown(button, deadline.id);
-    return () => onShown(button, null);
-  }, [deadline.id, onShown]);
+  useCardShown(() => icon.current?.closest("button"), deadline.id, onShown);
   const tone = deadlineToneClass(deadline, windowDays);
   return (
     <CardButton

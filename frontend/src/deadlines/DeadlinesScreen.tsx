@@ -1,4 +1,4 @@
-import { useCallback, useLayoutEffect, useMemo, useRef, useState, type FocusEvent } from "react";
+import { useCallback, useMemo, useState } from "react";
 import { AnimatePresence } from "framer-motion";
 import { CalendarDays, ChevronDown } from "lucide-react";
 import { EmptyState, useCreateRequest, useSectionSearch } from "../controls";
@@ -6,6 +6,7 @@ import { useNewHeaderAction } from "../frame/main/headerAction";
 import { useNavigation } from "../frame/navigation";
 import { SectionLabel } from "../frame/shared/SectionLabel";
 import { SidePane } from "../frame/shared/SidePane";
+import { usePlaceKeyedCards, type CardShown } from "../frame/shared/placeKeyedCards";
 import { VirtualCardGrid } from "../frame/shared/VirtualCardGrid";
 import { joinClasses } from "../frame/shared/classes";
 import { DeadlineCard } from "./DeadlineCard";
@@ -92,64 +93,25 @@ export function DeadlinesScreen({ projectId }: { projectId: string }) {
 }
 
 /**
- * The cards of one group of deadlines. A card is keyed by its place in the group, so that a search
- * or a change of the list draws the deadlines now there into the cards already drawn rather than
- * building every card anew. The focus still goes with its deadline, as it would with a card of its
- * own: when the focused card comes to show another deadline, the focus moves to the card now
- * showing the one it was on, or leaves when that one is no longer drawn in the group. `focus` goes
- * on the element holding the group's cards.
+ * The cards of one group of deadlines, each keyed by its place in the group (`usePlaceKeyedCards`):
+ * a search draws the deadlines now found into the cards already drawn, and the focus goes with its
+ * deadline. `focus` goes on the element holding the group's cards.
  */
 function useDeadlineCards(
   deadlines: readonly Deadline[],
   selectedId: string | undefined,
   windowDays: number | undefined,
 ) {
-  const placeOf = useMemo(() => new Map(deadlines.map((d, at) => [d, at])), [deadlines]);
-  const keyOf = useCallback((deadline: Deadline) => String(placeOf.get(deadline)), [placeOf]);
-  // Each drawn card's button and the deadline it shows, and the deadline whose card has the focus.
-  const [buttons] = useState(() => new Map<Element, string>());
-  const focused = useRef<string | null>(null);
-  const shown = useCallback(
-    (button: Element, id: string | null) => {
-      if (id === null) buttons.delete(button);
-      else buttons.set(button, id);
-    },
-    [buttons],
-  );
-  const card = useCallback(
-    (deadline: Deadline) => (
+  const draw = useCallback(
+    (deadline: Deadline, onShown: CardShown) => (
       <DeadlineCard
-        key={placeOf.get(deadline)}
         deadline={deadline}
         open={deadline.id === selectedId}
         windowDays={windowDays}
-        onShown={shown}
+        onShown={onShown}
       />
     ),
-    [placeOf, selectedId, windowDays, shown],
+    [selectedId, windowDays],
   );
-
-  // After the cards have taken the deadlines of the new list (their effects run before this one).
-  useLayoutEffect(() => {
-    const id = focused.current;
-    const active = document.activeElement;
-    if (id === null || active === null || !buttons.has(active) || buttons.get(active) === id)
-      return;
-    const now = [...buttons].find(([, shows]) => shows === id)?.[0];
-    if (now instanceof HTMLElement) now.focus({ preventScroll: true });
-    else if (active instanceof HTMLElement) active.blur();
-  }, [deadlines, buttons]);
-
-  const focus = useMemo(
-    () => ({
-      onFocus: (event: FocusEvent) => {
-        focused.current = buttons.get(event.target) ?? null;
-      },
-      onBlur: () => {
-        focused.current = null;
-      },
-    }),
-    [buttons],
-  );
-  return { keyOf, card, focus };
+  return usePlaceKeyedCards(deadlines, draw);
 }

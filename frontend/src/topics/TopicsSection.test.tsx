@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import type { Editor } from "@tiptap/react";
 import userEvent from "@testing-library/user-event";
-import { beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useHeaderSearch } from "../frame/main/headerSlots";
 import { initialNavigationState, useNavigation } from "../frame/navigation";
 import { testClient, withClient } from "../tasks/testing/render";
@@ -133,6 +133,121 @@ describe("the topic cards", () => {
       { projectId: "p1", name: "Pricing", description: "" },
     ]);
     expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("Pricing");
+  });
+});
+
+// The nearest element around `element` holding a topic card's button: the card it belongs to.
+function cardAround(element: Element): Element {
+  let at: Element | null = element;
+  while (at && !at.querySelector("button[aria-pressed]")) at = at.parentElement;
+  if (!at) throw new Error("not within a card");
+  return at;
+}
+const cardNamed = (name: string) => cardAround(screen.getByRole("button", { name }));
+
+describe("a topic card drawn for another topic after a search", () => {
+  // A search for "x" leaves out Apple: each other topic moves one card earlier.
+  const fruit = () => [
+    wireTopic("a", { name: "Apple" }),
+    wireTopic("b", { name: "Berry x" }),
+    wireTopic("c", { name: "Cherry x" }),
+    wireTopic("d", { name: "Date x" }),
+  ];
+
+  it("leaves a refusal and a Delete? question with their topics, and deletes the topic asked about", async () => {
+    const user = userEvent.setup();
+    renderSection(fruit());
+    core.refuse.delete_topic = "the topic is locked";
+    await user.click(await screen.findByRole("button", { name: "Delete Berry x" }));
+    await user.click(screen.getByRole("button", { name: "Yes" }));
+    await screen.findByRole("alert");
+    delete core.refuse.delete_topic;
+    await user.click(screen.getByRole("button", { name: "Delete Cherry x" }));
+
+    act(() => useHeaderSearch.getState().setQuery("x"));
+    await waitFor(() => expect(cards()).toEqual(["Berry x", "Cherry x", "Date x"]));
+    expect(cardAround(screen.getByRole("alert"))).toBe(cardNamed("Berry x"));
+    expect(cardAround(screen.getByText("Delete?"))).toBe(cardNamed("Cherry x"));
+    expect(screen.getAllByRole("alert")).toHaveLength(1);
+    expect(screen.getAllByText("Delete?")).toHaveLength(1);
+
+    await user.click(screen.getByRole("button", { name: "Yes" }));
+    await waitFor(() => expect(cards()).toEqual(["Berry x", "Date x"]));
+    expect(core.sent("delete_topic")).toEqual([{ id: "b" }, { id: "c" }]);
+    act(() => useHeaderSearch.getState().setQuery(""));
+    await waitFor(() => expect(cards()).toEqual(["Apple", "Berry x", "Date x"]));
+    expect(cardAround(screen.getByRole("alert"))).toBe(cardNamed("Berry x"));
+  });
+
+  it("asks about one topic at a time", async () => {
+    const user = userEvent.setup();
+    renderSection(fruit());
+    await user.click(await screen.findByRole("button", { name: "Delete Berry x" }));
+    await user.click(screen.getByRole("button", { name: "Delete Date x" }));
+    expect(cardAround(screen.getByText("Delete?"))).toBe(cardNamed("Date x"));
+    expect(screen.getAllByText("Delete?")).toHaveLength(1);
+    await user.click(screen.getByRole("button", { name: "No" }));
+    expect(screen.queryByText("Delete?")).toBeNull();
+  });
+
+  it.each([
+    ["its card", "Cherry x"],
+    ["its delete button", "Delete Cherry x"],
+  ])("keeps the focus on %s with its topic", async (_, name) => {
+    renderSection(fruit());
+    const button = await screen.findByRole("button", { name });
+    act(() => button.focus());
+    act(() => useHeaderSearch.getState().setQuery("x"));
+    await waitFor(() => expect(cards()).toEqual(["Berry x", "Cherry x", "Date x"]));
+    expect(document.activeElement).toBe(screen.getByRole("button", { name }));
+    // Gone from the list, its place now Date's: the focus leaves rather than go to Date.
+    act(() => useHeaderSearch.getState().setQuery("a"));
+    await waitFor(() => expect(cards()).toEqual(["Apple", "Date x"]));
+    expect(document.activeElement).toBe(document.body);
+  });
+
+  it("keeps the focus with the last topic as its card goes, the list ending a place sooner", async () => {
+    renderSection(fruit());
+    const button = await screen.findByRole("button", { name: "Delete Date x" });
+    act(() => button.focus());
+    act(() => useHeaderSearch.getState().setQuery("x"));
+    await waitFor(() => expect(cards()).toEqual(["Berry x", "Cherry x", "Date x"]));
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Delete Date x" }));
+  });
+
+  it.each([
+    ["a short", 0],
+    ["a long", 150],
+  ])("in %s list scrolls to a topic as it opens, not as a search moves it", async (_, more) => {
+    const scrolled = vi.spyOn(Element.prototype, "scrollIntoView").mockImplementation(() => {});
+    const scrollTo = vi.fn();
+    Object.defineProperty(HTMLElement.prototype, "scrollTo", {
+      configurable: true,
+      value: scrollTo,
+    });
+    try {
+      const others = Array.from({ length: more }, (_, i) =>
+        wireTopic(`o${i}`, { name: `Other ${i}` }),
+      );
+      renderSection([...fruit(), ...others], "c");
+      await screen.findByRole("button", { name: "Cherry x", pressed: true });
+      await waitFor(() => expect(scrolled).toHaveBeenCalled());
+      scrolled.mockClear();
+      scrollTo.mockClear();
+      act(() => useHeaderSearch.getState().setQuery("x"));
+      await waitFor(() => expect(cards().sort()).toEqual(["Berry x", "Cherry x", "Date x"]));
+      await act(() => new Promise((done) => setTimeout(done, 50)));
+      expect([scrolled.mock.calls.length, scrollTo.mock.calls.length]).toEqual([0, 0]);
+
+      act(() => useNavigation.getState().selectPage("d"));
+      await screen.findByRole("button", { name: "Date x", pressed: true });
+      await waitFor(() => expect(scrolled).toHaveBeenCalledTimes(1));
+      const revealed = scrolled.mock.contexts[0] as Element;
+      expect(revealed.contains(screen.getByRole("button", { name: "Date x" }))).toBe(true);
+    } finally {
+      scrolled.mockRestore();
+      delete (HTMLElement.prototype as { scrollTo?: unknown }).scrollTo;
+    }
   });
 });
 

@@ -10,7 +10,7 @@ import {
   TonePill,
   firstTextLine,
   useCreateRequest,
-  useRefusal,
+  useRefusals,
   useScrollIntoViewWhen,
   useOneSendAtATime,
   useSectionSearch,
@@ -20,6 +20,7 @@ import {
 import { topicDisplayName } from "../frame/main/displayNames";
 import { useNavigation } from "../frame/navigation";
 import { SplitView } from "../frame/shared/SplitView";
+import { usePlaceKeyedCards, useCardShown, type CardShown } from "../frame/shared/placeKeyedCards";
 import { VirtualCardGrid } from "../frame/shared/VirtualCardGrid";
 import { PANE_WIDTHS } from "../frame/shared/storedWidth";
 import { useNewHeaderAction } from "../frame/main/headerAction";
@@ -28,7 +29,6 @@ import { useCreateTopic, useDeleteTopic, useTopics, type TopicRef } from "./quer
 import { TopicDetail } from "./TopicDetail";
 
 const NO_TOPICS: readonly Topic[] = [];
-const topicKey = (topic: Topic) => topic.id;
 
 /** The topics whose name (or "Untitled") holds the search text, in any case. */
 export function filterTopics(topics: readonly Topic[], search: string): Topic[] {
@@ -48,19 +48,40 @@ export function TopicsSection({ projectId }: { projectId: string }) {
   const shown = useMemo(() => filterTopics(topics, search), [topics, search]);
   const open = topics.find((topic) => topic.id === selectedPageId);
   const openId = open?.id;
+
+  // What a card shows of a deletion belongs to its topic, not to the card, which a search may give
+  // to another topic: the topic asking "Delete?" and each refused topic's refusal are kept here.
+  const [confirming, setConfirming] = useState<string | null>(null);
+  const onConfirmingChange = useCallback(
+    (id: string, now: boolean) => setConfirming((was) => (now ? id : was === id ? null : was)),
+    [],
+  );
+  const { refusals, handlersFor } = useRefusals();
   const deleteTopic = useDeleteTopic();
-  const card = useCallback(
-    (topic: Topic) => (
+  const onDelete = useCallback(
+    (topic: TopicRef) => {
+      const handlers = handlersFor(topic.id);
+      void deleteTopic(topic).then(handlers.onSuccess, handlers.onError);
+    },
+    [deleteTopic, handlersFor],
+  );
+  const draw = useCallback(
+    (topic: Topic, onShown: CardShown) => (
       <TopicCard
-        key={topic.id}
         topic={topic}
         projectId={projectId}
         open={topic.id === openId}
-        onDelete={deleteTopic}
+        confirming={topic.id === confirming}
+        refusal={refusals.get(topic.id)}
+        onConfirmingChange={onConfirmingChange}
+        onDelete={onDelete}
+        onShown={onShown}
       />
     ),
-    [projectId, openId, deleteTopic],
+    [projectId, openId, confirming, refusals, onConfirmingChange, onDelete],
   );
+  const cards = usePlaceKeyedCards(shown, draw);
+  const revealKey = open && shown.includes(open) ? cards.keyOf(open) : undefined;
 
   return (
     <div className="h-full" data-testid="screen-topics">
@@ -68,15 +89,16 @@ export function TopicsSection({ projectId }: { projectId: string }) {
         storageKey={PANE_WIDTHS.topicPanel.key}
         onClose={deselectPage}
         list={(stacked) => (
-          <div className="p-6">
+          <div className="p-6" {...cards.focus}>
             {shown.length === 0 ? (
               <EmptyState message={search !== "" ? "No topics match" : "No topics yet"} />
             ) : (
               <VirtualCardGrid
                 items={shown}
-                keyOf={topicKey}
-                card={card}
-                revealKey={openId}
+                keyOf={cards.keyOf}
+                card={cards.card}
+                revealKey={revealKey}
+                revealId={openId}
                 stacked={stacked}
               />
             )}
@@ -91,22 +113,31 @@ export function TopicsSection({ projectId }: { projectId: string }) {
   );
 }
 
-// Drawn again only when its own topic or openness changes, not on every change of the list. A card
-// holds no mutation or store subscription of its own: a long list mounts a screenful of them at
-// once.
+// Drawn again only when its own topic, openness or deletion state changes, not on every change of
+// the list. A card is drawn for one topic and then another as the list changes, so it holds nothing
+// of its topic itself, nor any mutation or store subscription: a long list mounts a screenful of
+// them at once.
 export const TopicCard = memo(function TopicCard({
   topic,
   projectId,
   open,
+  confirming,
+  refusal,
+  onConfirmingChange,
   onDelete,
+  onShown,
 }: {
   topic: Topic;
   projectId: string;
   open: boolean;
-  onDelete: (topic: TopicRef) => Promise<void>;
+  confirming: boolean;
+  refusal: string | undefined;
+  onConfirmingChange: (id: string, confirming: boolean) => void;
+  onDelete: (topic: TopicRef) => void;
+  onShown?: CardShown;
 }) {
-  const { refusal, handlers } = useRefusal();
-  const ref = useScrollIntoViewWhen<HTMLDivElement>(open);
+  const ref = useScrollIntoViewWhen<HTMLDivElement>(open, topic.id);
+  useCardShown(() => ref.current, topic.id, onShown);
   const label = topicDisplayName(topic);
   const line = useMemo(() => firstTextLine(topic.descriptionNodes), [topic.descriptionNodes]);
   return (
@@ -118,9 +149,9 @@ export const TopicCard = memo(function TopicCard({
         corner={
           <DeleteCorner
             label={label}
-            onDelete={() =>
-              void onDelete({ id: topic.id, projectId }).then(handlers.onSuccess, handlers.onError)
-            }
+            confirming={confirming}
+            onConfirmingChange={(now) => onConfirmingChange(topic.id, now)}
+            onDelete={() => onDelete({ id: topic.id, projectId })}
           />
         }
         below={<RefusalText text={refusal} />}

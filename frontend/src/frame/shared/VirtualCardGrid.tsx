@@ -25,26 +25,42 @@ function scrollingPane(el: HTMLElement): HTMLElement | null {
  * near the view as one grid, each card keyed by its own key, so a card keeps its element (and the
  * focus) when the columns change or rows come and go. The drawn rows reach the row holding the
  * focus while it is near, so that Tab moves on from a card to the next as the focused card scrolls
- * into view and the rows after it are drawn. `revealKey`, when given, is the card scrolled to
- * whenever it changes, which then scrolls itself into view.
+ * into view and the rows after it are drawn. A grid once long stays drawn so while it is mounted,
+ * however short a search makes it: its cards are then drawn again with what they now show rather
+ * than built anew in another grid.
+ *
+ * `revealKey`, when given, is the card scrolled to whenever `revealId` (what it shows, by default
+ * the key itself) changes, which then scrolls itself into view. With cards keyed by place, a
+ * search moving the record to another card does not scroll to it.
  */
 export function VirtualCardGrid<T>({
   items,
   keyOf,
   card,
   revealKey,
+  revealId = revealKey,
   stacked = false,
 }: {
   items: readonly T[];
   keyOf: (item: T) => string;
   card: (item: T) => ReactNode;
   revealKey?: string;
+  revealId?: string;
   stacked?: boolean;
 }) {
-  if (items.length < VIRTUAL_GRID_FROM)
+  const [long, setLong] = useState(false);
+  if (!long && items.length >= VIRTUAL_GRID_FROM) setLong(true);
+  if (!long && items.length < VIRTUAL_GRID_FROM)
     return <CardGrid stacked={stacked}>{items.map(card)}</CardGrid>;
   return (
-    <LongCardGrid items={items} keyOf={keyOf} card={card} revealKey={revealKey} stacked={stacked} />
+    <LongCardGrid
+      items={items}
+      keyOf={keyOf}
+      card={card}
+      revealKey={revealKey}
+      revealId={revealId}
+      stacked={stacked}
+    />
   );
 }
 
@@ -58,12 +74,14 @@ function LongCardGrid<T>({
   keyOf,
   card,
   revealKey,
+  revealId,
   stacked,
 }: {
   items: readonly T[];
   keyOf: (item: T) => string;
   card: (item: T) => ReactNode;
   revealKey?: string;
+  revealId?: string;
   stacked: boolean;
 }) {
   const grid = useRef<HTMLDivElement>(null);
@@ -137,9 +155,9 @@ function LongCardGrid<T>({
   useLayoutEffect(() => {
     if (revealRow !== undefined && scroller)
       virtualizer.scrollToIndex(revealRow, { align: "auto" });
-    // Only when the card to show or its pane changes, not when its row moves.
+    // Only when what to show or its pane changes, not when its row or card moves.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [revealKey, scroller]);
+  }, [revealId, scroller]);
 
   const rows = virtualizer.getVirtualItems();
   const top = rows.length > 0 ? rows[0].start - margin : 0;
