@@ -9,7 +9,7 @@ import { execFile } from 'node:child_process';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { clickNamed, launch, sleep, waitFor, waitForMainFrame } from './lib.mjs';
+import { launch, openProjectSection, reloadToMainFrame, sleep, waitFor } from './lib.mjs';
 
 const run = promisify(execFile);
 const SHOTS = process.env.ORDELIN_E2E_SHOTS;
@@ -223,17 +223,8 @@ describe('deadlines and reminders in the window', () => {
       );
     }
     await app.instance.invoke('set_project_sections', { id: project.id, sections: ['deadlines'] });
-    await browser.refresh();
-    await waitFor(() => browser.execute(() => typeof window.__ordelin === 'object' && document.readyState === 'complete'));
-    await app.instance.invoke('needs_migration');
-    await waitForMainFrame(browser);
-    await waitFor(() =>
-      clickNamed(browser, 'section[aria-label="Projects"] button', 'Long', { prefix: true }).then(
-        () => true,
-        () => false,
-      ),
-    );
-    await (await browser.$('//div[@aria-label="Long sections"]//button[contains(., "Deadlines")]')).click();
+    await reloadToMainFrame(app);
+    await openProjectSection(browser, 'Long', 'Deadlines');
     await (await browser.$(`button[aria-label="${name(1)}"]`)).waitForExist({ timeout: 15000 });
     const drawn = () => browser.execute(() => document.querySelectorAll('[data-testid="screen-deadlines"] button[aria-pressed]').length);
     assert.ok((await drawn()) < count / 2, `only some of the ${count} cards are drawn, not ${await drawn()}`);

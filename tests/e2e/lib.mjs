@@ -91,6 +91,32 @@ export function waitForMainFrame(browser, timeoutMs = 30000) {
   });
 }
 
+// Loads the page again and waits until it can call the core and the main frame is drawn.
+export async function reloadToMainFrame(app) {
+  const { browser } = app.instance;
+  await browser.refresh();
+  await waitFor(() => browser.execute(() => typeof window.__ordelin === 'object' && document.readyState === 'complete'), {
+    what: 'the page again',
+  });
+  await app.instance.invoke('needs_migration');
+  await waitForMainFrame(browser);
+}
+
+// Opens the project `project` from the rail, once its list holds it, and then its section `section`.
+export async function openProjectSection(browser, project, section) {
+  await waitFor(
+    () =>
+      clickNamed(browser, 'section[aria-label="Projects"] button', project, { prefix: true }).then(
+        () => true,
+        () => false,
+      ),
+    { what: `the project ${project}` },
+  );
+  const button = await browser.$(`//div[@aria-label="${project} sections"]//button[contains(., "${section}")]`);
+  await button.waitForClickable({ timeout: 30000 });
+  await button.click();
+}
+
 // Types into the focused element one key at a time: the driver drops the second of two equal
 // keys sent in one sequence ("Hello" arrives as "Helo").
 export async function type(browser, text) {

@@ -7,7 +7,7 @@
 //   node tests/e2e/lists-screens-bench.mjs      (program as in lib.mjs: $ORDELIN_PROGRAM or the release build)
 //   ORDELIN_BENCH_ROUNDS=5 (rounds per pair)
 import { invokeMany, report, timeClick, timeKey } from "./bench-lib.mjs";
-import { clickNamed, launchReady, sleep, waitFor, waitForMainFrame } from "./lib.mjs";
+import { launchReady, openProjectSection, reloadToMainFrame, sleep, waitFor } from "./lib.mjs";
 
 const ROUNDS = Number(process.env.ORDELIN_BENCH_ROUNDS ?? 5);
 // ORDELIN_BENCH_SCALE below 1 makes the large sets smaller, for trying the script out.
@@ -22,26 +22,6 @@ const WORDS = "plan budget meeting review launch design travel costs notes".spli
 const words = (seed) => Array.from({ length: 4 }, (_, i) => WORDS[(seed * 7 + i * 3) % WORDS.length]).join(" ");
 const day = (offset) => new Date(Date.UTC(2027, 0, 1) + offset * 86400000).toISOString().slice(0, 10);
 const pad = (n) => String(n).padStart(5, "0");
-
-async function reload(app) {
-  const { browser } = app.instance;
-  await browser.refresh();
-  await waitFor(() => browser.execute(() => typeof window.__ordelin === "object" && document.readyState === "complete"));
-  await app.instance.invoke("needs_migration");
-  await waitForMainFrame(browser);
-}
-
-async function openSection(browser, project, section) {
-  await waitFor(() =>
-    clickNamed(browser, 'section[aria-label="Projects"] button', project, { prefix: true }).then(
-      () => true,
-      () => false,
-    ),
-  );
-  const button = await browser.$(`//div[@aria-label="${project} sections"]//button[contains(., "${section}")]`);
-  await button.waitForClickable({ timeout: 30000 });
-  await button.click();
-}
 
 // The deadlines and topics screens: one program, a large and a small project.
 async function listScreens() {
@@ -86,7 +66,7 @@ async function listScreens() {
       });
     }
     console.log("seeded the deadlines and topics");
-    await reload(app);
+    await reloadToMainFrame(app);
 
     for (const [screen, counts, noun] of [
       ["deadlines", DEADLINES, "Deadline"],
@@ -100,7 +80,7 @@ async function listScreens() {
         for (const size of round % 2 ? ["small", "large"] : ["large", "small"]) {
           const project = size === "large" ? "Large" : "Small";
           // From the project's empty wiki, so that the screen is built anew.
-          await openSection(browser, project, "Wiki");
+          await openProjectSection(browser, project, "Wiki");
           await (await browser.$('//*[normalize-space()="Pick a page or make one"]')).waitForExist({ timeout: 30000 });
           await sleep(300);
           open[size].push(
@@ -164,7 +144,7 @@ async function seedRecords(app, total) {
       },
     ]);
   await invokeMany(browser, calls);
-  await reload(app);
+  await reloadToMainFrame(app);
 }
 
 // The palette: Ctrl+K until its first row is drawn with every group's data in, then one key.

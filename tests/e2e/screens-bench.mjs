@@ -5,7 +5,7 @@
 //   node tests/e2e/screens-bench.mjs      (program as in lib.mjs: $ORDELIN_PROGRAM or the release build)
 //   ORDELIN_BENCH_ROUNDS=5 (rounds per pair)
 import { invokeMany, report, timeClick, webProcessMemory } from "./bench-lib.mjs";
-import { clickNamed, launchReady, waitFor, waitForMainFrame } from "./lib.mjs";
+import { clickNamed, launchReady, reloadToMainFrame, waitFor } from "./lib.mjs";
 
 const ROUNDS = Number(process.env.ORDELIN_BENCH_ROUNDS ?? 5);
 // ORDELIN_BENCH_ONLY=page or thread measures that pair alone.
@@ -140,16 +140,7 @@ try {
   console.log("seeded");
 
   // The wiki: the page tree, then each page in turn, with the empty page between them.
-  await browser.refresh();
-  await waitFor(() =>
-    browser.execute(
-      () =>
-        typeof window.__ordelin === "object" &&
-        document.readyState === "complete",
-    ),
-  );
-  await app.instance.invoke("needs_migration");
-  await waitForMainFrame(browser);
+  await reloadToMainFrame(app);
   await waitFor(() =>
     clickNamed(browser, 'section[aria-label="Projects"] button', "Bench", { prefix: true }).then(
       () => true,

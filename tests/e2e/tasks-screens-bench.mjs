@@ -8,7 +8,7 @@
 //   node tests/e2e/tasks-screens-bench.mjs   (program as in lib.mjs: $ORDELIN_PROGRAM or the release build)
 //   ORDELIN_BENCH_ROUNDS=5 (rounds per pair), ORDELIN_BENCH_TASKS=10000 (tasks of the large project)
 import { invokeMany, report, timeClick } from "./bench-lib.mjs";
-import { clickNamed, launchReady, waitFor, waitForMainFrame } from "./lib.mjs";
+import { clickNamed, launchReady, reloadToMainFrame, waitFor } from "./lib.mjs";
 
 const ROUNDS = Number(process.env.ORDELIN_BENCH_ROUNDS ?? 5);
 const TASKS = { large: Number(process.env.ORDELIN_BENCH_TASKS ?? 10000), small: 100 };
@@ -115,12 +115,7 @@ try {
   console.log(`seeded ${TASKS.large} and ${TASKS.small} tasks in ${Math.round((Date.now() - began) / 1000)} s`);
 
   await browser.execute(() => localStorage.removeItem("qd-tasks-layout"));
-  await browser.refresh();
-  await waitFor(() =>
-    browser.execute(() => typeof window.__ordelin === "object" && document.readyState === "complete"),
-  );
-  await app.instance.invoke("needs_migration");
-  await waitForMainFrame(browser);
+  await reloadToMainFrame(app);
 
   const sectionButton = (size) => `div[aria-label="${NAMES[size]} sections"] button`;
   // The project's wiki, then its tasks: each round opens the tasks section afresh.

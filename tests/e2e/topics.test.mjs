@@ -5,7 +5,7 @@
 // taken at the smallest window in each theme.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { clickNamed, createProject, launchReady, openNewSection, recordOf, screenshotFolder, type, waitFor, waitForMainFrame } from './lib.mjs';
+import { createProject, launchReady, openNewSection, openProjectSection, recordOf, reloadToMainFrame, screenshotFolder, type, waitFor } from './lib.mjs';
 
 const WIDTH = 1280;
 const HEIGHT = 800;
@@ -216,17 +216,8 @@ describe('topics in the window', () => {
       Array.from({ length: COUNT }, (_, i) => name(i + 1)),
     );
     await app.instance.invoke('set_project_sections', { id: project.id, sections: ['topics'] });
-    await browser.refresh();
-    await waitFor(() => browser.execute(() => typeof window.__ordelin === 'object' && document.readyState === 'complete'));
-    await app.instance.invoke('needs_migration');
-    await waitForMainFrame(browser);
-    await waitFor(() =>
-      clickNamed(browser, 'section[aria-label="Projects"] button', 'Many', { prefix: true }).then(
-        () => true,
-        () => false,
-      ),
-    );
-    await (await browser.$('//div[@aria-label="Many sections"]//button[contains(., "Topics")]')).click();
+    await reloadToMainFrame(app);
+    await openProjectSection(browser, 'Many', 'Topics');
     await (await browser.$(`button[aria-label="${name(1)}"]`)).waitForExist({ timeout: 15000 });
     const cards = () =>
       browser.execute(() =>
