@@ -1,5 +1,6 @@
 import { act, fireEvent, screen, waitFor } from "@testing-library/react";
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { saveTracker } from "../../frame/data";
 import { READ_ONLY_NOTICE } from "../BlockBoundary";
 import { installFakeNodeCore, wireBlock, type FakeNodeCore } from "../testing/fakeNodeCore";
 import { editorOf, renderTree } from "../testing/renderTree";
@@ -37,9 +38,15 @@ describe("saving a block's rich text", () => {
     ]);
   });
 
-  it("saves an empty editor on blur as one paragraph with its default alignment", async () => {
+  it("writes nothing when a block is left unchanged, and an emptied one as one paragraph", async () => {
     renderTree(wiki);
-    await editorReady("a-g");
+    const editor = await editorReady("a-g");
+    act(() => void editor.commands.focus());
+    blur("a-g");
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(updates()).toEqual([]);
+    type("a-g", "x");
+    act(() => void editor.commands.deleteRange({ from: 1, to: 2 }));
     blur("a-g");
     await waitFor(() => expect(updates()).toHaveLength(1));
     expect(JSON.stringify(updates()[0].content)).toBe(
@@ -105,6 +112,98 @@ describe("saving a block's rich text", () => {
     view.unmount();
     await waitFor(() => expect(updates()).toHaveLength(1));
     expect(updates()[0]).toMatchObject({ id: "a-g", content: { nodes: [paragraph("typed")] } });
+  });
+});
+
+describe("saving while the caret stays in the block", () => {
+  beforeEach(() => {
+    core = installFakeNodeCore([
+      ...wireBlock("wiki", PAGE, "a", 0),
+      ...wireBlock("wiki", PAGE, "b", 1),
+    ]);
+  });
+  afterEach(() => void vi.useRealTimers());
+
+  // The editor is made on real time; the pauses in typing are then the test's own.
+  async function typingEditor(groupId: string) {
+    const editor = await editorReady(groupId);
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"] });
+    return editor;
+  }
+  const pass = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+  const storedText = (groupId: string) => JSON.stringify(core.nodes.find((n) => n.id === groupId));
+  const unsaved = () => Object.keys(saveTracker.getState().unsaved).length > 0;
+
+  it("writes the text once typing rests a second, and leaving it then writes nothing more", async () => {
+    renderTree(wiki);
+    await typingEditor("a-g");
+    type("a-g", "Hel");
+    await pass(600);
+    type("a-g", "lo");
+    await pass(600);
+    expect(updates()).toEqual([]);
+    expect(unsaved()).toBe(true);
+    await pass(500);
+    expect(updates()).toHaveLength(1);
+    expect(updates()[0]).toMatchObject({ id: "a-g", content: { nodes: [paragraph("Hello")] } });
+    expect(unsaved()).toBe(false);
+    blur("a-g");
+    await pass(3000);
+    expect(updates()).toHaveLength(1);
+    expect(storedText("a-g")).toContain("Hello");
+  });
+
+  it("writes every few seconds while typing never rests, the newest text last", async () => {
+    renderTree(wiki);
+    await typingEditor("a-g");
+    for (let key = 0; key < 30; key += 1) {
+      type("a-g", "k");
+      await pass(300);
+    }
+    // 9 seconds of typing: written at about 4 and 8 seconds, never once per key.
+    expect(updates()).toHaveLength(2);
+    await pass(1000);
+    expect(updates()).toHaveLength(3);
+    expect(updates()[2].content).toEqual({ nodes: [paragraph("k".repeat(30))] });
+    expect(storedText("a-g")).toContain("k".repeat(30));
+  });
+
+  it("keeps a pause's save and a blur's in order, and a refused older one makes nothing unsaved", async () => {
+    renderTree(wiki);
+    await typingEditor("a-g");
+    const release = core.hold("update_node_content");
+    core.refuse("update_node_content", "disk busy");
+    type("a-g", "one");
+    await pass(1100);
+    expect(updates()).toHaveLength(1);
+    type("a-g", " two");
+    blur("a-g");
+    await pass(50);
+    // The second waits for the core's answer to the first.
+    expect(updates()).toHaveLength(1);
+    // The first is refused as it is answered; the core takes the second.
+    release();
+    core.accept("update_node_content");
+    await pass(50);
+    expect(updates()).toHaveLength(2);
+    expect(updates()[1].content).toEqual({ nodes: [paragraph("one two")] });
+    expect(storedText("a-g")).toContain("one two");
+    await pass(50);
+    // The newer save carried the refused text: leaving again has nothing left to write.
+    expect(unsaved()).toBe(false);
+    blur("a-g");
+    await pass(2000);
+    expect(updates()).toHaveLength(2);
+  });
+
+  it("saves pending text once when the block goes before the pause ends", async () => {
+    const view = renderTree(wiki);
+    await typingEditor("a-g");
+    type("a-g", "closing");
+    view.unmount();
+    await pass(5000);
+    expect(updates()).toHaveLength(1);
+    expect(updates()[0]).toMatchObject({ id: "a-g", content: { nodes: [paragraph("closing")] } });
   });
 });
 

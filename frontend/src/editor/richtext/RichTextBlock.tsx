@@ -15,6 +15,7 @@ import { blockEditorExtensions, editorSchema } from "./extensions";
 import { useNearViewport } from "./nearViewport";
 import { isSaveNow } from "./saveNow";
 import { StaticDocument } from "./StaticDocument";
+import { TypingSaver } from "./typingSave";
 import { fromTipTap, toTipTap, type EditorDocument, type RttNode } from "./tipTapTransformer";
 import "./editor.css";
 
@@ -84,6 +85,8 @@ export function RichTextBlock(props: BlockProps) {
 interface Live {
   dirty: boolean;
   mounted: boolean;
+  /** Counts the saves sent; only the newest one's refusal makes the text unsaved again. */
+  sent: number;
   /** Set while a malformed stored content has not been edited: nothing is written over it. */
   keepStored: boolean;
   editor: Editor | null;
@@ -102,6 +105,7 @@ function RichTextEditor({
   const state = useRef<Live>({
     dirty: false,
     mounted: true,
+    sent: 0,
     keepStored: opened.malformed,
     editor: null,
   });
@@ -109,6 +113,8 @@ function RichTextEditor({
   latest.current = { node, onContentChange };
   const { create: createBlock } = useBlockCreator(node.contextId, contextType);
   const deleteNode = useDeleteNode(node.contextId, contextType);
+  const saveRef = useRef(() => {});
+  const [typing] = useState(() => new TypingSaver(() => saveRef.current()));
   const addBlock = useRef(() => {});
   addBlock.current = () => {
     createBlock(node.parentId ?? undefined).catch((error: unknown) =>
@@ -117,6 +123,7 @@ function RichTextEditor({
   };
 
   const save = useCallback(() => {
+    typing.settled();
     const { editor, keepStored } = state.current;
     const { node: current, onContentChange: change } = latest.current;
     if (!editor || editor.isDestroyed || keepStored || deletedNodeIds.has(current.id)) return;
@@ -128,14 +135,19 @@ function RichTextEditor({
     }
     const live = state.current;
     live.dirty = false;
+    const sent = (live.sent += 1);
     marker.saved();
+    // The block's saves run one after another (the tree's mutations share a scope), so the
+    // newest text is the one written last.
     void change({ nodes }).then((saved) => {
-      // The text is still unsaved: the next blur, or leaving the block, tries again.
-      if (saved || !live.mounted || deletedNodeIds.has(current.id)) return;
+      // The text is still unsaved: the next pause, blur, or leaving the block tries again. A
+      // later save already carries it.
+      if (saved || sent !== live.sent || !live.mounted || deletedNodeIds.has(current.id)) return;
       live.dirty = true;
       marker.changed();
     });
-  }, [marker]);
+  }, [marker, typing]);
+  saveRef.current = save;
 
   const slash = useSlashTracker();
   const slashKeys = useRef(slash.keyDown);
@@ -174,13 +186,15 @@ function RichTextEditor({
         state.current.dirty = true;
         state.current.keepStored = false;
         marker.changed();
+        typing.typed();
       }
       if (isSaveNow(transaction)) save();
       const current = state.current.editor;
       if (current) slash.track(current, transaction);
     },
+    // Leaving a block unchanged writes nothing: the record and its time of change stay as they are.
     onBlur: ({ event }) => {
-      if (!focusMovedIntoMenu(event)) save();
+      if (!focusMovedIntoMenu(event) && state.current.dirty) save();
     },
   });
   state.current.editor = editor;
@@ -219,11 +233,13 @@ function RichTextEditor({
   useEffect(() => {
     const current = state.current;
     current.mounted = true;
+    typing.start();
     return () => {
       if (current.dirty) save();
+      typing.stop();
       current.mounted = false;
     };
-  }, [save]);
+  }, [save, typing]);
 
   const pendingFocusId = usePendingFocus((s) => s.pendingFocusId);
   useEffect(() => {
