@@ -42,6 +42,7 @@ export {
   type EditorDocument,
 } from "./richtext/tipTapTransformer";
 export { withSaveNow, isSaveNow, SAVE_NOW_META } from "./richtext/saveNow";
+export { TypingSaver, TYPING_PAUSE_MS, TYPING_SAVE_EVERY_MS } from "./richtext/typingSave";
 export { richTextExtensions, editorExtensions, registerRichTextNode } from "./richtext/extensions";
 export { TextBlock } from "./blocks/TextBlock";
 export { HeadingBlock } from "./blocks/HeadingBlock";

@@ -1,6 +1,13 @@
 import { useEffect, useRef, useState } from "react";
 import { EditorContent, type Editor } from "@tiptap/react";
-import { BubbleToolbar, fromTipTap, isSaveNow, type EditorDocument, type RttNode } from "../editor";
+import {
+  BubbleToolbar,
+  fromTipTap,
+  isSaveNow,
+  TypingSaver,
+  type EditorDocument,
+  type RttNode,
+} from "../editor";
 import { useSaveTracker } from "../frame/data";
 import { useSaveTopicDescription } from "./queries";
 import { openDescription, topicEditorExtensions } from "./richText";
@@ -16,12 +23,17 @@ export const UNSHOWN_DESCRIPTION_NOTICE =
 
 interface Live {
   dirty: boolean;
+  /** Counts the saves sent; only the newest one's refusal makes the text unsaved again. */
+  sent: number;
   /** Set while a stored description that cannot be shown is untouched: nothing overwrites it. */
   keepStored: boolean;
   editor: Editor | null;
 }
 
-/** The rich-text description of a topic; it saves on every blur and, when changed, on leaving. */
+/**
+ * The rich-text description of a topic; when changed, it saves after a pause in typing, on blur
+ * and on leaving.
+ */
 export function TopicDescriptionEditor({
   topicId,
   projectId,
@@ -33,12 +45,13 @@ export function TopicDescriptionEditor({
 }) {
   const [opened] = useState(() => openDescription(nodes));
   const marker = useSaveTracker();
-  const saveDescription = useSaveTopicDescription();
+  const saveDescription = useSaveTopicDescription(topicId);
   const [focused, setFocused] = useState(false);
-  const live = useRef<Live>({ dirty: false, keepStored: !opened.shown, editor: null });
+  const live = useRef<Live>({ dirty: false, sent: 0, keepStored: !opened.shown, editor: null });
   const [unshown, setUnshown] = useState(!opened.shown);
 
   const save = () => {
+    typing.settled();
     const { editor, keepStored } = live.current;
     if (!editor || editor.isDestroyed || keepStored) return;
     let stored: RttNode[];
@@ -47,12 +60,25 @@ export function TopicDescriptionEditor({
     } catch {
       return; // the text stays in the editor, unsaved
     }
-    live.current.dirty = false;
+    const current = live.current;
+    current.dirty = false;
+    const sent = (current.sent += 1);
     marker.saved();
-    saveDescription.mutate({ id: topicId, projectId, nodes: stored });
+    saveDescription.mutate(
+      { id: topicId, projectId, nodes: stored },
+      {
+        // Still unsaved unless a later save carries it: the next pause or blur tries again.
+        onError: () => {
+          if (sent !== current.sent || !current.editor || current.editor.isDestroyed) return;
+          current.dirty = true;
+          marker.changed();
+        },
+      },
+    );
   };
   const saveRef = useRef(save);
   saveRef.current = save;
+  const [typing] = useState(() => new TypingSaver(() => saveRef.current()));
   const slash = useSlashTracker();
 
   const editor = useOpenedEditor({
@@ -68,6 +94,7 @@ export function TopicDescriptionEditor({
           setUnshown(false);
         }
         marker.changed();
+        typing.typed();
       }
       if (isSaveNow(transaction)) saveRef.current();
       if (live.current.editor) slash.track(live.current.editor, transaction);
@@ -75,7 +102,7 @@ export function TopicDescriptionEditor({
     onKeyDown: (event) => (slash.live.spot ? slash.keyDown(event) : false),
     onBlur: (event) => {
       setFocused(false);
-      if (!focusMovedIntoMenu(event)) saveRef.current();
+      if (!focusMovedIntoMenu(event) && live.current.dirty) saveRef.current();
     },
   });
   live.current.editor = editor;
@@ -89,10 +116,12 @@ export function TopicDescriptionEditor({
 
   useEffect(() => {
     const current = live.current;
+    typing.start();
     return () => {
       if (current.dirty) saveRef.current();
+      typing.stop();
     };
-  }, []);
+  }, [typing]);
 
   return (
     <div

@@ -212,9 +212,11 @@ export interface SaveTopicDescription extends TopicRef {
   nodes: RttNode[];
 }
 
-export function useSaveTopicDescription() {
+/** Saves of one topic's description run one after another, so the newest text is written last. */
+export function useSaveTopicDescription(topicId: string) {
   const client = useQueryClient();
   return useMutation({
+    scope: { id: `topic-description:${topicId}` },
     mutationFn: (v: SaveTopicDescription) => topicsApi.saveDescriptionNodes(v.id, v.nodes),
     meta: saveMeta<SaveTopicDescription>("topic-description", (v) => v.id),
     onSuccess: (_answer, v) => {

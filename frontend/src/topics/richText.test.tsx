@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import type { Editor } from "@tiptap/react";
-import { beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { testClient, withClient } from "../tasks/testing/render";
 import { MessageBody, UNSHOWN_MESSAGE_NOTICE } from "./MessageBody";
 import { fakeTopics, wireTopic, type FakeTopics } from "./testing/fakeTopics";
@@ -69,16 +69,32 @@ describe("a stored description that cannot be shown", () => {
   });
 });
 
-it("a description that can be shown is stored again on every blur", async () => {
-  const view = renderDescription([paragraph("Hello")]);
-  await waitFor(() => expect(view.dom().editor).toBeDefined());
-  expect(view.editor().getText()).toBe("Hello");
-  expect(screen.queryByRole("note")).toBeNull();
-  fireEvent.blur(view.dom());
-  await waitFor(() => expect(saves()).toHaveLength(1));
-  expect(JSON.parse(String(saves()[0].nodesJson))[0].children).toEqual([
-    { type: TEXT, text: "Hello" },
-  ]);
+describe("a description that can be shown", () => {
+  afterEach(() => void vi.useRealTimers());
+
+  it("is written once typing rests and not again by a blur, and never when left unchanged", async () => {
+    const view = renderDescription([paragraph("Hello")]);
+    await waitFor(() => expect(view.dom().editor).toBeDefined());
+    expect(view.editor().getText()).toBe("Hello");
+    expect(screen.queryByRole("note")).toBeNull();
+    fireEvent.focus(view.dom());
+    fireEvent.blur(view.dom());
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(saves()).toEqual([]);
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"] });
+    act(() => void view.editor().commands.insertContent(" there"));
+    await act(() => vi.advanceTimersByTimeAsync(900));
+    expect(saves()).toEqual([]);
+    await act(() => vi.advanceTimersByTimeAsync(200));
+    expect(saves()).toHaveLength(1);
+    expect(JSON.parse(String(saves()[0].nodesJson))[0].children).toEqual([
+      { type: TEXT, text: " thereHello" },
+    ]);
+    fireEvent.blur(view.dom());
+    view.unmount();
+    await act(() => vi.advanceTimersByTimeAsync(5000));
+    expect(saves()).toHaveLength(1);
+  });
 });
 
 describe("a message body", () => {

@@ -4,6 +4,7 @@ import { useSaveTracker } from "../../frame/data";
 import type { BlockProps } from "../blockProps";
 import { starterKit } from "../richtext/extensions";
 import { Placeholder } from "../richtext/placeholder";
+import { TypingSaver } from "../richtext/typingSave";
 
 const extensions = [starterKit, Placeholder.configure({ text: "Write something…" })];
 
@@ -14,6 +15,9 @@ export function TextBlock({ node, isEditing, onToggleEdit, onContentChange }: Bl
   const latest = useRef({ isEditing, onToggleEdit, onContentChange });
   latest.current = { isEditing, onToggleEdit, onContentChange };
   const [initial] = useState(() => body);
+  const dirty = useRef(false);
+  const save = useRef(() => {});
+  const [typing] = useState(() => new TypingSaver(() => save.current()));
 
   const editor = useEditor({
     extensions,
@@ -21,15 +25,31 @@ export function TextBlock({ node, isEditing, onToggleEdit, onContentChange }: Bl
     editable: false,
     immediatelyRender: true,
     shouldRerenderOnTransaction: false,
-    onUpdate: () => marker.changed(),
-    onBlur: ({ editor: current }) => {
-      const { isEditing: editing, onToggleEdit: leave, onContentChange: change } = latest.current;
+    // Not the editor's update event: it also fires when the block only turns editable.
+    onTransaction: ({ transaction }) => {
+      if (!transaction.docChanged) return;
+      dirty.current = true;
+      marker.changed();
+      typing.typed();
+    },
+    onBlur: () => {
+      const { isEditing: editing, onToggleEdit: leave } = latest.current;
       if (!editing) return;
-      marker.saved();
-      change({ body: current.getJSON() });
+      if (dirty.current) save.current();
       leave();
     },
   });
+  save.current = () => {
+    typing.settled();
+    if (!editor || editor.isDestroyed) return;
+    dirty.current = false;
+    marker.saved();
+    void latest.current.onContentChange({ body: editor.getJSON() });
+  };
+  useEffect(() => {
+    typing.start();
+    return () => typing.stop();
+  }, [typing]);
 
   useEffect(() => {
     if (!editor || editor.isDestroyed) return;

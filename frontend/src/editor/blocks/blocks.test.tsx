@@ -1,5 +1,5 @@
 import { act, fireEvent, screen, waitFor } from "@testing-library/react";
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { installFakeNodeCore, type FakeNodeCore } from "../testing/fakeNodeCore";
 import { renderTree } from "../testing/renderTree";
 import type { Editor } from "@tiptap/core";
@@ -99,6 +99,30 @@ describe("the text block", () => {
         content: [{ type: "paragraph", content: [{ type: "text", text: "Hello" }] }],
       },
     });
+    await waitFor(() => expect(dom.getAttribute("contenteditable")).toBe("false"));
+  });
+
+  it("saves what is typed once typing rests, still open, and a blur then writes nothing more", async () => {
+    const core = single("text", {});
+    show();
+    fireEvent.click(await screen.findByText("Click to write…"));
+    const dom = await waitFor(() => {
+      const element = document.querySelector<HTMLElement & { editor?: Editor }>(".ProseMirror");
+      expect(element?.getAttribute("contenteditable")).toBe("true");
+      return element!;
+    });
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"] });
+    try {
+      act(() => void dom.editor!.commands.insertContent("Draft"));
+      await act(() => vi.advanceTimersByTimeAsync(1100));
+      expect(saved(core)).toHaveLength(1);
+      expect(dom.getAttribute("contenteditable")).toBe("true");
+      fireEvent.blur(dom);
+      await act(() => vi.advanceTimersByTimeAsync(2000));
+      expect(saved(core)).toHaveLength(1);
+    } finally {
+      vi.useRealTimers();
+    }
     await waitFor(() => expect(dom.getAttribute("contenteditable")).toBe("false"));
   });
 });
