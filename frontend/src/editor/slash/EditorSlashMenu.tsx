@@ -1,7 +1,7 @@
 import { useCallback, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import type { Editor } from "@tiptap/core";
-import type { Transaction } from "@tiptap/pm/state";
+import { TextSelection, type Transaction } from "@tiptap/pm/state";
 import { insertChecklist } from "../richtext/checklist";
 import { ALL_COMMANDS, type PanelVariant, type SlashCommandId } from "./commands";
 import {
@@ -31,6 +31,32 @@ export interface SlashTracker {
   close(): void;
   readonly live: { spot: SlashSpot | null; last: SlashSpot | null };
   readonly handle: React.RefObject<SlashMenuHandle>;
+}
+
+/**
+ * Puts the caret in the text right after the block node of `type` that begins at or after `from`,
+ * making an empty paragraph there when no text follows it. A block inserted by a command is
+ * otherwise left selected, and the next key typed would replace it.
+ */
+export function caretAfterBlock(tr: Transaction, type: string, from: number): void {
+  let after = -1;
+  tr.doc.nodesBetween(from, tr.doc.content.size, (node, pos) => {
+    if (after >= 0) return false;
+    if (node.type.name !== type) return true;
+    after = pos + node.nodeSize;
+    return false;
+  });
+  if (after < 0) return;
+  const next = tr.doc.nodeAt(after);
+  if (next?.isTextblock) {
+    tr.setSelection(TextSelection.create(tr.doc, after + 1));
+    return;
+  }
+  const paragraph = tr.doc.type.schema.nodes.paragraph;
+  const $after = tr.doc.resolve(after);
+  if (!paragraph || !$after.parent.canReplaceWith($after.index(), $after.index(), paragraph)) return;
+  tr.insert(after, paragraph.create());
+  tr.setSelection(TextSelection.create(tr.doc, after + 1));
 }
 
 function caretAnchor(editor: Editor, pos: number): Anchor {
@@ -192,8 +218,17 @@ export function EditorSlashMenu({
   };
 
   const insertNode = (at: { from: number; to: number }, type: string, attrs: object) => {
-    if (!editor || editor.isDestroyed || !editor.schema.nodes[type]) return;
-    editor.chain().focus().insertContentAt(at, { type, attrs }).run();
+    const nodeType = editor && !editor.isDestroyed ? editor.schema.nodes[type] : undefined;
+    if (!editor || !nodeType) return;
+    editor
+      .chain()
+      .focus()
+      .insertContentAt(at, { type, attrs })
+      .command(({ tr }) => {
+        if (!nodeType.isInline) caretAfterBlock(tr, type, tr.mapping.map(at.from, -1));
+        return true;
+      })
+      .run();
     onInserted?.(type, { ...attrs });
   };
 

@@ -283,6 +283,31 @@ describe("choosing from the slash menu", () => {
     logged.mockRestore();
   });
 
+  it.each([
+    ["an empty block", "", ["markdownFile", "paragraph", "text"]],
+    [
+      "a block with text before the slash",
+      "Intro ",
+      ["paragraph", "text", "markdownFile", "paragraph", "text"],
+    ],
+  ])(
+    "in %s, leaves the caret after the linked file, where the next keys type",
+    async (_case, before, expected) => {
+      core.records.pick_markdown_file = "/home/u/notes/plan.md";
+      core.records.read_markdown_file = "# Plan";
+      renderTree(wiki);
+      const editor = await editorReady();
+      type(`${before}/mark`);
+      choose(/^Markdown/);
+      await waitFor(() => expect(nodesOf()).toContain("markdownFile"));
+      expect(editor.state.selection.empty).toBe(true);
+      type("Next");
+      expect(nodesOf()).toEqual(expected);
+      // The file block holds no text of its own.
+      expect(editor.getText({ blockSeparator: "|" })).toBe(`${before ? "Intro |" : ""}|Next`);
+    },
+  );
+
   it("starts a checklist or a code block in place of the slash", async () => {
     renderTree(wiki);
     await editorReady();
