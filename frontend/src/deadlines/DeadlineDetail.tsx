@@ -1,4 +1,3 @@
-import { useState } from "react";
 import { Check, RotateCcw } from "lucide-react";
 import { FIELD_CLASS, RefusalText, RevertOnEscape, useRefusal } from "../controls";
 import { normalizeDay } from "../frame/dates";
@@ -6,14 +5,21 @@ import { DeadlineReferencesPanel } from "./DeadlineReferencesPanel";
 import type { Deadline } from "./model";
 import { useDeleteDeadline, useSetDeadlineDone, useUpdateDeadline } from "./mutations";
 import { ConfirmDeleteAction, PaneAction, SaveAction } from "./PaneAction";
+import { usePaneDraft } from "./paneDraft";
 import { deadlineProblem } from "./screenModel";
 
-/** The side pane's editor of one deadline; the screen makes it anew for each deadline. */
+/**
+ * The side pane's editor of one deadline; the screen makes it anew for each deadline, and what was
+ * typed and not saved is there again when the deadline is opened again.
+ */
 export function DeadlineDetail({ deadline, projectId }: { deadline: Deadline; projectId: string }) {
   const storedDay = normalizeDay(deadline.date);
-  const [name, setName] = useState(deadline.name);
-  const [date, setDate] = useState(storedDay);
-  const [description, setDescription] = useState(deadline.description);
+  const draft = usePaneDraft(deadline.id, {
+    name: deadline.name,
+    date: storedDay,
+    description: deadline.description,
+  });
+  const { name, date, description } = draft.values;
   const update = useUpdateDeadline();
   const setDone = useSetDeadlineDone();
   const remove = useDeleteDeadline();
@@ -23,32 +29,36 @@ export function DeadlineDetail({ deadline, projectId }: { deadline: Deadline; pr
     name.trim() !== deadline.name || date !== storedDay || description !== deadline.description;
   const problem = deadlineProblem({ name, date });
 
-  const revert = () => {
-    setName(deadline.name);
-    setDate(storedDay);
-    setDescription(deadline.description);
-  };
   const save = () => {
     if (problem !== null) return;
-    update.mutate({ id: deadline.id, name: name.trim(), date, description, projectId }, handlers);
+    update.mutate(
+      { id: deadline.id, name: name.trim(), date, description, projectId },
+      {
+        onSuccess: () => {
+          draft.saved();
+          handlers.onSuccess();
+        },
+        onError: handlers.onError,
+      },
+    );
   };
 
   return (
     <div className="flex flex-col gap-4 px-4 py-5">
-      <RevertOnEscape onRevert={revert}>
+      <RevertOnEscape onRevert={draft.discard}>
         <input
           aria-label="Name"
           placeholder="Name"
           className={FIELD_CLASS}
           value={name}
-          onChange={(event) => setName(event.target.value)}
+          onChange={(event) => draft.change({ name: event.target.value })}
         />
         <input
           type="date"
           aria-label="Date"
           className={FIELD_CLASS}
           value={date}
-          onChange={(event) => setDate(event.target.value)}
+          onChange={(event) => draft.change({ date: event.target.value })}
         />
         <textarea
           aria-label="Description"
@@ -56,7 +66,7 @@ export function DeadlineDetail({ deadline, projectId }: { deadline: Deadline; pr
           rows={3}
           className={`${FIELD_CLASS} resize-none`}
           value={description}
-          onChange={(event) => setDescription(event.target.value)}
+          onChange={(event) => draft.change({ description: event.target.value })}
         />
         <SaveAction changed={changed} saving={update.isPending} problem={problem} onSave={save} />
       </RevertOnEscape>

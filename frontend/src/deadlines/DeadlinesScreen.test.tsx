@@ -248,6 +248,52 @@ describe("the deadline pane", () => {
     return client;
   }
 
+  it("keeps what was typed when another deadline is opened, until it is saved or put back", async () => {
+    let description = "x";
+    stored = [
+      deadlineRecord({ id: "d1", name: "Launch", date: "2031-05-04T00:00:00Z", description: "x" }),
+      deadlineRecord({ id: "d2", name: "Review", date: "2031-05-06T00:00:00Z" }),
+    ];
+    core.answer("list_deadlines", () =>
+      stored.map((d) => (d.id === "d1" ? { ...d, description } : d)),
+    );
+    core.answer("update_deadline", (args) => {
+      description = String(args.description);
+      return { ...stored[0], description };
+    });
+    show();
+    const typed = () => (screen.getByLabelText("Description") as HTMLTextAreaElement).value;
+    const open = async (name: string, id: string) => {
+      fireEvent.click(await screen.findByRole("button", { name }));
+      await waitFor(() => expect(useNavigation.getState().selectedPageId).toBe(id));
+      return screen.findByLabelText("Description");
+    };
+    fireEvent.change(await open("Launch", "d1"), { target: { value: "typed, not saved" } });
+    expect(typed()).toBe("typed, not saved");
+    await open("Review", "d2");
+    expect(typed()).toBe("");
+    await open("Launch", "d1");
+    expect(typed()).toBe("typed, not saved");
+    expect(screen.getByRole("button", { name: "Save" })).toBeTruthy();
+
+    // Put back with Escape: the stored text from then on.
+    fireEvent.keyDown(screen.getByLabelText("Description"), { key: "Escape" });
+    expect(typed()).toBe("x");
+    await open("Review", "d2");
+    await open("Launch", "d1");
+    expect(typed()).toBe("x");
+
+    // Saved: what is shown afterwards is what was stored.
+    fireEvent.change(screen.getByLabelText("Description"), { target: { value: "kept" } });
+    fireEvent.click(screen.getByRole("button", { name: "Save" }));
+    await waitFor(() => expect(screen.queryByRole("button", { name: "Save" })).toBeNull());
+    expect(core.commandsNamed("update_deadline")).toHaveLength(1);
+    await open("Review", "d2");
+    await open("Launch", "d1");
+    expect(typed()).toBe("kept");
+    expect(screen.queryByRole("button", { name: "Save" })).toBeNull();
+  });
+
   it("offers Save only for a real change and says what is missing", async () => {
     await openLaunch();
     const name = screen.getByLabelText("Name");

@@ -1,4 +1,3 @@
-import { useState } from "react";
 import { Check, ExternalLink, RotateCcw } from "lucide-react";
 import { FIELD_CLASS, RefusalText, RevertOnEscape, useRefusal } from "../controls";
 import type { Reminder } from "../deadlines/model";
@@ -9,10 +8,14 @@ import {
   useUpdateReminder,
 } from "../deadlines/mutations";
 import { ConfirmDeleteAction, PaneAction, SaveAction } from "../deadlines/PaneAction";
+import { usePaneDraft } from "../deadlines/paneDraft";
 import { useNavigation } from "../frame/navigation";
 import { reminderInputOf, reminderProblem, reminderSourceTarget, triggerAtForSave } from "./model";
 
-/** The side pane's editor of one reminder; the screen makes it anew for each reminder. */
+/**
+ * The side pane's editor of one reminder; the screen makes it anew for each reminder, and what was
+ * typed and not saved is there again when the reminder is opened again.
+ */
 export function ReminderDetail({
   reminder,
   projectName,
@@ -21,8 +24,8 @@ export function ReminderDetail({
   projectName: string | undefined;
 }) {
   const storedWhen = reminderInputOf(reminder);
-  const [message, setMessage] = useState(reminder.message);
-  const [when, setWhen] = useState(storedWhen);
+  const draft = usePaneDraft(reminder.id, { message: reminder.message, when: storedWhen });
+  const { message, when } = draft.values;
   const update = useUpdateReminder();
   const dismiss = useDismissReminder();
   const undismiss = useUndismissReminder();
@@ -38,7 +41,13 @@ export function ReminderDetail({
     if (problem !== null) return;
     update.mutate(
       { id: reminder.id, message, triggerAt: triggerAtForSave(reminder, when) },
-      handlers,
+      {
+        onSuccess: () => {
+          draft.saved();
+          handlers.onSuccess();
+        },
+        onError: handlers.onError,
+      },
     );
   };
 
@@ -47,25 +56,20 @@ export function ReminderDetail({
       {projectName !== undefined && (
         <p className="truncate text-xs text-neutral-500">In {projectName}</p>
       )}
-      <RevertOnEscape
-        onRevert={() => {
-          setMessage(reminder.message);
-          setWhen(storedWhen);
-        }}
-      >
+      <RevertOnEscape onRevert={draft.discard}>
         <input
           aria-label="Message"
           placeholder="What to remember…"
           className={FIELD_CLASS}
           value={message}
-          onChange={(event) => setMessage(event.target.value)}
+          onChange={(event) => draft.change({ message: event.target.value })}
         />
         <input
           type="datetime-local"
           aria-label="When"
           className={FIELD_CLASS}
           value={when}
-          onChange={(event) => setWhen(event.target.value)}
+          onChange={(event) => draft.change({ when: event.target.value })}
         />
         <SaveAction changed={changed} saving={update.isPending} problem={problem} onSave={save} />
       </RevertOnEscape>

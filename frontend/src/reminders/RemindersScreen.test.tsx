@@ -187,6 +187,24 @@ describe("the reminder pane", () => {
     await screen.findByLabelText("Message");
   }
 
+  it("keeps a typed message when another reminder is opened, until it is put back", async () => {
+    stored = [record({ id: "r1", message: "check build" }), record({ id: "r2", message: "call" })];
+    show();
+    const open = async (name: string, id: string) => {
+      fireEvent.click(await screen.findByRole("button", { name }));
+      await waitFor(() => expect(useNavigation.getState().selectedPageId).toBe(id));
+      return screen.findByLabelText("Message") as Promise<HTMLInputElement>;
+    };
+    fireEvent.change(await open("check build", "r1"), { target: { value: "check the build" } });
+    expect((await open("call", "r2")).value).toBe("call");
+    const back = await open("check build", "r1");
+    expect(back.value).toBe("check the build");
+    fireEvent.keyDown(back, { key: "Escape" });
+    await open("call", "r2");
+    expect((await open("check build", "r1")).value).toBe("check build");
+    expect(core.commandsNamed("update_reminder")).toEqual([]);
+  });
+
   it("keeps the stored time text when only the message changed", async () => {
     await openTaskReminder();
     fireEvent.change(screen.getByLabelText("Message"), { target: { value: "check the build" } });
