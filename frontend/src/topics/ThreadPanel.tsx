@@ -2,7 +2,8 @@ import { useCallback, useEffect, useRef, useState, type ReactNode } from "react"
 import { createPortal } from "react-dom";
 import { EditorContent } from "@tiptap/react";
 import { MessageSquare, Send, Trash2 } from "lucide-react";
-import { BubbleToolbar } from "../editor";
+import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
+import { BubbleToolbar, type EditorDocument } from "../editor";
 import { useSaveTracker } from "../frame/data";
 import { HEADER_HEIGHT, railWidth, useRailExpanded } from "../frame/main/geometry";
 import { joinClasses } from "../frame/shared/classes";
@@ -197,6 +198,12 @@ export function hasMessage(document: { content?: readonly DocNode[] }): boolean 
   );
 }
 
+// A reply typed and not sent waits here, by thread, while the program runs: closing the panel or
+// opening another thread does not throw it away. The editor's own document is kept as it is.
+const unsentReplies = new Map<string, ProseMirrorNode>();
+
+const EMPTY_REPLY = { type: "doc", content: [{ type: "paragraph" }] };
+
 export function MessageComposer({
   threadId,
   topicId,
@@ -212,13 +219,15 @@ export function MessageComposer({
   const [focused, setFocused] = useState(false);
   const sendRef = useRef(() => {});
   const slash = useSlashTracker();
+  const [unsent] = useState(() => unsentReplies.get(threadId)?.toJSON() ?? EMPTY_REPLY);
   const editor = useOpenedEditor({
     extensions: topicEditorExtensions("Write a message\u2026 (/ for commands)"),
-    document: { type: "doc", content: [{ type: "paragraph" }] },
+    document: unsent as EditorDocument,
     editable: true,
     className: "text-sm focus:outline-none min-h-16 max-h-40 overflow-y-auto",
     onBlur: () => setFocused(false),
     onTransaction: (transaction) => {
+      if (transaction.docChanged) unsentReplies.set(threadId, transaction.doc);
       if (editor) slash.track(editor, transaction);
     },
     onKeyDown: (event) => {
@@ -258,6 +267,7 @@ export function MessageComposer({
         },
         onSuccess: () => {
           if (!editor.isDestroyed) editor.commands.clearContent();
+          unsentReplies.delete(threadId);
           onSent();
         },
       },

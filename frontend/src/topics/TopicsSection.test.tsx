@@ -357,13 +357,17 @@ describe("the topic detail", () => {
 });
 
 describe("the thread panel", () => {
+  // A reply not sent is kept by thread for the life of the page, so each case has a thread of its own.
+  let threadId = "";
+  let opened = 0;
   async function openThread() {
     const user = userEvent.setup();
+    threadId = `th-${(opened += 1)}`;
     renderSection(
       [wireTopic("t")],
       "t",
-      [wireThread("th", "t", "Plan")],
-      [wireMessage("m1", "th", "hello")],
+      [wireThread(threadId, "t", "Plan")],
+      [wireMessage("m1", threadId, "hello")],
     );
     await user.click(await screen.findByRole("button", { name: /^Plan/ }));
     await screen.findByTestId("overlay-panel");
@@ -385,7 +389,7 @@ describe("the thread panel", () => {
     enter();
     await waitFor(() => expect(core.sent("add_message")).toHaveLength(1));
     const sent = core.sent("add_message")[0];
-    expect([sent.threadId, sent.author]).toEqual(["th", ""]);
+    expect([sent.threadId, sent.author]).toEqual([threadId, ""]);
     expect(JSON.parse(String(sent.body)).content[0].type).toBe("codeBlock");
     await waitFor(() => expect(screen.getAllByTestId("message-body")).toHaveLength(2));
   });
@@ -408,6 +412,24 @@ describe("the thread panel", () => {
     expect(editor.getJSON().content?.[0]?.content).toHaveLength(2);
     await new Promise((resolve) => setTimeout(resolve, 20));
     expect(core.sent("add_message")).toEqual([]);
+  });
+
+  it("keeps a reply not sent when the panel is closed and opened again, until it is sent", async () => {
+    const user = await openThread();
+    act(() => void composerEditor().commands.insertContent("half a thought"));
+    fireEvent.click(screen.getByTestId("overlay-scrim"));
+    await waitFor(() => expect(screen.queryByTestId("overlay-panel")).toBeNull());
+    await user.click(screen.getByRole("button", { name: /^Plan/ }));
+    await waitFor(() => expect(composerEditor()).toBeDefined());
+    expect(composerEditor().getText()).toBe("half a thought");
+    enter();
+    await waitFor(() => expect(core.sent("add_message")).toHaveLength(1));
+    await waitFor(() => expect(composerEditor().getText()).toBe(""));
+    fireEvent.click(screen.getByTestId("overlay-scrim"));
+    await waitFor(() => expect(screen.queryByTestId("overlay-panel")).toBeNull());
+    await user.click(screen.getByRole("button", { name: /^Plan/ }));
+    await waitFor(() => expect(composerEditor()).toBeDefined());
+    expect(composerEditor().getText()).toBe("");
   });
 
   it("sends one message for a quick second Enter", async () => {
