@@ -101,6 +101,40 @@ describe("DeleteProjectDialog", () => {
   });
 });
 
+describe("deleting a project", () => {
+  it("marks its pages, people, meetings and topics gone at once, and no other project's", async () => {
+    const user = userEvent.setup();
+    const record = (id: string, projectId: string) => ({ id, projectId, title: id, name: id });
+    const cached = {
+      "wiki w1": [queryKeys.wikiPage("w1"), record("w1", "p1")],
+      "wiki w2": [queryKeys.wikiPage("w2"), record("w2", "p2")],
+      "actor a1": [queryKeys.actor("a1"), record("a1", "p1")],
+      "meeting m1": [queryKeys.meeting("m1"), record("m1", "p1")],
+      "topic t1": [queryKeys.topic("t1"), record("t1", "p1")],
+      "topic t2": [queryKeys.topic("t2"), record("t2", "p2")],
+    } as const;
+    for (const [key, data] of Object.values(cached)) client.setQueryData(key, data);
+    let closed = 0;
+    renderWith(<DeleteProjectDialog project={project()} onClose={() => closed++} />);
+    await user.type(screen.getByRole("textbox"), "Launch{Enter}");
+    await waitFor(() => expect(closed).toBe(1));
+    const left = Object.fromEntries(
+      Object.entries(cached).map(([name, [key]]) => [
+        name,
+        (client.getQueryData(key) as { id: string } | null)?.id ?? null,
+      ]),
+    );
+    expect(left).toEqual({
+      "wiki w1": null,
+      "wiki w2": "w2",
+      "actor a1": null,
+      "meeting m1": null,
+      "topic t1": null,
+      "topic t2": "t2",
+    });
+  });
+});
+
 describe("NewProjectPopover", () => {
   it("keeps Create disabled for a name of blanks and ignores Enter", async () => {
     const user = userEvent.setup();

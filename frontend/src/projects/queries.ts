@@ -46,12 +46,43 @@ export function useCreateProject() {
   });
 }
 
+// The project's records that mentions in other projects show, each read by a query of its own.
+const MENTIONED_RECORDS = [queryKeys.wikiPage, queryKeys.actor, queryKeys.meeting, queryKeys.topic];
+
+/** The cached reads of single records that belong to project `projectId`. */
+function projectRecordQueries(client: QueryClient, projectId: string) {
+  return client
+    .getQueryCache()
+    .findAll({
+      predicate: ({ queryKey, state }) => {
+        const id = queryKey[queryKey.length - 1];
+        if (typeof id !== "string") return false;
+        const shape = JSON.stringify(queryKey);
+        if (!MENTIONED_RECORDS.some((key) => JSON.stringify(key(id)) === shape)) return false;
+        const data = state.data as { projectId?: unknown } | null | undefined;
+        return data?.projectId === projectId;
+      },
+    })
+    .map((query) => query.queryKey);
+}
+
 // A deletion may stop half-way in the core; refetching everything it touches
 // shows what actually remains.
 export function useDeleteProject() {
   const client = useQueryClient();
   return useMutation({
     mutationFn: (id: string) => projectsApi.delete(id),
+    // Mentions of its pages, people, meetings and topics turn orphaned at once, as reading
+    // those records would now answer; after a failure they are read again.
+    onSuccess: (_answer, id) => {
+      for (const queryKey of projectRecordQueries(client, id)) client.setQueryData(queryKey, null);
+    },
+    onError: (_error, id) =>
+      Promise.all(
+        projectRecordQueries(client, id).map((queryKey) =>
+          client.invalidateQueries({ queryKey, exact: true }),
+        ),
+      ),
     onSettled: () =>
       Promise.all(
         [
