@@ -112,6 +112,12 @@ export function useCreateNode(contextId: string, contextType: string) {
 export interface UpdateContentVariables {
   id: string;
   content: Record<string, unknown>;
+  /**
+   * A save made while the person is still typing: the cache already holds what it writes, so
+   * the lists and the tree are not read again after it (each read draws the page anew, which a
+   * typing hand feels); the next save that is not quiet, or `useRefreshContext`, reads them.
+   */
+  quiet?: boolean;
 }
 
 type KeptTree = { previous: NodeModel[] | undefined };
@@ -134,13 +140,23 @@ export function useUpdateNodeContent(contextId: string, contextType: string) {
       editTree(client, contextId, (tree) => replaceContent(tree, v.id, v.content));
       return { previous };
     },
-    onSuccess: () => invalidateContextList(client, contextType),
+    onSuccess: (_r, v) => (v.quiet ? undefined : invalidateContextList(client, contextType)),
     onError: (_error, _v, kept) => {
       if (kept?.previous !== undefined)
         client.setQueryData(queryKeys.nodes(contextId), kept.previous);
     },
-    onSettled: () => invalidateTree(client, contextId),
+    onSettled: (_r, error, v) =>
+      v.quiet && !error ? undefined : invalidateTree(client, contextId),
   });
+}
+
+/** Reads a context's tree and lists again, as a save that is not quiet does after it. */
+export function useRefreshContext(contextId: string, contextType: string): () => void {
+  const client = useQueryClient();
+  return useCallback(() => {
+    void invalidateContextList(client, contextType);
+    void invalidateTree(client, contextId);
+  }, [client, contextId, contextType]);
 }
 
 export function useDeleteNode(contextId: string, contextType: string) {

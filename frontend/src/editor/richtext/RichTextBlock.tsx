@@ -7,7 +7,12 @@ import { useSaveTracker } from "../../frame/data";
 import type { BlockProps } from "../blockProps";
 import { deletedNodeIds } from "../deletedNodes";
 import { usePendingFocus } from "../pendingFocus";
-import { useBlockCreator, useDeleteNode, useUpdateNodeContent } from "../queries";
+import {
+  useBlockCreator,
+  useDeleteNode,
+  useRefreshContext,
+  useUpdateNodeContent,
+} from "../queries";
 import { EditorSlashMenu, focusMovedIntoMenu, useSlashTracker } from "../slash/EditorSlashMenu";
 import { useMentionEffects } from "../slash/sources";
 import { BubbleToolbar } from "./BubbleToolbar";
@@ -87,6 +92,8 @@ interface Live {
   mounted: boolean;
   /** Counts the saves sent; only the newest one's refusal makes the text unsaved again. */
   sent: number;
+  /** A save made while typing has not yet been followed by a reading of the tree and lists. */
+  unread: boolean;
   /** Set while a malformed stored content has not been edited: nothing is written over it. */
   keepStored: boolean;
   editor: Editor | null;
@@ -106,6 +113,7 @@ function RichTextEditor({
     dirty: false,
     mounted: true,
     sent: 0,
+    unread: false,
     keepStored: opened.malformed,
     editor: null,
   });
@@ -113,8 +121,11 @@ function RichTextEditor({
   latest.current = { node, onContentChange };
   const { create: createBlock } = useBlockCreator(node.contextId, contextType);
   const deleteNode = useDeleteNode(node.contextId, contextType);
-  const saveRef = useRef(() => {});
-  const [typing] = useState(() => new TypingSaver(() => saveRef.current()));
+  const updateContent = useUpdateNodeContent(node.contextId, contextType);
+  const { mutateAsync: writeContent } = updateContent;
+  const refresh = useRefreshContext(node.contextId, contextType);
+  const saveRef = useRef((_quiet: boolean) => {});
+  const [typing] = useState(() => new TypingSaver(() => saveRef.current(true)));
   const addBlock = useRef(() => {});
   addBlock.current = () => {
     createBlock(node.parentId ?? undefined).catch((error: unknown) =>
@@ -122,37 +133,58 @@ function RichTextEditor({
     );
   };
 
-  const save = useCallback(() => {
-    typing.settled();
-    const { editor, keepStored } = state.current;
-    const { node: current, onContentChange: change } = latest.current;
-    if (!editor || editor.isDestroyed || keepStored || deletedNodeIds.has(current.id)) return;
-    let nodes: RttNode[];
-    try {
-      nodes = fromTipTap(editor.getJSON() as EditorDocument);
-    } catch {
-      return; // fromTipTap has said why; the text stays in the editor, unsaved
-    }
-    const live = state.current;
-    live.dirty = false;
-    const sent = (live.sent += 1);
-    marker.saved();
-    // The block's saves run one after another (the tree's mutations share a scope), so the
-    // newest text is the one written last.
-    void change({ nodes }).then((saved) => {
-      // The text is still unsaved: the next pause, blur, or leaving the block tries again. A
-      // later save already carries it.
-      if (saved || sent !== live.sent || !live.mounted || deletedNodeIds.has(current.id)) return;
-      live.dirty = true;
-      marker.changed();
-    });
-  }, [marker, typing]);
+  // A save while typing goes on is quiet: the same write, without reading the page again after it.
+  const save = useCallback(
+    (quiet: boolean) => {
+      typing.settled();
+      const { editor, keepStored } = state.current;
+      const { node: current, onContentChange: change } = latest.current;
+      if (!editor || editor.isDestroyed || keepStored || deletedNodeIds.has(current.id)) return;
+      let nodes: RttNode[];
+      try {
+        nodes = fromTipTap(editor.getJSON() as EditorDocument);
+      } catch {
+        return; // fromTipTap has said why; the text stays in the editor, unsaved
+      }
+      const live = state.current;
+      live.dirty = false;
+      const sent = (live.sent += 1);
+      live.unread = quiet;
+      marker.saved();
+      // The block's saves run one after another (the tree's mutations share a scope), so the
+      // newest text is the one written last.
+      const written = quiet
+        ? writeContent({ id: current.id, content: { nodes }, quiet }).then(
+            () => true,
+            () => false,
+          )
+        : change({ nodes });
+      void written.then((saved) => {
+        // The text is still unsaved: the next pause, blur, or leaving the block tries again. A
+        // later save already carries it.
+        if (saved || sent !== live.sent || !live.mounted || deletedNodeIds.has(current.id)) return;
+        live.dirty = true;
+        marker.changed();
+      });
+    },
+    [marker, typing, writeContent],
+  );
   saveRef.current = save;
+  /** Leaving the block: what is unsaved is written, else a quiet save is followed by its reading. */
+  const leave = useCallback(() => {
+    const live = state.current;
+    if (live.dirty) save(false);
+    else if (live.unread) {
+      live.unread = false;
+      refresh();
+    }
+  }, [save, refresh]);
+  const leaveRef = useRef(leave);
+  leaveRef.current = leave;
 
   const slash = useSlashTracker();
   const slashKeys = useRef(slash.keyDown);
   slashKeys.current = slash.keyDown;
-  const updateContent = useUpdateNodeContent(node.contextId, contextType);
   const mentionEffects = useMentionEffects(projectId, contextType, node.contextId);
   const slashContext = useMemo(
     () => [{ type: contextType, id: node.contextId }],
@@ -188,13 +220,13 @@ function RichTextEditor({
         marker.changed();
         typing.typed();
       }
-      if (isSaveNow(transaction)) save();
+      if (isSaveNow(transaction)) saveRef.current(false);
       const current = state.current.editor;
       if (current) slash.track(current, transaction);
     },
     // Leaving a block unchanged writes nothing: the record and its time of change stay as they are.
     onBlur: ({ event }) => {
-      if (!focusMovedIntoMenu(event) && state.current.dirty) save();
+      if (!focusMovedIntoMenu(event)) leaveRef.current();
     },
   });
   state.current.editor = editor;
@@ -235,11 +267,11 @@ function RichTextEditor({
     current.mounted = true;
     typing.start();
     return () => {
-      if (current.dirty) save();
+      leaveRef.current();
       typing.stop();
       current.mounted = false;
     };
-  }, [save, typing]);
+  }, [typing]);
 
   const pendingFocusId = usePendingFocus((s) => s.pendingFocusId);
   useEffect(() => {

@@ -84,7 +84,15 @@ describe("deadline and reminder mentions in a block", () => {
     expect(deadline().title).toBe("Deadline: Launch (deleted)");
     expect(reminder().title).toBe("Reminder: Call Ann (deleted)");
 
-    // Leaving the block writes both mentions back exactly as they were stored.
+    // Leaving the block unchanged writes nothing; once edited, both mentions are written back
+    // exactly as they were stored.
+    fireEvent.blur(editor.view.dom);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(core.sent("update_node_content")).toEqual([]);
+    act(() => {
+      editor.commands.insertContentAt(1, "x");
+      editor.commands.deleteRange({ from: 1, to: 2 });
+    });
     fireEvent.blur(editor.view.dom);
     await waitFor(() => expect(core.sent("update_node_content")).toHaveLength(1));
     expect(core.sent("update_node_content")[0].content).toEqual(stored);
