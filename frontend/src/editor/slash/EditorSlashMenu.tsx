@@ -54,7 +54,8 @@ export function caretAfterBlock(tr: Transaction, type: string, from: number): vo
   }
   const paragraph = tr.doc.type.schema.nodes.paragraph;
   const $after = tr.doc.resolve(after);
-  if (!paragraph || !$after.parent.canReplaceWith($after.index(), $after.index(), paragraph)) return;
+  if (!paragraph || !$after.parent.canReplaceWith($after.index(), $after.index(), paragraph))
+    return;
   tr.insert(after, paragraph.create());
   tr.setSelection(TextSelection.create(tr.doc, after + 1));
 }
