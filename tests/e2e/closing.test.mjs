@@ -1,13 +1,23 @@
 // Closing the window while a block is being written: the window manager's close lets the page save
 // what the focused block holds before the program ends, and a page that never answers cannot keep
-// the window open.
+// the window open. A program killed outright while a block is written still keeps what was typed
+// a moment before, the caret never having left the block.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { readFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
-import { createProject, focusedEditor, launchReady, type, waitFor } from './lib.mjs';
+import {
+  createProject,
+  createProjectWithPage,
+  focusedEditor,
+  launchReady,
+  recordOf,
+  sleep,
+  type,
+  waitFor,
+} from './lib.mjs';
 
 const run = promisify(execFile);
 
@@ -86,5 +96,30 @@ describe('closing the window', () => {
     const pid = app.instance.programPid;
     await closeWindow(app.instance);
     await waitFor(async () => !(await running(pid)), { timeoutMs: 15000, what: 'the program to end' });
+  });
+
+  test('text typed two seconds before the program is killed is in its page file, the caret never having left', async () => {
+    const { browser } = await app.restart();
+    await createProjectWithPage(browser, 'Crash', 'Typed');
+    const dataDir = (await app.instance.invoke('get_info')).ok.currentDataDir;
+    await type(browser, 'Written before the crash');
+    await sleep(2000);
+    assert.equal(await focusedEditor(browser), true, 'the caret is still in the block');
+    const indicator = await browser.execute(
+      () => document.querySelector('header [aria-live="polite"]')?.textContent ?? null,
+    );
+    assert.equal(indicator, 'Saved', 'the header no longer says the text is unsaved');
+
+    const pid = app.instance.programPid;
+    process.kill(pid, 'SIGKILL');
+    await waitFor(async () => !(await running(pid)), { timeoutMs: 10000, what: 'the program to die' });
+
+    const instance = await app.restart();
+    const project = (await instance.invoke('list_projects')).ok.find((p) => p.name === 'Crash');
+    const pages = (await instance.invoke('list_wiki_pages', { projectId: project.id })).ok;
+    const page = pages.find((p) => p.title === 'Typed');
+    assert.ok(page, JSON.stringify(pages));
+    const file = JSON.stringify(await recordOf(dataDir, page.id));
+    assert.ok(file.includes('Written before the crash'), file);
   });
 });

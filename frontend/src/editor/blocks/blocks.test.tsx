@@ -81,15 +81,19 @@ describe("the checklist and radio-button blocks", () => {
 });
 
 describe("the text block", () => {
-  it("opens for writing on a click and saves its document as the body on blur, other keys dropped", async () => {
-    const core = single("text", { stale: true });
-    show();
+  async function openTextBlock() {
     fireEvent.click(await screen.findByText("Click to write…"));
-    const dom = await waitFor(() => {
+    return waitFor(() => {
       const element = document.querySelector<HTMLElement & { editor?: Editor }>(".ProseMirror");
       expect(element?.getAttribute("contenteditable")).toBe("true");
       return element!;
     });
+  }
+
+  it("opens for writing on a click and saves its document as the body on blur, other keys dropped", async () => {
+    const core = single("text", { stale: true });
+    show();
+    const dom = await openTextBlock();
     act(() => void dom.editor!.commands.insertContent("Hello"));
     fireEvent.blur(dom);
     await waitFor(() => expect(saved(core)).toHaveLength(1));
@@ -105,12 +109,7 @@ describe("the text block", () => {
   it("saves what is typed once typing rests, still open, and a blur then writes nothing more", async () => {
     const core = single("text", {});
     show();
-    fireEvent.click(await screen.findByText("Click to write…"));
-    const dom = await waitFor(() => {
-      const element = document.querySelector<HTMLElement & { editor?: Editor }>(".ProseMirror");
-      expect(element?.getAttribute("contenteditable")).toBe("true");
-      return element!;
-    });
+    const dom = await openTextBlock();
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"] });
     try {
       act(() => void dom.editor!.commands.insertContent("Draft"));
