@@ -63,6 +63,7 @@ export function LoadFailure({
   onRetry,
   retrying = false,
   screen = false,
+  role = "alert",
   className,
 }: {
   title: string;
@@ -70,11 +71,13 @@ export function LoadFailure({
   onRetry?: () => void;
   retrying?: boolean;
   screen?: boolean;
+  /** "status" where the reason is already told as an alert beside it. */
+  role?: "alert" | "status";
   className?: string;
 }) {
   return (
     <div
-      role="alert"
+      role={role}
       className={joinClasses(
         "flex flex-col gap-1",
         screen ? "h-full items-center justify-center gap-2 p-6 text-center" : "items-start py-1",
