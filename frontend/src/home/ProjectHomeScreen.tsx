@@ -8,7 +8,7 @@ import { daysFromToday, shortDate } from "../frame/dates";
 import { useHeaderActions } from "../frame/main/headerSlots";
 import { useNavigation, type NavigationTarget } from "../frame/navigation";
 import { joinClasses } from "../frame/shared/classes";
-import { LoadedFailure, loadedOf, TRY_AGAIN } from "../frame/shared/LoadFailure";
+import { LoadedFailure, loadedOf, RetryButton } from "../frame/shared/LoadFailure";
 import { DeleteProjectDialog } from "../projects/DeleteProjectDialog";
 import { ProjectAvatar } from "../projects/ProjectAvatar";
 import { relativeTime, type ProjectModel } from "../projects/model";
@@ -360,13 +360,11 @@ function HomeSummaryCards({ data, now }: { data: ProjectHomeData; now: Date }) {
         </HomeSummaryCard>
       </div>
       {failed.length > 0 && (
-        <button
-          type="button"
-          className="self-start rounded-md bg-neutral-800 px-3 py-1 text-xs text-neutral-200 hover:bg-neutral-700"
-          onClick={() => failed.forEach((part) => part.retry())}
-        >
-          {TRY_AGAIN}
-        </button>
+        <RetryButton
+          className="self-start"
+          retrying={failed.some((part) => part.retrying)}
+          onRetry={() => failed.forEach((part) => part.retry())}
+        />
       )}
     </div>
   );

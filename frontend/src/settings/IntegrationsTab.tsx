@@ -3,7 +3,7 @@ import { Link2 } from "lucide-react";
 import { settingsService } from "../frame/bridge";
 import { errorText } from "../frame/data";
 import { FOCUS_RING, PRIMARY_BUTTON, SECTION_LABEL, joinClasses } from "../frame/shared/classes";
-import { TRY_AGAIN } from "../frame/shared/LoadFailure";
+import { RetryButton } from "../frame/shared/LoadFailure";
 
 interface Message {
   ok: boolean;
@@ -143,16 +143,12 @@ export function IntegrationsTab() {
             )}
           </p>
           {load === "failed" && (
-            <button
-              type="button"
-              className="rounded-md bg-neutral-800 px-3 py-1 text-xs text-neutral-200 hover:bg-neutral-700"
-              onClick={() => {
+            <RetryButton
+              onRetry={() => {
                 setLoad("loading");
                 setAttempt((n) => n + 1);
               }}
-            >
-              {TRY_AGAIN}
-            </button>
+            />
           )}
           <button
             type="button"

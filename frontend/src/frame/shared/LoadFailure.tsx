@@ -96,19 +96,38 @@ export function LoadFailure({
         </p>
       )}
       {onRetry && (
-        <button
-          type="button"
-          disabled={retrying}
-          className={joinClasses(
-            "rounded-md bg-neutral-800 px-3 py-1 text-xs text-neutral-200 hover:bg-neutral-700 disabled:opacity-60",
-            screen && "mt-2",
-          )}
-          onClick={onRetry}
-        >
-          {retrying ? "Trying again…" : TRY_AGAIN}
-        </button>
+        <RetryButton
+          onRetry={onRetry}
+          retrying={retrying}
+          className={screen ? "mt-2" : undefined}
+        />
       )}
     </div>
+  );
+}
+
+/** Asks a failed read again; where the failure is told apart from it (inside a button, say). */
+export function RetryButton({
+  onRetry,
+  retrying = false,
+  className,
+}: {
+  onRetry: () => void;
+  retrying?: boolean;
+  className?: string;
+}) {
+  return (
+    <button
+      type="button"
+      disabled={retrying}
+      className={joinClasses(
+        "rounded-md bg-neutral-800 px-3 py-1 text-xs text-neutral-200 hover:bg-neutral-700 disabled:opacity-60",
+        className,
+      )}
+      onClick={onRetry}
+    >
+      {retrying ? "Trying again…" : TRY_AGAIN}
+    </button>
   );
 }
 
