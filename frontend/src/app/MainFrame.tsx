@@ -6,6 +6,7 @@ import { MainHeader } from "../frame/main/MainHeader";
 import { ProjectSectionScreen, globalScreenFor } from "../frame/main/screens";
 import { ScreenErrorBoundary } from "../frame/main/ScreenErrorBoundary";
 import { useProjectShortcuts, useSearchShortcut, useStrandedGuard } from "../frame/main/shortcuts";
+import { loadedOf } from "../frame/shared/LoadFailure";
 import { SidebarRail } from "./SidebarRail";
 
 export function MainFrame() {
@@ -45,6 +46,8 @@ const FrameBody = memo(function FrameBody({ onSearch }: { onSearch: () => void }
       forgetProject(selectedProjectId);
   }, [listLoaded, projects, selectedProjectId, forgetProject]);
 
+  const listRead = loadedOf(projectList);
+
   const Global = globalScreenFor(selectedSection);
   let screen;
   if (Global) {
@@ -66,7 +69,11 @@ const FrameBody = memo(function FrameBody({ onSearch }: { onSearch: () => void }
 
   return (
     <>
-      <SidebarRail projects={projects ?? []} onSearch={onSearch} />
+      <SidebarRail
+        projects={projects ?? []}
+        projectsFailure={listRead.state === "failed" ? listRead : undefined}
+        onSearch={onSearch}
+      />
       <div className="flex min-w-0 flex-1 flex-col">
         <MainHeader projects={projects} />
         <main className="min-h-0 flex-1 overflow-hidden">{screen}</main>

@@ -8,7 +8,14 @@ import { useSectionLists } from "../frame/main/frameQueries";
 import { railWidth } from "../frame/main/geometry";
 import { NamedIcon } from "../frame/main/icons";
 import { commandKeyHint } from "../frame/main/keyHints";
-import { railCounts, shownCount, type RailCount } from "../frame/main/railCounts";
+import {
+  countOfReads,
+  railCounts,
+  shownCount,
+  type RailCount,
+  type RailCountValue,
+} from "../frame/main/railCounts";
+import { LoadedFailure, type ReadFailure, type ReadLike } from "../frame/shared/LoadFailure";
 import { buildRailModel, railRowTitle, type RailRow } from "../frame/main/railModel";
 import { useRailStore } from "../frame/main/railStore";
 import { SectionsEditor } from "./SectionsEditor";
@@ -16,10 +23,10 @@ import { SectionsEditor } from "./SectionsEditor";
 const PRODUCT_NAME = "Ordelin";
 const SEARCH_HINT = commandKeyHint("K");
 
-type Counts = Partial<Record<SectionId, number>>;
+type Counts = Partial<Record<SectionId, RailCountValue>>;
 
 // The registry is closed before anything is drawn, so the same hooks run on every render.
-function registeredCounts(count: (entry: RailCount) => (() => number | undefined) | undefined) {
+function registeredCounts(count: (entry: RailCount) => (() => RailCountValue) | undefined) {
   const counts: Counts = {};
   for (const [section, entry] of railCounts.entries()) {
     const counted = count(entry);
@@ -28,13 +35,23 @@ function registeredCounts(count: (entry: RailCount) => (() => number | undefined
   return counts;
 }
 
+/** The counts that are numbers: a list that could not be read says nothing of its size. */
+function knownCounts(counts: Counts): Partial<Record<SectionId, number>> {
+  return Object.fromEntries(
+    Object.entries(counts).filter(
+      (entry): entry is [string, number] => typeof entry[1] === "number",
+    ),
+  );
+}
+
 function usePersonalCounts(): Counts {
   return registeredCounts((entry) => entry.usePersonal);
 }
 
 function useProjectCounts(projectId: string | null): Counts {
   const lists = useSectionLists(projectId);
-  const length = (list: { data?: readonly unknown[] }) => list.data?.length;
+  const length = (list: ReadLike & { data?: readonly unknown[] }) =>
+    countOfReads([list], () => list.data?.length);
   return {
     wiki: length(lists.wiki),
     meetings: length(lists.meetings),
@@ -48,9 +65,12 @@ function useProjectCounts(projectId: string | null): Counts {
 
 export function SidebarRail({
   projects,
+  projectsFailure,
   onSearch,
 }: {
   projects: readonly ProjectModel[];
+  /** Why the project list could not be read; the rail says so rather than list no project. */
+  projectsFailure?: ReadFailure;
   onSearch: () => void;
 }) {
   const expanded = useRailStore((state) => state.expanded);
@@ -133,6 +153,13 @@ export function SidebarRail({
                 </p>
                 {newProjectButton}
               </div>
+              {projectsFailure && (
+                <LoadedFailure
+                  loaded={projectsFailure}
+                  title="Couldn't load the projects"
+                  className="px-2"
+                />
+              )}
               {model.projects.map((entry) => (
                 <div key={entry.project.id}>
                   <button
@@ -246,7 +273,7 @@ export function SidebarRail({
         <SectionsEditor
           project={openEntry.project}
           anchor={editorAnchor}
-          counts={projectCounts as Partial<Record<ProjectSectionId, number>>}
+          counts={knownCounts(projectCounts) as Partial<Record<ProjectSectionId, number>>}
           onClose={() => setEditorAnchor(undefined)}
         />
       )}
@@ -282,11 +309,12 @@ function RailRowButton({
   onClick,
 }: {
   row: RailRow;
-  count?: number;
+  count?: RailCountValue;
   onClick: () => void;
 }) {
   const title = railRowTitle(row.label, { visiting: row.visiting });
   const shown = shownCount(count);
+  const failed = typeof shown === "object" ? `Couldn't count: ${shown.failed}` : undefined;
   return (
     <button
       type="button"
@@ -305,7 +333,16 @@ function RailRowButton({
         className={joinClasses("h-4 w-4 shrink-0", row.current && "text-brand")}
       />
       <span className="min-w-0 flex-1 truncate">{row.label}</span>
-      {shown !== undefined && (
+      {failed !== undefined && (
+        <span
+          title={failed}
+          data-testid={`count-${row.section}`}
+          className="text-2xs font-medium text-red-400"
+        >
+          !<span className="sr-only">{failed}</span>
+        </span>
+      )}
+      {typeof shown === "number" && (
         <span
           aria-hidden="true"
           data-testid={`count-${row.section}`}

@@ -1,5 +1,6 @@
 import { Calendar, ExternalLink, FileText, LoaderCircle, MessageCircle, X } from "lucide-react";
 import { useNavigation } from "../frame/navigation";
+import { LoadedFailure, loadedOf } from "../frame/shared/LoadFailure";
 import {
   resourceKey,
   resourceKindIcon,
@@ -68,6 +69,7 @@ export function DeadlineReferencesPanel({
 }) {
   const references = useDeadlineReferences(deadlineId);
   const list = references.data ?? [];
+  const loaded = loadedOf(references);
   return (
     <div className="flex h-full min-h-0 flex-col">
       <div className="flex items-center justify-between border-b border-neutral-800 px-3 py-2">
@@ -90,6 +92,8 @@ export function DeadlineReferencesPanel({
             aria-label="Loading references"
             className="mx-auto my-3 h-4 w-4 animate-spin text-neutral-500"
           />
+        ) : loaded.state === "failed" ? (
+          <LoadedFailure loaded={loaded} title="Couldn't find the references" className="px-2" />
         ) : list.length === 0 ? (
           <p className="px-2 py-1.5 text-sm italic text-neutral-500">No references found</p>
         ) : (

@@ -9,6 +9,7 @@ import { SidePane } from "../frame/shared/SidePane";
 import { usePlaceKeyedCards, type CardShown } from "../frame/shared/placeKeyedCards";
 import { VirtualCardGrid } from "../frame/shared/VirtualCardGrid";
 import { joinClasses } from "../frame/shared/classes";
+import { LoadedFailure, loadedOf } from "../frame/shared/LoadFailure";
 import { DeadlineCard } from "./DeadlineCard";
 import { DeadlineDetail } from "./DeadlineDetail";
 import type { Deadline } from "./model";
@@ -26,7 +27,9 @@ export function DeadlinesScreen({ projectId }: { projectId: string }) {
   useNewHeaderAction("new-deadline", "New deadline", create.start);
   const selectedId = useNavigation((s) => s.selectedPageId);
   const deselectPage = useNavigation((s) => s.deselectPage);
-  const deadlines = useProjectDeadlines(projectId).data ?? NO_DEADLINES;
+  const deadlinesRead = useProjectDeadlines(projectId);
+  const deadlines = deadlinesRead.data ?? NO_DEADLINES;
+  const loaded = loadedOf(deadlinesRead);
   const windowDays = useDueWindows().known?.deadlineDays;
   const [doneOpen, setDoneOpen] = useState(false);
 
@@ -40,7 +43,9 @@ export function DeadlinesScreen({ projectId }: { projectId: string }) {
   return (
     <div className="flex h-full min-h-0" data-testid="screen-deadlines">
       <div className="min-w-0 flex-1 overflow-y-auto p-6">
-        {open.length === 0 && done.length === 0 ? (
+        {loaded.state === "failed" ? (
+          <LoadedFailure loaded={loaded} title="Couldn't load the deadlines" />
+        ) : loaded.state === "loading" ? null : open.length === 0 && done.length === 0 ? (
           <EmptyState message={query !== "" ? "No deadlines match" : "No deadlines yet"} />
         ) : (
           <div className="flex flex-col gap-6">

@@ -1,5 +1,6 @@
 import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { queryKeys, settingsService } from "../frame/bridge";
+import { loadedOf, type ReadFailure, type ReadLike } from "../frame/shared/LoadFailure";
 import { SECTION_LIST_FRESH_MS } from "../frame/main/frameQueries";
 import { DEFAULT_DUE_WINDOWS, dueWindowsQueryOptions } from "../settings/dueWindows";
 import { deadlinesApi, remindersApi } from "./api";
@@ -9,15 +10,13 @@ export { DEFAULT_DUE_WINDOWS };
 
 // --- read states -------------------------------------------------------------------------------
 
-interface QueryLike {
-  data?: unknown;
-  isError?: boolean;
-  status?: string;
-}
+type QueryLike = ReadLike;
 
 export interface ReadState {
   failed: boolean;
   pending: boolean;
+  /** Why it failed and how to ask again; only a failed read has one. */
+  failure?: ReadFailure;
 }
 
 export function hasData(result: QueryLike): boolean {
@@ -29,15 +28,27 @@ export function isReadFailed(result: QueryLike): boolean {
 }
 
 export function readState(result: QueryLike): ReadState {
-  const failed = isReadFailed(result);
-  return { failed, pending: !hasData(result) && !failed };
+  const loaded = loadedOf(result);
+  if (loaded.state === "failed") return { failed: true, pending: false, failure: loaded };
+  return { failed: false, pending: loaded.state === "loading" };
 }
 
 export type CombinedRead<T> =
-  { status: "failed" } | { status: "loading" } | { status: "ready"; value: T };
+  ({ status: "failed" } & ReadFailure) | { status: "loading" } | { status: "ready"; value: T };
+
+const UNKNOWN_FAILURE: ReadFailure = { reason: "", retrying: false, retry: () => {} };
 
 export function combineReads<T>(states: readonly ReadState[], make: () => T): CombinedRead<T> {
-  if (states.some((s) => s.failed)) return { status: "failed" };
+  const failed = states.filter((s) => s.failed);
+  if (failed.length > 0) {
+    const failures = failed.map((s) => s.failure ?? UNKNOWN_FAILURE);
+    return {
+      status: "failed",
+      reason: failures[0].reason,
+      retrying: failures.some((f) => f.retrying),
+      retry: () => failures.forEach((f) => f.retry()),
+    };
+  }
   if (states.some((s) => s.pending)) return { status: "loading" };
   return { status: "ready", value: make() };
 }

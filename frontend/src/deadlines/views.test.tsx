@@ -182,12 +182,15 @@ describe("the references panel", () => {
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 
-  it("says no references were found when the search fails", async () => {
+  it("says the search failed, with the core's text, when it fails", async () => {
     core.answer("find_deadline_references", () => {
       throw "disk on fire";
     });
     renderWith(testClient(), <DeadlineReferencesPanel deadlineId="d1" />);
-    expect(await screen.findByText("No references found")).toBeTruthy();
+    const failure = await screen.findByRole("alert");
+    expect(failure.textContent).toContain("Couldn't find the references");
+    expect(failure.textContent).toContain("disk on fire");
+    expect(screen.queryByText("No references found")).toBeNull();
     expect(screen.queryByRole("button", { name: "Close" })).toBeNull();
   });
 });

@@ -1,4 +1,5 @@
 import { useEffect, type ReactNode } from "react";
+import { LoadedFailure, loadedOf } from "../frame/shared/LoadFailure";
 import { AddBlockButton } from "./AddBlockButton";
 import { NodeTree } from "./NodeTree";
 import type { NodeModel } from "./model";
@@ -25,7 +26,7 @@ function useFocusWhenNew(contextId: string, contextType: string, nodes: NodeMode
 
 /**
  * A record's written content: its blocks, then the button that adds one at their end. Until the
- * blocks are read it shows `loading` (nothing by default).
+ * blocks are read it shows `loading` (nothing by default); a failed read says why.
  */
 export function OwnerBlocks({
   contextId,
@@ -47,6 +48,10 @@ export function OwnerBlocks({
   const tree = useNodeTree(contextId, contextType);
   const definitions = useNodeDefinitions();
   useFocusWhenNew(contextId, contextType, tree.data);
+  const loaded = loadedOf(tree);
+  // A tree that could not be read is not an empty one: no block is offered to be added to it.
+  if (loaded.state === "failed")
+    return <LoadedFailure loaded={loaded} title="Couldn't load the content" />;
   if (tree.isPending) return loading;
   const nodes = tree.data ?? [];
   return (

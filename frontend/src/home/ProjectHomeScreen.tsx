@@ -8,6 +8,7 @@ import { daysFromToday, shortDate } from "../frame/dates";
 import { useHeaderActions } from "../frame/main/headerSlots";
 import { useNavigation, type NavigationTarget } from "../frame/navigation";
 import { joinClasses } from "../frame/shared/classes";
+import { LoadedFailure, loadedOf, RetryButton } from "../frame/shared/LoadFailure";
 import { DeleteProjectDialog } from "../projects/DeleteProjectDialog";
 import { ProjectAvatar } from "../projects/ProjectAvatar";
 import { relativeTime, type ProjectModel } from "../projects/model";
@@ -27,6 +28,13 @@ import { useProjectHomeData, type ProjectHomeData } from "./useProjectHomeData";
 export function ProjectHomeScreen({ projectId }: { projectId: string }) {
   const projects = useProjects();
   const project = projects.data?.find((p) => p.id === projectId);
+  const loaded = loadedOf(projects);
+  if (loaded.state === "failed")
+    return (
+      <div data-testid="screen-home" className="h-full">
+        <LoadedFailure screen loaded={loaded} title="Couldn't load the projects" />
+      </div>
+    );
   if (!project) return <div data-testid="screen-home" className="h-full" />;
   return <ProjectHomeWithAction project={project} />;
 }
@@ -181,7 +189,7 @@ function ProjectHeader({
         <ProjectNameEditor project={project} />
         <div className="flex min-w-0 flex-wrap items-center gap-x-1.5 text-xs text-neutral-500">
           {chosen.status === "failed" && (
-            <span className="text-red-400">Couldn&apos;t load the deadline</span>
+            <LoadedFailure loaded={chosen} title="Couldn't load the deadline" />
           )}
           {chosen.status === "ready" && (
             <button
@@ -256,7 +264,12 @@ export function HomeSummaryCard<T>({
       className="flex min-h-[7rem] min-w-0 flex-col items-start gap-1 rounded-xl border border-neutral-800 bg-raised p-4 text-left enabled:hover:border-neutral-700"
     >
       <span className="text-xs text-neutral-500">{label}</span>
-      {part.status === "failed" && <span className="text-sm text-red-400">Couldn&apos;t load</span>}
+      {part.status === "failed" && (
+        <>
+          <span className="text-sm text-red-400">Couldn&apos;t load</span>
+          <span className="break-all font-mono text-xs text-neutral-500">{part.reason}</span>
+        </>
+      )}
       {part.status === "ready" &&
         (isEmpty ? (
           <span className="text-sm text-neutral-500">{emptyText}</span>
@@ -269,74 +282,90 @@ export function HomeSummaryCard<T>({
 
 function HomeSummaryCards({ data, now }: { data: ProjectHomeData; now: Date }) {
   const navigateTo = useNavigation((s) => s.navigateTo);
+  // A card is a button and cannot hold another: trying the failed parts again sits below them.
+  const failed = [data.tasks, data.next, data.edited].filter((part) => part.status === "failed");
   return (
-    <div className="grid grid-cols-1 gap-3 sm:grid-cols-3">
-      <HomeSummaryCard
-        label="Open tasks"
-        part={data.tasks}
-        empty={(v) => v.total === 0}
-        emptyText="No tasks yet"
-        onOpen={() => navigateTo(keep("tasks", "section"))}
-      >
-        {(v) => (
-          <>
-            <span className="text-2xl font-semibold text-neutral-100">{v.open}</span>
-            <div
-              role="progressbar"
-              aria-label="Tasks done"
-              aria-valuemin={0}
-              aria-valuemax={v.total}
-              aria-valuenow={v.done}
-              className="h-1.5 w-full overflow-hidden rounded-full bg-neutral-800"
-            >
-              <div className="h-full bg-brand" style={{ width: `${(v.done / v.total) * 100}%` }} />
-            </div>
-            <span className="text-xs text-neutral-500">
-              {v.dueSoon} due within {v.windowDays} days
-            </span>
-          </>
-        )}
-      </HomeSummaryCard>
-      <HomeSummaryCard
-        label="Next deadline"
-        part={data.next}
-        empty={(v) => v === null}
-        emptyText="No deadline"
-        onOpen={() => {
-          if (data.next.status === "ready" && data.next.value)
-            navigateTo(keep("deadlines", "page", data.next.value.id));
-        }}
-      >
-        {(v) => (
-          <>
-            <span className="w-full truncate text-sm font-medium text-neutral-100">{v!.name}</span>
-            <span className="text-xs text-neutral-500">
-              {daysFromToday(v!.date, now) < 0 ? "Was due" : "Due"} {shortDate(v!.date)}
-            </span>
-          </>
-        )}
-      </HomeSummaryCard>
-      <HomeSummaryCard
-        label="Last edited"
-        part={data.edited}
-        empty={(v) => v === null}
-        emptyText="Nothing edited yet"
-        onOpen={() => {
-          if (data.edited.status === "ready" && data.edited.value)
-            navigateTo(keep(data.edited.value.section, "page", data.edited.value.id));
-        }}
-      >
-        {(v) => (
-          <>
-            <span className="w-full truncate text-sm font-medium text-neutral-100">
-              {v!.title || "Untitled"}
-            </span>
-            <span className="text-xs text-neutral-500">
-              {editedSectionLabels[v!.section]} · {relativeTime(v!.updatedAt, now)}
-            </span>
-          </>
-        )}
-      </HomeSummaryCard>
+    <div className="flex flex-col gap-2">
+      <div className="grid grid-cols-1 gap-3 sm:grid-cols-3">
+        <HomeSummaryCard
+          label="Open tasks"
+          part={data.tasks}
+          empty={(v) => v.total === 0}
+          emptyText="No tasks yet"
+          onOpen={() => navigateTo(keep("tasks", "section"))}
+        >
+          {(v) => (
+            <>
+              <span className="text-2xl font-semibold text-neutral-100">{v.open}</span>
+              <div
+                role="progressbar"
+                aria-label="Tasks done"
+                aria-valuemin={0}
+                aria-valuemax={v.total}
+                aria-valuenow={v.done}
+                className="h-1.5 w-full overflow-hidden rounded-full bg-neutral-800"
+              >
+                <div
+                  className="h-full bg-brand"
+                  style={{ width: `${(v.done / v.total) * 100}%` }}
+                />
+              </div>
+              <span className="text-xs text-neutral-500">
+                {v.dueSoon} due within {v.windowDays} days
+              </span>
+            </>
+          )}
+        </HomeSummaryCard>
+        <HomeSummaryCard
+          label="Next deadline"
+          part={data.next}
+          empty={(v) => v === null}
+          emptyText="No deadline"
+          onOpen={() => {
+            if (data.next.status === "ready" && data.next.value)
+              navigateTo(keep("deadlines", "page", data.next.value.id));
+          }}
+        >
+          {(v) => (
+            <>
+              <span className="w-full truncate text-sm font-medium text-neutral-100">
+                {v!.name}
+              </span>
+              <span className="text-xs text-neutral-500">
+                {daysFromToday(v!.date, now) < 0 ? "Was due" : "Due"} {shortDate(v!.date)}
+              </span>
+            </>
+          )}
+        </HomeSummaryCard>
+        <HomeSummaryCard
+          label="Last edited"
+          part={data.edited}
+          empty={(v) => v === null}
+          emptyText="Nothing edited yet"
+          onOpen={() => {
+            if (data.edited.status === "ready" && data.edited.value)
+              navigateTo(keep(data.edited.value.section, "page", data.edited.value.id));
+          }}
+        >
+          {(v) => (
+            <>
+              <span className="w-full truncate text-sm font-medium text-neutral-100">
+                {v!.title || "Untitled"}
+              </span>
+              <span className="text-xs text-neutral-500">
+                {editedSectionLabels[v!.section]} · {relativeTime(v!.updatedAt, now)}
+              </span>
+            </>
+          )}
+        </HomeSummaryCard>
+      </div>
+      {failed.length > 0 && (
+        <RetryButton
+          className="self-start"
+          retrying={failed.some((part) => part.retrying)}
+          onRetry={() => failed.forEach((part) => part.retry())}
+        />
+      )}
     </div>
   );
 }
@@ -359,7 +388,7 @@ function AboutSection({
     <section aria-label="About" className="flex flex-col gap-2">
       <h3 className="text-sm font-semibold text-neutral-300">About</h3>
       {description.status === "failed" && (
-        <p className="text-xs text-red-400">Couldn&apos;t load the description</p>
+        <LoadedFailure loaded={description} title="Couldn't load the description" />
       )}
       {description.status === "ready" &&
         (description.value.length === 0 ? (
@@ -404,7 +433,7 @@ function UpNextSection({ upNext, now }: { upNext: ProjectHomeData["upNext"]; now
           All tasks
         </button>
       </div>
-      {upNext.status === "failed" && <p className="text-sm text-red-400">Couldn&apos;t load</p>}
+      {upNext.status === "failed" && <LoadedFailure loaded={upNext} title="Couldn't load" />}
       {upNext.status === "ready" &&
         (upNext.value.length === 0 ? (
           <p className="text-sm text-neutral-500">Nothing due</p>

@@ -19,6 +19,7 @@ import { SectionLabel } from "../frame/shared/SectionLabel";
 import { SplitView } from "../frame/shared/SplitView";
 import { PANE_WIDTHS } from "../frame/shared/storedWidth";
 import { useNewHeaderAction } from "../frame/main/headerAction";
+import { LoadedFailure, loadedOf } from "../frame/shared/LoadFailure";
 import { MeetingView } from "./MeetingView";
 import {
   MEETING_GROUPS,
@@ -41,6 +42,7 @@ export function MeetingsSection({ projectId }: { projectId: string }) {
   useNewHeaderAction("new-meeting", "New meeting", create.start);
   const meetings = useMeetings(projectId);
   const notes = meetings.data ?? NO_NOTES;
+  const loaded = loadedOf(meetings);
   const selectedPageId = useNavigation((s) => s.selectedPageId);
   const deselectPage = useNavigation((s) => s.deselectPage);
   const todayText = today();
@@ -57,7 +59,9 @@ export function MeetingsSection({ projectId }: { projectId: string }) {
         onClose={deselectPage}
         list={(stacked) => (
           <div className="p-6">
-            {meetings.data === undefined ? null : notes.length === 0 ? (
+            {loaded.state === "failed" ? (
+              <LoadedFailure loaded={loaded} title="Couldn't load the meetings" />
+            ) : meetings.data === undefined ? null : notes.length === 0 ? (
               <EmptyState message="No meetings yet" />
             ) : groups.length === 0 ? (
               <EmptyState message="No meetings match" />

@@ -1,6 +1,7 @@
 import { type ReactNode } from "react";
 import { SelectMenu } from "../controls";
 import { joinClasses } from "../frame/shared/classes";
+import { LoadedFailure } from "../frame/shared/LoadFailure";
 import { useNavigation } from "../frame/navigation";
 import type { ProjectModel } from "../projects/model";
 import { PRIORITIES, priorityLabels, priorityStyles } from "../tasks/model";
@@ -20,7 +21,7 @@ import {
 import { BandBar, ProjectCard } from "./ProjectCard";
 import { useOverviewModel } from "./useOverviewModel";
 
-const FAILED = <p className="text-sm text-red-400">Couldn&apos;t load</p>;
+const FAILED = "Couldn't load";
 
 export function OverviewScreen() {
   const model = useOverviewModel(new Date());
@@ -52,7 +53,7 @@ export function OverviewScreen() {
         {summary.status === "loading" ? (
           <div aria-busy="true" className="h-28 animate-pulse rounded-xl bg-neutral-800/40" />
         ) : summary.status === "failed" ? (
-          FAILED
+          <LoadedFailure loaded={summary} title={FAILED} />
         ) : (
           <SummaryCards
             summary={summary.value}
@@ -60,7 +61,7 @@ export function OverviewScreen() {
           />
         )}
         {grid.status === "failed" ? (
-          FAILED
+          <LoadedFailure loaded={grid} title={FAILED} />
         ) : grid.status === "ready" ? (
           grid.value.cards.length === 0 ? (
             <p className="py-10 text-center text-sm italic text-neutral-500">

@@ -102,7 +102,8 @@ export function useOverviewModel(now: Date): OverviewModel {
       now,
     ),
   );
-  const grid = combineReads([...base, ...topicReads, filterPending], () => {
+  // A card's tones need the custom statuses; without them a card would be drawn wrong.
+  const grid = combineReads([...base, readState(statuses), ...topicReads, filterPending], () => {
     const cards: ProjectCardModel[] = [];
     for (const group of gathered!.groups) {
       const card = buildProjectCard(group, filters.kind, due.windows, statuses.data ?? [], now);

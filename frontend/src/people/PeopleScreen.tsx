@@ -20,6 +20,7 @@ import { SidePane } from "../frame/shared/SidePane";
 import { PANE_WIDTHS } from "../frame/shared/storedWidth";
 import { ActorEditor } from "./ActorEditor";
 import { useNewHeaderAction } from "../frame/main/headerAction";
+import { LoadedFailure, loadedOf, type Loaded } from "../frame/shared/LoadFailure";
 import { actorColor, actorDisplayName, actorInitials, attributeText, type Actor } from "./model";
 import { useActors, useCreateActor, useDeleteActor } from "./queries";
 
@@ -27,7 +28,9 @@ const NO_ACTORS: readonly Actor[] = [];
 
 /** A project's people as cards, with the open one's editor in a pane beside them. */
 export function PeopleScreen({ projectId }: { projectId: string }) {
-  const actors = useActors(projectId).data ?? NO_ACTORS;
+  const actorsRead = useActors(projectId);
+  const actors = actorsRead.data ?? NO_ACTORS;
+  const loaded = loadedOf(actorsRead);
   const selectedPageId = useNavigation((s) => s.selectedPageId);
   const deselectPage = useNavigation((s) => s.deselectPage);
   const [creating, setCreating] = useState(false);
@@ -39,7 +42,12 @@ export function PeopleScreen({ projectId }: { projectId: string }) {
   return (
     <div className="flex h-full min-h-0 w-full" data-testid="screen-actors">
       <div className="min-w-0 flex-1 overflow-y-auto p-6">
-        <ActorCardList actors={actors} projectId={projectId} openId={open?.id ?? null} />
+        <ActorCardList
+          actors={actors}
+          loaded={loaded}
+          projectId={projectId}
+          openId={open?.id ?? null}
+        />
       </div>
       {open && (
         <SidePane
@@ -64,10 +72,13 @@ export function PeopleScreen({ projectId }: { projectId: string }) {
 
 export function ActorCardList({
   actors,
+  loaded = { state: "ready" },
   projectId,
   openId,
 }: {
   actors: readonly Actor[];
+  /** Whether `actors` was read: none read is no empty list. */
+  loaded?: Loaded;
   projectId: string;
   openId: string | null;
 }) {
@@ -78,6 +89,9 @@ export function ActorCardList({
   const selectSection = useNavigation((s) => s.selectSection);
   const selectPage = useNavigation((s) => s.selectPage);
 
+  if (loaded.state === "failed")
+    return <LoadedFailure loaded={loaded} title="Couldn't load the actors" />;
+  if (loaded.state === "loading") return null;
   if (actors.length === 0) {
     return (
       <EmptyState

@@ -8,7 +8,8 @@ export function ReminderFilterBar({
 }: {
   filters: ReadonlySet<ReminderFilter>;
   toggleFilter: (filter: ReminderFilter) => void;
-  counts: Readonly<Record<ReminderFilter, number>>;
+  /** Null while the reminders are not read: a zero would say there are none. */
+  counts: Readonly<Record<ReminderFilter, number>> | null;
 }) {
   return (
     // In a narrow window the bar scrolls sideways rather than run over the header's title.
@@ -26,7 +27,8 @@ export function ReminderFilterBar({
               : "text-neutral-500 hover:text-neutral-300",
           )}
         >
-          {REMINDER_FILTER_LABELS[filter]} ({counts[filter]})
+          {REMINDER_FILTER_LABELS[filter]}
+          {counts !== null && ` (${counts[filter]})`}
         </button>
       ))}
     </div>

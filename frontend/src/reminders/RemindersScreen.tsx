@@ -9,6 +9,7 @@ import type { DueBucket } from "../frame/dates";
 import { useHeaderContent } from "../frame/main/headerSlots";
 import { useNavigation } from "../frame/navigation";
 import { SidePane } from "../frame/shared/SidePane";
+import { LoadedFailure, loadedOf } from "../frame/shared/LoadFailure";
 import { useProjects } from "../projects/queries";
 import {
   DEFAULT_REMINDER_FILTERS,
@@ -41,7 +42,10 @@ export function RemindersScreen() {
   const [filters, setFilters] = useState<ReadonlySet<ReminderFilter>>(DEFAULT_REMINDER_FILTERS);
   const selectedId = useNavigation((s) => s.selectedPageId);
   const deselectPage = useNavigation((s) => s.deselectPage);
-  const reminders = useAllReminders().data;
+  const remindersRead = useAllReminders();
+  const reminders = remindersRead.data;
+  const loaded = loadedOf(remindersRead);
+  const ready = loaded.state === "ready";
   const projects = useProjects().data;
   const windowDays = useDueWindows().known?.reminderDays;
 
@@ -67,10 +71,10 @@ export function RemindersScreen() {
       <ReminderFilterBar
         filters={filters}
         toggleFilter={toggleFilter}
-        counts={{ overdue, due, upcoming, dismissed }}
+        counts={ready ? { overdue, due, upcoming, dismissed } : null}
       />,
     );
-  }, [setContent, filters, toggleFilter, overdue, due, upcoming, dismissed]);
+  }, [setContent, filters, toggleFilter, overdue, due, upcoming, dismissed, ready]);
   useEffect(() => clearContent, [clearContent]);
 
   const projectNames = useMemo(
@@ -89,7 +93,9 @@ export function RemindersScreen() {
   return (
     <div className="flex h-full min-h-0" data-testid="screen-reminders">
       <div className="min-w-0 flex-1 overflow-y-auto p-6">
-        {shownGroups.length === 0 ? (
+        {loaded.state === "failed" ? (
+          <LoadedFailure loaded={loaded} title="Couldn't load the reminders" />
+        ) : loaded.state === "loading" ? null : shownGroups.length === 0 ? (
           <EmptyState
             message="No reminders in the selected filters"
             action={

@@ -1,7 +1,7 @@
 import { RemindersScreen } from "./RemindersScreen";
 import { useQuery } from "@tanstack/react-query";
 import { allRemindersQuery } from "../frame/main/frameQueries";
-import { dueReminderCount, registerRailCount } from "../frame/main/railCounts";
+import { countOfReads, dueReminderCount, registerRailCount } from "../frame/main/railCounts";
 import { registerGlobalScreen } from "../frame/main/screens";
 import { useDueWindows } from "../settings/dueWindows";
 
@@ -11,9 +11,13 @@ export function registerReminders(): void {
     usePersonal: () => {
       const reminders = useQuery(allRemindersQuery());
       const windows = useDueWindows();
-      return reminders.data && windows.data
-        ? dueReminderCount(reminders.data, windows.data.reminderDays, Date.now())
-        : undefined;
+      return countOfReads(
+        [reminders, windows],
+        () =>
+          reminders.data &&
+          windows.data &&
+          dueReminderCount(reminders.data, windows.data.reminderDays, Date.now()),
+      );
     },
   });
 }

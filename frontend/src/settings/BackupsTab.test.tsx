@@ -96,6 +96,23 @@ describe("backups tab", () => {
     expect(errorLine()).toBe("Permission denied (os error 13)");
   });
 
+  it("says a list it could not read is unknown, not empty, and lists it on Try again", async () => {
+    shell.answer("list_backups", () => {
+      throw "/home/me/.config/brindlecastward-backups: Not a directory (os error 20)";
+    });
+    await open();
+    expect(errorLine()).toBe(
+      "/home/me/.config/brindlecastward-backups: Not a directory (os error 20)",
+    );
+    expect(screen.queryByText("No backups yet.")).toBeNull();
+    expect(screen.getByText("Couldn't list the backups")).toBeTruthy();
+
+    shell.answer("list_backups", () => [APRIL]);
+    await click("Try again");
+    expect(rows()).toEqual(["april.zip"]);
+    expect(screen.queryByText("Couldn't list the backups")).toBeNull();
+  });
+
   it("creates a backup while showing Creating…, then names it and reloads the list", async () => {
     await open();
     const made = held<string>();

@@ -3,6 +3,7 @@ import { Archive, Pencil, RefreshCw, RotateCcw, Trash2 } from "lucide-react";
 import { backupsService, settingsService, type BackupInfo } from "../frame/bridge";
 import { errorText } from "../frame/data";
 import { FOCUS_RING, PRIMARY_BUTTON, SECTION_LABEL, joinClasses } from "../frame/shared/classes";
+import { LoadFailure } from "../frame/shared/LoadFailure";
 import { dateTimeText, renameStem, sizeText } from "./backupTexts";
 import { page } from "./page";
 import { announceBackupsChanged } from "./StorageNote";
@@ -36,6 +37,8 @@ export function BackupsTab() {
   const [backups, setBackups] = useState<BackupInfo[]>([]);
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState<string | undefined>();
+  // The last list request's failure: the folder's backups are then unknown, not none.
+  const [listFailure, setListFailure] = useState<string | undefined>();
   const [creating, setCreating] = useState(false);
   const [createResult, setCreateResult] = useState<ResultLine | undefined>();
   const [busy, setBusy] = useState<string | undefined>();
@@ -51,9 +54,15 @@ export function BackupsTab() {
     setLoading(true);
     try {
       const list = await backupsService.listBackups();
-      if (mounted.current) setBackups(list);
+      if (mounted.current) {
+        setBackups(list);
+        setListFailure(undefined);
+      }
     } catch (reason) {
-      if (mounted.current) setError(errorText(reason));
+      if (mounted.current) {
+        setError(errorText(reason));
+        setListFailure(errorText(reason));
+      }
     } finally {
       if (mounted.current) setLoading(false);
     }
@@ -231,6 +240,13 @@ export function BackupsTab() {
         )}
         {loading ? (
           <p className="text-xs text-neutral-500">Loading…</p>
+        ) : listFailure !== undefined ? (
+          <LoadFailure
+            title="Couldn't list the backups"
+            reason={listFailure === error ? "" : listFailure}
+            role={listFailure === error ? "status" : "alert"}
+            onRetry={() => void load()}
+          />
         ) : backups.length === 0 ? (
           <p className="text-xs text-neutral-500">No backups yet.</p>
         ) : (

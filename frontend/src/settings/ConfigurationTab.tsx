@@ -3,6 +3,7 @@ import { useQueryClient } from "@tanstack/react-query";
 import { queryKeys, settingsService } from "../frame/bridge";
 import { errorText } from "../frame/data";
 import { FOCUS_RING, PRIMARY_BUTTON, SECTION_LABEL, joinClasses } from "../frame/shared/classes";
+import { LoadFailure, LoadedFailure, loadedOf } from "../frame/shared/LoadFailure";
 import {
   DEFAULT_DUE_WINDOWS,
   DUE_DAYS_MAX,
@@ -53,6 +54,9 @@ export function ConfigurationTab() {
 
 function DataFolderSection() {
   const [info, setInfo] = useState<SettingsInfoView | undefined>();
+  // The settings could not be read: the folder shown is then no saved folder. Each try asks again.
+  const [infoFailure, setInfoFailure] = useState<string | undefined>();
+  const [attempt, setAttempt] = useState(0);
   const [folder, setFolder] = useState("");
   const [changed, setChanged] = useState(false);
   const [saving, setSaving] = useState(false);
@@ -63,16 +67,19 @@ function DataFolderSection() {
     settingsService.getInfo().then(
       (answer: SettingsInfoView) => {
         if (!current) return;
+        setInfoFailure(undefined);
         setInfo(answer);
         setFolder(answer.config?.jsonDataDir || answer.defaultJsonDir || "");
       },
-      (reason: unknown) =>
-        console.error("settings: cannot read the settings information:", errorText(reason)),
+      (reason: unknown) => {
+        console.error("settings: cannot read the settings information:", errorText(reason));
+        if (current) setInfoFailure(errorText(reason));
+      },
     );
     return () => {
       current = false;
     };
-  }, []);
+  }, [attempt]);
 
   const change = async () => {
     try {
@@ -152,6 +159,13 @@ function DataFolderSection() {
           ) : null}
         </div>
       </div>
+      {infoFailure !== undefined && (
+        <LoadFailure
+          title="Couldn't read the settings"
+          reason={infoFailure}
+          onRetry={() => setAttempt((n) => n + 1)}
+        />
+      )}
       {info?.configPath !== undefined && (
         <p className="text-xs text-neutral-500">
           Settings stored at: <span className="selectable font-mono">{info.configPath}</span>
@@ -183,6 +197,7 @@ function DueWindowsSection() {
   const [message, setMessage] = useState<Message | undefined>();
   const saved = windows.data ?? DEFAULT_DUE_WINDOWS;
   const loaded = windows.data !== undefined;
+  const windowsRead = loadedOf(windows);
   const fieldId = useId();
 
   const read = (field: DueField) => {
@@ -259,10 +274,8 @@ function DueWindowsSection() {
           <div>
             {message ? (
               <MessageLine message={message} />
-            ) : windows.isError ? (
-              <p role="alert" className="text-xs text-red-400">
-                Could not read the saved windows.
-              </p>
+            ) : windowsRead.state === "failed" ? (
+              <LoadedFailure loaded={windowsRead} title="Could not read the saved windows." />
             ) : null}
           </div>
           <button

@@ -107,7 +107,7 @@ describe("files tab", () => {
     expect(shell.commandsNamed("list_attachments")).toHaveLength(2);
   });
 
-  it("shows Loading while the list is asked for, and keeps the previous list after a failure", async () => {
+  it("shows Loading while the list is asked for, and a failed list as the core's failure, not as the last list", async () => {
     let settleList: ((value: unknown) => void) | undefined;
     shell.answer("list_attachments", () => new Promise((resolve) => (settleList = resolve)));
     await open();
@@ -121,7 +121,17 @@ describe("files tab", () => {
     });
     await choose("p2");
     expect(consoleError).toHaveBeenCalled();
+    expect(rowTexts()).toEqual([]);
+    expect(screen.queryByText("No attachments in this project.")).toBeNull();
+    const failure = screen.getByRole("alert");
+    expect(failure.textContent).toContain("attachments: read root: permission denied");
+
+    shell.answer("list_attachments", () => [NOTES]);
+    await act(
+      async () => void fireEvent.click(within(failure).getByRole("button", { name: "Try again" })),
+    );
     expect(rowTexts()).toEqual(["notes.txt24 B \u00b7 text/plain"]);
+    expect(screen.queryByRole("alert")).toBeNull();
   });
 
   it("deletes on the second click and the summary follows the shorter list", async () => {

@@ -10,14 +10,18 @@ import {
 } from "../attachments";
 import { errorText } from "../frame/data";
 import { FOCUS_RING, SECTION_LABEL, joinClasses } from "../frame/shared/classes";
+import { LoadFailure, LoadedFailure, loadedOf } from "../frame/shared/LoadFailure";
 import { useProjects } from "../projects";
 
 /** One project's attached files: how many, their size, each with a two-click delete. */
 export function FilesTab() {
   const projects = useProjects();
+  const projectsRead = loadedOf(projects);
   const [projectId, setProjectId] = useState("");
   const [attachments, setAttachments] = useState<AttachmentModel[]>([]);
   const [loading, setLoading] = useState(false);
+  // The chosen project's list could not be read: its files are unknown, not none.
+  const [failure, setFailure] = useState<string | undefined>();
 
   // The list follows the choice: the first choice empties it at once, a project is asked for.
   // A late answer for an earlier choice is stored all the same: the newest answer wins.
@@ -28,13 +32,16 @@ export function FilesTab() {
       return;
     }
     setLoading(true);
+    setFailure(undefined);
     attachmentsApi.listByProject(id).then(
       (list) => {
         setAttachments(list ?? []);
+        setFailure(undefined);
         setLoading(false);
       },
       (reason: unknown) => {
         console.error("files: cannot list the project's attachments:", errorText(reason));
+        setFailure(errorText(reason));
         setLoading(false);
       },
     );
@@ -62,12 +69,21 @@ export function FilesTab() {
           </option>
         ))}
       </select>
+      {projectsRead.state === "failed" && (
+        <LoadedFailure loaded={projectsRead} title="Couldn't load the projects" />
+      )}
       {projectId !== "" &&
         (loading ? (
           <p className="flex items-center gap-2 text-sm text-neutral-500">
             <RefreshCw className="h-4 w-4 animate-spin" aria-hidden="true" />
             {"Loading\u2026"}
           </p>
+        ) : failure !== undefined ? (
+          <LoadFailure
+            title="Couldn't list the project's files"
+            reason={failure}
+            onRetry={() => choose(projectId)}
+          />
         ) : attachments.length === 0 ? (
           <p className="text-sm text-neutral-500">No attachments in this project.</p>
         ) : (

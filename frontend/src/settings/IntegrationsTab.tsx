@@ -3,6 +3,7 @@ import { Link2 } from "lucide-react";
 import { settingsService } from "../frame/bridge";
 import { errorText } from "../frame/data";
 import { FOCUS_RING, PRIMARY_BUTTON, SECTION_LABEL, joinClasses } from "../frame/shared/classes";
+import { RetryButton } from "../frame/shared/LoadFailure";
 
 interface Message {
   ok: boolean;
@@ -33,6 +34,9 @@ export function IntegrationsTab() {
   const [saving, setSaving] = useState(false);
   const [message, setMessage] = useState<Message | undefined>();
   const [load, setLoad] = useState<Load>("loading");
+  const [loadFailure, setLoadFailure] = useState("");
+  // Each try asks for the settings afresh.
+  const [attempt, setAttempt] = useState(0);
 
   useEffect(() => {
     let current = true;
@@ -47,13 +51,14 @@ export function IntegrationsTab() {
       (reason: unknown) => {
         if (!current) return;
         console.error("settings: cannot read the settings information:", errorText(reason));
+        setLoadFailure(errorText(reason));
         setLoad("failed");
       },
     );
     return () => {
       current = false;
     };
-  }, []);
+  }, [attempt]);
 
   const edit = (set: (value: string) => void) => (value: string) => {
     set(value);
@@ -133,7 +138,18 @@ export function IntegrationsTab() {
             )}
           >
             {shown?.text}
+            {load === "failed" && loadFailure !== "" && (
+              <span className="block break-all font-mono text-neutral-500">{loadFailure}</span>
+            )}
           </p>
+          {load === "failed" && (
+            <RetryButton
+              onRetry={() => {
+                setLoad("loading");
+                setAttempt((n) => n + 1);
+              }}
+            />
+          )}
           <button
             type="button"
             className={PRIMARY_BUTTON}

@@ -248,9 +248,10 @@ describe("due windows", () => {
       throw "settings: unreadable";
     });
     await open();
-    expect((await within(section("Due windows")).findByRole("alert")).textContent).toBe(
-      "Could not read the saved windows.",
-    );
+    const failure = await within(section("Due windows")).findByRole("alert");
+    expect(within(failure).getByText("Could not read the saved windows.")).toBeTruthy();
+    expect(within(failure).getByText("settings: unreadable")).toBeTruthy();
+    expect(within(failure).getByRole("button", { name: "Try again" })).toBeTruthy();
   });
 });
 

@@ -37,12 +37,15 @@ describe("storage note", () => {
     expect(screen.getByTitle("Last backup").textContent).toBe("backed up May 1, 2024");
   });
 
-  it("says never backed up when the list fails, and is hidden when the settings cannot be read", async () => {
+  it("says the backups could not be read when the list fails, and is hidden when the settings cannot be read", async () => {
     shell.answer("list_backups", () => {
       throw "Permission denied (os error 13)";
     });
     const { unmount } = await show();
-    expect(screen.getByText("never backed up")).toBeTruthy();
+    expect(screen.queryByText("never backed up")).toBeNull();
+    expect(screen.getByText("couldn't read the backups").getAttribute("title")).toBe(
+      "Permission denied (os error 13)",
+    );
     unmount();
 
     shell.answer("get_info", () => {

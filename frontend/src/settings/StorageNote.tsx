@@ -1,3 +1,4 @@
+import { errorText } from "../frame/data";
 import { useEffect, useState } from "react";
 import { backupsService, settingsService } from "../frame/bridge";
 import { SECTION_LABEL, joinClasses } from "../frame/shared/classes";
@@ -18,6 +19,8 @@ export function announceBackupsChanged(): void {
 export function StorageNote() {
   const [label, setLabel] = useState("");
   const [lastBackup, setLastBackup] = useState<string | undefined>();
+  // The backups could not be listed: when the last one was made is then unknown, not never.
+  const [backupsFailure, setBackupsFailure] = useState<string | undefined>();
 
   useEffect(() => {
     let shown = true;
@@ -27,8 +30,16 @@ export function StorageNote() {
     );
     const readBackups = () =>
       backupsService.listBackups().then(
-        (backups) => shown && setLastBackup(lastBackupText(backups)),
-        () => shown && setLastBackup(undefined),
+        (backups) => {
+          if (!shown) return;
+          setLastBackup(lastBackupText(backups));
+          setBackupsFailure(undefined);
+        },
+        (reason: unknown) => {
+          if (!shown) return;
+          setLastBackup(undefined);
+          setBackupsFailure(errorText(reason));
+        },
       );
     void readBackups();
     window.addEventListener(BACKUPS_CHANGED, readBackups);
@@ -44,9 +55,15 @@ export function StorageNote() {
       <p className={joinClasses(SECTION_LABEL, "truncate")} title="Where this app keeps your data">
         {label}
       </p>
-      <p className="truncate text-2xs text-neutral-500" title="Last backup">
-        {lastBackup === undefined ? "never backed up" : `backed up ${lastBackupDay(lastBackup)}`}
-      </p>
+      {backupsFailure !== undefined ? (
+        <p className="truncate text-2xs text-red-400" title={backupsFailure}>
+          couldn&apos;t read the backups
+        </p>
+      ) : (
+        <p className="truncate text-2xs text-neutral-500" title="Last backup">
+          {lastBackup === undefined ? "never backed up" : `backed up ${lastBackupDay(lastBackup)}`}
+        </p>
+      )}
     </div>
   );
 }

@@ -11,6 +11,7 @@ import {
   SELECTED_SURFACE,
   joinClasses,
 } from "../frame/shared/classes";
+import { LoadedFailure, loadedOf } from "../frame/shared/LoadFailure";
 import { SidePane } from "../frame/shared/SidePane";
 import { PANE_WIDTHS } from "../frame/shared/storedWidth";
 import { useNewHeaderAction } from "../frame/main/headerAction";
@@ -24,7 +25,9 @@ const NO_STANDUPS: readonly Standup[] = [];
 
 /** A project's stand-ups by month, newest first, and the pane of the chosen day. */
 export function StandupsScreen({ projectId }: { projectId: string }) {
-  const standups = useStandups(projectId).data ?? NO_STANDUPS;
+  const standupsRead = useStandups(projectId);
+  const standups = standupsRead.data ?? NO_STANDUPS;
+  const loaded = loadedOf(standupsRead);
   const selectedPageId = useNavigation((s) => s.selectedPageId);
   const selectPage = useNavigation((s) => s.selectPage);
   const deselectPage = useNavigation((s) => s.deselectPage);
@@ -39,7 +42,9 @@ export function StandupsScreen({ projectId }: { projectId: string }) {
   return (
     <div className="flex h-full min-h-0 w-full" data-testid="screen-standups">
       <div className="min-w-0 flex-1 overflow-y-auto px-2 py-1">
-        {standups.length === 0 ? (
+        {loaded.state === "failed" ? (
+          <LoadedFailure loaded={loaded} title="Couldn't load the standups" className="px-4 py-2" />
+        ) : loaded.state === "loading" ? null : standups.length === 0 ? (
           <EmptyState message={"No standups yet \u2014 write today's."} />
         ) : (
           <>
@@ -184,6 +189,7 @@ export function StandupDayPane({
   };
 
   const found = standup.data ?? null;
+  const dayRead = loadedOf(standup);
   return (
     <SidePane
       icon={<CalendarDays />}
@@ -220,6 +226,9 @@ export function StandupDayPane({
           </p>
         )}
         {!settled && <p className="text-xs text-neutral-500">{NOT_A_STANDUP_DAY}</p>}
+        {settled && dayRead.state === "failed" && (
+          <LoadedFailure loaded={dayRead} title="Couldn't load the standup" />
+        )}
         {settled && standup.isSuccess && !found && (
           <div className="flex flex-col items-start gap-3">
             <p className="text-sm text-neutral-400">Nothing written for this day yet.</p>
@@ -242,7 +251,8 @@ export function StandupDayPane({
 }
 
 export function StandupNotes({ standupId, projectId }: { standupId: string; projectId: string }) {
-  if (useNodeTree(standupId, "standup").data === undefined) return null;
+  // Shown once the notes are read, or failed: the blocks then say why.
+  if (useNodeTree(standupId, "standup").isPending) return null;
   return (
     <div className="flex flex-col gap-2">
       <OwnerBlocks

@@ -1,3 +1,4 @@
+import { LoadedFailure, loadedOf } from "../frame/shared/LoadFailure";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { ChevronRight, Folder, Plus, Tag, Trash2 } from "lucide-react";
 import { EmptyState } from "../controls/Controls";
@@ -33,7 +34,8 @@ export function GroupedTaskList({
   openedId,
   empty,
 }: GroupedTaskListProps) {
-  const groups = useAllTaskGroups().data ?? NO_GROUPS;
+  const groupsRead = useAllTaskGroups();
+  const groups = groupsRead.data ?? NO_GROUPS;
   const { ungrouped, buckets } = useMemo(
     () => groupTasks(tasks, groups, projectId),
     [tasks, groups, projectId],
@@ -46,6 +48,12 @@ export function GroupedTaskList({
     else next.add(id);
     setHidden(next);
   };
+
+  // Tasks drawn without their groups would all look ungrouped.
+  const loaded = loadedOf(groupsRead);
+  if (loaded.state === "failed")
+    return <LoadedFailure loaded={loaded} title="Couldn't load the task groups" />;
+  if (loaded.state === "loading") return null;
 
   return (
     <div className="flex flex-col gap-4" {...clicks}>

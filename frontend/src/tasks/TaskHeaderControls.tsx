@@ -81,7 +81,8 @@ export function settingsChanged(layout: TasksLayout, settings: TaskScreenSetting
 export interface TaskFilterMenuProps {
   layout: TasksLayout;
   settings: TaskScreenSettings;
-  counts: Record<TaskView, number>;
+  /** Null while the tasks are not loaded: no count is given then, rather than a zero. */
+  counts: Record<TaskView, number> | null;
   onChange: (settings: TaskScreenSettings) => void;
 }
 
@@ -114,7 +115,7 @@ export function TaskFilterMenu({ layout, settings, counts, onChange }: TaskFilte
                   options={VIEWS}
                   value={settings.view}
                   onChange={(view) => onChange({ ...settings, view })}
-                  text={(v) => `${viewLabels[v]} ${counts[v]}`}
+                  text={(v) => (counts === null ? viewLabels[v] : `${viewLabels[v]} ${counts[v]}`)}
                 />
               </div>
               <div className="flex flex-col gap-1.5">

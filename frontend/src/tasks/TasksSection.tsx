@@ -9,6 +9,7 @@ import {
 import { useHeaderContent } from "../frame/main/headerSlots";
 import { useNavigation } from "../frame/navigation";
 import { readTaskPanelWidth, storeWidth, TASK_PANEL_WIDTH_KEY } from "../frame/shared/storedWidth";
+import { LoadedFailure, loadedOf } from "../frame/shared/LoadFailure";
 import { useSectionSearch } from "../controls/hooks";
 import { AddTaskBox } from "./AddTaskBox";
 import { GroupedTaskList } from "./GroupedTaskList";
@@ -68,6 +69,8 @@ export function TasksSection() {
     [shown, statusList],
   );
 
+  const ready = tasks.data !== undefined && statuses.data !== undefined;
+
   const setContent = useHeaderContent((s) => s.setContent);
   const clearContent = useHeaderContent((s) => s.clearContent);
   useEffect(() => {
@@ -77,15 +80,17 @@ export function TasksSection() {
         <TaskFilterMenu
           layout={layout}
           settings={settings}
-          counts={counts}
+          counts={ready ? counts : null}
           onChange={setSettings}
         />
       </div>,
     );
-  }, [setContent, layout, setLayout, settings, counts]);
+  }, [setContent, layout, setLayout, settings, counts, ready]);
   useEffect(() => clearContent, [clearContent]);
 
   const empty = emptyMessage(scoped.length, searched.length, settings.view);
+  // Until both lists are in there is nothing to count, and no list to call empty.
+  const loaded = loadedOf(tasks, statuses);
 
   return (
     <TaskSplit
@@ -98,33 +103,39 @@ export function TasksSection() {
           projectId={projectId ?? undefined}
           onAdded={(task) => setRevealId(task.id)}
         />
-        {settings.chart && <ThirtyDayChart tasks={searched} />}
-        {layout === "board" ? (
-          <TaskBoard
-            key={`board:${scopeKey}`}
-            tasks={searched}
-            facts={facts}
-            openedId={opened?.id ?? null}
-            message={boardMessage(scoped.length, searched.length)}
-          />
-        ) : settings.grouping === "group" ? (
-          <GroupedTaskList
-            key={`groups:${scopeKey}`}
-            tasks={shown}
-            projectId={projectId ?? ""}
-            facts={facts}
-            openedId={opened?.id ?? null}
-            empty={empty}
-          />
-        ) : (
-          <StatusTaskList
-            sections={sections}
-            facts={facts}
-            openedId={opened?.id ?? null}
-            revealId={revealId}
-            scopeKey={scopeKey}
-            empty={empty}
-          />
+        {loaded.state === "failed" ? (
+          <LoadedFailure loaded={loaded} title="Couldn't load the tasks" />
+        ) : loaded.state === "loading" ? null : (
+          <>
+            {settings.chart && <ThirtyDayChart tasks={searched} />}
+            {layout === "board" ? (
+              <TaskBoard
+                key={`board:${scopeKey}`}
+                tasks={searched}
+                facts={facts}
+                openedId={opened?.id ?? null}
+                message={boardMessage(scoped.length, searched.length)}
+              />
+            ) : settings.grouping === "group" ? (
+              <GroupedTaskList
+                key={`groups:${scopeKey}`}
+                tasks={shown}
+                projectId={projectId ?? ""}
+                facts={facts}
+                openedId={opened?.id ?? null}
+                empty={empty}
+              />
+            ) : (
+              <StatusTaskList
+                sections={sections}
+                facts={facts}
+                openedId={opened?.id ?? null}
+                revealId={revealId}
+                scopeKey={scopeKey}
+                empty={empty}
+              />
+            )}
+          </>
         )}
       </div>
     </TaskSplit>

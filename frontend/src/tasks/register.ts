@@ -1,7 +1,7 @@
 import { TasksSection } from "./TasksSection";
 import { queryKeys } from "../frame/bridge";
 import { registerGlobalScreen } from "../frame/main/screens";
-import { openTaskCount, registerRailCount } from "../frame/main/railCounts";
+import { countOfReads, openTaskCount, registerRailCount } from "../frame/main/railCounts";
 import { withRecord } from "../frame/shared/records";
 import { registerRichTextNode, registerSlashList } from "../editor";
 import { tasksApi } from "./api";
@@ -31,11 +31,12 @@ export function registerTasks(): void {
   registerRailCount("tasks", {
     usePersonal: () => {
       const tasks = useAllTasks();
-      return tasks.data ? openTaskCount(tasks.data) : undefined;
+      return countOfReads([tasks], () => tasks.data && openTaskCount(tasks.data));
     },
     useProject: (projectId) => {
       const tasks = useAllTasks();
-      return tasks.data && projectId !== null ? openTaskCount(tasks.data, projectId) : undefined;
+      if (projectId === null) return undefined;
+      return countOfReads([tasks], () => tasks.data && openTaskCount(tasks.data, projectId));
     },
   });
 }

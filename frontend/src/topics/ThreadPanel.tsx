@@ -8,6 +8,7 @@ import { useSaveTracker } from "../frame/data";
 import { HEADER_HEIGHT, railWidth, useRailExpanded } from "../frame/main/geometry";
 import { joinClasses } from "../frame/shared/classes";
 import { SidePanel } from "../frame/shared/SidePanel";
+import { LoadedFailure, loadedOf } from "../frame/shared/LoadFailure";
 import { MessageList } from "./MessageList";
 import type { Thread } from "./model";
 import {
@@ -91,7 +92,9 @@ export function ThreadPanel({
   const marker = useSaveTracker();
   const rename = useRenameThread();
   const remove = useDeleteThread();
-  const messages = useMessages(thread.id).data ?? [];
+  const messagesRead = useMessages(thread.id);
+  const messages = messagesRead.data ?? [];
+  const loaded = loadedOf(messagesRead);
   const deleteMessage = useDeleteMessage();
   const { mutate: deleteMessageNow } = deleteMessage;
   const removeMessage = useCallback(
@@ -175,7 +178,9 @@ export function ThreadPanel({
     >
       <div ref={list} className="h-full overflow-y-auto px-4 py-3" data-testid="message-list">
         <div ref={content}>
-          {messages.length === 0 ? (
+          {loaded.state === "failed" ? (
+            <LoadedFailure loaded={loaded} title="Couldn't load the messages" />
+          ) : loaded.state === "loading" ? null : messages.length === 0 ? (
             <p className="py-6 text-center text-sm italic text-neutral-500">No messages yet</p>
           ) : (
             <MessageList messages={messages} onDelete={removeMessage} />

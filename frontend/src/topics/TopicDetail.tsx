@@ -3,6 +3,7 @@ import { ChevronDown, MessageSquare, Plus } from "lucide-react";
 import { TonePill, type PillTone } from "../controls";
 import { useSaveTracker } from "../frame/data";
 import { joinClasses } from "../frame/shared/classes";
+import { LoadedFailure, loadedOf } from "../frame/shared/LoadFailure";
 import { formatMessageTime, lastMessages, messagePreviewLine } from "./messages";
 import { questionCount, type Thread, type Topic, type TopicState } from "./model";
 import {
@@ -59,7 +60,9 @@ export function TopicDetail({ topic, projectId }: { topic: Topic; projectId: str
   const createThread = useCreateThread();
   // A quick second Enter or click on Create makes no second thread.
   const creatingThread = useRef(false);
-  const threads = useThreads(topic.id).data ?? [];
+  const threadsRead = useThreads(topic.id);
+  const threads = threadsRead.data ?? [];
+  const threadsLoaded = loadedOf(threadsRead);
   const look = STATE_LOOKS[topic.state];
 
   useEffect(() => {
@@ -207,7 +210,10 @@ export function TopicDetail({ topic, projectId }: { topic: Topic; projectId: str
                 <Plus aria-hidden className="h-3.5 w-3.5" />
               </button>
             </div>
-            {threads.length === 0 && newThread === null && (
+            {threadsLoaded.state === "failed" && (
+              <LoadedFailure loaded={threadsLoaded} title="Couldn't load the threads" />
+            )}
+            {threadsLoaded.state === "ready" && threads.length === 0 && newThread === null && (
               <p className="text-sm italic text-neutral-500">
                 No threads yet. Threads are discussion spaces within this topic.
               </p>
@@ -308,6 +314,11 @@ export function ThreadRow({ thread, onOpen }: { thread: Thread; onOpen: () => vo
 
 export function ThreadPreview({ thread, onOpen }: { thread: Thread; onOpen: () => void }) {
   const messages = useMessages(thread.id);
+  const loaded = loadedOf(messages);
+  if (loaded.state === "failed")
+    return (
+      <LoadedFailure loaded={loaded} title="Couldn't load the messages" className="ml-6 px-2" />
+    );
   if (!messages.isSuccess) return null;
   const { shown, earlier } = lastMessages(messages.data, PREVIEW_MESSAGES);
   return (

@@ -24,6 +24,7 @@ import { usePlaceKeyedCards, useCardShown, type CardShown } from "../frame/share
 import { VirtualCardGrid } from "../frame/shared/VirtualCardGrid";
 import { PANE_WIDTHS } from "../frame/shared/storedWidth";
 import { useNewHeaderAction } from "../frame/main/headerAction";
+import { LoadedFailure, loadedOf } from "../frame/shared/LoadFailure";
 import type { Topic } from "./model";
 import { useCreateTopic, useDeleteTopic, useTopics, type TopicRef } from "./queries";
 import { TopicDetail } from "./TopicDetail";
@@ -42,7 +43,9 @@ export function TopicsSection({ projectId }: { projectId: string }) {
   const search = useSectionSearch("Search topics\u2026");
   const create = useCreateRequest("topics");
   useNewHeaderAction("new-topic", "New topic", create.start);
-  const topics = useTopics(projectId).data ?? NO_TOPICS;
+  const topicsRead = useTopics(projectId);
+  const topics = topicsRead.data ?? NO_TOPICS;
+  const loaded = loadedOf(topicsRead);
   const selectedPageId = useNavigation((s) => s.selectedPageId);
   const deselectPage = useNavigation((s) => s.deselectPage);
   const shown = useMemo(() => filterTopics(topics, search), [topics, search]);
@@ -90,7 +93,9 @@ export function TopicsSection({ projectId }: { projectId: string }) {
         onClose={deselectPage}
         list={(stacked) => (
           <div className="p-6" {...cards.focus}>
-            {shown.length === 0 ? (
+            {loaded.state === "failed" ? (
+              <LoadedFailure loaded={loaded} title="Couldn't load the topics" />
+            ) : loaded.state === "loading" ? null : shown.length === 0 ? (
               <EmptyState message={search !== "" ? "No topics match" : "No topics yet"} />
             ) : (
               <VirtualCardGrid

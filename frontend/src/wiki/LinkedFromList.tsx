@@ -16,7 +16,12 @@ export function LinkedFromList({
         Linked from
       </h2>
       {links.state === "failed" ? (
-        <p className="text-xs text-neutral-500">Couldn{"\u2019"}t read what links here</p>
+        <>
+          <p className="text-xs text-neutral-500">Couldn{"\u2019"}t read what links here</p>
+          {links.reason !== undefined && (
+            <p className="break-all font-mono text-2xs text-neutral-500">{links.reason}</p>
+          )}
+        </>
       ) : (
         <ul className="flex flex-col">
           {links.entries.map((entry) => (

@@ -2,6 +2,7 @@ import { memo, useEffect, useId, useRef } from "react";
 import { PanelLeftClose, PanelLeftOpen, Plus } from "lucide-react";
 import { useCreateRequest } from "../controls";
 import { useNavigation } from "../frame/navigation";
+import { LoadedFailure, loadedOf } from "../frame/shared/LoadFailure";
 import { useWikiColumn } from "./columnStore";
 import { useWikiPages } from "./queries";
 import { WikiPageTree, type TreeHost } from "./WikiPageTree";
@@ -16,6 +17,7 @@ export const WikiPageColumn = memo(function WikiPageColumn({ projectId }: { proj
   const setOpen = useWikiColumn((s) => s.setOpen);
   const request = useCreateRequest("wiki");
   const pages = useWikiPages(projectId);
+  const pagesRead = loadedOf(pages);
   const currentPageId = useNavigation((s) => s.selectedPageId);
   const selectPage = useNavigation((s) => s.selectPage);
   const listId = useId();
@@ -103,8 +105,8 @@ export const WikiPageColumn = memo(function WikiPageColumn({ projectId }: { proj
         </button>
       </div>
       <div id={listId} className="min-h-0 flex-1 overflow-y-auto px-2 pb-4">
-        {pages.isError && pages.data === undefined && (
-          <p className="px-2 py-1 text-xs text-red-400">Couldn&apos;t load pages</p>
+        {pagesRead.state === "failed" && (
+          <LoadedFailure loaded={pagesRead} title="Couldn't load pages" className="px-2" />
         )}
         <WikiPageTree projectId={projectId} pages={pages.data ?? []} host={host} />
       </div>

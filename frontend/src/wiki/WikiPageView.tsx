@@ -1,5 +1,6 @@
 import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { OwnerBlocks, useNodeTree, type NodeModel } from "../editor";
+import { errorText } from "../frame/data";
 import { useNavigation } from "../frame/navigation";
 import {
   backlinkPanel,
@@ -80,7 +81,7 @@ export function WikiPageView({ page }: { page: WikiPage }) {
     backlinks.data !== undefined
       ? { status: "ready", value: entries }
       : backlinks.isError
-        ? { status: "failed" }
+        ? { status: "failed", reason: errorText(backlinks.error) }
         : { status: "loading" };
   const panel = backlinkPanel(outline.headings.length > 0, load, sideColumnFits(area.width));
 

@@ -21,6 +21,7 @@ import {
 } from "../../frame/main/frameQueries";
 import { NamedIcon } from "../../frame/main/icons";
 import { useOverlayClaim } from "../../frame/main/overlayCounter";
+import { LoadedFailure, loadedOf } from "../../frame/shared/LoadFailure";
 import {
   buildPaletteGroups,
   filterPaletteGroups,
@@ -102,7 +103,8 @@ export function SearchPalette({
 }) {
   useOverlayClaim();
   const { openProject, navigateTo, selectSection } = useNavigation();
-  const projects = useProjects().data;
+  const projectsRead = useProjects();
+  const projects = projectsRead.data;
   const projectList = useMemo(() => projects ?? [], [projects]);
   const wikiResults = useQueries({
     queries: projectList.map((project) => wikiPagesQuery(project.id)),
@@ -111,7 +113,10 @@ export function SearchPalette({
     queries: projectList.map((project) => meetingsQuery(project.id)),
   });
   // As fresh as the pages and meetings: opening the palette again soon after asks nothing.
-  const deadlines = useQuery({ ...allDeadlinesQuery(), staleTime: SECTION_LIST_FRESH_MS }).data;
+  const deadlinesRead = useQuery({ ...allDeadlinesQuery(), staleTime: SECTION_LIST_FRESH_MS });
+  const deadlines = deadlinesRead.data;
+  // What could not be read is said, so that a record missing from the list is not taken as gone.
+  const sources = loadedOf(projectsRead, ...wikiResults, ...meetingResults, deadlinesRead);
 
   const [own] = useState(paletteMemory);
   const memory = kept ?? own;
@@ -280,6 +285,13 @@ export function SearchPalette({
             placeholder="Switch project, or search pages, meetings, deadlines…"
             className="w-full border-b border-neutral-800 bg-transparent px-4 py-3 text-sm text-neutral-100 outline-none placeholder:text-neutral-500"
           />
+          {sources.state === "failed" && (
+            <LoadedFailure
+              loaded={sources}
+              title="Some records couldn't be read, so they are not listed"
+              className="border-b border-neutral-800 px-4 py-2"
+            />
+          )}
           <Command.List ref={listRef} className="max-h-[60vh] overflow-y-auto">
             <Command.Empty className="px-3 py-6 text-center text-sm text-neutral-500">
               No results

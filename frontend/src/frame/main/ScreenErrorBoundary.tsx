@@ -1,4 +1,6 @@
 import { Component, type ErrorInfo, type ReactNode } from "react";
+import { errorText } from "../data/errorText";
+import { LoadFailure } from "../shared/LoadFailure";
 
 interface Props {
   fallback?: ReactNode;
@@ -8,10 +10,6 @@ interface Props {
 interface State {
   error: unknown;
   failed: boolean;
-}
-
-function messageOf(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
 }
 
 // Keeps one screen's failure inside its area: the rail, the header and the palette stay usable.
@@ -30,22 +28,12 @@ export class ScreenErrorBoundary extends Component<Props, State> {
     if (!this.state.failed) return this.props.children;
     if (this.props.fallback !== undefined) return this.props.fallback;
     return (
-      <div
-        role="alert"
-        className="flex h-full flex-col items-center justify-center gap-2 p-6 text-center"
-      >
-        <p className="text-sm font-medium text-red-400">Something went wrong</p>
-        <p className="max-w-md break-all font-mono text-xs text-neutral-500">
-          {messageOf(this.state.error)}
-        </p>
-        <button
-          type="button"
-          className="mt-2 rounded-md bg-neutral-800 px-3 py-1 text-xs text-neutral-200 hover:bg-neutral-700"
-          onClick={() => this.setState({ error: undefined, failed: false })}
-        >
-          Try again
-        </button>
-      </div>
+      <LoadFailure
+        screen
+        title="Something went wrong"
+        reason={errorText(this.state.error)}
+        onRetry={() => this.setState({ error: undefined, failed: false })}
+      />
     );
   }
 }

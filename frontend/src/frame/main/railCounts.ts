@@ -1,4 +1,5 @@
 import type { SectionId } from "../navigation";
+import { loadedOf, type ReadLike } from "../shared/LoadFailure";
 import { Registry } from "../shared/registry";
 
 export const DAY_MS = 86_400_000;
@@ -24,8 +25,22 @@ export function dueReminderCount(
   ).length;
 }
 
-/** A count worth drawing: only positive ones are. */
-export function shownCount(count: number | undefined): number | undefined {
+/** A rail count: a number, a read that failed (with the core's text), or nothing known yet. */
+export type RailCountValue = number | { failed: string } | undefined;
+
+/** A count of what the reads hold once they are all in; a failed read gives its failure, not 0. */
+export function countOfReads(
+  reads: readonly ReadLike[],
+  count: () => number | undefined,
+): RailCountValue {
+  const loaded = loadedOf(...reads);
+  if (loaded.state === "failed") return { failed: loaded.reason };
+  return loaded.state === "ready" ? count() : undefined;
+}
+
+/** A count worth drawing: only positive ones are, and a failure, which is never drawn as none. */
+export function shownCount(count: RailCountValue): number | { failed: string } | undefined {
+  if (typeof count === "object") return count;
   return count !== undefined && count > 0 ? count : undefined;
 }
 
@@ -35,8 +50,8 @@ export function shownCount(count: number | undefined): number | undefined {
  * its list in the project.
  */
 export interface RailCount {
-  usePersonal?(): number | undefined;
-  useProject?(projectId: string | null): number | undefined;
+  usePersonal?(): RailCountValue;
+  useProject?(projectId: string | null): RailCountValue;
 }
 
 export const railCounts = new Registry<RailCount>("The rail count");

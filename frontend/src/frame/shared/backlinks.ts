@@ -170,16 +170,20 @@ export function buildBacklinkEntries(
   );
 }
 
+/** A failed read may say why: the core's text. */
 export type LoadState<T> =
-  { status: "failed" } | { status: "loading" } | { status: "ready"; value: T };
+  { status: "failed"; reason?: string } | { status: "loading" } | { status: "ready"; value: T };
 
 export type BacklinkListState =
-  { state: "failed" } | { state: "list"; entries: readonly BacklinkEntry[] };
+  { state: "failed"; reason?: string } | { state: "list"; entries: readonly BacklinkEntry[] };
 
 export function backlinkListState(
   load: LoadState<readonly BacklinkEntry[]>,
 ): BacklinkListState | undefined {
-  if (load.status === "failed") return { state: "failed" };
+  if (load.status === "failed")
+    return load.reason === undefined
+      ? { state: "failed" }
+      : { state: "failed", reason: load.reason };
   if (load.status === "ready" && load.value.length > 0)
     return { state: "list", entries: load.value };
   return undefined;
