@@ -263,6 +263,20 @@ describe("the title", () => {
     expect(argsOf("update_task_title")).toHaveLength(0);
   });
 
+  it.each([
+    ["Enter", "New{Enter}", "New"],
+    ["Escape", "New{Escape}", "Old"],
+  ])("hands the focus back to the title after %s", async (_name, typed, shown) => {
+    const user = userEvent.setup();
+    renderPanel([wireTask("a", { title: "Old" })]);
+    await user.click(await screen.findByRole("button", { name: "Old" }));
+    const input = screen.getByRole("textbox", { name: "Task title" });
+    await user.clear(input);
+    await user.type(input, typed);
+    const title = await screen.findByRole("button", { name: shown });
+    expect(document.activeElement).toBe(title);
+  });
+
   it("saves the trimmed title when the input is left", async () => {
     const user = userEvent.setup();
     renderPanel([wireTask("a", { title: "Old" })]);
