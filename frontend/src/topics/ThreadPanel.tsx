@@ -217,6 +217,7 @@ export function MessageComposer({
     document: { type: "doc", content: [{ type: "paragraph" }] },
     editable: true,
     className: "text-sm focus:outline-none min-h-16 max-h-40 overflow-y-auto",
+    label: "New message",
     onBlur: () => setFocused(false),
     onTransaction: (transaction) => {
       if (editor) slash.track(editor, transaction);

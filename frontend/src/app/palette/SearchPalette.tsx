@@ -253,7 +253,7 @@ export function SearchPalette({
   }
 
   return createPortal(
-    <div className="fixed inset-0 z-[300]">
+    <div role="dialog" aria-modal="true" aria-label="Search" className="fixed inset-0 z-[300]">
       <div
         className="absolute inset-0 bg-scrim/80 backdrop-blur-sm"
         data-testid="palette-scrim"
