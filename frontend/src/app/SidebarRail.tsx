@@ -140,9 +140,7 @@ export function SidebarRail({
                     type="button"
                     title={railRowTitle(entry.project.name, { hint: entry.shortcut })}
                     aria-label={railRowTitle(entry.project.name, { hint: entry.shortcut })}
-                    aria-keyshortcuts={
-                      entry.shortcut && commandKeyShortcuts(String(position + 1))
-                    }
+                    aria-keyshortcuts={entry.shortcut && commandKeyShortcuts(String(position + 1))}
                     className={joinClasses(
                       "flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-left text-sm text-neutral-300 hover:bg-neutral-800/60 hover:text-neutral-100",
                       entry.open && "font-medium text-neutral-100",

@@ -134,7 +134,7 @@ describe("the field table", () => {
     renderPanel([wireTask("a", { projectId: "p1", deadlineId: "d0" })]);
     core.records.list_all_deadlines = [];
     await screen.findByText("Waiting on");
-    expect(within(fieldValue("Priority")).getByText("None").className).toContain("neutral-600");
+    expect(within(fieldValue("Priority")).getByText("None").className).toContain("neutral-500");
   });
 
   it("opens one field's popover at a time", async () => {

@@ -180,7 +180,7 @@ export function TaskFieldList({ task }: { task: TaskModel }) {
 
 function FieldValue({ task, field, text }: { task: TaskModel; field: TaskField; text: string }) {
   const deadlines = useAllDeadlines().data;
-  if (!isFieldSet(task, field)) return <span className="text-neutral-600">None</span>;
+  if (!isFieldSet(task, field)) return <span className="text-neutral-500">None</span>;
   if (field === "priority") {
     const dot = priorityStyles[task.priority].dot;
     return (

@@ -182,7 +182,9 @@ describe("the menus by keyboard", () => {
     const user = userEvent.setup();
     renderEditor(TaskGroupEditor, [wireTask("me", { projectId: "p1" })]);
     await user.click(await screen.findByRole("button", { name: "No group" }));
-    await user.click(await within(menu("Search or create group…")).findByRole("button", { name: "Design" }));
+    await user.click(
+      await within(menu("Search or create group…")).findByRole("button", { name: "Design" }),
+    );
     await waitFor(() => expect(argsOf("set_task_group")).toEqual([{ id: "me", groupId: "g1" }]));
     expect(document.activeElement?.textContent).toMatch(/No group|Design/);
   });
