@@ -135,7 +135,7 @@ describe('accessibility of every screen', () => {
     await waitFor(
       () =>
         browser.execute(() => {
-          const title = document.querySelector('[data-task-id] [data-opens-task]');
+          const title = document.querySelector('[data-task-id] button[title]:not([aria-label])');
           title?.click();
           return Boolean(title);
         }),
@@ -211,8 +211,9 @@ describe('accessibility of every screen', () => {
   });
 
   // After each action by key the focus is where the next key goes on, never the page's body: a
-  // task's title confirmed and its panel closed, a group picked from its menu, the sections
-  // editor left, a wiki page renamed from the tree, a person's names typed in the new-person panel.
+  // task's title confirmed and its panel closed, a group menu walked and left, the sections editor
+  // left, a wiki page renamed from the tree, chosen in the palette and its title edited, a person's
+  // names typed in the new-person panel.
   test('by keyboard alone the focus follows every action', async () => {
     const { browser } = app.instance;
     const sections = `//div[@aria-label="${MOBILE} sections"]`;
@@ -236,11 +237,11 @@ describe('accessibility of every screen', () => {
     await clickNamed(browser, 'nav[aria-label="Main"] button', MOBILE, { prefix: true });
     await (await browser.$(`${sections}//button[starts-with(normalize-space(.), "Tasks")]`)).click();
     const shownId = await waitFor(
-      () => browser.execute(() => document.querySelector('[data-opens-task]')?.closest('[data-task-id]')?.dataset.taskId),
+      () => browser.execute(() => document.querySelector('[data-task-id] button[title]:not([aria-label])')?.closest('[data-task-id]')?.dataset.taskId),
       { what: 'a task in the list' },
     );
     const task = (await app.instance.invoke('list_tasks')).ok.find((t) => t.id === shownId);
-    const row = `[data-task-id="${task.id}"] [data-opens-task]`;
+    const row = `[data-task-id="${task.id}"] button[title]:not([aria-label])`;
     await pressOn(row, 'Enter');
     const panelTitle = '[data-testid="task-detail"] h2 button';
     await pressOn(panelTitle, 'Enter');
@@ -292,6 +293,21 @@ describe('accessibility of every screen', () => {
       what: 'the page renamed',
     });
     await focusOn(`li[role="treeitem"][aria-label="${page.title} v2"] button[aria-keyshortcuts="F2"]`, 'the renamed row');
+
+    // A page chosen in the palette opens with the focus on its title, which Enter edits and
+    // Escape leaves, the focus kept on it.
+    await browser.keys(['Control', 'k']);
+    await focusOn('[cmdk-input]', 'the palette');
+    await type(browser, `${page.title} v2`.slice(0, 12));
+    await waitFor(() => browser.execute(() => document.querySelector('[cmdk-item][aria-selected="true"]') !== null), {
+      what: 'a palette entry',
+    });
+    await browser.keys('Enter');
+    await focusOn('main h1 button', "the page's title");
+    await browser.keys('Enter');
+    await focusOn('input[aria-label="Page title"]', 'the title field');
+    await browser.keys('Escape');
+    await focusOn('main h1 button', "the page's title after Escape");
 
     // In the new-person panel Tab goes from the first name to the last, and a space is typed.
     await (await browser.$(`${sections}//button[starts-with(normalize-space(.), "Actors")]`)).click();

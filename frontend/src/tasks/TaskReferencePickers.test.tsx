@@ -186,7 +186,7 @@ describe("the menus by keyboard", () => {
       await within(menu("Search or create group…")).findByRole("button", { name: "Design" }),
     );
     await waitFor(() => expect(argsOf("set_task_group")).toEqual([{ id: "me", groupId: "g1" }]));
-    expect(document.activeElement?.textContent).toMatch(/No group|Design/);
+    expect(document.activeElement).toBe(await screen.findByRole("button", { name: "Design" }));
   });
 });
 
