@@ -99,7 +99,7 @@ describe('demo data and the data reset in the window', () => {
         [...document.querySelectorAll(`div[aria-label="${group}"] button`)].map((row) => row.textContent.trim()),
       `${MOBILE} sections`,
     );
-    assert.deepEqual(counts, ['Home', 'Tasks6', 'Wiki4', 'Meetings3', 'Topics2', 'Actors3', 'Deadlines4', 'Add section']);
+    assert.deepEqual(counts, ['Home', 'Tasks 6', 'Wiki 4', 'Meetings 3', 'Topics 2', 'Actors 3', 'Deadlines 4', 'Add section']);
     await shots.take(browser, 'demo-project-tasks.png');
 
     // The reset: one click arms it, the second erases.

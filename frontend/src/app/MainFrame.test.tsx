@@ -283,11 +283,14 @@ describe("sections of a project", () => {
     shell.answer("list_actors", () => []);
   });
 
-  it("closes on Escape", async () => {
+  it("closes on Escape and gives the focus back to Add section", async () => {
     await renderFrame({ selectedProjectId: "a", selectedSection: "home" });
     await openEditor();
     fireEvent.keyDown(document.activeElement ?? document.body, { key: "Escape" });
     expect(screen.queryByRole("dialog", { name: "Sections in Alpha" })).toBeNull();
+    expect(document.activeElement).toBe(
+      within(rail()).getByRole("button", { name: "Add section" }),
+    );
   });
 });
 

@@ -90,6 +90,8 @@ export function SectionsEditor({
       if (event.key !== "Escape") return;
       event.preventDefault();
       onClose();
+      // Back to "Add section", which opened it, rather than to the page.
+      if (anchor.isConnected) anchor.focus();
     };
     document.addEventListener("mousedown", onPointer);
     document.addEventListener("keydown", onKey);

@@ -7,7 +7,7 @@ import { joinClasses } from "../frame/shared/classes";
 import { useSectionLists } from "../frame/main/frameQueries";
 import { railWidth } from "../frame/main/geometry";
 import { NamedIcon } from "../frame/main/icons";
-import { commandKeyHint } from "../frame/main/keyHints";
+import { commandKeyHint, commandKeyShortcuts } from "../frame/main/keyHints";
 import {
   countOfReads,
   railCounts,
@@ -124,12 +124,13 @@ export function SidebarRail({
               type="button"
               title={railRowTitle("Search everything", { hint: SEARCH_HINT })}
               aria-label={railRowTitle("Search everything", { hint: SEARCH_HINT })}
+              aria-keyshortcuts={commandKeyShortcuts("K")}
               className="flex w-full items-center gap-2 rounded-md border border-neutral-800 px-2 py-1.5 text-sm text-neutral-400 hover:text-neutral-200"
               onClick={onSearch}
             >
               <Search className="h-4 w-4 shrink-0" aria-hidden="true" />
               <span className="flex-1 text-left">Search everything</span>
-              <kbd className="font-mono text-2xs text-neutral-500">{SEARCH_HINT}</kbd>
+              <KeyHint hint={SEARCH_HINT} />
             </button>
           </div>
           <div className="min-h-0 flex-1 overflow-y-auto px-2 py-2">
@@ -160,12 +161,13 @@ export function SidebarRail({
                   className="px-2"
                 />
               )}
-              {model.projects.map((entry) => (
+              {model.projects.map((entry, position) => (
                 <div key={entry.project.id}>
                   <button
                     type="button"
                     title={railRowTitle(entry.project.name, { hint: entry.shortcut })}
                     aria-label={railRowTitle(entry.project.name, { hint: entry.shortcut })}
+                    aria-keyshortcuts={entry.shortcut && commandKeyShortcuts(String(position + 1))}
                     className={joinClasses(
                       "flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-left text-sm text-neutral-300 hover:bg-neutral-800/60 hover:text-neutral-100",
                       entry.open && "font-medium text-neutral-100",
@@ -175,11 +177,7 @@ export function SidebarRail({
                     <ProjectAvatar project={entry.project} size="sm" />
                     {/* One line, cut: the button's title holds the whole name. */}
                     <span className="min-w-0 flex-1 truncate">{entry.project.name}</span>
-                    {entry.shortcut && (
-                      <kbd className="shrink-0 font-mono text-2xs text-neutral-600">
-                        {entry.shortcut}
-                      </kbd>
-                    )}
+                    {entry.shortcut && <KeyHint hint={entry.shortcut} />}
                     {entry.open && (
                       <ChevronDown className="h-3.5 w-3.5 shrink-0 text-neutral-500" />
                     )}
@@ -281,6 +279,18 @@ export function SidebarRail({
   );
 }
 
+// A shortcut's hint, drawn but not part of the button's text: the button's name carries it after
+// the visible words, and speech input says those words, not the keys.
+function KeyHint({ hint }: { hint: string }) {
+  return (
+    <kbd
+      aria-hidden="true"
+      data-hint={hint}
+      className="shrink-0 font-mono text-2xs text-neutral-400 after:content-[attr(data-hint)]"
+    />
+  );
+}
+
 function RailIconButton({
   title,
   onClick,
@@ -319,7 +329,13 @@ function RailRowButton({
     <button
       type="button"
       title={title}
-      aria-label={title}
+      aria-label={
+        typeof shown === "number"
+          ? `${title} ${shown}`
+          : failed !== undefined
+            ? `${title} ! ${failed}`
+            : title
+      }
       aria-current={row.current ? "page" : undefined}
       className={joinClasses(
         "flex w-full items-center gap-2 rounded-md px-2 py-1 text-left text-sm text-neutral-400 hover:bg-neutral-800/60 hover:text-neutral-100",
@@ -332,7 +348,7 @@ function RailRowButton({
         name={row.icon}
         className={joinClasses("h-4 w-4 shrink-0", row.current && "text-brand")}
       />
-      <span className="min-w-0 flex-1 truncate">{row.label}</span>
+      <span className="min-w-0 flex-1 truncate">{row.label}</span>{" "}
       {failed !== undefined && (
         <span
           title={failed}
@@ -346,7 +362,7 @@ function RailRowButton({
         <span
           aria-hidden="true"
           data-testid={`count-${row.section}`}
-          className="text-2xs tabular-nums text-neutral-500"
+          className="text-2xs tabular-nums text-neutral-400"
         >
           {shown}
         </span>

@@ -24,6 +24,9 @@ export function QuickAddButton({ onAdd, disabled }: { onAdd: () => void; disable
         animate={{ opacity: 1, x: 0 }}
         transition={{ duration: 0.1 }}
         disabled={disabled}
+        // Enter in the panel's fields adds; the button is for the pointer, so Tab goes from one
+        // field to the next and a space typed after Tab never presses it.
+        tabIndex={-1}
         onMouseDown={(event) => event.preventDefault()}
         onClick={onAdd}
         className="shrink-0 rounded-md bg-neutral-800 px-2 py-1 text-xs text-neutral-300 hover:bg-neutral-700 disabled:opacity-50"

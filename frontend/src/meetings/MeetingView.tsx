@@ -55,7 +55,7 @@ export function MeetingDatePicker({
       <Popover.Trigger asChild>
         <button
           type="button"
-          aria-label="Meeting day"
+          aria-label={`Meeting day ${meetingLongDate(date)}`}
           className="flex items-center gap-1.5 rounded-md px-2 py-1 text-sm text-neutral-400 hover:bg-neutral-800 hover:text-neutral-200"
         >
           <Calendar aria-hidden className="h-3.5 w-3.5" />

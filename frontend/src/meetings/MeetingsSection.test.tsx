@@ -69,7 +69,7 @@ describe("the meetings list", () => {
     renderSection([wireNote("m", dayFrom(-2), { title: "Retro" })], "m");
     await screen.findByTestId("meeting-view");
     expect(groupsShown()).toEqual([["Past", ["Retro"]]]);
-    await user.click(screen.getByRole("button", { name: "Meeting day" }));
+    await user.click(screen.getByRole("button", { name: /^Meeting day/ }));
     const input = await screen.findByLabelText("Day");
     // A date input takes its whole value at once.
     fireEvent.change(input, { target: { value: dayFrom(3) } });

@@ -28,17 +28,18 @@ export function ProjectAvatar({
     );
   }
   return (
+    // The initial is drawn, not written: a button that shows the avatar beside the project's name
+    // is named by that name, and its text must read the same.
     <span
       aria-hidden
+      data-initial={projectInitial(project.name)}
       className={joinClasses(
         look.box,
         look.text,
         projectColor(project.id),
-        "flex shrink-0 items-center justify-center font-bold text-white",
+        "flex shrink-0 items-center justify-center font-bold text-white after:content-[attr(data-initial)]",
       )}
       style={{ borderRadius: look.radius }}
-    >
-      {projectInitial(project.name)}
-    </span>
+    />
   );
 }

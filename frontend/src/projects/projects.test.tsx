@@ -205,7 +205,7 @@ describe("project model", () => {
     const { rerender } = renderWith(
       <ProjectAvatar project={project({ name: "😀 party" })} size="md" />,
     );
-    expect(document.body.textContent).toBe("😀");
+    expect(document.querySelector("[data-initial]")?.getAttribute("data-initial")).toBe("😀");
     rerender(
       <ProjectAvatar project={project({ imageDataUrl: "data:image/png;base64,AA==" })} size="lg" />,
     );

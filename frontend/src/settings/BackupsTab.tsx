@@ -49,6 +49,9 @@ export function BackupsTab() {
   // followed by a second commit from the field's blur.
   const editing = useRef<string | undefined>();
   const mounted = useRef(true);
+  // The name (without its extension) of the backup whose Rename button takes the focus once its
+  // row is drawn: a rename ended by a key goes on from the row it renamed.
+  const refocusRow = useRef<string | undefined>();
 
   const load = useCallback(async () => {
     setLoading(true);
@@ -98,6 +101,12 @@ export function BackupsTab() {
   };
 
   const create = async () => {
+    // The button is disabled while it works, which takes the focus from it: it gets it back.
+    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    const giveFocusBack = () =>
+      requestAnimationFrame(() => {
+        if (document.activeElement === document.body) opener?.focus();
+      });
     setCreateResult(undefined);
     setCreating(true);
     try {
@@ -109,7 +118,10 @@ export function BackupsTab() {
     } catch (reason) {
       if (mounted.current) setCreateResult({ ok: false, text: errorText(reason) });
     } finally {
-      if (mounted.current) setCreating(false);
+      if (mounted.current) {
+        setCreating(false);
+        giveFocusBack();
+      }
     }
   };
 
@@ -142,12 +154,14 @@ export function BackupsTab() {
     setEditText(renameStem(filename));
   };
 
-  const endRename = (commit: boolean) => {
+  const endRename = (commit: boolean, byKey = false) => {
     const filename = editing.current;
     if (filename === undefined) return;
     editing.current = undefined;
     setRenaming(undefined);
     const wanted = editText.trim();
+    const changed = commit && wanted !== "" && wanted !== renameStem(filename);
+    refocusRow.current = byKey ? (changed ? wanted : renameStem(filename)) : undefined;
     if (!commit || wanted === "" || wanted === renameStem(filename)) return;
     backupsService.renameBackup(filename, wanted).then(
       () => {
@@ -159,9 +173,20 @@ export function BackupsTab() {
   };
 
   const renameKey = (event: KeyboardEvent<HTMLInputElement>) => {
-    if (event.key === "Enter") endRename(true);
-    else if (event.key === "Escape") endRename(false);
+    if (event.key === "Enter") endRename(true, true);
+    else if (event.key === "Escape") endRename(false, true);
   };
+
+  useEffect(() => {
+    const stem = refocusRow.current;
+    if (stem === undefined || renaming !== undefined) return;
+    const row = [...document.querySelectorAll<HTMLElement>("li[aria-label]")].find(
+      (item) => renameStem(item.getAttribute("aria-label") ?? "") === stem,
+    );
+    if (!row) return;
+    refocusRow.current = undefined;
+    row.querySelector<HTMLElement>('button[aria-label="Rename"]')?.focus();
+  }, [backups, renaming]);
 
   return (
     <div className="flex flex-col gap-6 overflow-auto p-8">

@@ -45,7 +45,13 @@ import { visibleCount } from "./sectionModel";
 import { useVirtualRows } from "./virtualRows";
 import type { TaskFacts, TaskFactsLookup } from "./taskMeta";
 import { sameEntries, sameFacts } from "./sameProps";
-import { DeleteTaskButton, ProjectLabel, StatusCircleButton, TaskMetaChips } from "./TaskRow";
+import {
+  DeleteTaskButton,
+  OPENS_TASK_ATTRIBUTE,
+  ProjectLabel,
+  StatusCircleButton,
+  TaskMetaChips,
+} from "./TaskRow";
 
 export interface TaskBoardProps {
   tasks: readonly TaskModel[];
@@ -404,6 +410,7 @@ export function TaskCard({
           ref={titleRef}
           type="button"
           title={task.title}
+          {...{ [OPENS_TASK_ATTRIBUTE]: "" }}
           onClick={() => openTask(task.id)}
           className={joinClasses(
             "min-w-0 flex-1 break-words text-left text-sm",

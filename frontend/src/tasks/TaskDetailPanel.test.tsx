@@ -134,7 +134,7 @@ describe("the field table", () => {
     renderPanel([wireTask("a", { projectId: "p1", deadlineId: "d0" })]);
     core.records.list_all_deadlines = [];
     await screen.findByText("Waiting on");
-    expect(within(fieldValue("Priority")).getByText("None").className).toContain("neutral-600");
+    expect(within(fieldValue("Priority")).getByText("None").className).toContain("neutral-500");
   });
 
   it("opens one field's popover at a time", async () => {
@@ -261,6 +261,20 @@ describe("the title", () => {
     await user.type(input, typed);
     expect(await screen.findByRole("button", { name: "Old" })).toBeTruthy();
     expect(argsOf("update_task_title")).toHaveLength(0);
+  });
+
+  it.each([
+    ["Enter", "New{Enter}", "New"],
+    ["Escape", "New{Escape}", "Old"],
+  ])("hands the focus back to the title after %s", async (_name, typed, shown) => {
+    const user = userEvent.setup();
+    renderPanel([wireTask("a", { title: "Old" })]);
+    await user.click(await screen.findByRole("button", { name: "Old" }));
+    const input = screen.getByRole("textbox", { name: "Task title" });
+    await user.clear(input);
+    await user.type(input, typed);
+    const title = await screen.findByRole("button", { name: shown });
+    expect(document.activeElement).toBe(title);
   });
 
   it("saves the trimmed title when the input is left", async () => {

@@ -1,4 +1,10 @@
-import { useState, type ReactNode } from "react";
+import {
+  useLayoutEffect,
+  useRef,
+  useState,
+  type KeyboardEvent as ReactKeyboardEvent,
+  type ReactNode,
+} from "react";
 import * as Popover from "@radix-ui/react-popover";
 import { X } from "lucide-react";
 import { OwnerBlocks, useNodeTree } from "../editor";
@@ -15,6 +21,7 @@ import {
   type TaskField,
 } from "./detailModel";
 import { InlineTextEdit } from "./InlineTextEdit";
+import { OPENS_TASK_ATTRIBUTE } from "./TaskRow";
 import { priorityStyles, type TaskModel } from "./model";
 import { useAllTasks, useProjectTaskGroups, useUpdateTaskTitle } from "./queries";
 import { StatusPicker } from "./StatusPicker";
@@ -39,8 +46,27 @@ export interface TaskDetailPanelProps {
 }
 
 export function TaskDetailPanel({ task, onClose }: TaskDetailPanelProps) {
+  // Escape closes the panel unless something inside it (a menu, a field) took the key; the focus
+  // goes back to the task in the list it was opened from.
+  const closeByKey = (event: ReactKeyboardEvent<HTMLDivElement>) => {
+    if (event.key !== "Escape" || event.defaultPrevented) return;
+    if (!event.currentTarget.contains(event.target as Node)) return;
+    event.preventDefault();
+    onClose();
+    requestAnimationFrame(() =>
+      document
+        .querySelector<HTMLElement>(
+          `[data-task-id="${CSS.escape(task.id)}"] [${OPENS_TASK_ATTRIBUTE}]`,
+        )
+        ?.focus(),
+    );
+  };
   return (
-    <div className="flex h-full flex-col gap-5 overflow-y-auto p-6" data-testid="task-detail">
+    <div
+      className="flex h-full flex-col gap-5 overflow-y-auto p-6"
+      data-testid="task-detail"
+      onKeyDown={closeByKey}
+    >
       <div className="flex items-start justify-between gap-3">
         <StatusPicker task={task} />
         <button
@@ -65,6 +91,14 @@ export function TaskDetailPanel({ task, onClose }: TaskDetailPanelProps) {
 export function TaskTitleEditor({ task }: { task: TaskModel }) {
   const update = useUpdateTaskTitle();
   const [editing, setEditing] = useState(false);
+  // An edit ended by a key hands the focus back to the title; one ended by leaving does not.
+  const title = useRef<HTMLButtonElement>(null);
+  const regain = useRef(false);
+  useLayoutEffect(() => {
+    if (editing || !regain.current) return;
+    regain.current = false;
+    title.current?.focus();
+  }, [editing]);
   const look = "w-full break-words text-left text-xl font-semibold text-neutral-50";
   if (editing) {
     return (
@@ -72,7 +106,8 @@ export function TaskTitleEditor({ task }: { task: TaskModel }) {
         initial={task.title}
         label="Task title"
         className={joinClasses(look, "rounded bg-transparent focus:outline-none")}
-        onEnd={(text) => {
+        onEnd={(text, how) => {
+          regain.current = how !== "blur";
           setEditing(false);
           const trimmed = text?.trim() ?? "";
           if (trimmed !== "" && trimmed !== task.title)
@@ -83,7 +118,7 @@ export function TaskTitleEditor({ task }: { task: TaskModel }) {
   }
   return (
     <h2>
-      <button type="button" onClick={() => setEditing(true)} className={look}>
+      <button type="button" ref={title} onClick={() => setEditing(true)} className={look}>
         {task.title}
       </button>
     </h2>
@@ -145,7 +180,7 @@ export function TaskFieldList({ task }: { task: TaskModel }) {
 
 function FieldValue({ task, field, text }: { task: TaskModel; field: TaskField; text: string }) {
   const deadlines = useAllDeadlines().data;
-  if (!isFieldSet(task, field)) return <span className="text-neutral-600">None</span>;
+  if (!isFieldSet(task, field)) return <span className="text-neutral-500">None</span>;
   if (field === "priority") {
     const dot = priorityStyles[task.priority].dot;
     return (

@@ -159,6 +159,37 @@ describe("the group menu", () => {
   });
 });
 
+describe("the menus by keyboard", () => {
+  it("move by arrows, close on Escape from a choice and give the focus back to their button", async () => {
+    const user = userEvent.setup();
+    renderEditor(TaskGroupEditor, [wireTask("me", { projectId: "p1" })]);
+    const opener = await screen.findByRole("button", { name: "No group" });
+    opener.focus();
+    await user.keyboard("{Enter}");
+    const list = menu("Search or create group…");
+    await waitFor(() => expect(within(list).getByRole("button", { name: "Design" })).toBeTruthy());
+    expect(document.activeElement).toBe(within(list).getByRole("textbox"));
+    await user.keyboard("{ArrowDown}");
+    expect(document.activeElement).toBe(within(list).getByRole("button", { name: "Design" }));
+    await user.keyboard("{ArrowDown}");
+    expect(document.activeElement).toBe(within(list).getByRole("textbox"));
+    await user.keyboard("{ArrowUp}{Escape}");
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(document.activeElement).toBe(opener);
+  });
+
+  it("give the focus back to their button after a choice", async () => {
+    const user = userEvent.setup();
+    renderEditor(TaskGroupEditor, [wireTask("me", { projectId: "p1" })]);
+    await user.click(await screen.findByRole("button", { name: "No group" }));
+    await user.click(
+      await within(menu("Search or create group…")).findByRole("button", { name: "Design" }),
+    );
+    await waitFor(() => expect(argsOf("set_task_group")).toEqual([{ id: "me", groupId: "g1" }]));
+    expect(document.activeElement).toBe(await screen.findByRole("button", { name: "Design" }));
+  });
+});
+
 describe("the deadline menu", () => {
   it("lists only the deadlines of the task's project", async () => {
     const user = userEvent.setup();

@@ -1,4 +1,10 @@
-import { useState, type MouseEvent as ReactMouseEvent, type ReactNode } from "react";
+import {
+  useRef,
+  useState,
+  type KeyboardEvent as ReactKeyboardEvent,
+  type MouseEvent as ReactMouseEvent,
+  type ReactNode,
+} from "react";
 import { createPortal } from "react-dom";
 import { Calendar, Plus, Tag, X } from "lucide-react";
 import { RefusalText, useRefusal } from "../controls";
@@ -39,20 +45,49 @@ interface MenuAt {
   y: number;
 }
 
-// Where the menu is open (null while closed) and its search text, which closing clears.
+// Where the menu is open (null while closed) and its search text, which closing clears. Closing
+// gives the focus back to the button that opened the menu, so the next key goes on from there.
 function usePickerMenu() {
   const [at, setAt] = useState<MenuAt | null>(null);
   const [search, setSearch] = useState("");
+  const opener = useRef<HTMLElement | null>(null);
   return {
     at,
     search,
     setSearch,
-    openAt: (event: ReactMouseEvent) => setAt({ x: event.clientX, y: event.clientY }),
+    openAt: (event: ReactMouseEvent) => {
+      opener.current = event.currentTarget instanceof HTMLElement ? event.currentTarget : null;
+      // A button pressed by a key reports no pointer: the menu opens under the button.
+      const box = opener.current?.getBoundingClientRect();
+      const byKey = event.detail === 0 && box !== undefined;
+      setAt(byKey ? { x: box.left, y: box.bottom } : { x: event.clientX, y: event.clientY });
+    },
     close: () => {
       setAt(null);
       setSearch("");
+      if (opener.current?.isConnected) opener.current.focus();
     },
   };
+}
+
+// Arrow keys move the focus through the menu's field and choices, wrapping at either end; Escape
+// closes the menu from any of them.
+function menuKeys(event: ReactKeyboardEvent<HTMLElement>, onClose: () => void) {
+  if (event.key === "Escape") {
+    event.preventDefault();
+    event.stopPropagation();
+    onClose();
+    return;
+  }
+  if (event.key !== "ArrowDown" && event.key !== "ArrowUp") return;
+  const stops = [
+    ...event.currentTarget.querySelectorAll<HTMLElement>("input, button:not([disabled])"),
+  ];
+  if (stops.length === 0) return;
+  event.preventDefault();
+  const at = stops.indexOf(document.activeElement as HTMLElement);
+  const step = event.key === "ArrowDown" ? 1 : -1;
+  stops[(at + step + stops.length) % stops.length]?.focus();
 }
 
 // A menu fixed at the click that opened it, over a layer that closes it when clicked.
@@ -87,6 +122,7 @@ function PickerMenu({
           width,
         )}
         style={{ left, top: at.y + 4 }}
+        onKeyDown={(event) => menuKeys(event, onClose)}
       >
         <input
           autoFocus
@@ -95,11 +131,7 @@ function PickerMenu({
           aria-label={placeholder}
           onChange={(event) => onSearch(event.target.value)}
           onKeyDown={(event) => {
-            if (event.key === "Escape") {
-              event.preventDefault();
-              event.stopPropagation();
-              onClose();
-            } else if (event.key === "Enter") {
+            if (event.key === "Enter") {
               event.preventDefault();
               onEnter?.();
             }

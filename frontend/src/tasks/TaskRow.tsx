@@ -160,6 +160,9 @@ export interface TaskRowProps {
   titleRef?: Ref<HTMLButtonElement>;
 }
 
+/** Marks a task's title button in the lists and on the board: where the focus goes back to. */
+export const OPENS_TASK_ATTRIBUTE = "data-opens-task";
+
 export function TaskRow({ task, facts, handle, opened, titleRef }: TaskRowProps) {
   const openTask = useNavigation((s) => s.openTask);
   const done = task.doneAt !== null;
@@ -181,6 +184,7 @@ export function TaskRow({ task, facts, handle, opened, titleRef }: TaskRowProps)
         ref={titleRef}
         type="button"
         title={task.title}
+        {...{ [OPENS_TASK_ATTRIBUTE]: "" }}
         onClick={() => openTask(task.id)}
         className={joinClasses(
           "min-w-24 flex-1 truncate text-left text-sm",

@@ -85,6 +85,7 @@ function MessageEditor({ document, onOpened }: { document: EditorDocument; onOpe
     document,
     editable: false,
     className: "text-sm focus:outline-none",
+    label: "Message",
   });
   // After the editor's own opening, which puts the document in.
   useLayoutEffect(() => {

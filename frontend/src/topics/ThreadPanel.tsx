@@ -230,6 +230,7 @@ export function MessageComposer({
     document: unsent as EditorDocument,
     editable: true,
     className: "text-sm focus:outline-none min-h-16 max-h-40 overflow-y-auto",
+    label: "New message",
     onBlur: () => setFocused(false),
     onTransaction: (transaction) => {
       if (transaction.docChanged) unsentReplies.set(threadId, transaction.doc);

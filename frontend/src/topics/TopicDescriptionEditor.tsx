@@ -86,6 +86,7 @@ export function TopicDescriptionEditor({
     document: opened.document,
     editable: true,
     className: "text-sm focus:outline-none min-h-16",
+    label: "Topic description",
     onTransaction: (transaction) => {
       if (transaction.docChanged) {
         live.current.dirty = true;

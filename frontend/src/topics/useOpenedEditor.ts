@@ -9,6 +9,8 @@ export interface OpenedEditorOptions {
   document: EditorDocument;
   editable: boolean;
   className: string;
+  /** The editor's accessible name: it is a text field to assistive technology. */
+  label: string;
   onTransaction?: (transaction: Transaction) => void;
   onBlur?: (event: FocusEvent) => void;
   /** True when the key was handled and the editor must not act on it. */
@@ -27,7 +29,12 @@ export function useOpenedEditor(options: OpenedEditorOptions): Editor | null {
   const [fixed] = useState(() => ({
     extensions: options.extensions,
     editorProps: {
-      attributes: { class: options.className },
+      attributes: {
+        class: options.className,
+        "aria-label": options.label,
+        "aria-multiline": "true",
+        ...(options.editable ? {} : { "aria-readonly": "true" }),
+      },
       handleKeyDown: (_view: unknown, event: KeyboardEvent) =>
         latest.current.onKeyDown?.(event) ?? false,
     },

@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useLayoutEffect, useRef, useState } from "react";
 import { useSaveTracker } from "../frame/data";
 import { joinClasses } from "../frame/shared/classes";
 import type { WikiPage } from "./model";
@@ -11,6 +11,16 @@ export function WikiPageTitle({ page }: { page: WikiPage }) {
   const [draft, setDraft] = useState<string | null>(null);
   const rename = useRenameWikiPage();
   const marker = useSaveTracker();
+  // The title is a button in the heading, so the keyboard reaches it; an edit ended by a key gives
+  // the focus back to it.
+  const title = useRef<HTMLButtonElement>(null);
+  const regain = useRef(false);
+  const editing = draft !== null;
+  useLayoutEffect(() => {
+    if (editing || !regain.current) return;
+    regain.current = false;
+    title.current?.focus();
+  }, [editing]);
 
   if (draft === null) {
     return (
@@ -21,12 +31,15 @@ export function WikiPageTitle({ page }: { page: WikiPage }) {
         )}
         onClick={() => setDraft(page.title)}
       >
-        {page.title}
+        <button ref={title} type="button" className="w-full cursor-text rounded text-left">
+          {page.title}
+        </button>
       </h1>
     );
   }
 
-  const commit = () => {
+  const commit = (byKey = false) => {
+    regain.current = byKey;
     marker.saved();
     const title = draft.trim();
     if (title !== "" && title !== page.title)
@@ -43,14 +56,15 @@ export function WikiPageTitle({ page }: { page: WikiPage }) {
         marker.changed();
         setDraft(event.target.value);
       }}
-      onBlur={commit}
+      onBlur={() => commit()}
       onKeyDown={(event) => {
         if (event.key === "Enter") {
           event.preventDefault();
-          commit();
+          commit(true);
         } else if (event.key === "Escape") {
           event.preventDefault();
           marker.saved();
+          regain.current = true;
           setDraft(null);
         }
       }}

@@ -1,4 +1,4 @@
-import { useRef, useState, type ReactNode } from "react";
+import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import * as ContextMenu from "@radix-ui/react-context-menu";
 import * as Popover from "@radix-ui/react-popover";
 import { AnimatePresence, LazyMotion, domAnimation, m } from "framer-motion";
@@ -78,6 +78,19 @@ export function WikiPageTreeRow({
   const [addingChild, setAddingChild] = useState(false);
   const [confirmingDelete, setConfirmingDelete] = useState(false);
   const pendingAction = useRef<MenuAction | null>(null);
+  // A rename ended by a key gives the focus back to the page's row, where the next key goes on.
+  const titleButton = useRef<HTMLButtonElement>(null);
+  const regainFocus = useRef(false);
+  useLayoutEffect(() => {
+    if (renaming || !regainFocus.current) return;
+    regainFocus.current = false;
+    titleButton.current?.focus();
+  }, [renaming]);
+  const endRename = () => {
+    // Still in the field: Enter or Escape ended it, not a click elsewhere.
+    regainFocus.current = document.activeElement instanceof HTMLInputElement;
+    setRenaming(false);
+  };
   const create = useCreateWikiPage(projectId);
   const rename = useRenameWikiPage();
   const remove = useDeleteWikiPage();
@@ -128,18 +141,25 @@ export function WikiPageTreeRow({
             initialValue={page.title}
             onConfirm={(text) => {
               rename.mutate({ id: page.id, projectId, title: text });
-              setRenaming(false);
+              endRename();
             }}
-            onCancel={() => setRenaming(false)}
+            onCancel={endRename}
           />
         </div>
       ) : (
         <button
+          ref={titleButton}
           type="button"
           aria-current={current ? "page" : undefined}
+          aria-keyshortcuts="F2"
           onClick={() => host.onPick(page.id)}
           onDoubleClick={() => setRenaming(true)}
-          className="flex min-w-0 flex-1 items-center gap-2 py-1 text-left focus:outline-none"
+          onKeyDown={(event) => {
+            if (event.key !== "F2") return;
+            event.preventDefault();
+            setRenaming(true);
+          }}
+          className="flex min-w-0 flex-1 items-center gap-2 rounded py-1 text-left"
         >
           <FileText
             aria-hidden

@@ -94,6 +94,17 @@ const sameParts = (a: readonly unknown[], b: readonly unknown[]) =>
 const join = <T,>(results: readonly { data?: readonly T[] }[]): T[] =>
   results.flatMap((result) => result.data ?? []);
 
+// The item chosen opens in its screen once its data is in: the focus goes to its title, which
+// the next key edits or leaves by Tab into the item, rather than to the page's body.
+function focusOpenedTitle(framesLeft = 60) {
+  requestAnimationFrame(() => {
+    const title = document.querySelector<HTMLElement>("main h1 button");
+    if (title) title.focus();
+    else if (framesLeft > 0 && document.activeElement === document.body)
+      focusOpenedTitle(framesLeft - 1);
+  });
+}
+
 export function SearchPalette({
   onClose,
   memory: kept,
@@ -192,6 +203,7 @@ export function SearchPalette({
     else if (choice.kind === "navigate") navigateTo(choice.target);
     else selectSection(choice.section);
     onClose();
+    if (choice.kind === "navigate") focusOpenedTitle();
   };
 
   // Moves the highlight as the list library does, over every listed item and not only the drawn
@@ -258,7 +270,7 @@ export function SearchPalette({
   }
 
   return createPortal(
-    <div className="fixed inset-0 z-[300]">
+    <div role="dialog" aria-modal="true" aria-label="Search" className="fixed inset-0 z-[300]">
       <div
         className="absolute inset-0 bg-scrim/80 backdrop-blur-sm"
         data-testid="palette-scrim"

@@ -192,6 +192,7 @@ function RichTextEditor({
   );
 
   const [editorProps] = useState(() => ({
+    attributes: { "aria-label": "Block text", "aria-multiline": "true" },
     handleKeyDown: (_view: EditorView, event: KeyboardEvent) => {
       if (slash.live.spot) return slashKeys.current(event);
       if (event.key !== "Enter" || !(event.shiftKey || event.ctrlKey || event.metaKey))

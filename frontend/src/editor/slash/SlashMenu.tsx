@@ -491,7 +491,9 @@ export function SlashMenuView(view: ViewProps) {
                     <Icon size={15} className="mt-0.5 shrink-0 text-neutral-400" />
                     <span className="min-w-0">
                       <span className="block truncate text-sm">{item.command.label}</span>
-                      <span className="block truncate text-2xs text-neutral-500">
+                      <span
+                        className={`block truncate text-2xs ${active ? "text-neutral-400" : "text-neutral-500"}`}
+                      >
                         {item.command.description}
                       </span>
                     </span>

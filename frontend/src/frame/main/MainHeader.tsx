@@ -91,6 +91,9 @@ export function MainHeader({ projects }: { projects: readonly RailProject[] | un
 const CRUMB_TEXT = "max-w-[220px] truncate";
 const CRUMB_BUTTON = "max-w-[200px] truncate text-neutral-400 hover:text-neutral-200";
 
+/** Sections whose open item shows its title as the screen's heading. */
+const SCREEN_TITLED_SECTIONS: ReadonlySet<string> = new Set(["wiki", "meetings", "topics"]);
+
 function Breadcrumbs({
   projectId,
   projectName,
@@ -123,10 +126,14 @@ function Breadcrumbs({
       text: itemCrumb(selectedSection, selectedPageId, lists[selectedSection]),
     });
   }
+  // The window's one main heading: the item's own screen draws it where the item has a title of
+  // its own, else the last crumb is it.
+  const titledByScreen = selectedPageId !== null && SCREEN_TITLED_SECTIONS.has(selectedSection);
   return (
     <nav aria-label="Breadcrumbs" className="flex min-w-0 items-center gap-1.5">
       {crumbs.map((crumb, index) => {
         const last = index === crumbs.length - 1;
+        const Text = last && !titledByScreen ? "h1" : "span";
         return (
           <span key={crumb.key} className="flex min-w-0 items-center gap-1.5">
             {index > 0 && <span className="text-neutral-600">/</span>}
@@ -135,7 +142,7 @@ function Breadcrumbs({
                 {crumb.text}
               </button>
             ) : (
-              <span
+              <Text
                 aria-current={last ? "page" : undefined}
                 className={joinClasses(
                   CRUMB_TEXT,
@@ -143,7 +150,7 @@ function Breadcrumbs({
                 )}
               >
                 {crumb.text}
-              </span>
+              </Text>
             )}
           </span>
         );

@@ -157,7 +157,7 @@ function CreateMenu({
           key={item.section}
           type="button"
           role="menuitem"
-          className="flex w-full rounded-md px-2 py-1.5 text-left text-sm text-neutral-200 hover:bg-neutral-800 focus:bg-neutral-800 focus:outline-none"
+          className="flex w-full rounded-md px-2 py-1.5 text-left text-sm text-neutral-200 hover:bg-neutral-800 focus:bg-neutral-800"
           onClick={() => onPick(item.section)}
         >
           {item.label}

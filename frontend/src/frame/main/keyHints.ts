@@ -12,3 +12,8 @@ function currentPlatform(): string {
 export function commandKeyHint(key: string, platform: string = currentPlatform()): string {
   return APPLE_PLATFORM.test(platform) ? `\u2318${key}` : `Ctrl+${key}`;
 }
+
+/** The `aria-keyshortcuts` value for the command key held with `key`: Ctrl or Cmd, as accepted. */
+export function commandKeyShortcuts(key: string): string {
+  return `Control+${key} Meta+${key}`;
+}
