@@ -14,6 +14,10 @@ if (!("ResizeObserver" in globalThis)) {
 if (typeof Element !== "undefined" && !Element.prototype.scrollIntoView) {
   Element.prototype.scrollIntoView = function scrollIntoView(): void {};
 }
+// Nor an element's own scrollTo, with which a thread's list glides to its end.
+if (typeof Element !== "undefined" && !Element.prototype.scrollTo) {
+  Element.prototype.scrollTo = function scrollTo(): void {};
+}
 
 // Nor does its Range measure itself; the rich-text editor asks where the caret is when it scrolls
 // the selection into view, as its delayed focus does a frame after a test may have ended.

@@ -90,7 +90,8 @@ export function ThreadPanel({
   const marker = useSaveTracker();
   const rename = useRenameThread();
   const remove = useDeleteThread();
-  const messages = useMessages(thread.id).data ?? [];
+  const loaded = useMessages(thread.id).data;
+  const messages = loaded ?? [];
   const deleteMessage = useDeleteMessage();
   const { mutate: deleteMessageNow } = deleteMessage;
   const removeMessage = useCallback(
@@ -99,7 +100,7 @@ export function ThreadPanel({
   );
   const list = useRef<HTMLDivElement>(null);
   const content = useRef<HTMLDivElement>(null);
-  const pinToEnd = useStickToEnd(list, content);
+  const pinToEnd = useStickToEnd(list, content, loaded?.length);
 
   useEffect(() => {
     if (!editing) setTyped(thread.name);
