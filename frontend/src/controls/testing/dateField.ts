@@ -1,4 +1,4 @@
-import { within } from "@testing-library/react";
+import { act, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 
 /**
@@ -6,7 +6,7 @@ import userEvent from "@testing-library/user-event";
  * segment in whatever order the locale lays them out, as a person types it.
  */
 export async function typeDate(name: string, text: string, container: HTMLElement = document.body) {
-  const user = userEvent.setup();
+  const user = userEvent.setup({ delay: null });
   const field = within(container).getByRole("group", { name });
   const [date, time = "00:00"] = text.split("T");
   const [year, month, day] = date.split("-");
@@ -26,6 +26,8 @@ export async function typeDate(name: string, text: string, container: HTMLElemen
     const typed = parts[segment.dataset.type ?? ""];
     if (typed === undefined) continue;
     await user.click(segment);
+    // An editor's focus a frame late may have taken the caret back.
+    if (document.activeElement !== segment) act(() => segment.focus());
     await user.keyboard(typed);
   }
 }
@@ -42,7 +44,7 @@ export function dateFieldValue(name: string, container: HTMLElement = document.b
 
 /** Empties the date field named `name`, segment by segment, as Backspace does. */
 export async function clearDate(name: string, container: HTMLElement = document.body) {
-  const user = userEvent.setup();
+  const user = userEvent.setup({ delay: null });
   const field = within(container).getByRole("group", { name });
   for (const segment of Array.from(field.querySelectorAll<HTMLElement>("[data-type]"))) {
     if (segment.dataset.type === "literal") continue;
