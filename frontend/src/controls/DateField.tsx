@@ -121,7 +121,7 @@ export function DateField({
             {(segment) => (
               <DateSegment
                 segment={segment}
-                className="rounded px-px text-neutral-200 outline-none focus:bg-primary focus:text-primary-foreground data-[placeholder]:text-neutral-500 data-[type=literal]:px-0 data-[type=literal]:text-neutral-500"
+                className="rounded px-px text-neutral-200 outline-none focus:bg-primary focus:text-primary-foreground data-[placeholder]:text-neutral-500 data-[type=literal]:whitespace-pre data-[type=literal]:px-0 data-[type=literal]:text-neutral-500"
               />
             )}
           </DateInput>
