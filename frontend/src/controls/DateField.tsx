@@ -115,6 +115,7 @@ export function DateField({
         className="min-w-0"
       >
         <Group
+          data-date-field={label}
           className={`flex min-w-0 items-center gap-1 rounded-md bg-neutral-800 px-2 py-1 text-neutral-200 focus-within:ring-1 focus-within:ring-edge ${className ?? "text-xs"}`}
         >
           <DateInput className="flex min-w-0 flex-1 tabular-nums">
