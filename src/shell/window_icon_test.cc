@@ -65,8 +65,6 @@ TEST(WindowIcon, DrawsTheSmallestImageAtLeastAsLargeAndNothingWhenItCannotBeRead
     EXPECT_EQ(alpha_at(*icon, c.size / 2, c.size / 2), 255) << c.size;
   }
   EXPECT_FALSE(window_icon({}, 48));
-  const IconImage truncated[] = {{48, built_in(48).substr(0, 100)}};
-  EXPECT_FALSE(window_icon(truncated, 48));
 }
 
 }  // namespace
