@@ -32,8 +32,9 @@ function fontLicences(): Plugin {
 // The whole bundle, compressed file by file as the program embeds it, stays within this. About
 // half is the font faces the style sheet declares (each face as .woff2 and .woff); most of the
 // script is React, the rich-text editor (TipTap over ProseMirror) with its slash menu and markdown
-// renderer, and the animation library.
-export const BUNDLE_BROTLI_LIMIT = 960 * 1024;
+// renderer, the animation library, and the date picker with its texts for every locale (the
+// platform's own is known only when the program runs).
+export const BUNDLE_BROTLI_LIMIT = 1000 * 1024;
 
 function listFiles(folder: string): string[] {
   return readdirSync(folder).flatMap((name) => {

@@ -85,6 +85,14 @@ struct Context {
   std::optional<Icon> default_icon;
 };
 
+// The size of a large icon on this desktop (its dialog icons), in pixels; 32 when it gives none.
+// Needs no display. Safe from any thread.
+int large_icon_size();
+
+// The PNG image `png` read into RGBA rows of `size` by `size` pixels, scaled when it is drawn at
+// another size; none when it cannot be read or `size` is not positive. Safe from any thread.
+std::optional<Context::Icon> icon_from_png(std::string_view png, int size);
+
 // The answer to one call of the page: the answer's JSON text, or an error text the page's promise
 // rejects with. Copies share one call; the first answer wins and later ones are dropped. A call
 // whose every copy is dropped unanswered rejects with "the call ended without an answer".

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "shell/window_icon.h"
+
 namespace shell {
 
 std::vector<std::string> granted_commands() {
@@ -62,6 +64,7 @@ platform::webview::Context build_context(std::shared_ptr<const EmbeddedAssets> a
   context.windows.push_back(std::move(main));
   context.assets = std::make_shared<AssetServer>(std::move(assets));
   context.granted_commands = granted_commands();
+  context.default_icon = default_window_icon();
   return context;
 }
 

@@ -40,8 +40,8 @@ class AssetServer final : public platform::webview::AssetSource {
   std::string policy_;
 };
 
-// The application context over `assets`. No window icon ships with this build. Reads no file,
-// setting or environment; never fails.
+// The application context over `assets`, with the program's own icon as the default window
+// icon (none when it cannot be made). Reads no file, setting or environment; never fails.
 platform::webview::Context build_context(std::shared_ptr<const EmbeddedAssets> assets);
 
 }  // namespace shell

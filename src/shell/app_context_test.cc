@@ -41,7 +41,13 @@ TEST(AppContext, DescribesTheOneMainWindowAndTheGrants) {
   EXPECT_EQ(main.min_width, 900);
   EXPECT_EQ(main.min_height, 600);
   EXPECT_FALSE(main.create_at_start);
-  EXPECT_FALSE(context.default_icon);
+  // The program's own icon at the size of a large icon.
+  ASSERT_TRUE(context.default_icon);
+  const int size = platform::webview::large_icon_size();
+  EXPECT_EQ(size, 48);
+  EXPECT_EQ(context.default_icon->width, size);
+  EXPECT_EQ(context.default_icon->height, size);
+  EXPECT_EQ(context.default_icon->rgba.size(), static_cast<std::size_t>(size) * size * 4);
   EXPECT_EQ(
       context.granted_commands,
       (std::vector<std::string>{"shell:event|emit", "shell:event|emit_to", "shell:event|listen",

@@ -21,7 +21,7 @@ async function xkeys(app, ...args) {
 
 // Fills a date or date-time input field by field: a click on its first field shows the engine's
 // calendar, Escape puts it away, then each part is typed and Tab moves on to the next.
-async function typeDateParts(app, selector, parts) {
+async function typeNativeDateParts(app, selector, parts) {
   const { browser } = app.instance;
   const input = await browser.$(selector);
   const { width } = await input.getSize();
@@ -34,6 +34,27 @@ async function typeDateParts(app, selector, parts) {
     await xkeys(app, 'key', 'Tab');
     await sleep(100);
   }
+}
+
+// Types the parts of a date (and time) into the date field named `name` with real X key events,
+// from its first segment on: each segment moves on to the next once it is full.
+async function typeDateParts(app, name, parts) {
+  const { browser } = app.instance;
+  const first = await browser.$(`[data-date-field="${name}"] [role="spinbutton"]`);
+  await first.click();
+  await sleep(150);
+  for (const part of parts) {
+    await xkeys(app, 'type', '--delay', '60', part);
+    await sleep(100);
+  }
+}
+
+// The date field's segments as they read, e.g. "05/04/2031".
+function dateFieldText(browser, name) {
+  return browser.execute(
+    (field) => [...document.querySelectorAll(`[data-date-field="${field}"] [data-type]`)].map((e) => e.textContent).join('').replace(/[\u2066-\u2069\u200e]/g, ''),
+    name,
+  );
 }
 
 async function shot(app, name) {
@@ -110,7 +131,7 @@ describe('deadlines and reminders in the window', () => {
     const deadlineName = await browser.$('input[aria-label="Deadline name"]');
     await deadlineName.waitForExist({ timeout: 5000 });
     await deadlineName.setValue('Launch');
-    await typeDateParts(app, 'input[aria-label="Deadline date"]', ['05', '04', '2031']);
+    await typeNativeDateParts(app, 'input[aria-label="Deadline date"]', ['05', '04', '2031']);
     await shot(app, 'deadline-create.png');
     assert.equal(await browser.execute(() => document.querySelector('input[aria-label="Deadline date"]')?.value), '2031-05-04');
     await xkeys(app, 'key', 'Return');
@@ -136,7 +157,8 @@ describe('deadlines and reminders in the window', () => {
     const message = await browser.$('input[aria-label="Reminder message"]');
     await message.waitForExist({ timeout: 5000 });
     await message.setValue('Book the hall');
-    await typeDateParts(app, 'input[aria-label="Reminder time"]', ['06', '01', '2031', '08', '15']);
+    await typeDateParts(app, 'Reminder time', ['06', '01', '2031', '8', '15', 'a']);
+    assert.equal(await dateFieldText(browser, 'Reminder time'), '06/01/2031, 08:15 AM');
     await (await browser.$('select[aria-label="Project"]')).selectByVisibleText('Apollo');
     await message.click();
     await browser.keys('Enter');

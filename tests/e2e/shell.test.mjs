@@ -136,6 +136,19 @@ describe('the window and the bridge', () => {
     assert.equal(await browser.execute(() => location.href), 'app://ordelin/index.html');
   });
 
+  test('the window shows the program\'s icon, keeps its minimum size and is the launcher entry\'s', async () => {
+    const id = await app.instance.windowId('Ordelin');
+    const { stdout } = await promisify(execFile)('xprop', ['-id', id, '_NET_WM_ICON', 'WM_NORMAL_HINTS', 'WM_CLASS'], {
+      env: { ...process.env, DISPLAY: app.display.display }, maxBuffer: 16 * 1024 * 1024,
+    });
+    // The icon at the size of a large icon, 48 px here.
+    assert.match(stdout, /_NET_WM_ICON\(CARDINAL\) = \s*Icon \(48 x 48\)/);
+    assert.match(stdout, /program specified minimum size: 900 by 600/);
+    const entry = await readFile(fileURLToPath(new URL('../../data/com.quemarl.ordelin.desktop', import.meta.url)), 'utf8');
+    const windowClass = /^StartupWMClass=(.*)$/m.exec(entry)[1];
+    assert.match(stdout, new RegExp(`WM_CLASS\\(STRING\\) = "[^"]*", "${windowClass}"`));
+  });
+
   test('the page calls real commands, and an unknown name is refused by name', async () => {
     assert.deepEqual(await app.instance.invoke('get_theme'), { ok: 'default' });
     assert.deepEqual(await app.instance.invoke('nope', {}), { err: 'Command nope not found' });

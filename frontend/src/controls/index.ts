@@ -4,3 +4,4 @@ export * from "./QuickAdd";
 export * from "./hooks";
 export * from "./text";
 export * from "./SelectMenu";
+export * from "./DateField";

@@ -1,6 +1,6 @@
 import { useState, type KeyboardEvent } from "react";
 import { Check, X } from "lucide-react";
-import { FIELD_CLASS } from "../controls";
+import { DateField, FIELD_CLASS } from "../controls";
 import type { Deadline } from "./model";
 import { useCreateDeadline } from "./queries";
 
@@ -52,14 +52,9 @@ export function NewDeadlinePopover({
         onChange={(event) => setName(event.target.value)}
         onKeyDown={keys}
       />
-      <input
-        type="date"
-        className={FIELD_CLASS}
-        aria-label="Deadline date"
-        value={date}
-        onChange={(event) => setDate(event.target.value)}
-        onKeyDown={keys}
-      />
+      <div onKeyDown={keys}>
+        <DateField label="Deadline date" value={date} onChange={setDate} className="py-2 text-sm" />
+      </div>
       {create.isError && <p className="text-xs text-red-400">Failed to create deadline</p>}
       <div className="flex justify-end gap-2">
         <button

@@ -13,6 +13,7 @@ import { deadlineMention, reminderMention } from "./mentions";
 import type { Deadline } from "./model";
 import { NewDeadlinePopover } from "./NewDeadlinePopover";
 import { SetReminderPopover } from "./SetReminderPopover";
+import { typeDate } from "../controls/testing/dateField";
 
 let core: CommandShell;
 beforeAll(() => {
@@ -212,7 +213,7 @@ describe("the creation forms", () => {
       target: { value: "  Ship  " },
     });
     expect(create.disabled).toBe(true);
-    fireEvent.change(screen.getByLabelText("Deadline date"), { target: { value: "2031-05-04" } });
+    await typeDate("Deadline date", "2031-05-04");
     fireEvent.click(create);
     expect(await screen.findByText("Failed to create deadline")).toBeTruthy();
     refuse = false;

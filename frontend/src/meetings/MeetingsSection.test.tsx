@@ -7,6 +7,7 @@ import { initialNavigationState, useNavigation } from "../frame/navigation";
 import { testClient, withClient } from "../tasks/testing/render";
 import { MeetingsSection } from "./MeetingsSection";
 import { fakeMeetings, wireNote, type FakeMeetings, type WireNote } from "./testing/fakeMeetings";
+import { dateFieldValue } from "../controls/testing/dateField";
 
 let core: FakeMeetings;
 
@@ -123,7 +124,7 @@ describe("the new meeting panel", () => {
     await screen.findByText("No meetings yet");
     act(() => useNavigation.getState().startCreate("meetings"));
     const title = await screen.findByRole("textbox", { name: "Meeting title" });
-    expect((screen.getByLabelText("Meeting day") as HTMLInputElement).value).toBe(today());
+    expect(dateFieldValue("Meeting day")).toBe(today());
     core.refuse.create_meeting = "disk full";
     await user.type(title, "  Kickoff {Enter}");
     await waitFor(() => expect(core.sent("create_meeting")).toHaveLength(1));

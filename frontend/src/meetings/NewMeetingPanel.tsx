@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { Calendar } from "lucide-react";
-import { CreatePanel, QuickAddRow, quickAddKeys, useOneSendAtATime } from "../controls";
+import { CreatePanel, DateField, QuickAddRow, quickAddKeys, useOneSendAtATime } from "../controls";
 import { today } from "../frame/dates";
 import { useCreateMeeting } from "./queries";
 
@@ -38,13 +38,7 @@ export function NewMeetingPanel({
         busy={create.isPending}
       />
       <div className="flex items-center gap-3 border-t border-neutral-700 px-4 py-2">
-        <input
-          type="date"
-          aria-label="Meeting day"
-          value={date}
-          onChange={(event) => setDate(event.target.value)}
-          className="rounded-md bg-neutral-800 px-2 py-1 text-xs text-neutral-200 focus:outline-none focus:ring-1 focus:ring-edge"
-        />
+        <DateField label="Meeting day" value={date} onChange={setDate} />
         <span className="flex-1" />
         <span className="text-2xs text-neutral-500">Esc to cancel</span>
       </div>

@@ -2,12 +2,14 @@ import { useState } from "react";
 import { Bell } from "lucide-react";
 import {
   CreatePanel,
+  DateField,
   QuickAddRow,
   keepMouseDown,
   quickAddKeys,
   useOneSendAtATime,
 } from "../controls";
 import { useCreateReminder } from "../deadlines/queries";
+import { defaultReminderInput } from "../deadlines/SetReminderPopover";
 import { localInputToInstant, reminderProblem } from "./model";
 
 /** The create panel of the reminders screen: a reminder of a project or of none. */
@@ -19,7 +21,7 @@ export function QuickAddReminder({
   onClose: () => void;
 }) {
   const [message, setMessage] = useState("");
-  const [when, setWhen] = useState("");
+  const [when, setWhen] = useState(() => defaultReminderInput());
   const [projectId, setProjectId] = useState("");
   const create = useCreateReminder();
   const problem = reminderProblem({ when });
@@ -56,15 +58,9 @@ export function QuickAddReminder({
           busy={create.isPending}
         />
         <div className="flex flex-wrap items-center gap-2">
-          <input
-            type="datetime-local"
-            aria-label="Reminder time"
-            value={when}
-            onChange={(event) => setWhen(event.target.value)}
-            onKeyDown={keys}
-            onMouseDown={keepMouseDown}
-            className="rounded-md bg-neutral-800 px-2 py-1 text-xs text-neutral-200 focus:outline-none focus:ring-1 focus:ring-edge"
-          />
+          <div onKeyDown={keys} onMouseDown={keepMouseDown}>
+            <DateField label="Reminder time" value={when} onChange={setWhen} withTime />
+          </div>
           {projects.length > 0 && (
             <select
               aria-label="Project"

@@ -5,6 +5,7 @@ import { initialNavigationState, useNavigation } from "../frame/navigation";
 import { installCommandShell, type CommandShell } from "../frame/shared/testing/commandShell";
 import { testClient, withClient } from "../tasks/testing/render";
 import { RemindersScreen } from "./RemindersScreen";
+import { clearDate, dateFieldValue, typeDate } from "../controls/testing/dateField";
 
 interface ReminderRecord {
   id: string;
@@ -143,13 +144,19 @@ describe("the create panel", () => {
         .onClick(),
     );
     const message = await screen.findByPlaceholderText("What to remember…");
+    // It starts at tomorrow 09:00, as a block's reminder does.
+    const tomorrow = new Date();
+    tomorrow.setDate(tomorrow.getDate() + 1);
+    const two = (n: number) => String(n).padStart(2, "0");
+    expect(dateFieldValue("Reminder time")).toBe(
+      `${tomorrow.getFullYear()}-${two(tomorrow.getMonth() + 1)}-${two(tomorrow.getDate())}`,
+    );
+    await clearDate("Reminder time");
     expect(screen.queryByRole("button", { name: /Add/ })).toBeNull();
     fireEvent.keyDown(message, { key: "Enter" });
     expect(core.commandsNamed("create_reminder")).toEqual([]);
 
-    fireEvent.change(screen.getByLabelText("Reminder time"), {
-      target: { value: "2031-05-04T09:00" },
-    });
+    await typeDate("Reminder time", "2031-05-04T09:00");
     expect((screen.getByLabelText("Project") as HTMLSelectElement).value).toBe("");
     fireEvent.keyDown(message, { key: "Enter" });
     await waitFor(() => expect(screen.queryByTestId("create-panel")).toBeNull());

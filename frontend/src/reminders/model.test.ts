@@ -1,7 +1,13 @@
 import { describe, expect, it } from "vitest";
 import { toLocalDateTimeInput } from "../deadlines/buckets";
 import type { Reminder } from "../deadlines/model";
-import { reminderGroups, reminderSourceTarget, showMoreLabel, triggerAtForSave } from "./model";
+import {
+  formatReminderWhen,
+  reminderGroups,
+  reminderSourceTarget,
+  showMoreLabel,
+  triggerAtForSave,
+} from "./model";
 
 const NOW = new Date("2031-05-04T12:00:00.000Z");
 const HOUR = 3_600_000;
@@ -105,5 +111,18 @@ describe("triggerAtForSave", () => {
     const edited = triggerAtForSave(stored, "2031-05-05T10:00");
     expect(edited).toBe(new Date(2031, 4, 5, 10, 0).toISOString());
     expect(edited).toMatch(/^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:00\.000Z$/);
+  });
+});
+
+describe("a reminder's time", () => {
+  const now = new Date(2026, 11, 18, 12, 0);
+  const yearOne = new Date(2026, 0, 1, 0, 0);
+  yearOne.setFullYear(1);
+  it.each([
+    [new Date(2026, 4, 4, 9, 5), /^May 4 \u00b7 09:05/],
+    [new Date(2031, 4, 4, 9, 5), /^May 4, 2031 \u00b7 09:05/],
+    [yearOne, /^Jan 1, 1 \u00b7 /],
+  ])("at %s reads %s: the year shows only when it is not this one", (at, text) => {
+    expect(formatReminderWhen(at.toISOString(), now)).toMatch(text);
   });
 });

@@ -60,10 +60,14 @@ export function dueHeading(windowDays: number | undefined): string {
   return windowDays === undefined ? "Due" : `Due (\u2264${windowDays}d)`;
 }
 
-/** "May 4 · 09:00" in the user's locale. */
-export function formatReminderWhen(text: string): string {
+/** "May 4 · 09:00" in the user's locale, with the year when it is not this one. */
+export function formatReminderWhen(text: string, now: Date = new Date()): string {
   const at = new Date(text);
-  const day = at.toLocaleDateString(undefined, { month: "short", day: "numeric" });
+  const day = at.toLocaleDateString(undefined, {
+    month: "short",
+    day: "numeric",
+    ...(at.getFullYear() === now.getFullYear() ? {} : { year: "numeric" }),
+  });
   const time = at.toLocaleTimeString(undefined, { hour: "2-digit", minute: "2-digit" });
   return `${day} \u00b7 ${time}`;
 }

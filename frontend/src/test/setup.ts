@@ -14,6 +14,18 @@ if (!("ResizeObserver" in globalThis)) {
 if (typeof Element !== "undefined" && !Element.prototype.scrollIntoView) {
   Element.prototype.scrollIntoView = function scrollIntoView(): void {};
 }
+// Nor an element's own scrollTo, with which a thread's list glides to its end.
+if (typeof Element !== "undefined" && !Element.prototype.scrollTo) {
+  Element.prototype.scrollTo = function scrollTo(): void {};
+}
+
+// Nor CSS.escape, with which the date picker's popover looks up the page's meta elements.
+if (typeof CSS === "undefined" || typeof CSS.escape !== "function") {
+  (globalThis as unknown as { CSS: Partial<typeof CSS> }).CSS = {
+    ...(typeof CSS === "undefined" ? {} : CSS),
+    escape: (value: string) => value.replace(/[^a-zA-Z0-9_-]/g, "\\$&"),
+  };
+}
 
 // Nor does its Range measure itself; the rich-text editor asks where the caret is when it scrolls
 // the selection into view, as its delayed focus does a frame after a test may have ended.

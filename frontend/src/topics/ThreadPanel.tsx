@@ -103,7 +103,7 @@ export function ThreadPanel({
   );
   const list = useRef<HTMLDivElement>(null);
   const content = useRef<HTMLDivElement>(null);
-  const pinToEnd = useStickToEnd(list, content);
+  const pinToEnd = useStickToEnd(list, content, messagesRead.data?.length);
 
   useEffect(() => {
     if (!editing) setTyped(thread.name);

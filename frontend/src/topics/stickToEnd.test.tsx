@@ -38,13 +38,19 @@ function sized(element: HTMLElement, size: Sized) {
       top = Math.max(0, Math.min(value, size.scrollHeight - size.clientHeight));
     },
   });
+  // A smooth scroll is only asked for here; the test moves the list along its way.
+  element.scrollTo = ((options: ScrollToOptions) => {
+    glides.push(options);
+  }) as typeof element.scrollTo;
 }
 
+let glides: ScrollToOptions[] = [];
+
 let pin: () => void = () => {};
-function List() {
+function List({ count }: { count?: number }) {
   const list = useRef<HTMLDivElement>(null);
   const content = useRef<HTMLDivElement>(null);
-  pin = useStickToEnd(list, content);
+  pin = useStickToEnd(list, content, count);
   return (
     <div ref={list} data-testid="list">
       <div ref={content} />
@@ -60,11 +66,12 @@ describe("a list kept at its end", () => {
   afterEach(() => {
     globalThis.ResizeObserver = original;
     resized = null;
+    glides = [];
   });
 
-  function mounted() {
+  function mounted(count?: number) {
     const size = { scrollHeight: 500, clientHeight: 200 };
-    const { getByTestId } = render(<List />);
+    const { getByTestId, rerender } = render(<List count={count} />);
     const list = getByTestId("list");
     sized(list, size);
     const grow = (by: number) => {
@@ -78,7 +85,8 @@ describe("a list kept at its end", () => {
       list.scrollTop = top;
       scrolled();
     };
-    return { list, size, grow, scrolled, wheelTo };
+    const counted = (next: number) => rerender(<List count={next} />);
+    return { list, size, grow, scrolled, wheelTo, counted };
   }
 
   it("follows what is drawn until the person scrolls away, and again once pinned", () => {
@@ -126,5 +134,31 @@ describe("a list kept at its end", () => {
     scrolled();
     grow(300);
     expect(list.scrollTop).toBe(500);
+  });
+
+  it("glides to its end whenever the number of messages changes, from wherever the person is", () => {
+    const { list, size, grow, scrolled, wheelTo, counted } = mounted(undefined);
+    counted(3); // the messages of a thread just opened: at the end at once, no glide
+    grow(0);
+    expect(list.scrollTop).toBe(300);
+    expect(glides).toEqual([]);
+
+    wheelTo(40); // the person reads further up
+    size.scrollHeight += 60;
+    counted(4); // a message comes in
+    expect(glides).toEqual([{ top: 560, behavior: "smooth" }]);
+    list.scrollTop = 200; // on its way down: not put there at once
+    scrolled();
+    expect(list.scrollTop).toBe(200);
+    list.scrollTop = 360;
+    scrolled();
+    grow(20); // and kept there again, as what it holds is drawn
+    expect(list.scrollTop).toBe(380);
+
+    wheelTo(0);
+    size.scrollHeight -= 60;
+    counted(3); // one deleted
+    expect(glides).toHaveLength(2);
+    expect(glides[1]).toEqual({ top: 520, behavior: "smooth" });
   });
 });

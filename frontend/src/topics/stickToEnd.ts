@@ -8,6 +8,9 @@ const AT_END = 2;
 // smooth scroll runs on after its last event).
 const PERSON_MS = 1000;
 
+// A smooth scroll to the end that has not arrived by then is finished at once.
+const GLIDE_MS = 1500;
+
 /**
  * Keeps a scrolled list at its end while what it holds changes height (messages drawn in full as
  * they come near, the list growing or the panel resized), for as long as the person has not
@@ -18,14 +21,21 @@ const PERSON_MS = 1000;
  * list's own, or its offset cut while what it holds was briefly shorter) puts a list that is kept
  * at its end back there.
  *
+ * Whenever `count` (the number of messages, undefined while they load) changes once known, the
+ * list scrolls smoothly to its end from wherever it is, and is kept there again.
+ *
  * `list` is the scrolling element and `content` what it holds; both must stay the same elements
  * while the hook is mounted.
  */
 export function useStickToEnd(
   list: RefObject<HTMLElement | null>,
   content: RefObject<HTMLElement | null>,
+  count?: number,
 ): () => void {
   const stuck = useRef(true);
+  // Set by the listening effect below, which holds what a glide needs to know.
+  const glide = useRef<() => void>(() => {});
+  const counted = useRef(count);
 
   const pin = useCallback(() => {
     stuck.current = true;
@@ -34,10 +44,35 @@ export function useStickToEnd(
   }, [list]);
 
   useEffect(() => {
+    const before = counted.current;
+    counted.current = count;
+    // The first count of a thread just opened is no change: the list is at its end at once.
+    if (before !== undefined && count !== undefined && before !== count) glide.current();
+  }, [count]);
+
+  useEffect(() => {
     const element = list.current;
     if (!element) return;
     let personUntil = 0;
     let pointerDown = false;
+    let gliding: ReturnType<typeof setTimeout> | null = null;
+    const endGlide = () => {
+      if (gliding !== null) clearTimeout(gliding);
+      gliding = null;
+    };
+    const glideOn = () => element.scrollTo({ top: element.scrollHeight, behavior: "smooth" });
+    glide.current = () => {
+      stuck.current = true;
+      // The scrolls of the glide are the list's own, even right after the person's wheel.
+      personUntil = 0;
+      endGlide();
+      if (atEnd(element)) return;
+      gliding = setTimeout(() => {
+        gliding = null;
+        if (stuck.current) toEnd(element);
+      }, GLIDE_MS);
+      glideOn();
+    };
     const byPerson = () => {
       personUntil = performance.now() + PERSON_MS;
     };
@@ -51,12 +86,18 @@ export function useStickToEnd(
       byPerson();
     };
     const onScroll = () => {
-      const atEnd = element.scrollHeight - element.scrollTop - element.clientHeight <= AT_END;
-      if (pointerDown || performance.now() < personUntil) stuck.current = atEnd;
-      else if (stuck.current && !atEnd) toEnd(element);
+      const end = atEnd(element);
+      if (pointerDown || performance.now() < personUntil) {
+        endGlide();
+        stuck.current = end;
+      } else if (gliding !== null) {
+        if (end) endGlide();
+      } else if (stuck.current && !end) toEnd(element);
     };
     const follow = () => {
-      if (stuck.current) toEnd(element);
+      if (!stuck.current) return;
+      if (gliding !== null) glideOn();
+      else toEnd(element);
     };
     const listening: [EventTarget, string, EventListener][] = [
       [element, "scroll", onScroll],
@@ -78,10 +119,16 @@ export function useStickToEnd(
     return () => {
       for (const [target, type, listener] of listening) target.removeEventListener(type, listener);
       observer?.disconnect();
+      endGlide();
+      glide.current = () => {};
     };
   }, [list, content]);
 
   return pin;
+}
+
+function atEnd(element: HTMLElement): boolean {
+  return element.scrollHeight - element.scrollTop - element.clientHeight <= AT_END;
 }
 
 function toEnd(element: HTMLElement): void {

@@ -2,6 +2,10 @@ import { fireEvent, render, screen, waitFor, within } from "@testing-library/rea
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { initialNavigationState, useNavigation } from "../frame/navigation";
+import { registerBlockComponents } from "../editor/blockRegistry";
+import { editorBlockComponents } from "../editor/registry";
+import { wireDefinitions } from "../editor/testing/fakeNodeCore";
+import { drawBlocksStatically } from "../editor/testing/staticBlocks";
 import { testClient, withClient } from "../tasks/testing/render";
 import { WikiPage as WikiPageRecord } from "../frame/bridge";
 import { toWikiPage } from "./model";
@@ -10,11 +14,14 @@ import { metaLine, WikiPageView } from "./WikiPageView";
 
 let core: FakeWiki;
 let areaWidth = 1200;
+// The tops of heading elements by their text, where a test lays them out.
+let headingTops: Record<string, number> = {};
 
 // jsdom lays nothing out: the scrolling area reports the width a test gives it.
 const realRect = HTMLElement.prototype.getBoundingClientRect;
 beforeEach(() => {
   areaWidth = 1200;
+  headingTops = {};
   vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (
     this: HTMLElement,
   ) {
@@ -30,6 +37,8 @@ beforeEach(() => {
         y: 0,
         toJSON() {},
       } as DOMRect;
+    const top = /^H[123]$/.test(this.tagName) ? headingTops[this.textContent ?? ""] : undefined;
+    if (top !== undefined) return { top, height: 20, width: 600 } as DOMRect;
     return realRect.call(this);
   });
   useNavigation.setState({
@@ -155,6 +164,29 @@ describe("the outline", () => {
     ]);
     expect(entries[0].getAttribute("aria-current")).toBe("location");
     expect(within(outline).getAllByTestId("outline-current-bar")).toHaveLength(1);
+  });
+
+  it("finds the headings of blocks drawn without an editor, for the highlight and a click", async () => {
+    const undo = drawBlocksStatically();
+    // Scrolled down: "Costs" has passed above the reading line, "Travel" sits just on it.
+    headingTops = { Costs: -300, Travel: 10 };
+    core = fakeWiki([page]);
+    core.trees.w1 = tree(heading(2, "Costs"), heading(3, "Travel"));
+    core.shell.answer("get_node_definitions", () => wireDefinitions);
+    registerBlockComponents(editorBlockComponents);
+    renderView();
+    const outline = await screen.findByRole("navigation", { name: "On this page" });
+    await waitFor(() => expect(document.querySelector(".rich-static h3")).not.toBeNull());
+    expect(document.querySelector(".ProseMirror")).toBeNull();
+    const scroller = screen.getByTestId("wiki-page-scroller");
+    const scrollTo = vi.fn();
+    scroller.scrollTo = scrollTo;
+    fireEvent.scroll(scroller);
+    const travel = within(outline).getByRole("button", { name: "Travel" });
+    await waitFor(() => expect(travel.getAttribute("aria-current")).toBe("location"));
+    fireEvent.click(within(outline).getByRole("button", { name: "Costs" }));
+    expect(scrollTo).toHaveBeenCalledWith(expect.objectContaining({ top: -300 }));
+    undo();
   });
 
   it("indents a lone level-3 heading by one step", async () => {

@@ -95,7 +95,8 @@ export function pageOutline(groups: readonly TreeNode[]): Outline {
 
 /**
  * The element of a heading on the screen: among the direct h1 to h3 children of its group's
- * editor, the nth, when their number matches the outline's count and the level agrees.
+ * editor, or of its static drawing while the group is far from view, the nth, when their number
+ * matches the outline's count and the level agrees.
  */
 export function headingElement(
   article: ParentNode,
@@ -103,7 +104,7 @@ export function headingElement(
   counts: Record<string, number>,
 ): HTMLElement | null {
   const editor = article.querySelector(
-    `[data-node-id="${entry.target.groupId.replace(/["\\]/g, "\\$&")}"] .ProseMirror`,
+    `[data-node-id="${entry.target.groupId.replace(/["\\]/g, "\\$&")}"] :is(.ProseMirror, .rich-static)`,
   );
   if (!editor) return null;
   const found = Array.from(editor.children).filter((child) => /^H[123]$/.test(child.tagName));

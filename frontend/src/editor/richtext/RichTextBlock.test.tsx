@@ -4,6 +4,7 @@ import { saveTracker } from "../../frame/data";
 import { READ_ONLY_NOTICE } from "../BlockBoundary";
 import { installFakeNodeCore, wireBlock, type FakeNodeCore } from "../testing/fakeNodeCore";
 import { editorOf, renderTree } from "../testing/renderTree";
+import { drawBlocksStatically, scrollNear } from "../testing/staticBlocks";
 
 const PAGE = "page-1";
 const wiki = { contextId: PAGE, contextType: "wiki", projectId: "p1" };
@@ -363,42 +364,14 @@ describe("a stored nodes value that is not a list", () => {
   });
 });
 
-// An observer the test answers for: what it reports as near is what has scrolled near.
-class FakeObserver {
-  static all: FakeObserver[] = [];
-  targets = new Set<Element>();
-  constructor(private readonly report: IntersectionObserverCallback) {
-    FakeObserver.all.push(this);
-  }
-  observe(target: Element) {
-    this.targets.add(target);
-    this.tell(target, false);
-  }
-  unobserve(target: Element) {
-    this.targets.delete(target);
-  }
-  disconnect() {
-    this.targets.clear();
-  }
-  tell(target: Element, near: boolean) {
-    const entry = { target, isIntersecting: near } as IntersectionObserverEntry;
-    this.report([entry], this as unknown as IntersectionObserver);
-  }
-  static scrollNear(groupId: string) {
-    const holder = document.querySelector(`[data-node-id="${groupId}"] .group\\/rich`)!;
-    act(() => FakeObserver.all.forEach((o) => o.targets.has(holder) && o.tell(holder, true)));
-  }
-}
-
 describe("a long page's blocks away from view", () => {
   beforeEach(() => {
-    FakeObserver.all = [];
-    vi.stubGlobal("IntersectionObserver", FakeObserver);
+    const undo = drawBlocksStatically();
     core = installFakeNodeCore([
       ...wireBlock("wiki", PAGE, "a", 0, { nodes: [paragraph("First")] }),
       ...wireBlock("wiki", PAGE, "z", 1, { nodes: [paragraph("Last block")] }),
     ]);
-    return () => vi.unstubAllGlobals();
+    return undo;
   });
 
   const staticText = (groupId: string) =>
@@ -408,7 +381,7 @@ describe("a long page's blocks away from view", () => {
     renderTree(wiki);
     await waitFor(() => expect(staticText("z-g")).toBe("Last block"));
     expect(editorOf("z-g")).toBeUndefined();
-    FakeObserver.scrollNear("z-g");
+    scrollNear("z-g");
     await waitFor(() => expect(editorOf("z-g")).toBeDefined(), { timeout: 5000 });
     expect(staticText("z-g")).toBeNull();
     const editor = editorOf("z-g")!;

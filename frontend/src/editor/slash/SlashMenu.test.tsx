@@ -2,6 +2,7 @@ import { act, fireEvent, screen, waitFor, within } from "@testing-library/react"
 import { beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeNodeCore, wireBlock, type FakeNodeCore } from "../testing/fakeNodeCore";
 import { editorOf, renderTree } from "../testing/renderTree";
+import { typeDate } from "../../controls/testing/dateField";
 
 const PAGE = "page-1";
 const wiki = { contextId: PAGE, contextType: "wiki", projectId: "p1" };
@@ -353,9 +354,7 @@ describe("choosing from the slash menu", () => {
     const form = await screen.findByRole("dialog", { name: "New deadline" });
     expect(editorOf("a-g")!.getText()).toBe("Due ");
     fireEvent.change(within(form).getByLabelText("Deadline name"), { target: { value: "Launch" } });
-    fireEvent.change(within(form).getByLabelText("Deadline date"), {
-      target: { value: "2025-06-01" },
-    });
+    await typeDate("Deadline date", "2025-06-01", form);
     fireEvent.click(within(form).getByRole("button", { name: "Create" }));
     await waitFor(() =>
       expect(editorOf("a-g")!.getJSON().content![0].content).toEqual([
