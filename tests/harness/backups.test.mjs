@@ -155,8 +155,9 @@ test('names that are no bare backup name are refused with their quoted text and 
   assert.deepEqual(await s.one('delete_backup', { filename: 'CONSOLE.zip' }), { ok: null });
   assert.deepEqual(await s.list(), []);
 
-  // With the settings folder as the backups folder the settings file is still no backup.
-  await s.ok('save_backups_dir', { path: s.home.configDir });
+  // With the settings folder as the backups folder (settings of an earlier version: it is the data
+  // folder here, which is refused now) the settings file is still no backup.
+  writeFileSync(join(s.home.configDir, 'settings.json'), JSON.stringify({ ...s.settings(), backupsDir: s.home.configDir }));
   await s.refused([
     ['delete_backup', { filename: 'settings.json' }, invalid('settings.json')],
     ['restore_backup', { filename: 'settings.json' }, invalid('settings.json')],
