@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -311,29 +310,13 @@ CommandResult<std::string> pick_backups_folder(commands::files::DialogHost& dial
 BackupsPlace place_of_backups(std::string_view data_dir, std::string_view backups_dir) {
   if (backups_dir.empty() || backups_dir.find('\0') != std::string_view::npos)
     return {};
-  std::error_code error;
-  const std::filesystem::path data =
-      std::filesystem::weakly_canonical(std::string(data_dir), error);
-  if (error)
+  const auto parts = backup::parts_below(data_dir, backups_dir);
+  if (!parts)
     return {};
-  const std::filesystem::path chosen =
-      std::filesystem::weakly_canonical(std::string(backups_dir), error);
-  if (error)
-    return {};
-  auto d = data.begin();
-  auto c = chosen.begin();
-  for (; d != data.end(); ++d, ++c) {
-    if (d->empty())
-      continue;  // a trailing separator
-    if (c == chosen.end() || *d != *c)
-      return {};
-  }
-  while (c != chosen.end() && (c->empty() || *c == "."))
-    ++c;
-  if (c == chosen.end())
-    return {BackupsPlace::Kind::data_folder, data.string()};
-  const std::string first = c->string();
-  std::string folder = store::fs::join_native(data.string(), first);
+  if (parts->empty())
+    return {BackupsPlace::Kind::data_folder, std::string(data_dir)};
+  const std::string& first = parts->front();
+  std::string folder = store::fs::join_native(data_dir, first);
   bool of_records = store::fs::project_json_exists(folder);
   for (store::Kind kind : store::kAllKinds)
     of_records =

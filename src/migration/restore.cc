@@ -64,30 +64,11 @@ std::string join(const std::vector<std::string>& parts, std::size_t count) {
   return joined;
 }
 
-// The parts of `path` below `data_dir` when it lies strictly inside it, both taken with their
-// links resolved as far as they exist.
+// The parts of `path` below `data_dir` when it lies strictly inside it.
 std::optional<std::vector<std::string>> parts_inside(const std::string& data_dir,
                                                      const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path root = std::filesystem::weakly_canonical(data_dir, error);
-  if (error)
-    return std::nullopt;
-  const std::filesystem::path inner = std::filesystem::weakly_canonical(path, error);
-  if (error)
-    return std::nullopt;
-  auto r = root.begin();
-  auto i = inner.begin();
-  for (; r != root.end(); ++r, ++i) {
-    if (r->empty())
-      continue;  // a trailing separator
-    if (i == inner.end() || *r != *i)
-      return std::nullopt;
-  }
-  std::vector<std::string> parts;
-  for (; i != inner.end(); ++i)
-    if (!i->empty() && *i != ".")
-      parts.push_back(i->string());
-  if (parts.empty())
+  auto parts = parts_below(data_dir, path);
+  if (!parts || parts->empty())
     return std::nullopt;
   return parts;
 }
@@ -495,6 +476,30 @@ class StagedFiles {
 };
 
 }  // namespace
+
+std::optional<std::vector<std::string>> parts_below(std::string_view folder,
+                                                    std::string_view path) {
+  std::error_code error;
+  const std::filesystem::path root = std::filesystem::weakly_canonical(std::string(folder), error);
+  if (error)
+    return std::nullopt;
+  const std::filesystem::path inner = std::filesystem::weakly_canonical(std::string(path), error);
+  if (error)
+    return std::nullopt;
+  auto r = root.begin();
+  auto i = inner.begin();
+  for (; r != root.end(); ++r, ++i) {
+    if (r->empty())
+      continue;  // a trailing separator
+    if (i == inner.end() || *r != *i)
+      return std::nullopt;
+  }
+  std::vector<std::string> parts;
+  for (; i != inner.end(); ++i)
+    if (!i->empty() && *i != ".")
+      parts.push_back(i->string());
+  return parts;
+}
 
 std::string quote_entry_name(std::string_view name) {
   return gocompat::strings::debug_quote(name);

@@ -113,6 +113,10 @@ std::expected<std::optional<BackupManifest>, MigrationError> restore_backup(
     const DataPaths& paths, std::string_view archive_path,
     const std::optional<std::string>& backups_dir = std::nullopt);
 
+// The parts of `path` below `folder` (none when it is `folder` itself), both taken with their links
+// resolved as far as they exist; nullopt when it lies elsewhere or either cannot be resolved.
+std::optional<std::vector<std::string>> parts_below(std::string_view folder, std::string_view path);
+
 // `name` read as UTF-8 (bad bytes as U+FFFD) in double quotes, with \" \\ \t \r \n \0 and \u{hex}
 // for characters that cannot be shown. Pure.
 std::string quote_entry_name(std::string_view name);

@@ -5,12 +5,10 @@
 // clock fixed at 2024-05-01T11:30:00+02:00, so that every backup made is named alike.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { crc32, deflateRawSync } from 'node:zlib';
-import { Session, makeHome, runHarness, snapshot, writeFiles } from './lib.mjs';
+import { Session, makeHome, runHarness, snapshot, writeFiles, zipArchive } from './lib.mjs';
 
 const NOW = '2024-05-01T11:30:00+02:00';
 const MADE = 'backup-20240501-113000.zip';
@@ -38,31 +36,8 @@ class KeepingSession extends Session {
 
 const entriesOf = (archive) => execFileSync('zipinfo', ['-1', archive], { encoding: 'utf8' }).trim().split('\n');
 
-// One entry of a ZIP file whose central directory says what `declared` says, for archives the
-// program would not write itself.
-function zipWith(entries) {
-  const u16 = (v) => Buffer.from([v & 0xff, (v >> 8) & 0xff]);
-  const u32 = (v) => {
-    const b = Buffer.alloc(4);
-    b.writeUInt32LE(v >>> 0);
-    return b;
-  };
-  const locals = [];
-  const centrals = [];
-  let offset = 0;
-  for (const { name, data, declared = data.length } of entries) {
-    const nameBytes = Buffer.from(name);
-    const packed = deflateRawSync(data);
-    const common = [u16(20), u16(0), u16(8), u16(0), u16(0x21), u32(crc32(data)), u32(packed.length), u32(declared), u16(nameBytes.length), u16(0)];
-    const local = Buffer.concat([u32(0x04034b50), ...common, nameBytes, packed]);
-    centrals.push(Buffer.concat([u32(0x02014b50), u16(20), ...common, u16(0), u16(0), u16(0), u32(0o100644 << 16), u32(offset), nameBytes]));
-    locals.push(local);
-    offset += local.length;
-  }
-  const directory = Buffer.concat(centrals);
-  const end = Buffer.concat([u32(0x06054b50), u16(0), u16(0), u16(centrals.length), u16(centrals.length), u32(directory.length), u32(offset), u16(0)]);
-  return Buffer.concat([...locals, directory, end]);
-}
+// Compressed, so that an entry can declare a size far from its data's.
+const zipWith = (entries) => zipArchive(entries, { deflate: true });
 
 const manifestEntry = { name: 'manifest.json', data: Buffer.from(JSON.stringify({ createdAt: NOW, dataVersion: 13 })) };
 
