@@ -17,6 +17,7 @@
 #include "migration/restore_swap.h"
 #include "settings/settings_store.h"
 #include "store/fs.h"
+#include "store/kind_store.h"
 
 namespace commands::backups {
 namespace {
@@ -58,7 +59,7 @@ bool is_bare_name(std::string_view name) {
 }
 
 bool is_archive_name(std::string_view name) {
-  return filepath::ext_windows(name) == kArchiveExtension;
+  return backup::is_backup_archive_name(name);
 }
 
 std::string in_folder(std::string_view folder, std::string_view name) {
@@ -306,7 +307,40 @@ CommandResult<std::string> pick_backups_folder(commands::files::DialogHost& dial
   return commands::files::pick_backups_folder(dialogs);
 }
 
-CommandResult<void> save_backups_dir(const SettingsLocation& location, std::string_view path) {
+BackupsPlace place_of_backups(std::string_view data_dir, std::string_view backups_dir) {
+  if (backups_dir.empty() || backups_dir.find('\0') != std::string_view::npos)
+    return {};
+  const auto parts = backup::parts_below(data_dir, backups_dir);
+  if (!parts)
+    return {};
+  if (parts->empty())
+    return {BackupsPlace::Kind::data_folder, std::string(data_dir)};
+  const std::string& first = parts->front();
+  std::string folder = store::fs::join_native(data_dir, first);
+  bool of_records = store::fs::project_json_exists(folder);
+  for (store::Kind kind : store::kAllKinds)
+    of_records =
+        of_records || (store::is_top_level_kind(kind) && store::kind_folder_name(kind) == first);
+  if (!of_records)
+    return {};
+  return {BackupsPlace::Kind::record_folder, std::move(folder)};
+}
+
+std::string backups_place_refusal(const BackupsPlace& place, std::string_view backups_dir) {
+  const std::string shown = gocompat::strings::quote(backups_dir);
+  if (place.kind == BackupsPlace::Kind::data_folder)
+    return "cannot keep backups in " + shown +
+           ": it is the data folder itself, whose content a restore replaces";
+  return "cannot keep backups in " + shown + ": it lies in " +
+         gocompat::strings::quote(place.folder) +
+         ", a folder of the data folder's records, which a reset or a restore removes";
+}
+
+CommandResult<void> save_backups_dir(const AppState& state, std::string_view path) {
+  if (const BackupsPlace place = place_of_backups(state.data_dir, path);
+      place.kind != BackupsPlace::Kind::elsewhere)
+    return std::unexpected(backups_place_refusal(place, path));
+  const SettingsLocation& location = state.settings_location;
   if (auto saved = ::settings::update_backups_dir(location, path); !saved)
     return std::unexpected(saved.error().display());
   return {};

@@ -8,6 +8,7 @@
 // settings are changed only through the settings store's updaters, which hold SETTINGS_LOCK.
 // None takes the migration lock or a record-kind lock. Safe from any thread.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,9 +72,27 @@ CommandResult<void> restore_backup(const AppState& state, std::string_view filen
 // dialog's error text. Stores nothing.
 CommandResult<std::string> pick_backups_folder(commands::files::DialogHost& dialogs);
 
-// Stores `path` as `backupsDir` unchanged (not trimmed, not checked, the folder not made); an
-// empty text brings the default folder back.
-CommandResult<void> save_backups_dir(const ::settings::SettingsLocation& location,
-                                     std::string_view path);
+// Where a backups folder lies for the data folder: elsewhere; the data folder itself, whose
+// content a restore replaces; or in a folder of the records at the top of the data folder (a
+// kind's folder such as "tasks", or a project's folder: `folder`), which a reset or a restore
+// removes. Both paths are taken with their links resolved as far as they exist, so that another
+// spelling of one folder is caught too.
+struct BackupsPlace {
+  enum class Kind { elsewhere, data_folder, record_folder };
+  Kind kind = Kind::elsewhere;
+  std::string folder;
+};
+BackupsPlace place_of_backups(std::string_view data_dir, std::string_view backups_dir);
+
+// The refusal of a backups folder placed so (not elsewhere): "cannot keep backups in {quoted
+// path}: it is the data folder itself, whose content a restore replaces", or "cannot keep backups
+// in {quoted path}: it lies in {quoted folder}, a folder of the data folder's records, which a
+// reset or a restore removes".
+std::string backups_place_refusal(const BackupsPlace& place, std::string_view backups_dir);
+
+// Stores `path` as `backupsDir` unchanged (not trimmed, the folder not made); an empty text brings
+// the default folder back. A folder that lies, for the data folder in use, anywhere but elsewhere
+// (place_of_backups) is refused with its text, and the settings keep the folder they hold.
+CommandResult<void> save_backups_dir(const AppState& state, std::string_view path);
 
 }  // namespace commands::backups

@@ -82,7 +82,7 @@ class BackupCommandsTest : public ::testing::Test {
   }
 
   void use_backups_folder(const std::string& folder) {
-    ASSERT_TRUE(save_backups_dir(location(), folder).has_value());
+    ASSERT_TRUE(save_backups_dir(f.state(), folder).has_value());
   }
   const ::settings::SettingsLocation& location() const { return f.state().settings_location; }
   std::string backups() const { return f.outside("backups"); }

@@ -104,6 +104,8 @@ CommandResult<void> run_locked(const AppState& state, const EventSender& send,
 
   const std::optional<std::string> backups_dir = config->backups_dir;
   const auto manifest = backup::new_manifest(state.clock->now(), stored);
+  // What a run killed while it wrote its safety backup left is no backup.
+  backup::remove_abandoned_temporaries(backup::safety_backup_dir(paths.data_dir));
   auto archive = backup::create_backup(paths, backup::safety_backup_dir(paths.data_dir), manifest,
                                        *state.clock, backups_dir);
   if (!archive) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,19 @@ ConfigDto config_to_dto(::settings::Config config);
 CommandResult<SettingsInfoDto> get_info(const ::settings::SettingsLocation& location,
                                         std::string_view current_data_dir);
 
-// Stores `json_data_dir` unchecked (empty, missing and unwritable folders included); the folder
-// in use stays until the next start.
+// Why `path` cannot be the data folder that the next start opens, or nullopt. The empty text
+// (the default folder) and any absolute path of a folder that exists and can be written, or of
+// one that can be made in the nearest folder above it that exists, can. Refused, as "cannot use
+// {quoted path} as the data folder: {reason}": a path holding a NUL, a file: address, a path
+// beginning with ~ or otherwise relative (start-up would take it from its working folder), a name
+// in it longer than the system allows, a file (or a file on the way to it), a place in /proc,
+// /sys or /dev or on another file system the kernel makes up, and a folder that cannot be
+// written.
+std::optional<std::string> data_folder_refusal(std::string_view path);
+
+// Stores `json_data_dir` when data_folder_refusal accepts it (the empty text and missing folders
+// included); else answers the refusal and the settings keep the folder they hold. The folder in
+// use stays until the next start.
 CommandResult<void> save_config(const ::settings::SettingsLocation& location,
                                 std::string_view json_data_dir);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "migration/backup.h"
 #include "migration/data_version.h"
 #include "migration/restore_swap.h"
 #include "settings/settings_store.h"
@@ -26,6 +27,9 @@ std::expected<StartupState, std::string> open_startup_state(
   // A restore killed while it swapped its files in is completed before anything reads the data.
   if (auto finished = ::migration::backup::finish_interrupted_restore(settings.data_dir); !finished)
     return std::unexpected("storage: " + finished.error().display());
+  // Safety backups a killed migration was writing are never finished.
+  ::migration::backup::remove_abandoned_temporaries(
+      ::migration::backup::safety_backup_dir(settings.data_dir));
   const store::OpenOptions store_options{.clear_temporaries = settings.data_version >=
                                                               ::migration::LATEST_DATA_VERSION};
   auto state =

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "json/go_any.h"
+#include "json/path.h"
 #include "json/text.h"
 #include "migration/zip_handle.h"
 #include "store/fs.h"
@@ -34,6 +35,31 @@ constexpr zip_uint32_t kPlainFileAttributes = (S_IFREG | 0644u) << 16;
 
 MigrationError system_error_at(std::string path, int error) {
   return MigrationError::io(std::move(path), std::error_code(error, std::system_category()));
+}
+
+// A data file opened for reading as it stands in the data folder: a link is never followed (it
+// could lead out of the folder), a FIFO or a device is never waited on. ELOOP tells a link.
+std::expected<int, std::error_code> open_data_file(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0)
+    return std::unexpected(std::error_code(errno, std::system_category()));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const std::error_code error = S_ISDIR(st.st_mode)
+                                      ? std::make_error_code(std::errc::is_a_directory)
+                                      : store::fs::not_regular_file_error();
+    ::close(fd);
+    return std::unexpected(error);
+  }
+  return fd;
+}
+
+bool is_link(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 // Held while a temporary archive is made and locked, and while abandoned ones are looked for, so
@@ -157,7 +183,7 @@ zip_int64_t file_source_callback(void* userdata, void* data, zip_uint64_t length
     case ZIP_SOURCE_OPEN: {
       // Opened again as it was when listed: a regular file, without waiting on anything else
       // that took its place meanwhile.
-      auto opened = store::fs::open_regular_file(source->path);
+      auto opened = open_data_file(source->path);
       if (!opened)
         return source->fail(ZIP_ER_OPEN, opened.error());
       source->fd = *opened;
@@ -235,11 +261,16 @@ std::string join_parts(const std::vector<std::string>& parts) {
 
 std::expected<void, MigrationError> add_file(const Walk& walk, const std::string& path,
                                              const std::vector<std::string>& parts) {
-  // Only regular files are archived; a FIFO, a device or a link to a folder is an error at
-  // once, never a read that waits or runs on.
-  auto opened = store::fs::open_regular_file(path);
-  if (!opened)
+  // Only regular files are archived. A link is left out, whatever it leads to: followed, it
+  // could bring a file from outside the data folder into the archive, and a restore would write
+  // that file's content where the link stood. A FIFO or a device is an error at once, never a
+  // read that waits or runs on.
+  auto opened = open_data_file(path);
+  if (!opened) {
+    if (opened.error().value() == ELOOP && is_link(path))
+      return {};
     return std::unexpected(MigrationError::io(path, opened.error()));
+  }
   const int fd = *opened;
   struct stat st {};
   const bool stated = ::fstat(fd, &st) == 0;
@@ -287,6 +318,9 @@ std::expected<void, MigrationError> add_data_files(const Walk& walk, const std::
   const Exclusions& skip = walk.exclusions;
   const bool in_settings_folder = folder_identity && folder_identity == skip.settings_folder;
   const bool in_target_folder = folder_identity && folder_identity == skip.target_folder;
+  // Only the data folder itself can be walked and be the backups folder (any other is left out
+  // whole): its archives are backups, not data.
+  const bool in_backups_folder = folder_identity && folder_identity == skip.backups_folder;
   for (const store::fs::FolderEntry& entry : *listing) {
     const std::string path = store::fs::join_native(folder, entry.name);
     if (!gocompat::strings::is_valid_utf8(entry.name))
@@ -312,6 +346,9 @@ std::expected<void, MigrationError> add_data_files(const Walk& walk, const std::
       continue;
     if (in_target_folder &&
         (entry.name == skip.archive_name || is_archive_temporary(entry.name, skip.archive_name)))
+      continue;
+    if (in_backups_folder &&
+        (is_backup_archive_name(entry.name) || is_backup_temporary(entry.name)))
       continue;
     parts.push_back(entry.name);
     auto added = add_file(walk, path, parts);
@@ -479,6 +516,14 @@ BackupManifest new_manifest(const json::GoTime& created_at, std::int64_t data_ve
   return manifest;
 }
 
+bool is_backup_temporary_name(std::string_view name) {
+  return is_backup_temporary(name);
+}
+
+bool is_backup_archive_name(std::string_view name) {
+  return gocompat::filepath::ext_windows(name) == ".zip";
+}
+
 std::string safety_backup_dir(std::string_view data_dir) {
   return store::fs::join_native(data_dir, SAFETY_BACKUP_FOLDER);
 }
@@ -541,11 +586,24 @@ std::expected<std::string, MigrationError> create_backup(
   // On failure the temporary goes with `file`.
   if (auto written = write_archive(paths, archive_path, *file, manifest, exclusions); !written)
     return std::unexpected(std::move(written.error()));
-  if (auto committed = file->commit(); !committed) {
-    if (committed.error().path == archive_path)
-      (void)store::fs::remove_file(file->temporary());
-    return std::unexpected(MigrationError::io(committed.error().path, committed.error().error));
+  // Put in place without replacing anything: names are whole seconds, and a second backup within
+  // one would otherwise take the first one's place. The temporary is flushed through the
+  // descriptor held on it; `file` then only closes it (its name is gone once renamed).
+  if (held.fd < 0)
+    return std::unexpected(
+        MigrationError::io(file->temporary(), std::error_code(EBADF, std::system_category())));
+  if (::fsync(held.fd) != 0)
+    return std::unexpected(system_error_at(file->temporary(), errno));
+  if (auto placed = store::fs::rename_no_replace(file->temporary(), archive_path); !placed) {
+    if (placed.error() == std::errc::file_exists)
+      return std::unexpected(MigrationError::text(
+          archive_path,
+          "a backup of this name already exists, and backups are named by the second they are "
+          "made: try again in a moment"));
+    return std::unexpected(MigrationError::io(archive_path, placed.error()));
   }
+  if (auto flushed = store::fs::flush_folder(target); !flushed)
+    return std::unexpected(MigrationError::io(target, flushed.error()));
   return archive_path;
 }
 

@@ -170,7 +170,6 @@ TEST_F(BackupCreation, LeavesOutBackupsFolderSettingsAndTheArchiveWhereverTheyLi
                                               {"conf/other.json", "kept"},
                                               {"mine/backup-1.zip", "user backup"},
                                               {"out/notes.txt", "kept"},
-                                              {"out/backup-20260304-050607.zip", "old, same name"},
                                               {"out/.backup-20260304-050607.zip.tmp", "stale"},
                                           });
   const DataPaths paths{dir.path(), dir / "conf/settings.json"};
@@ -181,14 +180,23 @@ TEST_F(BackupCreation, LeavesOutBackupsFolderSettingsAndTheArchiveWhereverTheyLi
             (std::vector<std::string>{"conf/other.json", "out/notes.txt", "manifest.json"}));
 }
 
-TEST_F(BackupCreation, SameSecondReplacesTheEarlierArchive) {
+// Names are whole seconds: a second backup within one never takes the first one's place, and
+// leaves nothing behind.
+TEST_F(BackupCreation, SameSecondNeverReplacesTheEarlierArchive) {
   migration::testing::lay_out(dir.path(), {{"data/a.json", "1"}});
   const DataPaths paths{dir / "data", std::nullopt};
-  ASSERT_TRUE(create_backup(paths, dir / "out", new_manifest(sample_instant(), 1), clock));
+  auto first = create_backup(paths, dir / "out", new_manifest(sample_instant(), 1), clock);
+  ASSERT_TRUE(first.has_value()) << first.error().display();
+  const std::string first_bytes = store::testing::file_text(*first).value();
   migration::testing::lay_out(dir.path(), {{"data/b.json", "2"}});
   auto second = create_backup(paths, dir / "out", new_manifest(sample_instant(), 1), clock);
-  ASSERT_TRUE(second.has_value());
-  EXPECT_EQ(entry_names(*second), (std::vector<std::string>{"a.json", "b.json", "manifest.json"}));
+  ASSERT_FALSE(second.has_value());
+  EXPECT_EQ(second.error().display(),
+            *first +
+                ": a backup of this name already exists, and backups are named by the second "
+                "they are made: try again in a moment");
+  EXPECT_EQ(migration::testing::files_below(dir / "out"),
+            (Files{{"backup-20260304-050607.zip", first_bytes}}));
 }
 
 TEST_F(BackupCreation, FailureRemovesOnlyTheTemporary) {
@@ -221,48 +229,62 @@ TEST_F(BackupCreation, FailureRemovesOnlyTheTemporary) {
   }
 }
 
-// A FIFO without a writer, a device or a link to a folder in the data folder fails the backup at
-// once with its path: nothing waits on the FIFO or reads the device on and on.
-TEST_F(BackupCreation, WhatIsNoRegularFileInTheDataFolderFailsAtOnce) {
+// A FIFO without a writer in the data folder fails the backup at once with its path: nothing
+// waits on it.
+TEST_F(BackupCreation, AFifoInTheDataFolderFailsAtOnce) {
   const DataPaths paths{dir / "data", std::nullopt};
   migration::testing::lay_out(dir.path(), {{"data/a.json", "1"}});
-  auto earlier = create_backup(paths, dir / "out", new_manifest(sample_instant(), 1), clock);
-  ASSERT_TRUE(earlier.has_value()) << earlier.error().display();
-  const Files out_before = migration::testing::files_below(dir / "out");
-
-  struct Case {
-    const char* name;
-    int (*lay)(const std::string& at, const std::string& dir);
-    const char* error;
-  };
-  const Case cases[] = {
-      {"fifo", [](const std::string& at, const std::string&) { return ::mkfifo(at.c_str(), 0600); },
-       "not a regular file"},
-      {"device",
-       [](const std::string& at, const std::string&) { return ::symlink("/dev/zero", at.c_str()); },
-       "not a regular file"},
-      {"link to a folder",
-       [](const std::string& at, const std::string& d) {
-         return ::symlink((d + "/out").c_str(), at.c_str());
-       },
-       "Is a directory (os error 21)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string at = dir / "data/tasks/x.json";
-    std::filesystem::create_directories(dir / "data/tasks");
-    ASSERT_EQ(c.lay(at, dir.path()), 0);
-    auto failed = create_backup(paths, dir / "out", new_manifest(sample_instant(), 1), clock);
-    ASSERT_FALSE(failed.has_value());
-    EXPECT_EQ(failed.error().display(), at + ": " + c.error);
-    EXPECT_EQ(migration::testing::files_below(dir / "out"), out_before);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "out"), {}), 1);
-    std::filesystem::remove(at);
-  }
+  const std::string at = dir / "data/tasks/x.json";
+  std::filesystem::create_directories(dir / "data/tasks");
+  ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+  auto failed = create_backup(paths, dir / "out", new_manifest(sample_instant(), 1), clock);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().display(), at + ": not a regular file");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "out"), {}), 0);
 }
 
-// The archive is a new file of ours renamed into place: a link standing at its name or at the
-// names of its temporaries is replaced or passed over, and the file it points to stays as it was.
+// Links are left out, whatever they lead to or whether they lead anywhere: none is followed, so
+// nothing from outside the data folder comes into the archive, and none fails the backup.
+TEST_F(BackupCreation, LinksAreLeftOutAndNeverFollowed) {
+  migration::testing::lay_out(dir.path(), {{"data/tasks/a.json", "1"},
+                                           {"outside/secret.json", "outside"},
+                                           {"outside/folder/inner.json", "outside"}});
+  const std::string data = dir / "data";
+  const std::string outside = dir / "outside";
+  const std::pair<const char*, std::string> links[] = {
+      {"tasks/secret.json", outside + "/secret.json"},
+      {"tasks/zero.json", "/dev/zero"},
+      {"notes", outside + "/folder"},
+      {"dangling", outside + "/gone"},
+      {"tasks/self", data},
+  };
+  for (const auto& [name, target] : links)
+    ASSERT_EQ(::symlink(target.c_str(), (data + "/" + name).c_str()), 0) << name;
+  auto archive = create_backup(DataPaths{data, std::nullopt}, dir / "out",
+                               new_manifest(sample_instant(), 1), clock);
+  ASSERT_TRUE(archive.has_value()) << archive.error().display();
+  EXPECT_EQ(entry_names(*archive), (std::vector<std::string>{"tasks/a.json", "manifest.json"}));
+}
+
+// With the data folder itself as the backups folder, its archives (and what backups are writing
+// there) are backups, not data: no backup holds another.
+TEST_F(BackupCreation, ArchivesOfABackupsFolderThatIsTheDataFolderAreLeftOut) {
+  migration::testing::lay_out(dir.path(), {{"data/a.json", "1"},
+                                           {"data/backup-20260101-000000.zip", "earlier"},
+                                           {"data/mine.zip", "renamed"},
+                                           {"data/.backup-20260101-000000.zip.3.tmp", "cut"},
+                                           {"data/tasks/kept.zip", "data"}});
+  const std::string data = dir / "data";
+  auto archive = create_backup(DataPaths{data, std::nullopt}, data,
+                               new_manifest(sample_instant(), 1), clock, data + "/");
+  ASSERT_TRUE(archive.has_value()) << archive.error().display();
+  EXPECT_EQ(entry_names(*archive),
+            (std::vector<std::string>{"a.json", "tasks/kept.zip", "manifest.json"}));
+}
+
+// The archive is a new file of ours renamed into place: a link standing at the names of its
+// temporaries is passed over, one standing at its name is never replaced (nor written through),
+// and the file they point to stays as it was.
 TEST_F(BackupCreation, NeverWritesThroughAPlantedLink) {
   migration::testing::lay_out(dir.path(), {{"data/a.json", "1"}, {"outside/decoy", "outside"}});
   const std::string out = dir / "out";
@@ -274,6 +296,15 @@ TEST_F(BackupCreation, NeverWritesThroughAPlantedLink) {
     planted.push_back("." + name + "." + std::to_string(n) + ".tmp");
   for (const std::string& link : planted)
     ASSERT_EQ(::symlink(decoy.c_str(), (out + "/" + link).c_str()), 0);
+
+  auto refused = create_backup(DataPaths{dir / "data", std::nullopt}, out,
+                               new_manifest(sample_instant(), 1), clock);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().display(),
+            out + "/" + name +
+                ": a backup of this name already exists, and backups are named by the second "
+                "they are made: try again in a moment");
+  ASSERT_EQ(::unlink((out + "/" + name).c_str()), 0);
 
   auto archive = create_backup(DataPaths{dir / "data", std::nullopt}, out,
                                new_manifest(sample_instant(), 1), clock);

@@ -19,6 +19,7 @@
 #include "migration/restore_swap.h"
 #include "migration/zip_handle.h"
 #include "store/fs.h"
+#include "store/kind_store.h"
 
 namespace migration::backup {
 
@@ -63,32 +64,32 @@ std::string join(const std::vector<std::string>& parts, std::size_t count) {
   return joined;
 }
 
-// The parts of `path` below `data_dir` when it lies strictly inside it, both taken with their
-// links resolved as far as they exist.
+// The parts of `path` below `data_dir` when it lies strictly inside it.
 std::optional<std::vector<std::string>> parts_inside(const std::string& data_dir,
                                                      const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path root = std::filesystem::weakly_canonical(data_dir, error);
-  if (error)
-    return std::nullopt;
-  const std::filesystem::path inner = std::filesystem::weakly_canonical(path, error);
-  if (error)
-    return std::nullopt;
-  auto r = root.begin();
-  auto i = inner.begin();
-  for (; r != root.end(); ++r, ++i) {
-    if (r->empty())
-      continue;  // a trailing separator
-    if (i == inner.end() || *r != *i)
-      return std::nullopt;
-  }
-  std::vector<std::string> parts;
-  for (; i != inner.end(); ++i)
-    if (!i->empty() && *i != ".")
-      parts.push_back(i->string());
-  if (parts.empty())
+  auto parts = parts_below(data_dir, path);
+  if (!parts || parts->empty())
     return std::nullopt;
   return parts;
+}
+
+// Whether `a` and `b` name the same folder, however spelt.
+bool same_folder(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         S_ISDIR(first.st_mode) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// Whether an entry of these parts is a record file the store reads whole: a ".json" file outside
+// the attachments folders, which hold whatever files a person attached.
+bool is_record_entry(const std::vector<std::string>& parts) {
+  if (!parts.back().ends_with(".json"))
+    return false;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+    if (parts[i] == "attachments")
+      return false;
+  return true;
 }
 
 bool starts_with_parts(const std::vector<std::string>& folded_name,
@@ -270,15 +271,29 @@ std::expected<std::unique_ptr<ZipHandle>, MigrationError> check_entries(
 }
 
 // Streams entry `index` into `sink` (called with each chunk); the library checks the CRC-32 at
-// the end. Failures carry `error_path`.
+// the end, and the data must inflate to exactly the size the entry declares, where it declares
+// one: the library would go on past it, so a small archive could fill the disk. A
+// mismatch fails as "cannot restore the entry {quoted name}: its data inflate to other than the
+// {declared} bytes it declares", at once when the data run past it. Failures carry `error_path`.
 template <class Sink>
 std::expected<void, MigrationError> read_entry(zip_t* archive, zip_uint64_t index,
                                                const std::string& error_path,
                                                std::vector<char>& buffer, Sink&& sink) {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  const bool sized = zip_stat_index(archive, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) != 0;
+  const auto wrong_size = [&] {
+    const char* name = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+    return MigrationError::text(error_path, "cannot restore the entry " +
+                                                quote_entry_name(name == nullptr ? "" : name) +
+                                                ": its data inflate to other than the " +
+                                                std::to_string(st.size) + " bytes it declares");
+  };
   zip_file_t* file = zip_fopen_index(archive, index, 0);
   if (file == nullptr)
     return std::unexpected(zip_failure(error_path, zip_get_error(archive)));
   buffer.resize(kCopyChunk);
+  std::uint64_t total = 0;
   for (;;) {
     const zip_int64_t got = zip_fread(file, buffer.data(), buffer.size());
     if (got < 0) {
@@ -288,6 +303,11 @@ std::expected<void, MigrationError> read_entry(zip_t* archive, zip_uint64_t inde
     }
     if (got == 0)
       break;
+    total += static_cast<std::uint64_t>(got);
+    if (sized && total > st.size) {
+      zip_fclose(file);
+      return std::unexpected(wrong_size());
+    }
     if (auto taken = sink(std::string_view(buffer.data(), static_cast<std::size_t>(got))); !taken) {
       zip_fclose(file);
       return taken;
@@ -299,6 +319,31 @@ std::expected<void, MigrationError> read_entry(zip_t* archive, zip_uint64_t inde
     MigrationError failure = zip_failure(error_path, &error);
     zip_error_fini(&error);
     return std::unexpected(std::move(failure));
+  }
+  if (sized && total != st.size)
+    return std::unexpected(wrong_size());
+  return {};
+}
+
+// No record file that the store would read whole may be larger than kMaxRecordBytes; told by
+// the sizes the entries declare, which their reading holds them to.
+std::expected<void, MigrationError> check_record_sizes(zip_t* zip, const std::string& path) {
+  const zip_int64_t count = zip_get_num_entries(zip, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const auto index = static_cast<zip_uint64_t>(i);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip, index, ZIP_FL_ENC_RAW, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0 ||
+        (st.valid & ZIP_STAT_NAME) == 0 || st.size <= kMaxRecordBytes)
+      continue;
+    std::vector<std::string> parts;
+    for (std::string_view part : split_parts(st.name))
+      parts.emplace_back(part);
+    if (is_record_entry(parts))
+      return std::unexpected(MigrationError::text(
+          path, "cannot restore the entry " + quote_entry_name(st.name) + ": it declares " +
+                    std::to_string(st.size) + " bytes, and a record file above " +
+                    std::to_string(kMaxRecordBytes >> 20) + " MiB is no record Ordelin writes"));
   }
   return {};
 }
@@ -432,6 +477,30 @@ class StagedFiles {
 
 }  // namespace
 
+std::optional<std::vector<std::string>> parts_below(std::string_view folder,
+                                                    std::string_view path) {
+  std::error_code error;
+  const std::filesystem::path root = std::filesystem::weakly_canonical(std::string(folder), error);
+  if (error)
+    return std::nullopt;
+  const std::filesystem::path inner = std::filesystem::weakly_canonical(std::string(path), error);
+  if (error)
+    return std::nullopt;
+  auto r = root.begin();
+  auto i = inner.begin();
+  for (; r != root.end(); ++r, ++i) {
+    if (r->empty())
+      continue;  // a trailing separator
+    if (i == inner.end() || *r != *i)
+      return std::nullopt;
+  }
+  std::vector<std::string> parts;
+  for (; i != inner.end(); ++i)
+    if (!i->empty() && *i != ".")
+      parts.push_back(i->string());
+  return parts;
+}
+
 std::string quote_entry_name(std::string_view name) {
   return gocompat::strings::debug_quote(name);
 }
@@ -488,6 +557,10 @@ std::expected<PreparedRestore, MigrationError> prepare_restore(
 
   NameRules rules{paths, {}, {}, {}};
   prepared.kept_.push_back({std::string(SAFETY_BACKUP_FOLDER)});
+  // A backups folder that is the data folder itself keeps its archives (apply_restore names
+  // them), and an archive's own top-level archives are not written over them.
+  prepared.backups_in_data_ =
+      backups_dir && !backups_dir->empty() && same_folder(paths.data_dir, *backups_dir);
   if (backups_dir && !backups_dir->empty()) {
     if (auto parts = parts_inside(paths.data_dir, *backups_dir)) {
       for (const std::string& part : *parts)
@@ -521,6 +594,8 @@ std::expected<PreparedRestore, MigrationError> prepare_restore(
   if (!archive)
     return std::unexpected(std::move(archive.error()));
   zip_t* zip = (*archive)->get();
+  if (auto sized = check_record_sizes(zip, path); !sized)
+    return std::unexpected(std::move(sized.error()));
 
   // Every entry is read once, to its end, which checks its data and checksum; on the way the
   // entries to restore are written into the staging folder. A failure to write is told only
@@ -546,10 +621,12 @@ std::expected<PreparedRestore, MigrationError> prepare_restore(
       std::vector<std::string> parts;
       for (std::string_view part : split_parts(name))
         parts.emplace_back(part);
+      const bool kept_archive =
+          prepared.backups_in_data_ && parts.size() == 1 && is_backup_archive_name(name);
       if (!gocompat::strings::is_valid_utf8(name))
         write_failure = MigrationError::text(path, "an entry's name is not a path here");
       else if (name != MANIFEST_ENTRY && !is_settings_file(paths, name) &&
-               parts != settings_parts) {
+               parts != settings_parts && !kept_archive) {
         if (auto begun = files->begin(parts); !begun)
           write_failure = std::move(begun.error());
         else
@@ -589,8 +666,27 @@ std::expected<std::optional<BackupManifest>, MigrationError> apply_restore(
     PreparedRestore&& prepared) {
   StagingFolder staging = std::move(*prepared.staging_);
   prepared.staging_.reset();
+  if (prepared.backups_in_data_) {
+    // Named as they stand now, so that one made since the checks is kept too.
+    if (auto listing = store::fs::read_dir_sorted(prepared.paths_.data_dir)) {
+      for (const store::fs::FolderEntry& entry : *listing)
+        if (!entry.is_folder &&
+            (is_backup_archive_name(entry.name) || is_backup_temporary_name(entry.name)))
+          prepared.kept_.push_back({entry.name});
+    }
+  }
   if (auto swapped = std::move(staging).swap_in(prepared.kept_); !swapped)
     return std::unexpected(std::move(swapped.error()));
+  // An archive holds no folders, so one made from a fresh data folder lacks the folders of the
+  // kinds kept at the top; the store that has the data folder open needs them there.
+  for (store::Kind kind : store::kAllKinds) {
+    if (!store::is_top_level_kind(kind))
+      continue;
+    const std::string folder =
+        store::fs::join_native(prepared.paths_.data_dir, store::kind_folder_name(kind));
+    if (auto made = store::fs::create_dir_all(folder); !made)
+      return std::unexpected(MigrationError::io(folder, made.error()));
+  }
   return std::move(prepared.manifest_);
 }
 

@@ -1,6 +1,7 @@
 #include "migration/restore_swap.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/folder_lock.h"
 #include "store/fs.h"
 
 namespace migration::backup {
@@ -49,6 +51,10 @@ constexpr std::string_view kInsideStaged = ".restore:new";
 constexpr std::string_view kInsideAside = ".restore:old";
 constexpr std::string_view kInsideJournal = ".restore:journal";
 
+// The longest name made from a beside stem: the stem's "." + base + ".restore-", then "old-" or
+// "new-" and the nanoseconds of a folder put aside by clear_places (at most 20 digits).
+constexpr std::size_t kLongestBesideSuffix = std::string_view(".restore-").size() + 4 + 20;
+
 std::optional<Places> beside_places(const std::string& data_dir) {
   const std::string dir = without_trailing_slashes(data_dir);
   const auto slash = dir.rfind('/');
@@ -56,6 +62,10 @@ std::optional<Places> beside_places(const std::string& data_dir) {
       slash == std::string::npos ? "." : (slash == 0 ? "/" : dir.substr(0, slash));
   const std::string base = slash == std::string::npos ? dir : dir.substr(slash + 1);
   if (base.empty() || base == "." || base == "..")
+    return std::nullopt;
+  // A data folder whose name leaves no room for these names stages inside itself instead, as
+  // where its parent cannot be written: a long name must never stop a start or a restore.
+  if (1 + base.size() + kLongestBesideSuffix > NAME_MAX)
     return std::nullopt;
   const std::string stem = joined(parent, "." + base + ".restore-");
   return Places{dir, stem + "new", stem + "old", stem + "journal", false};
@@ -252,6 +262,26 @@ void clear_places(const Places& places) {
   (void)store::fs::remove_file(store::fs::temporary_path(places.journal));
 }
 
+// Removes what clear_places put aside under a name of its own ("{place}-{nanoseconds}") because
+// it could not be removed then; what still cannot be removed stays for the next time.
+void remove_put_aside(const Places& places) {
+  for (const std::string& place : {places.aside, places.staged}) {
+    const auto slash = place.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : place.substr(0, slash);
+    const std::string prefix = (slash == std::string::npos ? place : place.substr(slash + 1)) + "-";
+    auto listing = store::fs::read_dir_sorted(folder);
+    if (!listing)
+      continue;
+    for (const store::fs::FolderEntry& entry : *listing) {
+      if (!entry.is_folder || !entry.name.starts_with(prefix) ||
+          entry.name.size() == prefix.size() ||
+          entry.name.find_first_not_of("0123456789", prefix.size()) != std::string::npos)
+        continue;
+      (void)store::fs::remove_tree(joined(folder, entry.name));
+    }
+  }
+}
+
 std::expected<void, MigrationError> finish_at(const Places& places) {
   auto text = store::fs::read_file(places.journal);
   if (!text) {
@@ -279,8 +309,33 @@ std::expected<void, MigrationError> finish_locked(const std::string& data_dir) {
   if (auto beside = beside_places(data_dir)) {
     if (auto finished = finish_at(*beside); !finished)
       return finished;
+    remove_put_aside(*beside);
   }
-  return finish_at(inside_places(data_dir));
+  const Places inside = inside_places(data_dir);
+  if (auto finished = finish_at(inside); !finished)
+    return finished;
+  remove_put_aside(inside);
+  return {};
+}
+
+// Keeps other processes out of the data folder for as long as the lock lives: none when this
+// process holds the folder's lock already (the program holds it from its start to its end).
+// Nothing when the folder does not exist.
+std::expected<std::optional<platform::FolderLock>, MigrationError> exclude_others(
+    const std::string& data_dir) {
+  if (platform::FolderLock::held_here(data_dir))
+    return std::nullopt;
+  auto lock = platform::FolderLock::take(data_dir);
+  if (lock)
+    return std::optional<platform::FolderLock>(std::move(*lock));
+  if (platform::FolderLock::held_elsewhere(lock.error()))
+    return std::unexpected(MigrationError::text(
+        data_dir,
+        "another process of Ordelin has this data folder open or is restoring into it, "
+        "so nothing was changed"));
+  if (store::fs::is_not_found(lock.error()))
+    return std::nullopt;
+  return std::unexpected(MigrationError::io(data_dir, lock.error()));
 }
 
 bool same_file_system(const std::string& a, const std::string& b) {
@@ -301,6 +356,10 @@ std::string parent_of(const std::string& dir) {
 
 std::expected<void, MigrationError> finish_interrupted_restore(const std::string& data_dir) {
   std::lock_guard held(restore_lock());
+  auto excluded = exclude_others(data_dir);
+  // Another process holds the folder: a swap it may be making now is its own to finish.
+  if (!excluded)
+    return {};
   return finish_locked(data_dir);
 }
 
@@ -313,10 +372,14 @@ bool restore_swap_pending(const std::string& data_dir) {
 std::expected<StagingFolder, MigrationError> StagingFolder::create(const std::string& data_dir) {
   StagingFolder staging;
   staging.lock_ = std::unique_lock(restore_lock());
-  if (auto finished = finish_locked(data_dir); !finished)
-    return std::unexpected(std::move(finished.error()));
   if (auto made = store::fs::create_dir_all(data_dir); !made)
     return std::unexpected(MigrationError::io(data_dir, made.error()));
+  auto excluded = exclude_others(data_dir);
+  if (!excluded)
+    return std::unexpected(std::move(excluded.error()));
+  staging.folder_lock_ = std::move(*excluded);
+  if (auto finished = finish_locked(data_dir); !finished)
+    return std::unexpected(std::move(finished.error()));
 
   std::optional<Places> places = beside_places(data_dir);
   if (places && !same_file_system(parent_of(places->data_dir), places->data_dir))
@@ -348,6 +411,7 @@ std::expected<StagingFolder, MigrationError> StagingFolder::create(const std::st
 
 StagingFolder::StagingFolder(StagingFolder&& other) noexcept
     : lock_(std::move(other.lock_)),
+      folder_lock_(std::move(other.folder_lock_)),
       data_dir_(std::move(other.data_dir_)),
       staged_(std::move(other.staged_)),
       aside_(std::move(other.aside_)),
@@ -361,6 +425,7 @@ StagingFolder& StagingFolder::operator=(StagingFolder&& other) noexcept {
   if (this != &other) {
     discard();
     lock_ = std::move(other.lock_);
+    folder_lock_ = std::move(other.folder_lock_);
     data_dir_ = std::move(other.data_dir_);
     staged_ = std::exchange(other.staged_, std::string());
     aside_ = std::move(other.aside_);

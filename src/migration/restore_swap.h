@@ -8,17 +8,20 @@
 // journal tells of (`finish_interrupted_restore`). The old data is removed only once the swap
 // is complete.
 //
-// Restores run one at a time in a process: a StagingFolder holds the process's restore lock for
-// as long as it lives. Another process restoring into the same data folder at the same moment
-// is not excluded.
+// Restores run one at a time: a StagingFolder holds the process's restore lock for as long as it
+// lives, and the data folder's lock (platform/folder_lock.h) unless this process holds that
+// already, so that another process can neither restore into the same data folder nor finish a
+// swap that is being made.
 
 #include <expected>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "migration/migration_error.h"
+#include "platform/folder_lock.h"
 
 namespace migration::backup {
 
@@ -33,9 +36,12 @@ using KeptPaths = std::vector<std::vector<std::string>>;
 // thread at a time.
 class StagingFolder {
  public:
-  // Finishes any restore of `data_dir` that a kill interrupted, then makes the staging folder
-  // (and the data folder, when missing). Fails with the path and system error of the step that
-  // failed; nothing of the data folder is changed then, beyond what the finished restore did.
+  // Makes the data folder when missing, takes its lock (see above; held by another process, the
+  // creation fails with the data folder's path and "another process of Ordelin has this data
+  // folder open or is restoring into it, so nothing was changed"), finishes any restore of
+  // `data_dir` that a kill interrupted, then makes the staging folder. Fails with the path and
+  // system error of the step that failed; nothing of the data folder is changed then, beyond
+  // what the finished restore did.
   static std::expected<StagingFolder, MigrationError> create(const std::string& data_dir);
 
   StagingFolder(StagingFolder&& other) noexcept;
@@ -67,6 +73,7 @@ class StagingFolder {
   void discard();
 
   std::unique_lock<std::mutex> lock_;
+  std::optional<platform::FolderLock> folder_lock_;
   std::string data_dir_;
   std::string staged_;
   std::string aside_;
@@ -77,9 +84,11 @@ class StagingFolder {
 
 // Finishes the swap of a restore of `data_dir` that a kill interrupted, as its journal tells,
 // and removes what an unfinished or finished restore left beside or inside it (a staging folder
-// without a journal is dropped: its restore never began the swap). Nothing to do is success.
-// Takes the process's restore lock; call it before the data folder is opened. Fails with the
-// path and system error of the step that failed.
+// without a journal is dropped: its restore never began the swap; old entries a restore could
+// not remove then go now, where they can). Nothing to do is success, and so is a data folder
+// whose lock another process holds (what it left is its own to finish). Takes the process's
+// restore lock; call it before the data folder is opened. Fails with the path and system error
+// of the step that failed.
 std::expected<void, MigrationError> finish_interrupted_restore(const std::string& data_dir);
 
 // True when a swap into `data_dir` was begun and not finished: its journal stands (the data folder

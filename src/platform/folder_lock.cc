@@ -2,13 +2,32 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 
 namespace platform {
+namespace {
+
+using Identity = std::pair<dev_t, ino_t>;
+
+// The folders this process's locks hold, by identity; one lock per folder at a time.
+struct Held {
+  std::mutex lock;
+  std::set<Identity> folders;
+};
+
+Held& held() {
+  static Held* const instance = new Held();
+  return *instance;
+}
+
+}  // namespace
 
 std::expected<FolderLock, std::error_code> FolderLock::take(std::string_view folder) {
   const std::string path(folder);
@@ -32,7 +51,31 @@ std::expected<FolderLock, std::error_code> FolderLock::take(std::string_view fol
     ::close(descriptor);
     return std::unexpected(std::error_code(error, std::generic_category()));
   }
+  struct stat st {};
+  if (::fstat(descriptor, &st) == 0) {
+    std::lock_guard guard(held().lock);
+    held().folders.insert({st.st_dev, st.st_ino});
+  }
   return FolderLock(descriptor);
+}
+
+bool FolderLock::held_here(std::string_view folder) {
+  struct stat st {};
+  if (::stat(std::string(folder).c_str(), &st) != 0)
+    return false;
+  std::lock_guard guard(held().lock);
+  return held().folders.contains({st.st_dev, st.st_ino});
+}
+
+void FolderLock::release() {
+  if (descriptor_ < 0)
+    return;
+  struct stat st {};
+  if (::fstat(descriptor_, &st) == 0) {
+    std::lock_guard guard(held().lock);
+    held().folders.erase({st.st_dev, st.st_ino});
+  }
+  ::close(std::exchange(descriptor_, -1));
 }
 
 bool FolderLock::held_elsewhere(const std::error_code& error) {
@@ -44,18 +87,14 @@ FolderLock::FolderLock(FolderLock&& other) noexcept
 
 FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
   if (this != &other) {
-    if (descriptor_ >= 0) {
-      ::close(descriptor_);
-    }
+    release();
     descriptor_ = std::exchange(other.descriptor_, -1);
   }
   return *this;
 }
 
 FolderLock::~FolderLock() {
-  if (descriptor_ >= 0) {
-    ::close(descriptor_);
-  }
+  release();
 }
 
 }  // namespace platform

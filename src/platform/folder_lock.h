@@ -22,6 +22,11 @@ class FolderLock {
   // Whether `error`, from take(), means that another owner holds the folder.
   static bool held_elsewhere(const std::error_code& error);
 
+  // Whether a FolderLock of this process holds `folder` (however spelt) at this moment: work that
+  // must exclude other processes from the folder is then excluded already. False when the folder
+  // cannot be looked up. Thread-safe.
+  static bool held_here(std::string_view folder);
+
   FolderLock(FolderLock&& other) noexcept;
   FolderLock& operator=(FolderLock&& other) noexcept;
   FolderLock(const FolderLock&) = delete;
@@ -31,6 +36,7 @@ class FolderLock {
 
  private:
   explicit FolderLock(int descriptor) : descriptor_(descriptor) {}
+  void release();
   int descriptor_ = -1;
 };
 

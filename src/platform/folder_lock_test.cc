@@ -47,7 +47,10 @@ TEST_F(FolderLockTest, OneOwnerPerFolderWhicheverWayTheFolderIsNamed) {
   for (const std::string& same : {at("data"), at("data/"), at("link"), at("other/../data")}) {
     SCOPED_TRACE(same);
     EXPECT_TRUE(refused(same));
+    EXPECT_TRUE(FolderLock::held_here(same));
   }
+  EXPECT_FALSE(FolderLock::held_here(at("other")));
+  EXPECT_FALSE(FolderLock::held_here(at("missing")));
   EXPECT_FALSE(refused(at("other")));
   EXPECT_FALSE(refused(dir.string()));
   // Nothing was made in the folder.
@@ -57,7 +60,9 @@ TEST_F(FolderLockTest, OneOwnerPerFolderWhicheverWayTheFolderIsNamed) {
   FolderLock moved = std::move(*held);
   held.reset();
   EXPECT_TRUE(refused(at("data")));
+  EXPECT_TRUE(FolderLock::held_here(at("data")));
   { FolderLock gone = std::move(moved); }
+  EXPECT_FALSE(FolderLock::held_here(at("data")));
   EXPECT_FALSE(refused(at("data")));
 }
 
@@ -101,6 +106,7 @@ TEST_F(FolderLockTest, AnotherProcessHoldsTheFolderUntilItDies) {
   ::close(ready[0]);
   EXPECT_EQ(answer, 'y');
   EXPECT_TRUE(refused(at("data")));
+  EXPECT_FALSE(FolderLock::held_here(at("data")));
   EXPECT_FALSE(refused(at("other")));
 
   ASSERT_EQ(::kill(child, SIGKILL), 0);

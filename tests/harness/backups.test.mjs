@@ -6,8 +6,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, renameSync, statSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
-import { crc32 } from 'node:zlib';
-import { Session, makeHome, runHarness, snapshot, writeFiles } from './lib.mjs';
+import { Session, makeHome, runHarness, snapshot, writeFiles, zipArchive } from './lib.mjs';
 
 const NOW = '2024-05-01T11:30:00+02:00';
 const MADE = 'backup-20240501-113000.zip';
@@ -48,31 +47,8 @@ class BackupSession extends Session {
   }
 }
 
-// A ZIP file of stored entries, for archives the program would not write itself.
-function zipOf(entries) {
-  const u16 = (v) => Buffer.from([v & 0xff, (v >> 8) & 0xff]);
-  const u32 = (v) => {
-    const b = Buffer.alloc(4);
-    b.writeUInt32LE(v >>> 0);
-    return b;
-  };
-  const locals = [];
-  const centrals = [];
-  let offset = 0;
-  for (const [name, text] of Object.entries(entries)) {
-    const nameBytes = Buffer.from(name);
-    const data = Buffer.from(text);
-    const crc = crc32(data);
-    const common = [u16(20), u16(0), u16(0), u16(0), u16(0x21), u32(crc), u32(data.length), u32(data.length), u16(nameBytes.length), u16(0)];
-    const local = Buffer.concat([u32(0x04034b50), ...common, nameBytes, data]);
-    centrals.push(Buffer.concat([u32(0x02014b50), u16(20), ...common, u16(0), u16(0), u16(0), u32(0o100644 << 16), u32(offset), nameBytes]));
-    locals.push(local);
-    offset += local.length;
-  }
-  const directory = Buffer.concat(centrals);
-  const end = Buffer.concat([u32(0x06054b50), u16(0), u16(0), u16(centrals.length), u16(centrals.length), u32(directory.length), u32(offset), u16(0)]);
-  return Buffer.concat([...locals, directory, end]);
-}
+// A ZIP file of stored entries, {name: text}.
+const zipOf = (entries) => zipArchive(Object.entries(entries).map(([name, text]) => ({ name, data: Buffer.from(text) })));
 
 const manifest = (fields) => JSON.stringify(fields, null, 2);
 const invalid = (name) => ({ err: `invalid backup filename: ${JSON.stringify(name)}` });
@@ -155,8 +131,9 @@ test('names that are no bare backup name are refused with their quoted text and 
   assert.deepEqual(await s.one('delete_backup', { filename: 'CONSOLE.zip' }), { ok: null });
   assert.deepEqual(await s.list(), []);
 
-  // With the settings folder as the backups folder the settings file is still no backup.
-  await s.ok('save_backups_dir', { path: s.home.configDir });
+  // With the settings folder as the backups folder (settings of an earlier version: it is the data
+  // folder here, which is refused now) the settings file is still no backup.
+  writeFileSync(join(s.home.configDir, 'settings.json'), JSON.stringify({ ...s.settings(), backupsDir: s.home.configDir }));
   await s.refused([
     ['delete_backup', { filename: 'settings.json' }, invalid('settings.json')],
     ['restore_backup', { filename: 'settings.json' }, invalid('settings.json')],

@@ -2,7 +2,7 @@
 // shape of every answer.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { invalidArgs as invalid, makeHome, runHarness, snapshot } from './lib.mjs';
+import { invalidArgs as invalid, makeHome, runHarness, snapshot, writeFiles } from './lib.mjs';
 
 const notFound = (name) => ({ err: `Command ${name} not found` });
 
@@ -76,7 +76,8 @@ test('calls started together all answer, and what one call stores the next one r
 
 test('a data folder that cannot be made ends the harness as start-up ends', async () => {
   const home = makeHome();
-  await runHarness(home, [{ cmd: 'save_config', args: { jsonDataDir: '/proc/version/data' } }]);
+  // save_config refuses such a folder; a settings file edited by hand can still name one.
+  writeFiles(home.configDir, { 'settings.json': JSON.stringify({ jsonDataDir: '/proc/version/data' }) });
   await assert.rejects(runHarness(home, [{ cmd: 'get_theme' }]), (error) => {
     assert.match(error.message, /exited with 1: Ordelin could not start: storage: .*\/proc\/version\/data/);
     return true;

@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { mkdtempSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
+import { crc32, deflateRawSync } from 'node:zlib';
 import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -133,4 +134,30 @@ export class Session {
     assert.deepEqual(answers, cases.map(([, , expected]) => expected));
     assert.deepEqual(snapshot(folder), before);
   }
+}
+
+// A ZIP file of `entries` ({name, data: Buffer, declared: the size its headers give, by default the
+// data's}), stored or, with `deflate`, compressed: for archives the program would not write itself.
+export function zipArchive(entries, { deflate = false } = {}) {
+  const u16 = (v) => Buffer.from([v & 0xff, (v >> 8) & 0xff]);
+  const u32 = (v) => {
+    const b = Buffer.alloc(4);
+    b.writeUInt32LE(v >>> 0);
+    return b;
+  };
+  const locals = [];
+  const centrals = [];
+  let offset = 0;
+  for (const { name, data, declared = data.length } of entries) {
+    const nameBytes = Buffer.from(name);
+    const packed = deflate ? deflateRawSync(data) : data;
+    const common = [u16(20), u16(0), u16(deflate ? 8 : 0), u16(0), u16(0x21), u32(crc32(data)), u32(packed.length), u32(declared), u16(nameBytes.length), u16(0)];
+    const local = Buffer.concat([u32(0x04034b50), ...common, nameBytes, packed]);
+    centrals.push(Buffer.concat([u32(0x02014b50), u16(20), ...common, u16(0), u16(0), u16(0), u32(0o100644 << 16), u32(offset), nameBytes]));
+    locals.push(local);
+    offset += local.length;
+  }
+  const directory = Buffer.concat(centrals);
+  const end = Buffer.concat([u32(0x06054b50), u16(0), u16(0), u16(centrals.length), u16(centrals.length), u32(directory.length), u32(offset), u16(0)]);
+  return Buffer.concat([...locals, directory, end]);
 }

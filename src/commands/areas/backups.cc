@@ -45,7 +45,7 @@ Answer pick_backups_folder(const Call& call) {
 Answer save_backups_dir(const Call& call) {
   Arguments args(call);
   ORDELIN_ARG(path, args.text("path"));
-  return answer(body::save_backups_dir(call.state.settings_location, path));
+  return answer(body::save_backups_dir(call.state, path));
 }
 
 constexpr CommandEntry kRows[] = {

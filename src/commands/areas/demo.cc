@@ -2,6 +2,7 @@
 // on the record store directly, never through the services: no service rule or cascade runs for
 // what they write or remove.
 #include "commands/answer.h"
+#include "commands/backups.h"
 #include "commands/state.h"
 #include "demo/seed.h"
 #include "json/os_error.h"
@@ -27,8 +28,16 @@ Answer seed_demo_data(const Call& call) {
 }
 
 // Every task file and every project folder; reminders, statuses, task groups and anything else
-// in the data folder stay.
+// in the data folder stay. Refused, changing nothing, while the backups folder lies where the
+// reset would remove its archives (settings kept from before such folders were refused).
 Answer purge_all_data(const Call& call) {
+  if (auto folder = backups::backups_dir(call.state.settings_location)) {
+    const backups::BackupsPlace place = backups::place_of_backups(call.state.data_dir, *folder);
+    if (place.kind == backups::BackupsPlace::Kind::record_folder)
+      return std::unexpected(
+          "cannot reset the data: " + backups::backups_place_refusal(place, *folder) +
+          ". Nothing was changed.");
+  }
   return from_store(call.state.record_store->purge_projects_and_tasks());
 }
 
