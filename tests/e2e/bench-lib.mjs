@@ -174,3 +174,80 @@ export function report(label, large, small, unit = "ms") {
     `${label}: large ${l.toFixed(unit === "ms" ? 0 : 0)} ${unit}, small ${s.toFixed(0)} ${unit}, ratio ${(l / s).toFixed(2)}x`,
   );
 }
+
+// Times one edit of a block page, from the input that makes it to the first frame drawn after the
+// page shows its result. `input` is [kind, value]: ["keys", keys] sent by the driver (timed from
+// their first keydown), ["release"] the pointer released by the driver (a drag held over its
+// target, timed from the pointerup), or ["blur"] and ["click", css] made in the page (timed from
+// then). `what` is [kind, value]: "grown" the focused editor's text is longer than before; "new"
+// the focus is in another, empty editor; "gone" no element matches the css value; "first" the
+// element [data-node-id] holding the text value comes before the one holding the second text;
+// "status" the save indicator reads the value.
+export async function timeEdit(browser, input, what) {
+  const [inputKind, inputValue] = input;
+  await browser.execute(
+    ([kind, value], [wantedKind, wanted]) => {
+      const focused = document.activeElement?.closest('.ProseMirror') ?? null;
+      const before = { editor: focused, length: focused?.textContent.length ?? 0 };
+      const nodeOf = (text) =>
+        [...document.querySelectorAll('article [data-node-id]')].find((element) =>
+          element.textContent.startsWith(text),
+        );
+      const shown = () => {
+        if (wantedKind === 'grown') {
+          const editor = document.activeElement?.closest('.ProseMirror');
+          return editor === before.editor && editor.textContent.length > before.length;
+        }
+        if (wantedKind === 'new') {
+          const editor = document.activeElement?.closest('.ProseMirror');
+          return editor != null && editor !== before.editor && editor.textContent === '';
+        }
+        if (wantedKind === 'gone') return document.querySelector(wanted) === null;
+        if (wantedKind === 'first') {
+          const [a, b] = wanted.map(nodeOf);
+          return a && b && (a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0;
+        }
+        const indicator = document.querySelector('[aria-live="polite"]');
+        return indicator?.textContent.trim() === wanted;
+      };
+      const timing = { start: null, result: null };
+      window.__benchEdit = timing;
+      const watch = () => {
+        const poll = () => {
+          if (shown()) {
+            // The frame after the one that showed it: that one has been drawn.
+            requestAnimationFrame(() => (timing.result = performance.now() - timing.start));
+          } else if (performance.now() - timing.start > 120000) timing.result = -1;
+          else requestAnimationFrame(poll);
+        };
+        requestAnimationFrame(poll);
+      };
+      const begin = (event) => {
+        if (timing.start !== null) return;
+        timing.start = event ? event.timeStamp : performance.now();
+        watch();
+      };
+      if (kind === 'keys') window.addEventListener('keydown', begin, { capture: true, once: true });
+      else if (kind === 'release') window.addEventListener('pointerup', begin, { capture: true, once: true });
+      else {
+        begin(null);
+        if (kind === 'blur') document.activeElement?.blur();
+        else document.querySelector(value).click();
+      }
+    },
+    input,
+    what,
+  );
+  if (inputKind === 'keys') await browser.keys(inputValue);
+  else if (inputKind === 'release') await browser.action('pointer', { parameters: { pointerType: 'mouse' } }).up().perform();
+  const result = await browser.executeAsync((done) => {
+    const wait = () => {
+      const timing = window.__benchEdit;
+      if (timing.result !== null) return done(timing.result);
+      setTimeout(wait, 5);
+    };
+    wait();
+  });
+  if (result < 0) throw new Error(`not shown: ${what.join(' ')}`);
+  return result;
+}

@@ -1,4 +1,4 @@
-import { startTransition, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { memo, startTransition, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import {
   closestCenter,
   DndContext,
@@ -33,6 +33,7 @@ import {
   dropPosition,
   isBlockType,
   isContentGroupType,
+  sameDrawnNode,
   type CalloutVariant,
   type NodeDefinitionModel,
   type NodeModel,
@@ -53,7 +54,7 @@ export interface NodeTreeProps {
 
 /** One level of a context's node tree; the top level can be reordered by dragging. */
 export function NodeTree(props: NodeTreeProps) {
-  const { nodes, depth = 0, flat = false } = props;
+  const { nodes, projectId, contextId, contextType, definitions, depth = 0, flat = false } = props;
   const ordered = useMemo(() => byPosition(nodes), [nodes]);
   const drawn = useDrawnCount(depth === 0 ? ordered.length : 0);
   if (ordered.length === 0) return null;
@@ -64,7 +65,16 @@ export function NodeTree(props: NodeTreeProps) {
       className={`flex flex-col gap-[2px] ${indented ? "ml-5 border-l border-neutral-800 pl-3" : ""}`}
     >
       {(drawn < ordered.length ? ordered.slice(0, drawn) : ordered).map((node) => (
-        <NodeItem key={node.id} {...props} node={node} depth={depth} flat={flat} />
+        <NodeItem
+          key={node.id}
+          node={node}
+          projectId={projectId}
+          contextId={contextId}
+          contextType={contextType}
+          definitions={definitions}
+          depth={depth}
+          flat={flat}
+        />
       ))}
     </div>
   );
@@ -111,6 +121,10 @@ function TopLevelDrag({
   // A deleted block lets the next one slide under a resting pointer: a second quick click must not
   // delete that one too.
   const clicks = useSteadyClicks();
+  // The same ids, the same list: every sortable row listens to it, and an edit of one block's
+  // text must not draw all of them again.
+  const idList = ordered.map((n) => n.id).join("\n");
+  const items = useMemo(() => idList.split("\n"), [idList]);
 
   const onDragStart = (event: DragStartEvent) => {
     stopScrolling.current();
@@ -133,7 +147,7 @@ function TopLevelDrag({
       onDragEnd={onDragEnd}
       onDragCancel={() => stopScrolling.current()}
     >
-      <SortableContext items={ordered.map((n) => n.id)} strategy={verticalListSortingStrategy}>
+      <SortableContext items={items} strategy={verticalListSortingStrategy}>
         <div ref={list} {...clicks}>
           {children}
         </div>
@@ -142,16 +156,34 @@ function TopLevelDrag({
   );
 }
 
-interface ItemProps extends NodeTreeProps {
+interface ItemProps {
   node: NodeModel;
+  projectId: string | null;
+  contextId: string;
+  contextType: string;
+  definitions: readonly NodeDefinitionModel[];
   depth: number;
   flat: boolean;
 }
 
-function NodeItem(props: ItemProps) {
+// A row is drawn again only when what it shows changed: typing in one block of a long page
+// touches that block's row and no other.
+function sameItem(a: ItemProps, b: ItemProps): boolean {
+  return (
+    sameDrawnNode(a.node, b.node) &&
+    a.projectId === b.projectId &&
+    a.contextId === b.contextId &&
+    a.contextType === b.contextType &&
+    a.definitions === b.definitions &&
+    a.depth === b.depth &&
+    a.flat === b.flat
+  );
+}
+
+const NodeItem = memo(function NodeItem(props: ItemProps) {
   if (props.depth === 0) return <SortableNodeItem {...props} />;
   return <NodeBody {...props} />;
-}
+}, sameItem);
 
 function SortableNodeItem(props: ItemProps) {
   const {
@@ -259,7 +291,9 @@ function ReminderLayer({ onClose, children }: { onClose: () => void; children: R
   );
 }
 
-function NodeBody(props: ItemProps) {
+// Its own memo too: the sortable row above it is drawn again whenever the level's order or a drag
+// changes, and the block inside need not be.
+const NodeBody = memo(function NodeBody(props: ItemProps) {
   const { node, projectId, contextId, contextType, definitions, depth, flat } = props;
   const entry = blockRegistry.get(node.type) as ComponentType<BlockProps> | undefined;
   const definition = definitions.find((d) => d.type === node.type);
@@ -280,8 +314,11 @@ function NodeBody(props: ItemProps) {
   const childLevel =
     node.children.length === 0 ? null : (
       <NodeTree
-        {...props}
         nodes={node.children}
+        projectId={projectId}
+        contextId={contextId}
+        contextType={contextType}
+        definitions={definitions}
         depth={depth + 1}
         flat={variant !== null || flat || isBlockType(node.type)}
       />
@@ -353,4 +390,4 @@ function NodeBody(props: ItemProps) {
       {childLevel && <Callout variant={variant}>{childLevel}</Callout>}
     </div>
   );
-}
+}, sameItem);

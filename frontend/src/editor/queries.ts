@@ -9,6 +9,7 @@ import { queryKeys, saveMeta } from "../frame/data";
 import { deletedNodeIds } from "./deletedNodes";
 import {
   appendNode,
+  canInsertAfter,
   contextBlockTypes,
   insertRootAfter,
   removeNode,
@@ -134,12 +135,14 @@ export function useUpdateNodeContent(contextId: string, contextType: string) {
       editTree(client, contextId, (tree) => replaceContent(tree, v.id, v.content));
       return { previous };
     },
+    // The cached tree already holds what the core took: reading the whole tree again for one
+    // block's text would make every save cost as much as the page is long.
     onSuccess: () => invalidateContextList(client, contextType),
     onError: (_error, _v, kept) => {
       if (kept?.previous !== undefined)
         client.setQueryData(queryKeys.nodes(contextId), kept.previous);
+      return invalidateTree(client, contextId);
     },
-    onSettled: () => invalidateTree(client, contextId),
   });
 }
 
@@ -204,10 +207,12 @@ export function useBlockCreator(contextId: string, contextType: string) {
       });
       const group: NodeModel = { ...created, children: [] };
       const entry: NodeModel = { ...block, children: [group] };
-      await editTreeAfterChange(client, contextId, (tree) =>
-        insertRootAfter(tree, afterId ?? null, entry),
-      );
-      if (afterId) void invalidateTree(client, contextId);
+      let followed = true;
+      await editTreeAfterChange(client, contextId, (tree) => {
+        followed = !afterId || canInsertAfter(tree, afterId);
+        return insertRootAfter(tree, afterId ?? null, entry);
+      });
+      if (!followed) void invalidateTree(client, contextId);
       void invalidateContextList(client, contextType);
       setPendingFocus(group.id);
       return group;
