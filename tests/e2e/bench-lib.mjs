@@ -1,6 +1,10 @@
 // What the window benchmarks share: seeding many records through the page, timing a click to a
 // drawn frame, the web process's memory and the printed pairs of medians.
 import { readFile, readdir } from "node:fs/promises";
+import { nextFrames, waitFor } from "./lib.mjs";
+
+const PARAGRAPH = "urn:qd:node:rtt:paragraph";
+const TEXT = "urn:qd:node:rtt:text";
 
 export const median = (values) =>
   [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -251,3 +255,85 @@ export async function timeEdit(browser, input, what) {
   if (result < 0) throw new Error(`not shown: ${what.join(' ')}`);
   return result;
 }
+
+// A wiki page of `blocks` blocks made through the page's bridge, each holding one paragraph with
+// the text `text(i)`; answers the page.
+export async function seedBlockPage(app, projectId, title, blocks, text) {
+  const page = (
+    await app.instance.invoke("create_wiki_page", {
+      projectId,
+      parentPageId: "",
+      title,
+    })
+  ).ok;
+  const roots = await invokeMany(
+    app.instance.browser,
+    Array.from({ length: blocks }, (_, i) => [
+      "create_node",
+      {
+        req: {
+          type: "urn:qd:node:wiki-block",
+          parentId: "",
+          contextId: page.id,
+          contextType: "wiki",
+          content: {},
+          position: i,
+        },
+      },
+    ]),
+  );
+  await invokeMany(
+    app.instance.browser,
+    roots.map((root, i) => [
+      "create_node",
+      {
+        req: {
+          type: "urn:qd:node:wiki-content-group",
+          parentId: root.id,
+          contextId: page.id,
+          contextType: "wiki",
+          position: 0,
+          content: {
+            nodes: [
+              {
+                type: PARAGRAPH,
+                attrs: { textAlign: null },
+                children: [
+                  { type: TEXT, text: text(i) },
+                ],
+              },
+            ],
+          },
+        },
+      },
+    ]),
+  );
+  return page;
+}
+
+// Puts the caret at the end of the block whose text begins with `text` (brought into view first),
+// in its editor.
+export async function focusBlock(browser, text) {
+  await browser.execute((wanted) => {
+    const block = [...document.querySelectorAll("article [data-node-id]")].find((element) =>
+      element.textContent.startsWith(wanted),
+    );
+    block.scrollIntoView({ block: "center" });
+  }, text);
+  const editor = await browser.$(
+    `//article//div[@data-node-id][starts-with(., "${text}")]//*[contains(@class, "rich-text")]`,
+  );
+  await editor.waitForExist({ timeout: 10000 });
+  await editor.click();
+  await waitFor(
+    () =>
+      browser.execute(
+        (wanted) => document.activeElement?.closest(".ProseMirror")?.textContent.startsWith(wanted) === true,
+        text,
+      ),
+    { what: `the caret in ${text}` },
+  );
+  await browser.keys("End");
+  await nextFrames(browser);
+}
+

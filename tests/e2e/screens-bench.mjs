@@ -4,7 +4,7 @@
 // for first is drawn: the first block of a page, the newest message of a thread.
 //   node tests/e2e/screens-bench.mjs      (program as in lib.mjs: $ORDELIN_PROGRAM or the release build)
 //   ORDELIN_BENCH_ROUNDS=5 (rounds per pair)
-import { invokeMany, report, timeClick, timeEdit, webProcessMemory } from "./bench-lib.mjs";
+import { focusBlock, invokeMany, report, seedBlockPage, timeClick, timeEdit, webProcessMemory } from "./bench-lib.mjs";
 import { clickNamed, launchReady, nextFrames, reloadToMainFrame, sleep, waitFor } from "./lib.mjs";
 
 const ROUNDS = Number(process.env.ORDELIN_BENCH_ROUNDS ?? 5);
@@ -14,8 +14,6 @@ const wants = (part) => ONLY === undefined || ONLY === part;
 const BLOCKS = { large: 1000, small: 20 };
 const MESSAGES = { large: 1000, small: 20 };
 
-const PARAGRAPH = "urn:qd:node:rtt:paragraph";
-const TEXT = "urn:qd:node:rtt:text";
 const WORDS =
   "plan budget meeting review launch quarter design travel costs notes".split(
     " ",
@@ -26,58 +24,8 @@ const sentence = (seed) =>
     (_, i) => WORDS[(seed * 7 + i * 3) % WORDS.length],
   ).join(" ");
 
-async function seedPage(app, projectId, title, blocks) {
-  const page = (
-    await app.instance.invoke("create_wiki_page", {
-      projectId,
-      parentPageId: "",
-      title,
-    })
-  ).ok;
-  const roots = await invokeMany(
-    app.instance.browser,
-    Array.from({ length: blocks }, (_, i) => [
-      "create_node",
-      {
-        req: {
-          type: "urn:qd:node:wiki-block",
-          parentId: "",
-          contextId: page.id,
-          contextType: "wiki",
-          content: {},
-          position: i,
-        },
-      },
-    ]),
-  );
-  await invokeMany(
-    app.instance.browser,
-    roots.map((root, i) => [
-      "create_node",
-      {
-        req: {
-          type: "urn:qd:node:wiki-content-group",
-          parentId: root.id,
-          contextId: page.id,
-          contextType: "wiki",
-          position: 0,
-          content: {
-            nodes: [
-              {
-                type: PARAGRAPH,
-                attrs: { textAlign: null },
-                children: [
-                  { type: TEXT, text: `Block ${i + 1}: ${sentence(i)}` },
-                ],
-              },
-            ],
-          },
-        },
-      },
-    ]),
-  );
-  return page;
-}
+const seedPage = (app, projectId, title, blocks) =>
+  seedBlockPage(app, projectId, title, blocks, (i) => `Block ${i + 1}: ${sentence(i)}`);
 
 async function seedThread(app, projectId, topicName, messages) {
   const topic = (
@@ -125,32 +73,6 @@ async function openPage(browser, title, blocks) {
     { timeoutMs: 60000, what: `${title} drawn whole` },
   );
   await sleep(500);
-}
-
-// Puts the caret at the end of the block whose text begins with `text` (brought into view first),
-// in its editor.
-async function focusBlock(browser, text) {
-  await browser.execute((wanted) => {
-    const block = [...document.querySelectorAll("article [data-node-id]")].find((element) =>
-      element.textContent.startsWith(wanted),
-    );
-    block.scrollIntoView({ block: "center" });
-  }, text);
-  const editor = await browser.$(
-    `//article//div[@data-node-id][starts-with(., "${text}")]//*[contains(@class, "rich-text")]`,
-  );
-  await editor.waitForExist({ timeout: 10000 });
-  await editor.click();
-  await waitFor(
-    () =>
-      browser.execute(
-        (wanted) => document.activeElement?.closest(".ProseMirror")?.textContent.startsWith(wanted) === true,
-        text,
-      ),
-    { what: `the caret in ${text}` },
-  );
-  await browser.keys("End");
-  await nextFrames(browser);
 }
 
 // Holds the block whose text begins with `text` by its handle and drags it over the lower half of

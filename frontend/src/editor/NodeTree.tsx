@@ -1,4 +1,14 @@
-import { memo, startTransition, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import {
+  createContext,
+  memo,
+  startTransition,
+  useContext,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+} from "react";
 import {
   closestCenter,
   DndContext,
@@ -57,33 +67,44 @@ export function NodeTree(props: NodeTreeProps) {
   const { nodes, projectId, contextId, contextType, definitions, depth = 0, flat = false } = props;
   const ordered = useMemo(() => byPosition(nodes), [nodes]);
   const drawn = useDrawnCount(depth === 0 ? ordered.length : 0);
+  const latest = useRef(ordered);
+  latest.current = ordered;
+  const idList = depth === 0 ? ordered.map((n) => n.id).join("\n") : "";
+  const items = useMemo(() => idList.split("\n"), [idList]);
   if (ordered.length === 0) return null;
-  const indented = !flat && depth > 0;
-  const level = (
+  const rows = drawn < ordered.length ? ordered.slice(0, drawn) : ordered;
+  const shared = { projectId, contextId, contextType, definitions, depth, flat };
+  if (depth > 0) return <Level rows={rows} {...shared} />;
+  return (
+    <TopRows.Provider value={rows}>
+      <TopLevelDrag items={items} ordered={latest} {...shared} />
+    </TopRows.Provider>
+  );
+}
+
+type LevelProps = Omit<ItemProps, "node">;
+
+function Level({ rows, ...shared }: LevelProps & { rows: readonly NodeModel[] }) {
+  const indented = !shared.flat && shared.depth > 0;
+  return (
     <div
-      data-node-level={depth}
+      data-node-level={shared.depth}
       className={`flex flex-col gap-[2px] ${indented ? "ml-5 border-l border-neutral-800 pl-3" : ""}`}
     >
-      {(drawn < ordered.length ? ordered.slice(0, drawn) : ordered).map((node) => (
-        <NodeItem
-          key={node.id}
-          node={node}
-          projectId={projectId}
-          contextId={contextId}
-          contextType={contextType}
-          definitions={definitions}
-          depth={depth}
-          flat={flat}
-        />
+      {rows.map((node) => (
+        <NodeItem key={node.id} node={node} {...shared} />
       ))}
     </div>
   );
-  if (depth > 0) return level;
-  return (
-    <TopLevelDrag ordered={ordered} contextId={props.contextId} contextType={props.contextType}>
-      {level}
-    </TopLevelDrag>
-  );
+}
+
+// The top level's rows reach its drawing past the drag context: an edit of one block's content
+// draws the rows again (each skipping unless its own block changed) but not the drag context and
+// the sortable state of every row, which only a change of the blocks or their order touches.
+const TopRows = createContext<readonly NodeModel[]>([]);
+
+function TopLevel(props: LevelProps) {
+  return <Level rows={useContext(TopRows)} {...props} />;
 }
 
 // A long page shows its first blocks at once and draws the rest after them, a batch at a time,
@@ -102,17 +123,16 @@ function useDrawnCount(total: number): number {
   return drawn;
 }
 
-function TopLevelDrag({
+const TopLevelDrag = memo(function TopLevelDrag({
+  items,
   ordered,
-  contextId,
-  contextType,
-  children,
-}: {
-  ordered: readonly NodeModel[];
-  contextId: string;
-  contextType: string;
-  children: ReactNode;
+  ...level
+}: LevelProps & {
+  items: string[];
+  /** The level's blocks in order as they are now, read when a drag ends. */
+  ordered: { readonly current: readonly NodeModel[] };
 }) {
+  const { contextId, contextType } = level;
   const move = useMoveNode(contextId, contextType);
   const sensors = useSensors(useSensor(PointerDragSensor, { distance: 8 }));
   const list = useRef<HTMLDivElement>(null);
@@ -121,10 +141,6 @@ function TopLevelDrag({
   // A deleted block lets the next one slide under a resting pointer: a second quick click must not
   // delete that one too.
   const clicks = useSteadyClicks();
-  // The same ids, the same list: every sortable row listens to it, and an edit of one block's
-  // text must not draw all of them again.
-  const idList = ordered.map((n) => n.id).join("\n");
-  const items = useMemo(() => idList.split("\n"), [idList]);
 
   const onDragStart = (event: DragStartEvent) => {
     stopScrolling.current();
@@ -133,7 +149,7 @@ function TopLevelDrag({
   const onDragEnd = (event: DragEndEvent) => {
     stopScrolling.current();
     const id = String(event.active.id);
-    const position = dropPosition(ordered, id, event.over ? String(event.over.id) : null);
+    const position = dropPosition(ordered.current, id, event.over ? String(event.over.id) : null);
     if (position !== null) move.mutate({ id, newParentId: null, position });
   };
 
@@ -149,12 +165,12 @@ function TopLevelDrag({
     >
       <SortableContext items={items} strategy={verticalListSortingStrategy}>
         <div ref={list} {...clicks}>
-          {children}
+          <TopLevel {...level} />
         </div>
       </SortableContext>
     </DndContext>
   );
-}
+});
 
 interface ItemProps {
   node: NodeModel;
