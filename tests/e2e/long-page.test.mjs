@@ -6,6 +6,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
+import { Key } from 'webdriverio';
 import { focusBlock, seedBlockPage } from './bench-lib.mjs';
 import { chord, drag, launchReady, openProjectSection, recordFile, reloadToMainFrame, sleep, type, waitFor } from './lib.mjs';
 
@@ -82,7 +83,7 @@ describe('a long page', { timeout: 240000 }, () => {
       // A pause makes the next keys an undo step of their own.
       await sleep(800);
       await type(browser, 'def');
-      await chord(browser, 'Control', 'z');
+      await chord(browser, Key.Ctrl, 'z');
       await paste(browser, '[p]');
       await browser.keys('Enter');
       await type(browser, 'tail');
@@ -96,7 +97,7 @@ describe('a long page', { timeout: 240000 }, () => {
     // A new block after the middle one takes the caret; what is typed lands in it.
     const middle = BLOCKS / 2;
     await focusBlock(browser, `Block ${middle + 1}:`);
-    await chord(browser, 'Control', 'Enter');
+    await chord(browser, Key.Ctrl, Key.Enter);
     await waitFor(async () => (await focusedText(browser)) === '', { what: 'the caret in the new block' });
     await type(browser, 'Fresh');
     expected.splice(middle + 1, 0, 'Fresh');
