@@ -1,7 +1,11 @@
 // Measures screens of the real window over a large and a small data set side by side in one run
 // (not a test): each pair is opened in turn, several rounds, and the medians are printed with
 // their ratio, the small one being the floor. A screen counts as shown when what a person looks
-// for first is drawn: the first block of a page, the newest message of a thread.
+// for first is drawn: the first block of a page, the newest message of a thread. Writing in a page
+// is timed from the key, the click or the release that makes an edit to the frame that shows it:
+// a typed key, a new block, a deleted one, a moved one and a save, in a page of 1,000 blocks
+// beside one of 20; and the web process's memory once each has been written in, in a window of
+// its own.
 //   node tests/e2e/screens-bench.mjs      (program as in lib.mjs: $ORDELIN_PROGRAM or the release build)
 //   ORDELIN_BENCH_ROUNDS=5 (rounds per pair)
 import { focusBlock, invokeMany, report, seedBlockPage, timeClick, timeEdit, webProcessMemory } from "./bench-lib.mjs";
