@@ -1,6 +1,10 @@
 // What the window benchmarks share: seeding many records through the page, timing a click to a
 // drawn frame, the web process's memory and the printed pairs of medians.
 import { readFile, readdir } from "node:fs/promises";
+import { nextFrames, waitFor } from "./lib.mjs";
+
+const PARAGRAPH = "urn:qd:node:rtt:paragraph";
+const TEXT = "urn:qd:node:rtt:text";
 
 export const median = (values) =>
   [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -174,3 +178,162 @@ export function report(label, large, small, unit = "ms") {
     `${label}: large ${l.toFixed(unit === "ms" ? 0 : 0)} ${unit}, small ${s.toFixed(0)} ${unit}, ratio ${(l / s).toFixed(2)}x`,
   );
 }
+
+// Times one edit of a block page, from the input that makes it to the first frame drawn after the
+// page shows its result. `input` is [kind, value]: ["keys", keys] sent by the driver (timed from
+// their first keydown), ["release"] the pointer released by the driver (a drag held over its
+// target, timed from the pointerup), or ["blur"] and ["click", css] made in the page (timed from
+// then). `what` is [kind, value]: "grown" the focused editor's text is longer than before; "new"
+// the focus is in another, empty editor; "gone" no element matches the css value; "first" the
+// element [data-node-id] holding the text value comes before the one holding the second text;
+// "status" the save indicator reads the value.
+export async function timeEdit(browser, input, what) {
+  const [inputKind, inputValue] = input;
+  await browser.execute(
+    ([kind, value], [wantedKind, wanted]) => {
+      const focused = document.activeElement?.closest('.ProseMirror') ?? null;
+      const before = { editor: focused, length: focused?.textContent.length ?? 0 };
+      const nodeOf = (text) =>
+        [...document.querySelectorAll('article [data-node-id]')].find((element) =>
+          element.textContent.startsWith(text),
+        );
+      const shown = () => {
+        if (wantedKind === 'grown') {
+          const editor = document.activeElement?.closest('.ProseMirror');
+          return editor === before.editor && editor.textContent.length > before.length;
+        }
+        if (wantedKind === 'new') {
+          const editor = document.activeElement?.closest('.ProseMirror');
+          return editor != null && editor !== before.editor && editor.textContent === '';
+        }
+        if (wantedKind === 'gone') return document.querySelector(wanted) === null;
+        if (wantedKind === 'first') {
+          const [a, b] = wanted.map(nodeOf);
+          return a && b && (a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0;
+        }
+        const indicator = document.querySelector('[aria-live="polite"]');
+        return indicator?.textContent.trim() === wanted;
+      };
+      const timing = { start: null, result: null };
+      window.__benchEdit = timing;
+      const watch = () => {
+        const poll = () => {
+          if (shown()) {
+            // The frame after the one that showed it: that one has been drawn.
+            requestAnimationFrame(() => (timing.result = performance.now() - timing.start));
+          } else if (performance.now() - timing.start > 120000) timing.result = -1;
+          else requestAnimationFrame(poll);
+        };
+        requestAnimationFrame(poll);
+      };
+      const begin = (event) => {
+        if (timing.start !== null) return;
+        timing.start = event ? event.timeStamp : performance.now();
+        watch();
+      };
+      if (kind === 'keys') window.addEventListener('keydown', begin, { capture: true, once: true });
+      else if (kind === 'release') window.addEventListener('pointerup', begin, { capture: true, once: true });
+      else {
+        begin(null);
+        if (kind === 'blur') document.activeElement?.blur();
+        else document.querySelector(value).click();
+      }
+    },
+    input,
+    what,
+  );
+  if (inputKind === 'keys') await browser.keys(inputValue);
+  else if (inputKind === 'release') await browser.action('pointer', { parameters: { pointerType: 'mouse' } }).up().perform();
+  const result = await browser.executeAsync((done) => {
+    const wait = () => {
+      const timing = window.__benchEdit;
+      if (timing.result !== null) return done(timing.result);
+      setTimeout(wait, 5);
+    };
+    wait();
+  });
+  if (result < 0) throw new Error(`not shown: ${what.join(' ')}`);
+  return result;
+}
+
+// A wiki page of `blocks` blocks made through the page's bridge, each holding one paragraph with
+// the text `text(i)`; answers the page.
+export async function seedBlockPage(app, projectId, title, blocks, text) {
+  const page = (
+    await app.instance.invoke("create_wiki_page", {
+      projectId,
+      parentPageId: "",
+      title,
+    })
+  ).ok;
+  const roots = await invokeMany(
+    app.instance.browser,
+    Array.from({ length: blocks }, (_, i) => [
+      "create_node",
+      {
+        req: {
+          type: "urn:qd:node:wiki-block",
+          parentId: "",
+          contextId: page.id,
+          contextType: "wiki",
+          content: {},
+          position: i,
+        },
+      },
+    ]),
+  );
+  await invokeMany(
+    app.instance.browser,
+    roots.map((root, i) => [
+      "create_node",
+      {
+        req: {
+          type: "urn:qd:node:wiki-content-group",
+          parentId: root.id,
+          contextId: page.id,
+          contextType: "wiki",
+          position: 0,
+          content: {
+            nodes: [
+              {
+                type: PARAGRAPH,
+                attrs: { textAlign: null },
+                children: [
+                  { type: TEXT, text: text(i) },
+                ],
+              },
+            ],
+          },
+        },
+      },
+    ]),
+  );
+  return page;
+}
+
+// Puts the caret at the end of the block whose text begins with `text` (brought into view first),
+// in its editor.
+export async function focusBlock(browser, text) {
+  await browser.execute((wanted) => {
+    const block = [...document.querySelectorAll("article [data-node-id]")].find((element) =>
+      element.textContent.startsWith(wanted),
+    );
+    block.scrollIntoView({ block: "center" });
+  }, text);
+  const editor = await browser.$(
+    `//article//div[@data-node-id][starts-with(., "${text}")]//*[contains(@class, "rich-text")]`,
+  );
+  await editor.waitForExist({ timeout: 10000 });
+  await editor.click();
+  await waitFor(
+    () =>
+      browser.execute(
+        (wanted) => document.activeElement?.closest(".ProseMirror")?.textContent.startsWith(wanted) === true,
+        text,
+      ),
+    { what: `the caret in ${text}` },
+  );
+  await browser.keys("End");
+  await nextFrames(browser);
+}
+

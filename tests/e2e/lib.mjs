@@ -156,6 +156,10 @@ export async function recordOf(folder, id) {
   return null;
 }
 
+// A record file as the store writes it: two-space indentation and <, >, & escaped.
+export const recordFile = (record) =>
+  JSON.stringify(record, null, 2).replace(/</g, '\\u003c').replace(/>/g, '\\u003e').replace(/&/g, '\\u0026');
+
 // Drags `handle` (a sortable's grip) with the mouse to the page point `to`: presses on the grip's
 // centre, moves past the list's activation distance and waits until the grip says it is being
 // dragged, moves to `to` in steps, lets the page draw where it would drop, and lets go. Letting go

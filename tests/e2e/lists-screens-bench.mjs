@@ -1,6 +1,7 @@
 // Measures the list screens of the real window over a large and a small data set side by side in
 // one run (not a test): the deadlines screen with 2,000 deadlines vs 20, the topics screen with 500
-// topics vs 10, and the search palette opened and one key typed in it with 10,000 pages, meetings
+// topics vs 10, the wiki's page tree and its search with 5,000 pages vs 20, the meetings list with
+// 5,000 notes vs 20, and the search palette opened and one key typed in it with 10,000 pages, meetings
 // and deadlines vs 100. Each pair is measured in turn, several rounds, and the medians are printed
 // with their ratio, the small one being the floor. The palette searches every project, so its two
 // data sets live in two programs running side by side, each over its own data folder.
@@ -14,6 +15,8 @@ const ROUNDS = Number(process.env.ORDELIN_BENCH_ROUNDS ?? 5);
 const SCALE = Number(process.env.ORDELIN_BENCH_SCALE ?? 1);
 const DEADLINES = { large: Math.round(2000 * SCALE), small: 20 };
 const TOPICS = { large: Math.round(500 * SCALE), small: 10 };
+const PAGES = { large: Math.round(5000 * SCALE), small: 20 };
+const MEETINGS = { large: Math.round(5000 * SCALE), small: 20 };
 // Pages, meetings and deadlines over five projects.
 const RECORDS = { large: Math.round(10000 * SCALE), small: 100 };
 const PROJECTS = 5;
@@ -60,33 +63,69 @@ async function listScreens() {
           },
         ]),
       );
+      await invokeMany(
+        browser,
+        Array.from({ length: PAGES[size] }, (_, i) => [
+          "create_wiki_page",
+          {
+            projectId: project.id,
+            parentPageId: "",
+            title: `Page ${pad(i + 1)} ${i % 10 === 9 ? "quarterly " : ""}${words(i)}`,
+          },
+        ]),
+      );
+      await invokeMany(
+        browser,
+        Array.from({ length: MEETINGS[size] }, (_, i) => [
+          "create_meeting",
+          {
+            projectId: project.id,
+            title: `Meeting ${pad(i + 1)} ${i % 10 === 9 ? "quarterly " : ""}${words(i)}`,
+            dateIso: day(i),
+          },
+        ]),
+      );
       await app.instance.invoke("set_project_sections", {
         id: project.id,
-        sections: ["wiki", "deadlines", "topics"],
+        sections: ["wiki", "deadlines", "topics", "meetings"],
       });
     }
-    console.log("seeded the deadlines and topics");
+    console.log("seeded the deadlines, topics, pages and meetings");
     await reloadToMainFrame(app);
 
-    for (const [screen, counts, noun] of [
-      ["deadlines", DEADLINES, "Deadline"],
-      ["topics", TOPICS, "Topic"],
-    ]) {
-      const label = screen === "deadlines" ? "Deadlines" : "Topics";
-      const card = `[data-testid="screen-${screen}"] button[aria-pressed]`;
+    const cards = (screen) => `[data-testid="screen-${screen}"] button[aria-pressed]`;
+    const screens = [
+      { screen: "deadlines", label: "Deadlines", counts: DEADLINES, noun: "Deadline", list: cards("deadlines") },
+      { screen: "topics", label: "Topics", counts: TOPICS, noun: "Topic", list: cards("topics") },
+      { screen: "meetings", label: "Meetings", counts: MEETINGS, noun: "Meeting", list: cards("meetings") },
+      // The page tree's rows, and the search's results in place of the page.
+      {
+        screen: "pages",
+        label: "Wiki",
+        counts: PAGES,
+        noun: "Page",
+        list: 'li[role="treeitem"]',
+        found: 'section[aria-label="Search results"] li button',
+      },
+    ];
+    for (const { screen, label, counts, noun, list, found = list } of screens) {
       const open = { large: [], small: [] };
       const key = { large: [], small: [] };
       for (let round = 0; round < ROUNDS; round++) {
         for (const size of round % 2 ? ["small", "large"] : ["large", "small"]) {
           const project = size === "large" ? "Large" : "Small";
-          // From the project's empty wiki, so that the screen is built anew.
-          await openProjectSection(browser, project, "Wiki");
-          await (await browser.$('//*[normalize-space()="Pick a page or make one"]')).waitForExist({ timeout: 30000 });
+          // From another section, so that the screen is built anew: the project's empty wiki, or
+          // its topics for the wiki itself.
+          const from = label === "Wiki" ? "Topics" : "Wiki";
+          await openProjectSection(browser, project, from);
+          await (await browser.$(label === "Wiki" ? cards("topics") : '//*[normalize-space()="Pick a page or make one"]')).waitForExist({
+            timeout: 30000,
+          });
           await sleep(300);
           open[size].push(
             await timeClick(browser, `div[aria-label="${project} sections"] button`, label, [
               "drawn",
-              [card, `${noun} 00001`],
+              [list, `${noun} 00001`],
             ]),
           );
           await sleep(500);
@@ -95,7 +134,10 @@ async function listScreens() {
           if (!(await field.isExisting())) await (await browser.$('button[title="Search"][aria-label="Search"]')).click();
           await field.waitForExist({ timeout: 10000 });
           await field.click();
-          key[size].push(await timeKey(browser, "q", ["first", [card, `${noun} 00010 quarterly`]]));
+          key[size].push(await timeKey(browser, "q", ["first", [found, `${noun} 00010 quarterly`]]));
+          // A second key, once the search's list is in: the list narrowed again.
+          await sleep(300);
+          key[size].push(await timeKey(browser, "u", ["first", [found, `${noun} 00010 quarterly`]]));
           await browser.execute((css) => {
             const input = document.querySelector(css);
             Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, "");
@@ -104,7 +146,7 @@ async function listScreens() {
           await sleep(300);
         }
       }
-      report(`${screen} screen open, first card shown (${counts.large} vs ${counts.small})`, open.large, open.small);
+      report(`${screen} screen open, first row shown (${counts.large} vs ${counts.small})`, open.large, open.small);
       report(`${screen} search key, list drawn again (${counts.large} vs ${counts.small})`, key.large, key.small);
     }
   } finally {

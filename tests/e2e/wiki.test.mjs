@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { readdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { Key } from 'webdriverio';
-import { chord, createProjectWithPage, drag, focusedEditor, launchReady, type, waitFor } from './lib.mjs';
+import { chord, createProjectWithPage, drag, focusedEditor, launchReady, recordFile, type, waitFor } from './lib.mjs';
 
 const PARAGRAPH = 'urn:qd:node:rtt:paragraph';
 const TEXT = 'urn:qd:node:rtt:text';
@@ -15,10 +15,6 @@ const WIKI_MENTION = 'urn:qd:node:rtt:wiki-mention';
 // Wide enough that the side column fits beside the rail and the page column.
 const WIDTH = 1600;
 const HEIGHT = 960;
-
-// A record file as the store writes it: two-space indentation and <, >, & escaped.
-const recordFile = (record) =>
-  JSON.stringify(record, null, 2).replace(/</g, '\\u003c').replace(/>/g, '\\u003e').replace(/&/g, '\\u0026');
 
 // Content maps are written with their keys in byte order.
 function sortedKeys(value) {

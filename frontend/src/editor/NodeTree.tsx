@@ -1,4 +1,14 @@
-import { startTransition, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import {
+  createContext,
+  memo,
+  startTransition,
+  useContext,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+} from "react";
 import {
   closestCenter,
   DndContext,
@@ -33,6 +43,7 @@ import {
   dropPosition,
   isBlockType,
   isContentGroupType,
+  sameDrawnNode,
   type CalloutVariant,
   type NodeDefinitionModel,
   type NodeModel,
@@ -53,27 +64,47 @@ export interface NodeTreeProps {
 
 /** One level of a context's node tree; the top level can be reordered by dragging. */
 export function NodeTree(props: NodeTreeProps) {
-  const { nodes, depth = 0, flat = false } = props;
+  const { nodes, projectId, contextId, contextType, definitions, depth = 0, flat = false } = props;
   const ordered = useMemo(() => byPosition(nodes), [nodes]);
   const drawn = useDrawnCount(depth === 0 ? ordered.length : 0);
+  const latest = useRef(ordered);
+  latest.current = ordered;
+  const idList = depth === 0 ? ordered.map((n) => n.id).join("\n") : "";
+  const items = useMemo(() => idList.split("\n"), [idList]);
   if (ordered.length === 0) return null;
-  const indented = !flat && depth > 0;
-  const level = (
+  const rows = drawn < ordered.length ? ordered.slice(0, drawn) : ordered;
+  const shared = { projectId, contextId, contextType, definitions, depth, flat };
+  if (depth > 0) return <Level rows={rows} {...shared} />;
+  return (
+    <TopRows.Provider value={rows}>
+      <TopLevelDrag items={items} ordered={latest} {...shared} />
+    </TopRows.Provider>
+  );
+}
+
+type LevelProps = Omit<ItemProps, "node">;
+
+function Level({ rows, ...shared }: LevelProps & { rows: readonly NodeModel[] }) {
+  const indented = !shared.flat && shared.depth > 0;
+  return (
     <div
-      data-node-level={depth}
+      data-node-level={shared.depth}
       className={`flex flex-col gap-[2px] ${indented ? "ml-5 border-l border-neutral-800 pl-3" : ""}`}
     >
-      {(drawn < ordered.length ? ordered.slice(0, drawn) : ordered).map((node) => (
-        <NodeItem key={node.id} {...props} node={node} depth={depth} flat={flat} />
+      {rows.map((node) => (
+        <NodeItem key={node.id} node={node} {...shared} />
       ))}
     </div>
   );
-  if (depth > 0) return level;
-  return (
-    <TopLevelDrag ordered={ordered} contextId={props.contextId} contextType={props.contextType}>
-      {level}
-    </TopLevelDrag>
-  );
+}
+
+// The top level's rows reach its drawing past the drag context: an edit of one block's content
+// draws the rows again (each skipping unless its own block changed) but not the drag context and
+// the sortable state of every row, which only a change of the blocks or their order touches.
+const TopRows = createContext<readonly NodeModel[]>([]);
+
+function TopLevel(props: LevelProps) {
+  return <Level rows={useContext(TopRows)} {...props} />;
 }
 
 // A long page shows its first blocks at once and draws the rest after them, a batch at a time,
@@ -92,17 +123,16 @@ function useDrawnCount(total: number): number {
   return drawn;
 }
 
-function TopLevelDrag({
+const TopLevelDrag = memo(function TopLevelDrag({
+  items,
   ordered,
-  contextId,
-  contextType,
-  children,
-}: {
-  ordered: readonly NodeModel[];
-  contextId: string;
-  contextType: string;
-  children: ReactNode;
+  ...level
+}: LevelProps & {
+  items: string[];
+  /** The level's blocks in order as they are now, read when a drag ends. */
+  ordered: { readonly current: readonly NodeModel[] };
 }) {
+  const { contextId, contextType } = level;
   const move = useMoveNode(contextId, contextType);
   const sensors = useSensors(useSensor(PointerDragSensor, { distance: 8 }));
   const list = useRef<HTMLDivElement>(null);
@@ -119,7 +149,7 @@ function TopLevelDrag({
   const onDragEnd = (event: DragEndEvent) => {
     stopScrolling.current();
     const id = String(event.active.id);
-    const position = dropPosition(ordered, id, event.over ? String(event.over.id) : null);
+    const position = dropPosition(ordered.current, id, event.over ? String(event.over.id) : null);
     if (position !== null) move.mutate({ id, newParentId: null, position });
   };
 
@@ -133,25 +163,43 @@ function TopLevelDrag({
       onDragEnd={onDragEnd}
       onDragCancel={() => stopScrolling.current()}
     >
-      <SortableContext items={ordered.map((n) => n.id)} strategy={verticalListSortingStrategy}>
+      <SortableContext items={items} strategy={verticalListSortingStrategy}>
         <div ref={list} {...clicks}>
-          {children}
+          <TopLevel {...level} />
         </div>
       </SortableContext>
     </DndContext>
   );
-}
+});
 
-interface ItemProps extends NodeTreeProps {
+interface ItemProps {
   node: NodeModel;
+  projectId: string | null;
+  contextId: string;
+  contextType: string;
+  definitions: readonly NodeDefinitionModel[];
   depth: number;
   flat: boolean;
 }
 
-function NodeItem(props: ItemProps) {
+// A row is drawn again only when what it shows changed: typing in one block of a long page
+// touches that block's row and no other.
+function sameItem(a: ItemProps, b: ItemProps): boolean {
+  return (
+    sameDrawnNode(a.node, b.node) &&
+    a.projectId === b.projectId &&
+    a.contextId === b.contextId &&
+    a.contextType === b.contextType &&
+    a.definitions === b.definitions &&
+    a.depth === b.depth &&
+    a.flat === b.flat
+  );
+}
+
+const NodeItem = memo(function NodeItem(props: ItemProps) {
   if (props.depth === 0) return <SortableNodeItem {...props} />;
   return <NodeBody {...props} />;
-}
+}, sameItem);
 
 function SortableNodeItem(props: ItemProps) {
   const {
@@ -259,7 +307,9 @@ function ReminderLayer({ onClose, children }: { onClose: () => void; children: R
   );
 }
 
-function NodeBody(props: ItemProps) {
+// Its own memo too: the sortable row above it is drawn again whenever the level's order or a drag
+// changes, and the block inside need not be.
+const NodeBody = memo(function NodeBody(props: ItemProps) {
   const { node, projectId, contextId, contextType, definitions, depth, flat } = props;
   const entry = blockRegistry.get(node.type) as ComponentType<BlockProps> | undefined;
   const definition = definitions.find((d) => d.type === node.type);
@@ -280,8 +330,11 @@ function NodeBody(props: ItemProps) {
   const childLevel =
     node.children.length === 0 ? null : (
       <NodeTree
-        {...props}
         nodes={node.children}
+        projectId={projectId}
+        contextId={contextId}
+        contextType={contextType}
+        definitions={definitions}
         depth={depth + 1}
         flat={variant !== null || flat || isBlockType(node.type)}
       />
@@ -353,4 +406,4 @@ function NodeBody(props: ItemProps) {
       {childLevel && <Callout variant={variant}>{childLevel}</Callout>}
     </div>
   );
-}
+}, sameItem);

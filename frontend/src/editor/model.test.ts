@@ -4,6 +4,8 @@ import {
   byPosition,
   dropPosition,
   insertRootAfter,
+  canInsertAfter,
+  sameDrawnNode,
   removeNode,
   replaceContent,
   subtreeIds,
@@ -92,6 +94,32 @@ describe("edits of a cached tree", () => {
     expect(insertRootAfter(tree(), "a", node("n", 1)).map((n) => n.id)).toEqual(["a", "n", "b"]);
     expect(insertRootAfter(tree(), "gone", node("n", 1)).map((n) => n.id)).toEqual(["a", "b", "n"]);
     expect(insertRootAfter(tree(), null, node("n", 1)).map((n) => n.id)).toEqual(["a", "b", "n"]);
+  });
+
+  // The core moves every root at or after the new one's position one on; the cached tree follows,
+  // so the page needs no second read to order its next blocks.
+  it("moves the roots after a new one on by one, as the core does", () => {
+    const roots = [node("a", 0), node("b", 1), node("c", 2), node("d", 7)];
+    const placed = insertRootAfter(roots, "a", node("n", 1));
+    expect(placed.map((n) => [n.id, n.position])).toEqual([
+      ["a", 0],
+      ["n", 1],
+      ["b", 2],
+      ["c", 3],
+      ["d", 8],
+    ]);
+    expect(placed[0]).toBe(roots[0]);
+    expect(canInsertAfter(roots, "b")).toBe(true);
+    expect(canInsertAfter(roots, "gone")).toBe(false);
+    expect(canInsertAfter([...roots, node("top", 2 ** 63)], "b")).toBe(false);
+  });
+
+  it("draws a row again only for what it shows, not for its position", () => {
+    const a = node("a", 0);
+    expect(sameDrawnNode(a, { ...a, position: 5 })).toBe(true);
+    expect(sameDrawnNode(a, { ...a, content: { ...a.content } })).toBe(false);
+    expect(sameDrawnNode(a, { ...a, children: [] })).toBe(false);
+    expect(sameDrawnNode(a, { ...a, updatedAt: "later" })).toBe(false);
   });
 
   // A fetch begun after the core made the node can land before the creation's answer is applied.

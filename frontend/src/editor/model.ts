@@ -206,8 +206,9 @@ export function appendNode(tree: readonly NodeModel[], node: NodeModel): NodeMod
 
 /**
  * Puts a root right after the root `afterId`, or last when there is none (or no `afterId` is
- * given). A root of its id that a fetch already brought in is replaced where it stands, so the
- * node is never shown twice.
+ * given), and moves the roots at or after its position one on, as the core does when it makes a
+ * block after another. A root of its id that a fetch already brought in is replaced where it
+ * stands, so the node is never shown twice (the fetch brought the moved positions too).
  */
 export function insertRootAfter(
   tree: readonly NodeModel[],
@@ -217,7 +218,41 @@ export function insertRootAfter(
   if (tree.some((n) => n.id === node.id)) return tree.map((n) => (n.id === node.id ? node : n));
   const index = afterId === null ? -1 : tree.findIndex((n) => n.id === afterId);
   if (index < 0) return [...tree, node];
-  return [...tree.slice(0, index + 1), node, ...tree.slice(index + 1)];
+  const moved = tree.map((n) =>
+    n.position >= node.position && n.position < TOP_POSITION
+      ? { ...n, position: n.position + 1 }
+      : n,
+  );
+  return [...moved.slice(0, index + 1), node, ...moved.slice(index + 1)];
+}
+
+// The core's positions stop at the top of its integer range; a page that holds one there is read
+// again after a block is made rather than guessed.
+const TOP_POSITION = Number.MAX_SAFE_INTEGER;
+
+/** Whether a block made after the root `afterId` can be put in here exactly as the core puts it. */
+export function canInsertAfter(tree: readonly NodeModel[], afterId: string): boolean {
+  return tree.some((n) => n.id === afterId) && tree.every((n) => Number.isSafeInteger(n.position));
+}
+
+/**
+ * Whether a row drawn from `a` draws the same as one from `b`. The position only orders the row
+ * among its siblings (their level sorts by it), so a block that moves on as one is made above it
+ * is not drawn again.
+ */
+export function sameDrawnNode(a: NodeModel, b: NodeModel): boolean {
+  return (
+    a === b ||
+    (a.id === b.id &&
+      a.type === b.type &&
+      a.parentId === b.parentId &&
+      a.contextId === b.contextId &&
+      a.content === b.content &&
+      a.actorId === b.actorId &&
+      a.children === b.children &&
+      a.createdAt === b.createdAt &&
+      a.updatedAt === b.updatedAt)
+  );
 }
 
 /** Where a root dropped on `targetId` goes: just above a target that stood above it, else below. */

@@ -9,6 +9,7 @@ import { queryKeys, saveMeta } from "../frame/data";
 import { deletedNodeIds } from "./deletedNodes";
 import {
   appendNode,
+  canInsertAfter,
   contextBlockTypes,
   insertRootAfter,
   removeNode,
@@ -114,7 +115,7 @@ export interface UpdateContentVariables {
   content: Record<string, unknown>;
   /**
    * A save made while the person is still typing: the cache already holds what it writes, so
-   * the lists and the tree are not read again after it (each read draws the page anew, which a
+   * the lists are not read again after it (each read draws the page anew, which a
    * typing hand feels); the next save that is not quiet, or `useRefreshContext`, reads them.
    */
   quiet?: boolean;
@@ -140,23 +141,23 @@ export function useUpdateNodeContent(contextId: string, contextType: string) {
       editTree(client, contextId, (tree) => replaceContent(tree, v.id, v.content));
       return { previous };
     },
+    // The cached tree already holds what the core took: reading the whole tree again for one
+    // block's text would make every save cost as much as the page is long.
     onSuccess: (_r, v) => (v.quiet ? undefined : invalidateContextList(client, contextType)),
     onError: (_error, _v, kept) => {
       if (kept?.previous !== undefined)
         client.setQueryData(queryKeys.nodes(contextId), kept.previous);
+      return invalidateTree(client, contextId);
     },
-    onSettled: (_r, error, v) =>
-      v.quiet && !error ? undefined : invalidateTree(client, contextId),
   });
 }
 
-/** Reads a context's tree and lists again, as a save that is not quiet does after it. */
-export function useRefreshContext(contextId: string, contextType: string): () => void {
+/** Reads a context's lists again, as a save that is not quiet does after it. */
+export function useRefreshContext(contextType: string): () => void {
   const client = useQueryClient();
   return useCallback(() => {
     void invalidateContextList(client, contextType);
-    void invalidateTree(client, contextId);
-  }, [client, contextId, contextType]);
+  }, [client, contextType]);
 }
 
 export function useDeleteNode(contextId: string, contextType: string) {
@@ -220,10 +221,12 @@ export function useBlockCreator(contextId: string, contextType: string) {
       });
       const group: NodeModel = { ...created, children: [] };
       const entry: NodeModel = { ...block, children: [group] };
-      await editTreeAfterChange(client, contextId, (tree) =>
-        insertRootAfter(tree, afterId ?? null, entry),
-      );
-      if (afterId) void invalidateTree(client, contextId);
+      let followed = true;
+      await editTreeAfterChange(client, contextId, (tree) => {
+        followed = !afterId || canInsertAfter(tree, afterId);
+        return insertRootAfter(tree, afterId ?? null, entry);
+      });
+      if (!followed) void invalidateTree(client, contextId);
       void invalidateContextList(client, contextType);
       setPendingFocus(group.id);
       return group;

@@ -1,11 +1,20 @@
-import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+  type RefObject,
+} from "react";
 import * as ContextMenu from "@radix-ui/react-context-menu";
 import * as Popover from "@radix-ui/react-popover";
 import { AnimatePresence, LazyMotion, domAnimation, m } from "framer-motion";
 import { ChevronRight, FileText, Pencil, Plus, Trash2 } from "lucide-react";
 import { wikiPageDisplayName } from "../frame/main/displayNames";
 import { joinClasses } from "../frame/shared/classes";
-import { childPages, type WikiPage } from "./model";
+import { pagesByParent, type WikiPage } from "./model";
 import { PageTitleInput, rowIndent } from "./PageTitleInput";
 import { useCreateWikiPage, useDeleteWikiPage, useRenameWikiPage } from "./queries";
 
@@ -18,6 +27,114 @@ export interface TreeHost {
 
 const CHILDREN_MOTION = { duration: 0.15, ease: "easeInOut" } as const;
 
+// A project may hold thousands of pages: the tree draws only the rows near the column's visible
+// part (and the ancestors of those, which hold them), with the rows above and below each drawn
+// stretch of a level standing in as one empty item of their height. Tab and the arrow keys reach
+// every row all the same: a row that takes the focus is scrolled into view, which draws the rows
+// around it, and the drawn stretch reaches well past the view on both sides.
+const ROW_HEIGHT = 32;
+const OVERSCAN = 20;
+// The drawn stretch moves in steps of this many rows, so a scroll draws again once per step.
+const STEP = 10;
+
+interface Shape {
+  /** The pages under each parent (null: the top level), in tree order. */
+  children: ReadonlyMap<string | null, readonly WikiPage[]>;
+  /** The rows a page takes in the tree: its own and those of its shown descendants. */
+  rows: ReadonlyMap<string, number>;
+  /** Each shown page's row, counted from the top of the tree. */
+  index: ReadonlyMap<string, number>;
+  total: number;
+}
+
+function shapeOf(
+  children: ReadonlyMap<string | null, readonly WikiPage[]>,
+  collapsed: ReadonlySet<string>,
+): Shape {
+  const rows = new Map<string, number>();
+  const index = new Map<string, number>();
+  let next = 0;
+  // Depth first without recursion: a deep chain of pages must not overflow the stack. A page on
+  // a loop of parents is nobody's descendant from the top, so the walk ends.
+  const stack: { page: WikiPage; exit: boolean }[] = [];
+  const top = children.get(null) ?? [];
+  for (let i = top.length - 1; i >= 0; i--) stack.push({ page: top[i], exit: false });
+  while (stack.length > 0) {
+    const { page, exit } = stack.pop()!;
+    if (exit) {
+      rows.set(page.id, next - index.get(page.id)!);
+      continue;
+    }
+    if (index.has(page.id)) continue;
+    index.set(page.id, next);
+    next += 1;
+    stack.push({ page, exit: true });
+    if (collapsed.has(page.id)) continue;
+    const below = children.get(page.id) ?? [];
+    for (let i = below.length - 1; i >= 0; i--) stack.push({ page: below[i], exit: false });
+  }
+  return { children, rows, index, total: next };
+}
+
+/** What a level needs to draw its rows: the tree's shape, the stretch drawn and the row state. */
+interface TreeView {
+  shape: Shape;
+  /** Rows from `start` up to `end` are drawn, and the row of the page holding the focus. */
+  start: number;
+  end: number;
+  held: number | null;
+  collapsed: ReadonlySet<string>;
+  toggle: (id: string) => void;
+  projectId: string;
+  host: TreeHost;
+}
+
+function useDrawnStretch(list: RefObject<HTMLUListElement | null>) {
+  const [stretch, setStretch] = useState({ start: 0, end: 2 * OVERSCAN });
+  useEffect(() => {
+    const tree = list.current;
+    const scroller = tree?.parentElement;
+    if (!tree || !scroller) return;
+    let frame = 0;
+    const measure = () => {
+      frame = 0;
+      const top = scroller.scrollTop - (tree.offsetTop - scroller.offsetTop);
+      const first = Math.max(0, Math.floor(top / ROW_HEIGHT) - OVERSCAN);
+      const start = first - (first % STEP);
+      const shown = Math.ceil(scroller.clientHeight / ROW_HEIGHT);
+      const last = start + shown + 2 * OVERSCAN + STEP;
+      const end = last - (last % STEP);
+      setStretch((was) => (was.start === start && was.end === end ? was : { start, end }));
+    };
+    const later = () => {
+      if (frame === 0) frame = requestAnimationFrame(measure);
+    };
+    measure();
+    scroller.addEventListener("scroll", later, { passive: true });
+    window.addEventListener("resize", later);
+    return () => {
+      if (frame !== 0) cancelAnimationFrame(frame);
+      scroller.removeEventListener("scroll", later);
+      window.removeEventListener("resize", later);
+    };
+  }, [list]);
+  return stretch;
+}
+
+/** The ids of the pages below `id` in the tree. */
+function descendantsOf(children: ReadonlyMap<string | null, readonly WikiPage[]>, id: string) {
+  const found = new Set<string>();
+  const stack = [id];
+  while (stack.length > 0) {
+    for (const child of children.get(stack.pop()!) ?? []) {
+      if (found.has(child.id)) continue;
+      found.add(child.id);
+      stack.push(child.id);
+    }
+  }
+  return found;
+}
+
 export function WikiPageTree({
   projectId,
   pages,
@@ -28,18 +145,42 @@ export function WikiPageTree({
   host: TreeHost;
 }) {
   const create = useCreateWikiPage(projectId);
+  const list = useRef<HTMLUListElement>(null);
+  // Whether each row is expanded is kept here, not in the row, so that it lasts while the row is
+  // scrolled out of the drawn stretch; a collapsed page's rows come back fresh, expanded.
+  const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(() => new Set());
+  const children = useMemo(() => pagesByParent(pages), [pages]);
+  const shape = useMemo(() => shapeOf(children, collapsed), [children, collapsed]);
+  const { start, end } = useDrawnStretch(list);
+  const [focusedId, setFocusedId] = useState<string | null>(null);
+  const held = focusedId === null ? null : (shape.index.get(focusedId) ?? null);
+  const toggle = useCallback(
+    (id: string) =>
+      setCollapsed((was) => {
+        const next = new Set(was);
+        if (next.delete(id)) return next;
+        for (const below of descendantsOf(children, id)) next.delete(below);
+        next.add(id);
+        return next;
+      }),
+    [children],
+  );
+  const view: TreeView = { shape, start, end, held, collapsed, toggle, projectId, host };
   return (
-    <ul role="tree" aria-label="Pages" className="flex flex-col">
-      {childPages(pages, null).map((page) => (
-        <WikiPageTreeRow
-          key={page.id}
-          page={page}
-          pages={pages}
-          projectId={projectId}
-          depth={0}
-          host={host}
-        />
-      ))}
+    <ul
+      ref={list}
+      role="tree"
+      aria-label="Pages"
+      className="flex flex-col"
+      onFocus={(event) => {
+        const row = (event.target as Element).closest("[data-tree-page]");
+        setFocusedId(row?.getAttribute("data-tree-page") ?? null);
+      }}
+      onBlur={(event) => {
+        if (!event.currentTarget.contains(event.relatedTarget as Node | null)) setFocusedId(null);
+      }}
+    >
+      <TreeLevel view={view} parentId={null} first={0} depth={0} />
       {host.addingRoot && (
         <li>
           <PageTitleInput
@@ -55,25 +196,59 @@ export function WikiPageTree({
   );
 }
 
+/** The rows of one level that reach into the drawn stretch, and stand-ins for the others. */
+function TreeLevel({
+  view,
+  parentId,
+  first,
+  depth,
+}: {
+  view: TreeView;
+  parentId: string | null;
+  first: number;
+  depth: number;
+}) {
+  const { shape, start, end, held } = view;
+  const items: ReactNode[] = [];
+  let skipped = 0;
+  const standIn = () => {
+    if (skipped === 0) return;
+    items.push(
+      <li
+        key={`gap-${items.length}`}
+        role="none"
+        aria-hidden
+        style={{ height: skipped * ROW_HEIGHT }}
+      />,
+    );
+    skipped = 0;
+  };
+  let at = first;
+  for (const page of shape.children.get(parentId) ?? []) {
+    const rows = shape.rows.get(page.id);
+    if (rows === undefined || shape.index.get(page.id) !== at) continue;
+    const drawn =
+      (at < end && at + rows > start) || (held !== null && held >= at && held < at + rows);
+    if (drawn) {
+      standIn();
+      items.push(<WikiPageTreeRow key={page.id} view={view} page={page} depth={depth} />);
+    } else {
+      skipped += rows;
+    }
+    at += rows;
+  }
+  standIn();
+  return <>{items}</>;
+}
+
 type MenuAction = "rename" | "add" | "delete";
 
 const ROW_BUTTON =
   "rounded p-1 text-neutral-500 hover:bg-neutral-700 hover:text-neutral-200 focus-visible:opacity-100";
 
-export function WikiPageTreeRow({
-  page,
-  pages,
-  projectId,
-  depth,
-  host,
-}: {
-  page: WikiPage;
-  pages: readonly WikiPage[];
-  projectId: string;
-  depth: number;
-  host: TreeHost;
-}) {
-  const [expanded, setExpanded] = useState(true);
+function WikiPageTreeRow({ view, page, depth }: { view: TreeView; page: WikiPage; depth: number }) {
+  const { projectId, host } = view;
+  const expanded = !view.collapsed.has(page.id);
   const [renaming, setRenaming] = useState(false);
   const [addingChild, setAddingChild] = useState(false);
   const [confirmingDelete, setConfirmingDelete] = useState(false);
@@ -95,11 +270,9 @@ export function WikiPageTreeRow({
   const rename = useRenameWikiPage();
   const remove = useDeleteWikiPage();
 
-  const children = childPages(pages, page.id);
-  const hasChildren = children.length > 0;
+  const hasChildren = (view.shape.children.get(page.id)?.length ?? 0) > 0;
   const current = host.currentPageId === page.id;
   const title = wikiPageDisplayName(page);
-
   const start = (action: MenuAction) => {
     if (action === "rename") setRenaming(true);
     else if (action === "add") setAddingChild(true);
@@ -121,7 +294,7 @@ export function WikiPageTreeRow({
           type="button"
           aria-label={`${expanded ? "Collapse" : "Expand"} ${title}`}
           aria-expanded={expanded}
-          onClick={() => setExpanded((open) => !open)}
+          onClick={() => view.toggle(page.id)}
           className="flex h-4 w-4 shrink-0 items-center justify-center rounded text-neutral-500 hover:text-neutral-200"
         >
           <ChevronRight
@@ -195,7 +368,12 @@ export function WikiPageTreeRow({
   );
 
   return (
-    <li role="treeitem" aria-expanded={hasChildren ? expanded : undefined} aria-label={title}>
+    <li
+      role="treeitem"
+      aria-expanded={hasChildren ? expanded : undefined}
+      aria-label={title}
+      data-tree-page={page.id}
+    >
       <ContextMenu.Root>
         <ContextMenu.Trigger asChild>{row}</ContextMenu.Trigger>
         <ContextMenu.Portal>
@@ -255,16 +433,12 @@ export function WikiPageTreeRow({
               exit={{ height: 0, opacity: 0 }}
               transition={CHILDREN_MOTION}
             >
-              {children.map((child) => (
-                <WikiPageTreeRow
-                  key={child.id}
-                  page={child}
-                  pages={pages}
-                  projectId={projectId}
-                  depth={depth + 1}
-                  host={host}
-                />
-              ))}
+              <TreeLevel
+                view={view}
+                parentId={page.id}
+                first={(view.shape.index.get(page.id) ?? 0) + 1}
+                depth={depth + 1}
+              />
             </m.ul>
           )}
         </AnimatePresence>

@@ -200,6 +200,56 @@ describe("the page tree", () => {
   });
 });
 
+// A large wiki draws only the rows near the column's view; what a row holds (collapsed, the focus)
+// outlasts its being scrolled out of the drawn part.
+describe("the page tree of a large wiki", () => {
+  const many = [
+    ...Array.from({ length: 600 }, (_, i) =>
+      wirePage(`p${i}`, { title: `Page ${i}`, position: i }),
+    ),
+    wirePage("child", { title: "Child of 3", parentPageId: "p3" }),
+  ];
+  const scroller = () => column().querySelector("[id]")!;
+  const scrollTo = (top: number) => {
+    scroller().scrollTop = top;
+    fireEvent.scroll(scroller());
+  };
+  // The drawn rows and their stand-ins, in rows.
+  const treeRows = () => {
+    const tree = within(column()).getByRole("tree");
+    let rows = tree.querySelectorAll('[role="treeitem"]').length;
+    for (const gap of tree.querySelectorAll<HTMLElement>('li[role="none"]'))
+      rows += parseFloat(gap.style.height) / 32;
+    return rows;
+  };
+
+  it("draws the rows near the view, keeps a collapsed row collapsed and the focused row drawn", async () => {
+    renderSection(many);
+    await screen.findByText("Page 0");
+    const labelled = (label: string) =>
+      column().querySelector<HTMLElement>(`button[aria-label="${label}"]`);
+    const title = (text: string) =>
+      [...column().querySelectorAll("[data-wiki-page] button span")].find(
+        (span) => span.textContent === text,
+      );
+    expect(column().querySelectorAll('[role="treeitem"]').length).toBeLessThan(200);
+    // The stand-ins keep the tree as tall as all its rows.
+    expect(treeRows()).toBe(601);
+    fireEvent.click(labelled("Collapse Page 3")!);
+    await waitFor(() => expect(title("Child of 3")).toBeUndefined());
+    const held = title("Page 5")!.closest("button")!;
+    held.focus();
+    scrollTo(590 * 32);
+    await waitFor(() => expect(title("Page 599")).toBeDefined());
+    expect(title("Page 40")).toBeUndefined();
+    expect(document.activeElement).toBe(held);
+    expect(labelled("Expand Page 3")).toBeNull();
+    scrollTo(0);
+    await waitFor(() => expect(labelled("Expand Page 3")).not.toBeNull());
+    expect(title("Child of 3")).toBeUndefined();
+  });
+});
+
 describe("the page column", () => {
   it("hides and shows, remembering the choice and moving the focus to the other button", async () => {
     const user = userEvent.setup();

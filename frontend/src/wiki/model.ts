@@ -51,11 +51,22 @@ export function toBacklink(wire: WireBacklink): Backlink {
     : { kind: "standup", project: wire.project, day: null, rawDay: wire.day };
 }
 
+/** The pages under each parent (null: the top level), each level ordered as `childPages`. */
+export function pagesByParent<P extends WikiPage>(pages: readonly P[]): Map<string | null, P[]> {
+  const grouped = new Map<string | null, P[]>();
+  for (const page of pages) {
+    const parent = page.parentPageId ?? null;
+    const level = grouped.get(parent);
+    if (level) level.push(page);
+    else grouped.set(parent, [page]);
+  }
+  for (const level of grouped.values()) level.sort((a, b) => a.position - b.position);
+  return grouped;
+}
+
 /** The pages under `parentId` (null: the top level), by position; equal positions keep list order. */
 export function childPages<P extends WikiPage>(pages: readonly P[], parentId: string | null): P[] {
-  return pages
-    .filter((page) => (page.parentPageId ?? null) === parentId)
-    .sort((a, b) => a.position - b.position);
+  return pagesByParent(pages).get(parentId) ?? [];
 }
 
 /** The page and every page below it, as the core deletes them. */

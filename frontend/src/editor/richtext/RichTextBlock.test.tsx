@@ -148,14 +148,15 @@ describe("saving while the caret stays in the block", () => {
     expect(updates()).toHaveLength(1);
     expect(updates()[0]).toMatchObject({ id: "a-g", content: { nodes: [paragraph("Hello")] } });
     expect(unsaved()).toBe(false);
-    // Written while typing, the page is not read again until the block is left.
+    // The cache already holds what was written: the page's tree is not read again for it, while
+    // typing or once the block is left.
     const reads = core.sent("get_node_tree").length;
     await pass(100);
     expect(core.sent("get_node_tree")).toHaveLength(reads);
     blur("a-g");
     await pass(3000);
     expect(updates()).toHaveLength(1);
-    expect(core.sent("get_node_tree")).toHaveLength(reads + 1);
+    expect(core.sent("get_node_tree")).toHaveLength(reads);
     expect(storedText("a-g")).toContain("Hello");
   });
 

@@ -123,7 +123,7 @@ function RichTextEditor({
   const deleteNode = useDeleteNode(node.contextId, contextType);
   const updateContent = useUpdateNodeContent(node.contextId, contextType);
   const { mutateAsync: writeContent } = updateContent;
-  const refresh = useRefreshContext(node.contextId, contextType);
+  const refresh = useRefreshContext(contextType);
   const saveRef = useRef((_quiet: boolean) => {});
   const [typing] = useState(() => new TypingSaver(() => saveRef.current(true)));
   const addBlock = useRef(() => {});
