@@ -595,9 +595,8 @@ void run_list_case(benchmark::State& state, const ListCase& list) {
 
 [[maybe_unused]] const bool kListCasesRegistered = [] {
   for (const ListCase& list : list_cases())
-    benchmark::RegisterBenchmark(
-        ("List/" + list.label + "/" + std::to_string(list.count)).c_str(),
-        [&list](benchmark::State& state) { run_list_case(state, list); })
+    benchmark::RegisterBenchmark(("List/" + list.label + "/" + std::to_string(list.count)).c_str(),
+                                 [&list](benchmark::State& state) { run_list_case(state, list); })
         ->Iterations(15)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
@@ -741,32 +740,32 @@ void run_first_list(benchmark::State& state, bool with_content) {
       data.put("tasks", with_content ? sample_content_task(i) : sample_task(i));
   });
   const std::string folder = harness.seeding().folder("tasks");
-  bench::side_by_side(
-      state, {.floor =
-                  [&] {
-                    auto names = store::fs::list_json_names(folder);
-                    if (!names || !*names)
-                      return false;
-                    std::size_t parsed = 0;
-                    for (const std::string& path : **names) {
-                      auto text = store::fs::read_file(path);
-                      if (!text)
-                        return false;
-                      rapidjson::Document document;
-                      document.Parse(text->data(), text->size());
-                      if (document.HasParseError() || !document.IsObject())
-                        return false;
-                      ++parsed;
-                    }
-                    return parsed == static_cast<std::size_t>(count);
-                  },
-              .measure = [&] { return harness.call(R"({"cmd":"list_tasks"})") > 0; },
-              .prepare_measure =
-                  [&] {
-                    harness.restart();
-                    // Any answer will do: the call only waits for the start to finish.
-                    static_cast<void>(harness.call(R"({"cmd":"list_statuses"})"));
-                  }});
+  bench::side_by_side(state,
+                      {.floor =
+                           [&] {
+                             auto names = store::fs::list_json_names(folder);
+                             if (!names || !*names)
+                               return false;
+                             std::size_t parsed = 0;
+                             for (const std::string& path : **names) {
+                               auto text = store::fs::read_file(path);
+                               if (!text)
+                                 return false;
+                               rapidjson::Document document;
+                               document.Parse(text->data(), text->size());
+                               if (document.HasParseError() || !document.IsObject())
+                                 return false;
+                               ++parsed;
+                             }
+                             return parsed == static_cast<std::size_t>(count);
+                           },
+                       .measure = [&] { return harness.call(R"({"cmd":"list_tasks"})") > 0; },
+                       .prepare_measure =
+                           [&] {
+                             harness.restart();
+                             // Any answer will do: the call only waits for the start to finish.
+                             static_cast<void>(harness.call(R"({"cmd":"list_statuses"})"));
+                           }});
 }
 void BM_FirstListPlain(benchmark::State& state) {
   run_first_list(state, false);

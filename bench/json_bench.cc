@@ -15,11 +15,17 @@
 #include "json/scanner.h"
 #include "json/unquote.h"
 #include "json/writer.h"
+#include "platform/allocator.h"
 #include "side_by_side.h"
 
 namespace {
 
 namespace json = gocompat::json;
+
+[[maybe_unused]] const bool kProgramAllocator = [] {
+  platform::keep_freed_memory();
+  return true;
+}();
 
 // 100,000 records of about 105 bytes each, written compactly as the writer
 // would: texts with an escape now and then, integers, doubles, booleans,
