@@ -8,12 +8,31 @@
 //                        folders that hold those records and reading every file
 //                        (bench/list_read_floor.h). The first call, untimed, is the store's
 //                        first reading of the files.
-//   CreateTask/2000, /20000
+//   List/list_tasks_with_content/10000
+//                        list_tasks over tasks that each hold a checklist and a note of a heading
+//                        and three paragraphs; floor as above.
+//   CreateTask/10000, /100000
 //                        create_task beside that many tasks; floor: one fs::write_atomic of a
 //                        file of a task's size in the same folder. The two sizes side by side
 //                        show whether a create grows with the folder.
+//   DeleteProject/100000 delete_project of the project of that many tasks, once; floor: removing
+//                        the same task files one by one afterwards.
+//   CreateNode/chain/10000, /flat/10000
+//                        create_node under the last node of a page of that many nodes, each the
+//                        child of the one before (a chain) or all at the top; floor: one
+//                        fs::write_atomic of a file of the page's size beside it. The two shapes
+//                        side by side show whether a create grows with the depth.
+//   FirstList/plain/10000, /with_content/10000
+//                        the first list_tasks of a harness just started over that many tasks
+//                        (a call of another kind before it, so that the start is not counted);
+//                        floor: listing, reading and parsing the same files into RapidJSON
+//                        documents in this process.
+//
+// The folders of 100,000 tasks are written once per run and shared by the benchmarks of that
+// size, in the order they are registered (the deletion last).
 
 #include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -27,6 +46,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -102,6 +122,38 @@ domain::Task sample_task(int i) {
   task.created_at = instant(i);
   task.updated_at = task.created_at;
   return task;
+}
+
+// A task with its note written out: a heading and three paragraphs under its content group.
+domain::Task sample_content_task(int i) {
+  domain::Task task = sample_task(i);
+  task.nodes = written_content(task.id, service::ContextType::Task, 3, task.created_at);
+  return task;
+}
+
+// A page of `count` text nodes, each the child of the one before (`chain`) or all at the top.
+domain::WikiPage sample_node_page(int count, bool chain) {
+  domain::WikiPage page;
+  page.id = "page-nodes";
+  page.project_id = "p1";
+  page.title = chain ? "A chain of nodes" : "A page of nodes side by side";
+  page.created_at = instant(0);
+  page.updated_at = page.created_at;
+  for (int i = 0; i < count; ++i) {
+    domain::Node node;
+    node.id = numbered("node", i);
+    node.type = "urn:qd:node:text";
+    if (chain && i > 0)
+      node.parent_id = numbered("node", i - 1);
+    node.context_id = page.id;
+    node.context_type = "wiki";
+    node.content = GoAnyMap{{"text", GoAny("A line of text in node " + std::to_string(i))}};
+    node.position = chain ? 0 : i;
+    node.created_at = instant(i);
+    node.updated_at = node.created_at;
+    page.nodes.push_back(std::move(node));
+  }
+  return page;
 }
 
 domain::Project sample_project(std::string id, int i) {
@@ -280,18 +332,19 @@ class Harness {
   Harness(const Harness&) = delete;
   Harness& operator=(const Harness&) = delete;
   ~Harness() {
-    if (to_ >= 0)
-      ::close(to_);
-    if (from_ != nullptr)
-      std::fclose(from_);
+    stop();
     std::free(answer_);
-    if (pid_ > 0)
-      ::waitpid(pid_, nullptr, 0);
     std::filesystem::remove_all(home_);
   }
 
   bool ready() const { return pid_ > 0; }
   const Seeding& seeding() const { return seeding_; }
+
+  // Ends the harness (its input closed) and starts another over the same folders.
+  void restart() {
+    stop();
+    start();
+  }
 
   // Writes one call and reads its answer line to the end; the line's size, or 0 when the answer
   // was no {"ok": ...} or the harness went away.
@@ -308,6 +361,18 @@ class Harness {
   }
 
  private:
+  void stop() {
+    if (to_ >= 0)
+      ::close(to_);
+    to_ = -1;
+    if (from_ != nullptr)
+      std::fclose(from_);
+    from_ = nullptr;
+    if (pid_ > 0)
+      ::waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+  }
+
   void start() {
     int in[2];
     int out[2];
@@ -384,6 +449,7 @@ struct ListCase {
   std::function<void(Seeding&, int)> seed;  // writes them (and what they belong to)
   std::string args;                         // the call's arguments, as JSON
   Floor floor;                              // the files the floor reads
+  std::string label = command;              // the benchmark's name, when not the command's
 };
 
 Floor in_folder(std::string folder) {
@@ -401,6 +467,12 @@ std::vector<std::string> ten_projects_folders(std::string_view kind) {
 const std::vector<ListCase>& list_cases() {
   static const std::vector<ListCase> cases = {
       {"list_tasks", 10000, seed_tasks, "{}", in_folder("tasks")},
+      {"list_tasks", 10000,
+       [](Seeding& data, int count) {
+         for (int i = 0; i < count; ++i)
+           data.put("tasks", sample_content_task(i));
+       },
+       "{}", in_folder("tasks"), "list_tasks_with_content"},
       {"list_projects", 100,
        [](Seeding& data, int count) {
          for (int i = 0; i < count; ++i)
@@ -523,19 +595,43 @@ void run_list_case(benchmark::State& state, const ListCase& list) {
 
 [[maybe_unused]] const bool kListCasesRegistered = [] {
   for (const ListCase& list : list_cases())
-    benchmark::RegisterBenchmark(
-        ("List/" + list.command + "/" + std::to_string(list.count)).c_str(),
-        [&list](benchmark::State& state) { run_list_case(state, list); })
+    benchmark::RegisterBenchmark(("List/" + list.label + "/" + std::to_string(list.count)).c_str(),
+                                 [&list](benchmark::State& state) { run_list_case(state, list); })
         ->Iterations(15)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
   return true;
 }();
 
+constexpr int kLargeFolder = 100000;
+
+// The project p1 and `count` tasks of it.
+void seed_project_tasks(Seeding& data, int count) {
+  data.project("p1");
+  seed_tasks(data, count);
+}
+
+// The harness over the folder of kLargeFolder tasks that the benchmarks of that size share, made
+// at the first that asks; `take` hands it over for good (the deletion ends its use).
+std::unique_ptr<Harness>& large_folder() {
+  static std::unique_ptr<Harness> harness;
+  return harness;
+}
+Harness& large_harness() {
+  std::unique_ptr<Harness>& shared = large_folder();
+  if (!shared)
+    shared = std::make_unique<Harness>(
+        "large", [](Seeding& data) { seed_project_tasks(data, kLargeFolder); });
+  return *shared;
+}
+
 void BM_CreateTask(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  Harness harness("create-" + std::to_string(count),
-                  [&](Seeding& data) { seed_tasks(data, count); });
+  std::unique_ptr<Harness> own;
+  if (count != kLargeFolder)
+    own = std::make_unique<Harness>("create-" + std::to_string(count),
+                                    [&](Seeding& data) { seed_project_tasks(data, count); });
+  Harness& harness = own ? *own : large_harness();
   if (!harness.ready() || harness.call(R"({"cmd":"list_tasks"})") == 0) {
     state.SkipWithError("no harness");
     return;
@@ -551,11 +647,142 @@ void BM_CreateTask(benchmark::State& state) {
                         R"({"cmd":"create_task","args":{"projectId":"p1","title":"New","startNow":true}})") >
                     0;
            }});
+  std::filesystem::remove(probe);
 }
 BENCHMARK(BM_CreateTask)
-    ->Arg(2000)
-    ->Arg(20000)
+    ->Arg(10000)
+    ->Arg(kLargeFolder)
     ->Iterations(30)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// Once: the deletion cannot be repeated over the same folder, and the floor removes its files.
+void BM_DeleteProject(benchmark::State& state) {
+  large_harness();
+  std::unique_ptr<Harness> harness = std::move(large_folder());
+  if (!harness->ready() || harness->call(R"({"cmd":"list_tasks"})") == 0) {
+    state.SkipWithError("no harness");
+    return;
+  }
+  const std::string tasks = harness->seeding().folder("tasks");
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    if (harness->call(R"({"cmd":"delete_project","args":{"id":"p1"}})") == 0) {
+      state.SkipWithError("delete_project failed");
+      return;
+    }
+    const std::chrono::duration<double> measure = Clock::now() - start;
+    const auto floor_start = Clock::now();
+    std::size_t removed = 0;
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator(tasks)) {
+      if (::unlink(entry.path().c_str()) == 0)
+        ++removed;
+    }
+    const std::chrono::duration<double> floor = Clock::now() - floor_start;
+    if (removed < static_cast<std::size_t>(kLargeFolder)) {
+      state.SkipWithError("the floor removed fewer files than the folder held");
+      return;
+    }
+    state.SetIterationTime(measure.count());
+    state.counters["floor_ms"] = floor.count() * 1e3;
+    state.counters["measure_ms"] = measure.count() * 1e3;
+    state.counters["ratio"] = measure.count() / floor.count();
+  }
+}
+BENCHMARK(BM_DeleteProject)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void run_create_node(benchmark::State& state, bool chain) {
+  const int count = static_cast<int>(state.range(0));
+  Harness harness(chain ? "chain" : "flat", [&](Seeding& data) {
+    data.project("p1");
+    data.put("p1/wiki", sample_node_page(count, chain));
+  });
+  const std::string call =
+      R"({"cmd":"create_node","args":{"req":{"type":"urn:qd:node:text","parentId":")" +
+      numbered("node", count - 1) +
+      R"(","contextId":"page-nodes","contextType":"wiki","content":null,"position":-1}}})";
+  if (!harness.ready() || harness.call(call) == 0) {
+    state.SkipWithError("no harness, or create_node failed");
+    return;
+  }
+  const std::string probe = harness.seeding().folder("p1/wiki") + "/floor-probe.bin";
+  const std::string probe_bytes(harness.seeding().record_bytes(), 'x');
+  bench::side_by_side(
+      state, {.floor = [&] { return store::fs::write_atomic(probe, probe_bytes).has_value(); },
+              .measure = [&] { return harness.call(call) > 0; }});
+  std::filesystem::remove(probe);
+}
+void BM_CreateNodeChain(benchmark::State& state) {
+  run_create_node(state, true);
+}
+void BM_CreateNodeFlat(benchmark::State& state) {
+  run_create_node(state, false);
+}
+BENCHMARK(BM_CreateNodeChain)
+    ->Name("CreateNode/chain")
+    ->Arg(10000)
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_CreateNodeFlat)
+    ->Name("CreateNode/flat")
+    ->Arg(10000)
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+void run_first_list(benchmark::State& state, bool with_content) {
+  const int count = static_cast<int>(state.range(0));
+  Harness harness(with_content ? "first-content" : "first-plain", [&](Seeding& data) {
+    for (int i = 0; i < count; ++i)
+      data.put("tasks", with_content ? sample_content_task(i) : sample_task(i));
+  });
+  const std::string folder = harness.seeding().folder("tasks");
+  bench::side_by_side(state,
+                      {.floor =
+                           [&] {
+                             auto names = store::fs::list_json_names(folder);
+                             if (!names || !*names)
+                               return false;
+                             std::size_t parsed = 0;
+                             for (const std::string& path : **names) {
+                               auto text = store::fs::read_file(path);
+                               if (!text)
+                                 return false;
+                               rapidjson::Document document;
+                               document.Parse(text->data(), text->size());
+                               if (document.HasParseError() || !document.IsObject())
+                                 return false;
+                               ++parsed;
+                             }
+                             return parsed == static_cast<std::size_t>(count);
+                           },
+                       .measure = [&] { return harness.call(R"({"cmd":"list_tasks"})") > 0; },
+                       .prepare_measure =
+                           [&] {
+                             harness.restart();
+                             // Any answer will do: the call only waits for the start to finish.
+                             static_cast<void>(harness.call(R"({"cmd":"list_statuses"})"));
+                           }});
+}
+void BM_FirstListPlain(benchmark::State& state) {
+  run_first_list(state, false);
+}
+void BM_FirstListWithContent(benchmark::State& state) {
+  run_first_list(state, true);
+}
+BENCHMARK(BM_FirstListPlain)
+    ->Name("FirstList/plain")
+    ->Arg(10000)
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_FirstListWithContent)
+    ->Name("FirstList/with_content")
+    ->Arg(10000)
+    ->Iterations(9)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

@@ -1,5 +1,6 @@
 // Scanning and indenting a 10 MiB data text of 100,000 small records, beside
-// RapidJSON parsing and pretty-writing the same text.
+// RapidJSON parsing and pretty-writing the same text. ScanBesideRapidJson times the scan and
+// RapidJSON's parse alternately in one benchmark (bench/side_by_side.h) and gives their ratio.
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
@@ -14,10 +15,17 @@
 #include "json/scanner.h"
 #include "json/unquote.h"
 #include "json/writer.h"
+#include "platform/allocator.h"
+#include "side_by_side.h"
 
 namespace {
 
 namespace json = gocompat::json;
+
+[[maybe_unused]] const bool kProgramAllocator = [] {
+  platform::keep_freed_memory();
+  return true;
+}();
 
 // 100,000 records of about 105 bytes each, written compactly as the writer
 // would: texts with an escape now and then, integers, doubles, booleans,
@@ -69,6 +77,24 @@ void BM_RapidJsonParse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_RapidJsonParse)->Unit(benchmark::kMillisecond);
+
+void BM_ScanBesideRapidJson(benchmark::State& state) {
+  const std::string& text = data_text();
+  bench::side_by_side(state, {.floor =
+                                  [&] {
+                                    rapidjson::Document doc;
+                                    doc.Parse(text.data(), text.size());
+                                    benchmark::DoNotOptimize(doc);
+                                    return !doc.HasParseError();
+                                  },
+                              .measure =
+                                  [&] {
+                                    auto tree = json::scan::scan(text);
+                                    benchmark::DoNotOptimize(tree);
+                                    return tree.has_value();
+                                  }});
+}
+BENCHMARK(BM_ScanBesideRapidJson)->Iterations(31)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_Indent(benchmark::State& state) {
   const std::string& text = data_text();

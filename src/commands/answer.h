@@ -1,8 +1,11 @@
 #pragma once
 // Turning a body's result into the call's answer: nothing as `null`, a text as a JSON string, a
 // boolean, a 32-bit integer, one wire record, a record or `null`, a list of records. A record
-// whose writer fails answers the writer's message. Pure functions, safe from any thread.
+// whose writer fails answers the writer's message. Safe from any thread; a list remembers only the
+// size its records took, to size the next list of them.
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -30,6 +33,13 @@ std::expected<void, std::string> write_record(std::string& out, const Record& re
       return std::unexpected(gocompat::json::to_string(written.error()));
     return {};
   }
+}
+
+// The bytes a record of a list of `Record` takes in an answer, as the last such list wrote them.
+template <class Record>
+std::atomic<std::size_t>& list_record_bytes() {
+  static std::atomic<std::size_t> bytes{0};
+  return bytes;
 }
 
 }  // namespace answer_detail
@@ -64,9 +74,20 @@ Answer answer_value(const std::optional<Record>& record) {
   return answer_value(*record);
 }
 
+// Room for the answer of `count` records, from the bytes a record of this list took at the
+// last call: a long list is then written into one block sized once, where growing by doubling
+// would copy it at every step and, past the allocator's map threshold, fault in fresh pages
+// at every call.
+template <class Record>
+std::size_t list_room(std::size_t count) {
+  return count * answer_detail::list_record_bytes<Record>().load(std::memory_order_relaxed) + 2;
+}
+
 template <class Record>
 Answer answer_value(const std::vector<Record>& records) {
-  std::string out = "[";
+  std::string out;
+  out.reserve(list_room<Record>(records.size()));
+  out.push_back('[');
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (i != 0)
       out.push_back(',');
@@ -74,6 +95,12 @@ Answer answer_value(const std::vector<Record>& records) {
       return std::unexpected(std::move(written.error()));
   }
   out.push_back(']');
+  if (!records.empty()) {
+    // An eighth more than this call's average, so that the next list of the same records fits.
+    const std::size_t average = out.size() / records.size() + 1;
+    answer_detail::list_record_bytes<Record>().store(average + average / 8,
+                                                     std::memory_order_relaxed);
+  }
   return out;
 }
 

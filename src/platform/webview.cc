@@ -229,8 +229,17 @@ void Reply::answer(std::expected<std::string, std::string> result) const {
   if (state_->answered.exchange(true)) {
     return;
   }
-  state_->send(result ? "{\"ok\":" + *result + "}"
-                      : "{\"err\":" + json_quote(result.error()) + "}");
+  if (!result) {
+    state_->send("{\"err\":" + json_quote(result.error()) + "}");
+    return;
+  }
+  // Sized once: a long answer grown by appending would be copied twice and, past the
+  // allocator's map threshold, land in fresh pages.
+  constexpr std::string_view kHead = "{\"ok\":";
+  std::string reply;
+  reply.reserve(kHead.size() + result->size() + 1);
+  reply.append(kHead).append(*result).push_back('}');
+  state_->send(std::move(reply));
 }
 
 // ---- helpers -----------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "service/record_locks.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace service {
@@ -34,6 +35,18 @@ RecordLocks::Guard RecordLocks::lock(RecordKind kind, std::string_view id) {
   // The entry cannot vanish while we wait: our count keeps it in the table.
   entry->mutex.lock();
   return Guard(this, entry, std::move(key));
+}
+
+std::vector<RecordLocks::Guard> RecordLocks::lock_all(RecordKind kind,
+                                                      std::vector<std::string> ids) {
+  std::ranges::sort(ids);
+  const auto repeats = std::ranges::unique(ids);
+  ids.erase(repeats.begin(), repeats.end());
+  std::vector<Guard> guards;
+  guards.reserve(ids.size());
+  for (const std::string& id : ids)
+    guards.push_back(lock(kind, id));
+  return guards;
 }
 
 void RecordLocks::release(Entry* entry, const std::string& key) noexcept {

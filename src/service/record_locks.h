@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace service {
 
@@ -37,7 +38,10 @@ enum class RecordKind : std::uint8_t {
 // store's kind locks inside them and never wait for a record lock, so a rule may read other
 // records (a group's or a deadline's project) while it holds one; it releases the lock before it
 // changes records of another kind. The services' move lock is never taken while a record lock
-// is held, nor the other way round.
+// is held, nor the other way round. The one exception to "one at a time" is `lock_all`, which
+// takes the locks of many records of one kind in the order of their ids, so that two callers of
+// it never wait for each other in a circle, and a caller of `lock` never waits on anything while
+// holding its one lock that the other holds.
 // Thread-safe.
 class RecordLocks {
  private:
@@ -72,6 +76,11 @@ class RecordLocks {
   // Blocks until the lock of (kind, id) is free and returns it held.
   // REQUIRES: the calling thread holds no other record lock of this table.
   [[nodiscard]] Guard lock(RecordKind kind, std::string_view id);
+
+  // Blocks until the locks of (kind, each id of `ids`) are all held, taking them one by one in
+  // byte order of the ids (each once), and returns them. REQUIRES: the calling thread holds no
+  // other record lock of this table.
+  [[nodiscard]] std::vector<Guard> lock_all(RecordKind kind, std::vector<std::string> ids);
 
   // The number of records whose lock is held or waited for (for tests).
   std::size_t active_count() const;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -64,6 +65,46 @@ TEST(RecordLocks, AWaiterGetsTheLockWhenTheHolderLetsGo) {
   held.reset();
   waiter.join();
   EXPECT_TRUE(acquired);
+  EXPECT_EQ(locks.active_count(), 0u);
+}
+
+// Many records taken at once: each once whatever the order asked, and callers asking for the
+// same records in opposite orders, beside callers of single locks, never wait for each other in
+// a circle.
+TEST(RecordLocks, LockAllTakesEachRecordOnceInOneOrder) {
+  RecordLocks locks;
+  {
+    std::vector<RecordLocks::Guard> held =
+        locks.lock_all(RecordKind::Task, {"c", "a", "b", "a", "c"});
+    EXPECT_EQ(held.size(), 3u);
+    EXPECT_EQ(locks.active_count(), 3u);
+  }
+  EXPECT_EQ(locks.active_count(), 0u);
+
+  std::vector<std::string> forward;
+  for (int i = 0; i < 50; ++i)
+    forward.push_back("t" + std::to_string(i));
+  const std::vector<std::string> backward(forward.rbegin(), forward.rend());
+  std::atomic<int> rounds{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 100; ++i) {
+        if (t == 3) {
+          RecordLocks::Guard one = locks.lock(RecordKind::Task, forward[i % 50]);
+          std::this_thread::yield();
+        } else {
+          std::vector<RecordLocks::Guard> all =
+              locks.lock_all(RecordKind::Task, t % 2 == 0 ? forward : backward);
+          std::this_thread::yield();
+        }
+        ++rounds;
+      }
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(rounds, 400);
   EXPECT_EQ(locks.active_count(), 0u);
 }
 

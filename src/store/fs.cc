@@ -482,8 +482,11 @@ std::expected<void, AtomicWriteError> AtomicBatch::finish() {
     return {};
   File& file = files_.back();
   FileHandle closing(std::exchange(file.temporary.fd, -1));
-  if (::fsync(closing.get()) != 0 || ::fstat(closing.get(), &file.finished) != 0)
+  const bool flushed_alone = files_.size() <= kFlushedOneByOne;
+  if ((flushed_alone && ::fsync(closing.get()) != 0) || ::fstat(closing.get(), &file.finished) != 0)
     return std::unexpected(AtomicWriteError{file.temporary.path, last_error()});
+  if (!flushed_alone && !first_unflushed_)
+    first_unflushed_ = files_.size() - 1;
   if (auto e = closing.close())
     return std::unexpected(AtomicWriteError{file.temporary.path, e});
   return {};
@@ -514,6 +517,19 @@ std::expected<void, AtomicWriteError> AtomicBatch::commit(
     written->assign(files_.size(), std::nullopt);
   if (auto finished = finish(); !finished)
     return finished;
+  if (first_unflushed_) {
+    // One flush of each file system the unflushed files lie on, before any of them is renamed.
+    std::vector<dev_t> flushed;
+    for (std::size_t i = *first_unflushed_; i < files_.size(); ++i) {
+      const Folder& folder = folders_[files_[i].folder];
+      if (std::ranges::find(flushed, folder.device) != flushed.end())
+        continue;
+      if (::syncfs(folder.fd) != 0)
+        return std::unexpected(
+            AtomicWriteError{files_[*first_unflushed_].temporary.path, last_error()});
+      flushed.push_back(folder.device);
+    }
+  }
   for (File& file : files_) {
     Folder& folder = folders_[file.folder];
     if (::renameat(folder.fd, file.temporary.name.c_str(), folder.fd, file.name.c_str()) != 0) {

@@ -137,6 +137,10 @@ struct BatchFile {
 // replaced before every new file is durable. Targets must be distinct
 // (textually); a batch naming one twice, or a path holding a NUL byte, fails
 // with std::errc::invalid_argument before anything is made.
+// A batch of more than `kFlushedOneByOne` files flushes the files after those
+// with one flush of their file system (syncfs) once the last is written, where
+// a flush per file would cost a wait for the disk each; a failure of it fails
+// the first pass with the temporary of the first file it covers.
 // Fails as `write_atomic` does, with the path of the step that failed: in the
 // first pass every target stays untouched and every temporary made is
 // removed; a failed rename leaves the targets before it replaced (their
@@ -146,6 +150,8 @@ struct BatchFile {
 // `written`, when given, receives one entry per file in order: the stamp of
 // the target as it stood after the renames, or nothing when the name no
 // longer holds the file this batch put there (or the batch failed before).
+inline constexpr std::size_t kFlushedOneByOne = 16;
+
 std::expected<void, AtomicWriteError> write_atomic_batch(
     std::span<const BatchFile> files, WriteOptions options = {},
     std::vector<std::optional<FileStamp>>* written = nullptr);
@@ -203,6 +209,8 @@ class AtomicBatch {
   std::vector<File> files_;
   std::vector<Folder> folders_;
   std::unordered_set<std::string> targets_;
+  // The files finished without a flush of their own (see write_atomic_batch), from the first.
+  std::optional<std::size_t> first_unflushed_;
 };
 
 // A replacement of a file written in parts, for contents too large to hold

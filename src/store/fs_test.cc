@@ -380,6 +380,56 @@ TEST(WriteAtomicBatch, FailurePartWayLeavesEveryFileWholeOldOrNew) {
   }
 }
 
+// A batch past the files flushed one by one flushes the rest with their file system at once:
+// every file still lands whole with its stamp, and a rename failing past that point leaves the
+// files before it new, its complete temporary, and the files after it old with no temporary.
+TEST(WriteAtomicBatch, ALargeBatchFlushedAtOnceReplacesAndFailsAsASmallOne) {
+  const std::size_t count = kFlushedOneByOne * 2 + 3;
+  const auto name = [](std::size_t i) { return "f" + std::to_string(100 + i) + ".json"; };
+  for (const bool failing : {false, true}) {
+    SCOPED_TRACE(failing ? "a rename fails" : "every rename succeeds");
+    TempFolder dir;
+    const std::size_t broken = count - 4;  // well past the files flushed one by one
+    std::vector<std::string> targets;
+    std::vector<std::string> bytes;
+    for (std::size_t i = 0; i < count; ++i) {
+      targets.push_back(dir / name(i));
+      bytes.push_back("new " + std::to_string(i) + std::string(i * 7, 'x'));
+      put_file(targets.back(), "old " + std::to_string(i));
+    }
+    if (failing) {
+      std::filesystem::remove(targets[broken]);
+      put_file(targets[broken] + "/inside", "keep");  // a full folder cannot be renamed over
+    }
+    std::vector<BatchFile> files;
+    for (std::size_t i = 0; i < count; ++i)
+      files.push_back({targets[i], bytes[i]});
+    std::vector<std::optional<FileStamp>> stamps;
+    auto result = write_atomic_batch(files, {}, &stamps);
+    ASSERT_EQ(result.has_value(), !failing);
+    if (failing) {
+      EXPECT_EQ(result.error().path, targets[broken]);
+    }
+    std::vector<std::string> expected_entries;
+    for (std::size_t i = 0; i < count; ++i) {
+      SCOPED_TRACE(i);
+      expected_entries.push_back(name(i));
+      if (failing && i == broken) {
+        expected_entries.push_back(name(i) + ".tmp");
+        EXPECT_EQ(file_text(targets[i] + ".tmp"), bytes[i]);
+        continue;
+      }
+      const bool replaced = !failing || i < broken;
+      EXPECT_EQ(file_text(targets[i]), replaced ? bytes[i] : "old " + std::to_string(i));
+      if (!failing) {
+        ASSERT_TRUE(stamps[i].has_value());
+        EXPECT_EQ(*stamps[i], stamp_of(targets[i]));
+      }
+    }
+    EXPECT_EQ(entries_of(dir.path()), expected_entries);
+  }
+}
+
 TEST(WriteAtomicBatch, RefusesRepeatedTargetsAndNulPathsBeforeWriting) {
   TempFolder dir;
   put_file(dir / "a.json", "old");

@@ -242,6 +242,43 @@ StoreResult<void> TaskFileRepository::set_positions(std::span<const TaskPosition
   return kinds::write_encoded<domain::Task>(kind_, files);
 }
 
+StoreResult<std::vector<std::string>> TaskFileRepository::change_each(
+    std::span<const std::string> ids, const TaskChange& change) const {
+  auto guard = lock::write(kind_);
+  std::vector<std::string> changed;
+  std::vector<kinds::EncodedFile> files;
+  // The tasks changed before a failure are written before it is answered, as one change after
+  // another would have left them.
+  const auto write_then = [&](StoreError error) -> StoreResult<std::vector<std::string>> {
+    if (auto written = kinds::write_encoded<domain::Task>(kind_, files); !written)
+      return std::unexpected(std::move(written.error()));
+    return std::unexpected(std::move(error));
+  };
+  for (const std::string& id : ids) {
+    auto path = file_path(id);
+    if (!path)
+      continue;
+    auto stored = kinds::read_record<domain::Task>(kind_, *path);
+    if (!stored) {
+      if (stored.error().is<StoreError::NotFound>())
+        continue;
+      return write_then(std::move(stored.error()));
+    }
+    if (!change(*stored))
+      continue;
+    stored->priority = canonical_priority(*stored);
+    stored->updated_at = kind_.clock()->now();
+    auto bytes = kinds::encode_record(*path, *stored);
+    if (!bytes)
+      return write_then(std::move(bytes.error()));
+    files.push_back({std::move(*path), std::move(*bytes)});
+    changed.push_back(id);
+  }
+  if (auto written = kinds::write_encoded<domain::Task>(kind_, files); !written)
+    return std::unexpected(std::move(written.error()));
+  return changed;
+}
+
 StoreResult<void> TaskFileRepository::remove(std::string_view id) const {
   auto path = file_path(id);
   if (!path)

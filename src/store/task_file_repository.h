@@ -79,6 +79,8 @@ class TaskFileRepository final : public TaskRepository {
   // before every new one is durable. An id named twice takes the later
   // position.
   StoreResult<void> set_positions(std::span<const TaskPosition> positions) const override;
+  StoreResult<std::vector<std::string>> change_each(std::span<const std::string> ids,
+                                                    const TaskChange& change) const override;
 
   // Removes the task's file: NotFound when there is none (or the id is not
   // plain), Io with the path for any other failure. Nothing else changes.

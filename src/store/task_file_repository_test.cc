@@ -284,6 +284,70 @@ TEST_F(TaskFileRepositoryTest, SetPositionsChecksEveryPairBeforeWritingAny) {
   EXPECT_TRUE(tasks.set_positions({}).has_value());
 }
 
+// change_each writes each changed task as get, the same edit and update would, byte for byte
+// (clock readings included), in one step; unknown and unchanged tasks keep their files.
+TEST_F(TaskFileRepositoryTest, ChangeEachWritesWhatUpdateWouldTaskByTask) {
+  DataFolder other;
+  std::unique_ptr<KindStore> other_kind = other.kind("tasks");
+  TaskFileRepository one_by_one{*other_kind};
+  std::vector<domain::Task> seeded;
+  for (int i = 0; i < 5; ++i) {
+    domain::Task t =
+        task("t" + std::to_string(i), i == 3 ? "" : "p", 1024.0 * (i + 1), at_seconds(100 + i));
+    t.priority = i == 1 ? "someday" : "high";  // stored unchecked, written as its word or none
+    t.group_id = "g";
+    t.deadline_id = "d";
+    t.checklist.push_back({"c" + std::to_string(i), "item", i % 2 == 0});
+    seeded.push_back(t);
+    put(t);
+    other.put("tasks/" + t.id + ".json", t);
+  }
+  const auto edit = [](domain::Task& t) {
+    if (t.project_id.empty())
+      return false;
+    t.project_id.clear();
+    t.group_id.reset();
+    t.deadline_id.reset();
+    return true;
+  };
+  const std::vector<std::string> ids = {"t4", "t0", "ghost", "t3", "../t1", "t1", "t2"};
+  auto changed = tasks.change_each(ids, edit);
+  ASSERT_TRUE(changed.has_value()) << changed.error().display();
+  EXPECT_EQ(*changed, (std::vector<std::string>{"t4", "t0", "t1", "t2"}));
+  for (const std::string& id : ids) {
+    auto t = one_by_one.get(id);
+    if (t && edit(*t)) {
+      ASSERT_TRUE(one_by_one.update(*t).has_value());
+    }
+  }
+  for (const domain::Task& t : seeded) {
+    SCOPED_TRACE(t.id);
+    EXPECT_EQ(file_text(folder.at("tasks/" + t.id + ".json")),
+              file_text(other.at("tasks/" + t.id + ".json")));
+  }
+  EXPECT_EQ(stored("t4").updated_at, DataFolder::reading(0));
+  EXPECT_EQ(stored("t2").updated_at, DataFolder::reading(3));
+  EXPECT_EQ(stored("t3").updated_at, at_seconds(103));
+}
+
+// A task that cannot be read ends the step with its error, the tasks changed before it written
+// and those after it untouched.
+TEST_F(TaskFileRepositoryTest, ChangeEachStopsAtAnUnreadableTaskKeepingThoseBefore) {
+  put(task("a", "p", 1, at_seconds(1)));
+  put_file(folder.at("tasks/b.json"), "[1]");
+  put(task("c", "p", 3, at_seconds(3)));
+  const auto c_before = file_text(folder.at("tasks/c.json"));
+  auto changed = tasks.change_each(std::vector<std::string>{"a", "b", "c"}, [](domain::Task& t) {
+    t.title = "changed";
+    return true;
+  });
+  ASSERT_FALSE(changed.has_value());
+  EXPECT_EQ(changed.error().display(),
+            folder.at("tasks/b.json") + ": cannot read array into struct");
+  EXPECT_EQ(stored("a").title, "changed");
+  EXPECT_EQ(file_text(folder.at("tasks/c.json")), c_before);
+}
+
 TEST_F(TaskFileRepositoryTest, RemoveReportsEveryFailure) {
   put(task("t", "p", 1, at_seconds(1)));
   ASSERT_TRUE(tasks.remove("t").has_value());

@@ -25,6 +25,10 @@ struct TaskPosition {
   double position = 0.0;
 };
 
+// A change of one stored task of TaskRepository::change_each: edits it in place and answers true
+// to have it written, false to leave its file alone.
+using TaskChange = std::function<bool(domain::Task&)>;
+
 // The operations through which the services reach tasks.
 class TaskRepository {
  public:
@@ -50,6 +54,15 @@ class TaskRepository {
   // Sets each task's position in list order with one clock reading; stops at
   // the first failure, keeping what was written.
   virtual StoreResult<void> set_positions(std::span<const TaskPosition> positions) const = 0;
+  // Under the tasks write lock, for each id of `ids` in turn: reads the task (an id that names no
+  // task is passed over), lets `change` edit it and, when it answers true, canonicalises the
+  // priority and stamps updatedAt from the clock, as `update` would; then writes every changed
+  // task in one batch, in the order of `ids`. Answers the ids written, in that order. A task that
+  // cannot be read or encoded ends the step with its error once the tasks before it are written;
+  // a write failing part-way keeps the files before the failing one. The change must not call
+  // back into this repository. REQUIRES: `ids` holds each id once.
+  virtual StoreResult<std::vector<std::string>> change_each(std::span<const std::string> ids,
+                                                            const TaskChange& change) const = 0;
   virtual StoreResult<void> remove(std::string_view id) const = 0;
 };
 

@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { Session, invalidArgs as invalid, recordFile, snapshot, writeFiles } from './lib.mjs';
+import { Session, invalidArgs as invalid, recordFile, runHarness, snapshot, writeFiles } from './lib.mjs';
 
 class ProjectSession extends Session {
   async listed(id) {
@@ -123,6 +123,49 @@ test('a deleted project leaves its tasks without project, group or deadline', as
   const files = Object.keys(snapshot(s.data));
   assert.equal(files.some((f) => f.startsWith(`${doomed.id}/`)), false);
   assert.deepEqual(await s.one('delete_project', { id: doomed.id }), { err: 'not found' });
+});
+
+test('deleting a project with many tasks leaves each task file as taking it out one by one does', async () => {
+  // More tasks than one batch flushes file by file; some with a group, a deadline, a reminder,
+  // an unknown priority word, or already outside the project.
+  const at = '2025-03-01T10:00:00Z';
+  const files = {
+    'p/project.json': recordFile({ id: 'p', name: 'Doomed', sections: ['tasks'], createdAt: at, updatedAt: at }),
+    'p/deadlines/d.json': recordFile({ id: 'd', projectId: 'p', name: 'D', date: at, description: '', done: false, createdAt: at }),
+    'task_groups/g.json': recordFile({ id: 'g', projectId: 'p', name: 'G' }),
+    'reminders/r.json': recordFile({
+      id: 'r', projectId: 'p', contextId: 't07', contextType: 'task', message: 'm', triggerAt: at, dismissed: false, createdAt: at,
+    }),
+  };
+  for (let i = 0; i < 40; i += 1) {
+    const id = `t${String(i).padStart(2, '0')}`;
+    const task = { id, projectId: i % 13 === 5 ? '' : 'p', priority: i % 7 === 0 ? 'someday' : 'high', title: `Task ${i}` };
+    if (i % 3 === 0) task.groupId = 'g';
+    if (i % 4 === 0) task.deadlineId = 'd';
+    // Positions out of name order: the tasks are taken out in task order.
+    Object.assign(task, { position: 1024 * ((i * 17) % 40 + 1), createdAt: at, updatedAt: at });
+    files[`tasks/${id}.json`] = recordFile(task);
+  }
+  const env = { ORDELIN_HARNESS_NOW: '2025-04-01T12:00:00Z' };
+  const whole = new Session();
+  const oneByOne = new Session();
+  writeFiles(whole.data, files);
+  writeFiles(oneByOne.data, files);
+  const byPosition = Object.keys(files)
+    .filter((f) => f.startsWith('tasks/'))
+    .map((f) => JSON.parse(files[f]))
+    .filter((t) => t.projectId === 'p')
+    .sort((a, b) => a.position - b.position);
+  const moves = byPosition.map((t) => ({ cmd: 'set_task_project', args: { id: t.id, projectId: '' } }));
+  const answers = await runHarness(oneByOne.home, [...moves, { cmd: 'delete_project', args: { id: 'p' } }], { env });
+  assert.equal(answers.length, moves.length + 1);
+  assert.ok(answers.every((a) => 'ok' in a), JSON.stringify(answers));
+  assert.deepEqual(await runHarness(whole.home, [{ cmd: 'delete_project', args: { id: 'p' } }], { env }), [{ ok: null }]);
+  const kept = (folder) => Object.fromEntries(Object.entries(snapshot(folder)).filter(([f]) => /^(tasks|reminders|task_groups)\//.test(f)));
+  const after = kept(whole.data);
+  assert.deepEqual(after, kept(oneByOne.data));
+  assert.equal(Object.keys(after).filter((f) => f.startsWith('tasks/t')).length, 40);
+  assert.equal(JSON.parse(after['reminders/r.json']).projectId, undefined);
 });
 
 test('ids that are no folder name are not found and remove nothing', async () => {

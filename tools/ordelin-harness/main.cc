@@ -34,15 +34,26 @@ namespace {
 
 namespace json = gocompat::json;
 
+// One line of output: `text` between `head` and `tail`, so that an answer goes out as its body
+// wrote it, never copied into a line of its own first.
+struct Line {
+  std::string_view head;
+  std::string text;
+  std::string_view tail;
+};
+
 // Every line of output goes through here, whole.
 class Output {
  public:
-  void line(const std::string& text) {
+  void line(const Line& line) {
     std::lock_guard lock(mutex_);
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fwrite(line.head.data(), 1, line.head.size(), stdout);
+    std::fwrite(line.text.data(), 1, line.text.size(), stdout);
+    std::fwrite(line.tail.data(), 1, line.tail.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
   }
+  void line(std::string text) { line(Line{{}, std::move(text), {}}); }
 
  private:
   std::mutex mutex_;
@@ -152,10 +163,14 @@ std::optional<std::string> from_hex(std::string_view hex) {
 }
 
 // The answer line of one answered call.
-std::string answer_line(const commands::Answer& answer) {
+Line answer_line(commands::Answer answer) {
   if (answer)
-    return "{\"ok\":" + *answer + "}";
-  return "{\"err\":" + json_string(answer.error()) + "}";
+    return {"{\"ok\":", std::move(*answer), "}"};
+  return {{}, "{\"err\":" + json_string(answer.error()) + "}", {}};
+}
+
+Line whole_line(std::string text) {
+  return {{}, std::move(text), {}};
 }
 
 class Harness {
@@ -168,29 +183,29 @@ class Harness {
                                     std::make_shared<PrintingChannels>(output)}) {}
 
   // Starts one call; the future gives its answer line.
-  std::future<std::string> start(const json::ScannedValue& call) {
-    std::promise<std::string> promise;
-    std::future<std::string> line = promise.get_future();
+  std::future<Line> start(const json::ScannedValue& call) {
+    std::promise<Line> promise;
+    std::future<Line> line = promise.get_future();
     const json::ScannedValue* cmd = member(call, "cmd");
     if (cmd == nullptr || cmd->kind != json::JsonKind::String) {
-      promise.set_value("{\"err\":\"harness: a call needs \\\"cmd\\\" as a string\"}");
+      promise.set_value(whole_line("{\"err\":\"harness: a call needs \\\"cmd\\\" as a string\"}"));
       return line;
     }
     if (!set_dialog_answer(call)) {
-      promise.set_value("{\"err\":\"harness: \\\"pick_hex\\\" is no hex text\"}");
+      promise.set_value(whole_line("{\"err\":\"harness: \\\"pick_hex\\\" is no hex text\"}"));
       return line;
     }
     const std::string name = text_of(*cmd);
     const json::ScannedValue* args = member(call, "args");
     auto payload = dto::Payload::parse(args == nullptr ? "{}" : std::string(args->span));
     if (!payload) {
-      promise.set_value("{\"err\":" + json_string("harness: " + json::to_string(payload.error())) +
-                        "}");
+      promise.set_value(whole_line(
+          "{\"err\":" + json_string("harness: " + json::to_string(payload.error())) + "}"));
       return line;
     }
-    auto shared = std::make_shared<std::promise<std::string>>(std::move(promise));
+    auto shared = std::make_shared<std::promise<Line>>(std::move(promise));
     if (!dispatcher_.dispatch(name, std::move(*payload), [shared](commands::Answer answer) {
-          shared->set_value(answer_line(answer));
+          shared->set_value(answer_line(std::move(answer)));
         })) {
       shared->set_value(answer_line(std::unexpected(commands::command_not_found_text(name))));
     }
@@ -211,7 +226,7 @@ class Harness {
             "}");
         return;
       }
-      std::vector<std::future<std::string>> answers;
+      std::vector<std::future<Line>> answers;
       for (const json::ScannedValue& call : parallel->elements)
         answers.push_back(start(call));
       for (auto& answer : answers)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "service/calendar_day.h"
@@ -325,14 +326,45 @@ ServiceResult<void> remove(const Service& service, std::string_view id) {
 ServiceResult<void> detach_project_tasks(const Service& service, std::string_view project_id) {
   if (project_id.empty())
     return {};
-  store::StoreResult<std::vector<domain::Task>> tasks =
-      service.repositories().tasks().list_for_project(project_id);
+  const store::TaskRepository& repository = service.repositories().tasks();
+  store::StoreResult<std::vector<domain::Task>> tasks = repository.list_for_project(project_id);
   if (!tasks)
     return store_failure(std::move(tasks.error()));
+  // Each task once, in task order (two files may hold one id).
+  std::vector<std::string> ids;
+  ids.reserve(tasks->size());
+  std::unordered_set<std::string_view> seen;
   for (const domain::Task& task : *tasks) {
-    ServiceResult<std::string> moved = set_project(service, task.id, "");
-    if (!moved && !moved.error().is_not_found())
-      return std::unexpected(std::move(moved.error()));
+    if (seen.insert(task.id).second)
+      ids.push_back(task.id);
+  }
+  seen.clear();
+  tasks->clear();
+  // What set_project with an empty project does to each task, written in one batch instead of a
+  // flushed file per task: a project may hold a hundred thousand of them. Every task's lock is
+  // held meanwhile, so no change of a task read before the batch lands after it.
+  std::vector<std::string> detached;
+  {
+    std::vector<RecordLocks::Guard> guards = service.record_locks().lock_all(RecordKind::Task, ids);
+    store::StoreResult<std::vector<std::string>> changed =
+        repository.change_each(ids, [](domain::Task& task) {
+          if (task.project_id.empty())
+            return false;
+          task.project_id.clear();
+          task.group_id.reset();
+          task.deadline_id.reset();
+          return true;
+        });
+    if (!changed)
+      return store_failure(std::move(changed.error()));
+    detached = std::move(*changed);
+  }
+  // Outside the tasks' record locks: reminders are another kind.
+  const store::ReminderRepository& reminders = service.repositories().reminders();
+  for (const std::string& id : detached) {
+    if (store::StoreResult<void> moved = reminders.move_context_to_project(id, std::nullopt);
+        !moved)
+      return store_failure(std::move(moved.error()));
   }
   return {};
 }

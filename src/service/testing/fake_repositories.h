@@ -490,6 +490,31 @@ class Tasks final : public store::TaskRepository, public Kind<domain::Task> {
     }
     return {};
   }
+  store::StoreResult<std::vector<std::string>> change_each(
+      std::span<const std::string> task_ids, const store::TaskChange& change) const override {
+    std::lock_guard lock(mutex);
+    std::vector<std::string> changed;
+    for (const std::string& id : task_ids) {
+      ++gets;
+      if (unreadable.contains(id))
+        return std::unexpected(failure(id));
+      auto found = records.find(id);
+      if (found == records.end())
+        continue;
+      domain::Task task = found->second;
+      if (!change(task))
+        continue;
+      // The tasks before this one stay written, as a batch failing part-way leaves them.
+      if (fail_write.contains(id))
+        return std::unexpected(failure(id));
+      task.priority = canonical(task.priority);
+      task.updated_at = clock.now();
+      found->second = std::move(task);
+      ++writes[found->first];
+      changed.push_back(id);
+    }
+    return changed;
+  }
   store::StoreResult<void> remove(std::string_view id) const override { return erase(id); }
 
   static std::string canonical(const std::string& word) {
