@@ -304,26 +304,37 @@ describe("backups tab", () => {
       expect(rows()).toEqual(["march.zip"]);
     });
 
-    it("puts the failures of the folder commands on the console only", async () => {
+    it("shows why a chosen folder was refused on the error line, keeping the folder shown", async () => {
+      const refusal =
+        'cannot keep backups in "/data/tasks": it lies in "/data/tasks", a folder of the data folder\'s records, which a reset or a restore removes';
+      shell.answer("pick_backups_folder", () => "/data/tasks");
+      shell.answer("save_backups_dir", () => {
+        throw refusal;
+      });
+      await open();
+      await click("Change");
+      await settle();
+      expect(
+        (screen.getByRole("textbox", { name: "Backups folder" }) as HTMLInputElement).value,
+      ).toBe(FOLDER);
+      expect(errorLine()).toBe(refusal);
+    });
+
+    it("puts the failures of reading and opening the folder on the console only", async () => {
       shell.answer("get_info", () => {
         throw "settings: unreadable";
-      });
-      shell.answer("pick_backups_folder", () => "/mnt/safe");
-      shell.answer("save_backups_dir", () => {
-        throw "settings: cannot write";
       });
       shell.answer("reveal_folder", () => {
         throw "could not open : not a folder";
       });
       await open();
-      await click("Change");
       await click("Open");
       await settle();
       expect(
         (screen.getByRole("textbox", { name: "Backups folder" }) as HTMLInputElement).value,
       ).toBe("");
       expect(screen.queryByRole("alert")).toBeNull();
-      expect(console.error).toHaveBeenCalledTimes(3);
+      expect(console.error).toHaveBeenCalledTimes(2);
     });
 
     it("opens the folder as shown", async () => {

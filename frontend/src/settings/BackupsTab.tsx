@@ -92,7 +92,9 @@ export function BackupsTab() {
       setFolder(chosen);
       void load();
     } catch (reason) {
-      console.error(reason);
+      // A folder the core refuses (one a restore or a reset would empty) must say why, or the
+      // person is left wondering why the folder did not change.
+      if (mounted.current) setError(errorText(reason));
     }
   };
 
