@@ -142,7 +142,10 @@ ArgumentResult<std::vector<std::uint8_t>> Arguments::bytes(std::string_view key)
     return std::unexpected(std::move(found.error()));
   if ((*found)->kind != json::JsonKind::Array)
     return std::unexpected(invalid(key, dto::invalid_type_text(**found, "a sequence")));
+  if (const std::vector<std::uint8_t>* whole = call_.payload.byte_array(**found))
+    return *whole;
   std::vector<std::uint8_t> data;
+  data.reserve((*found)->elements.size());
   for (const json::ScannedValue& element : (*found)->elements) {
     auto byte = read_integer<std::uint8_t>(element, "u8");
     if (!byte)

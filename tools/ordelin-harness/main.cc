@@ -37,9 +37,13 @@ namespace json = gocompat::json;
 // Every line of output goes through here, whole.
 class Output {
  public:
-  void line(const std::string& text) {
+  void line(std::string_view text) { line_of({text}); }
+  // One line made of the pieces, written one after another: a large answer is never copied
+  // into a line of its own.
+  void line_of(std::initializer_list<std::string_view> pieces) {
     std::lock_guard lock(mutex_);
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    for (std::string_view piece : pieces)
+      std::fwrite(piece.data(), 1, piece.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
   }
@@ -151,11 +155,12 @@ std::optional<std::string> from_hex(std::string_view hex) {
   return bytes;
 }
 
-// The answer line of one answered call.
-std::string answer_line(const commands::Answer& answer) {
+// Writes the answer line of one answered call.
+void write_answer(Output& output, const commands::Answer& answer) {
   if (answer)
-    return "{\"ok\":" + *answer + "}";
-  return "{\"err\":" + json_string(answer.error()) + "}";
+    output.line_of({"{\"ok\":", *answer, "}"});
+  else
+    output.line_of({"{\"err\":", json_string(answer.error()), "}"});
 }
 
 class Harness {
@@ -167,43 +172,47 @@ class Harness {
                     commands::Hosts{dialogs_, std::make_shared<PrintingLauncher>(output),
                                     std::make_shared<PrintingChannels>(output)}) {}
 
-  // Starts one call; the future gives its answer line.
-  std::future<std::string> start(const json::ScannedValue& call) {
-    std::promise<std::string> promise;
-    std::future<std::string> line = promise.get_future();
+  // Starts one call of the line `whole`; the future gives its answer.
+  std::future<commands::Answer> start(const dto::Payload& whole, const json::ScannedValue& call) {
+    std::promise<commands::Answer> promise;
+    std::future<commands::Answer> answer = promise.get_future();
     const json::ScannedValue* cmd = member(call, "cmd");
     if (cmd == nullptr || cmd->kind != json::JsonKind::String) {
-      promise.set_value("{\"err\":\"harness: a call needs \\\"cmd\\\" as a string\"}");
-      return line;
+      promise.set_value(std::unexpected("harness: a call needs \"cmd\" as a string"));
+      return answer;
     }
     if (!set_dialog_answer(call)) {
-      promise.set_value("{\"err\":\"harness: \\\"pick_hex\\\" is no hex text\"}");
-      return line;
+      promise.set_value(std::unexpected("harness: \"pick_hex\" is no hex text"));
+      return answer;
     }
     const std::string name = text_of(*cmd);
     const json::ScannedValue* args = member(call, "args");
-    auto payload = dto::Payload::parse(args == nullptr ? "{}" : std::string(args->span));
+    auto payload = args == nullptr ? dto::Payload::parse("{}")
+                                   : std::expected<dto::Payload, json::JsonError>(whole.sub(*args));
     if (!payload) {
-      promise.set_value("{\"err\":" + json_string("harness: " + json::to_string(payload.error())) +
-                        "}");
-      return line;
+      promise.set_value(std::unexpected("harness: " + json::to_string(payload.error())));
+      return answer;
     }
-    auto shared = std::make_shared<std::promise<std::string>>(std::move(promise));
-    if (!dispatcher_.dispatch(name, std::move(*payload), [shared](commands::Answer answer) {
-          shared->set_value(answer_line(answer));
+    auto shared = std::make_shared<std::promise<commands::Answer>>(std::move(promise));
+    if (!dispatcher_.dispatch(name, std::move(*payload), [shared](commands::Answer given) {
+          shared->set_value(std::move(given));
         })) {
-      shared->set_value(answer_line(std::unexpected(commands::command_not_found_text(name))));
+      shared->set_value(std::unexpected(commands::command_not_found_text(name)));
     }
-    return line;
+    return answer;
   }
 
-  void run_line(std::string_view text) {
-    auto parsed = json::scan::scan(text);
-    if (!parsed) {
-      output_.line("{\"err\":" + json_string("harness: " + json::to_string(parsed.error())) + "}");
+  void run_line(std::string text) {
+    // The line is read as one payload, so that the byte arrays of a call's arguments (a member of
+    // "args") are decoded straight into bytes. A line it refuses is scanned alone for the
+    // harness's own answer.
+    auto whole = dto::Payload::parse(std::move(text), 2);
+    if (!whole) {
+      output_.line("{\"err\":" + json_string("harness: " + json::to_string(whole.error())) + "}");
       return;
     }
-    if (const json::ScannedValue* parallel = member(*parsed, "parallel")) {
+    const json::ScannedValue& parsed = whole->root();
+    if (const json::ScannedValue* parallel = member(parsed, "parallel")) {
       // One answer per call: a value that holds no calls would be answered by no line at all.
       if (parallel->kind != json::JsonKind::Array || parallel->elements.empty()) {
         output_.line(
@@ -211,14 +220,14 @@ class Harness {
             "}");
         return;
       }
-      std::vector<std::future<std::string>> answers;
+      std::vector<std::future<commands::Answer>> answers;
       for (const json::ScannedValue& call : parallel->elements)
-        answers.push_back(start(call));
+        answers.push_back(start(*whole, call));
       for (auto& answer : answers)
-        output_.line(answer.get());
+        write_answer(output_, answer.get());
       return;
     }
-    output_.line(start(*parsed).get());
+    write_answer(output_, start(*whole, parsed).get());
   }
 
  private:
@@ -261,7 +270,8 @@ int main() {
   while (std::getline(std::cin, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos)
       continue;
-    harness.run_line(line);
+    harness.run_line(std::move(line));
+    line.clear();
   }
   return 0;
 }
