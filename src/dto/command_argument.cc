@@ -89,57 +89,76 @@ std::optional<ByteArrayShape> walk_byte_array(std::string_view text, std::size_t
   }
 }
 
-// Decodes the byte arrays of `text` that parse() keeps whole and blanks all but the first
-// element of each in place, so that every offset of the text, and so every scanner error, stays
-// as it was. A text the walk cannot follow is left for the scanner to refuse.
-std::vector<std::pair<std::size_t, std::vector<std::uint8_t>>> take_byte_arrays(std::string& text,
-                                                                                std::size_t depth) {
-  std::vector<std::pair<std::size_t, std::vector<std::uint8_t>>> arrays;
+// Where a byte array's elements after its first were cut from the text: the offset in the text
+// left, and how many bytes were cut.
+struct Cut {
+  std::size_t at = 0;
+  std::size_t length = 0;
+};
+
+// Decodes the byte arrays of `text` that parse() keeps whole, each by the offset of its '[' in the
+// text left, and cuts from the text all but the first element of each, so that the text held
+// beside the bytes is small. A text the walk cannot follow is left for the scanner to refuse.
+std::vector<std::pair<std::size_t, std::vector<std::uint8_t>>> take_byte_arrays(
+    std::string& text, std::size_t depth, std::vector<Cut>& cuts) {
+  struct Found {
+    ByteArrayShape shape;
+    std::size_t open;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<Found> found;
   std::vector<char> open;  // '{' or '[' for each container the walk is in
   std::size_t arrays_open = 0;
   for (std::size_t at = 0; at < text.size(); ++at) {
-    switch (text[at]) {
-      case '"':
-        for (++at; at < text.size() && text[at] != '"'; ++at) {
-          if (text[at] == '\\')
-            ++at;
-        }
-        if (at >= text.size())
-          return arrays;
-        break;
-      case '{':
-        open.push_back('{');
-        break;
-      case '[': {
-        if (arrays_open == 0 && !open.empty() && open.size() <= depth) {
-          auto shape = walk_byte_array(text, at, [](std::uint8_t) {});
-          if (shape && shape->count >= kByteArrayMinimum) {
-            std::vector<std::uint8_t> bytes;
-            bytes.reserve(shape->count);
-            (void)walk_byte_array(text, at, [&](std::uint8_t byte) { bytes.push_back(byte); });
-            std::fill(text.begin() + static_cast<std::ptrdiff_t>(shape->first_end),
-                      text.begin() + static_cast<std::ptrdiff_t>(shape->close), ' ');
-            arrays.emplace_back(at, std::move(bytes));
-            at = shape->close;
-            break;
-          }
-        }
-        open.push_back('[');
-        ++arrays_open;
-        break;
+    const char c = text[at];
+    if (c == '"') {
+      for (++at; at < text.size() && text[at] != '"'; ++at) {
+        if (text[at] == '\\')
+          ++at;
       }
-      case '}':
-      case ']':
-        if (open.empty())
-          return arrays;
-        if (open.back() == '[')
-          --arrays_open;
-        open.pop_back();
+      if (at >= text.size())
         break;
-      default:
+    } else if (c == '{') {
+      open.push_back('{');
+    } else if (c == '[') {
+      if (arrays_open == 0 && !open.empty() && open.size() <= depth) {
+        auto shape = walk_byte_array(text, at, [](std::uint8_t) {});
+        if (shape && shape->count >= kByteArrayMinimum) {
+          std::vector<std::uint8_t> bytes;
+          bytes.reserve(shape->count);
+          (void)walk_byte_array(text, at, [&](std::uint8_t byte) { bytes.push_back(byte); });
+          found.push_back({*shape, at, std::move(bytes)});
+          at = shape->close;
+          continue;
+        }
+      }
+      open.push_back('[');
+      ++arrays_open;
+    } else if (c == '}' || c == ']') {
+      if (open.empty())
         break;
+      if (open.back() == '[')
+        --arrays_open;
+      open.pop_back();
     }
   }
+  std::vector<std::pair<std::size_t, std::vector<std::uint8_t>>> arrays;
+  if (found.empty())
+    return arrays;
+  std::size_t cut_total = 0;
+  for (const Found& one : found)
+    cut_total += one.shape.close - one.shape.first_end;
+  std::string left;
+  left.reserve(text.size() - cut_total);
+  std::size_t from = 0;
+  for (Found& one : found) {
+    arrays.emplace_back(one.open - (from - left.size()), std::move(one.bytes));
+    left.append(text, from, one.shape.first_end - from);
+    cuts.push_back({left.size(), one.shape.close - one.shape.first_end});
+    from = one.shape.close;
+  }
+  left.append(text, from);
+  text = std::move(left);
   return arrays;
 }
 
@@ -254,12 +273,23 @@ std::expected<Payload, json::JsonError> Payload::parse(std::string text,
                                                        std::size_t byte_array_depth) {
   auto parsed = std::make_shared<Parsed>();
   parsed->text = std::move(text);
-  parsed->byte_arrays = take_byte_arrays(parsed->text, byte_array_depth);
+  std::vector<Cut> cuts;
+  parsed->byte_arrays = take_byte_arrays(parsed->text, byte_array_depth, cuts);
   auto root = json::scan::scan(parsed->text);
   if (!root && root.error().kind == json::JsonErrorKind::TooDeep)
     return std::unexpected(json::JsonError::custom(std::string(kArgumentsTooDeepText)));
-  if (!root)
-    return std::unexpected(std::move(root.error()));
+  if (!root) {
+    // The fault's offset in the text as it was given.
+    json::JsonError error = std::move(root.error());
+    if (error.kind == json::JsonErrorKind::Syntax) {
+      const std::uint64_t at = error.offset;
+      for (const Cut& cut : cuts) {
+        if (cut.at <= at)
+          error.offset += cut.length;
+      }
+    }
+    return std::unexpected(std::move(error));
+  }
   if (auto numbers = check_numbers(*root); !numbers)
     return std::unexpected(std::move(numbers.error()));
   parsed->root = std::move(*root);

@@ -12,9 +12,13 @@
 // {"opened": TARGET}. Channel messages are printed as they are sent, {"channel": N, "message": M},
 // and a channel's end as {"channel": N, "end": COUNT}. ORDELIN_HARNESS_NOW fixes the clock
 // (harness_clock.h).
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <future>
-#include <iostream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -163,6 +167,46 @@ void write_answer(Output& output, const commands::Answer& answer) {
     output.line_of({"{\"err\":", json_string(answer.error()), "}"});
 }
 
+// Standard input, read one line at a time. A long line (a file's bytes) grows its text in large
+// steps: a step's copy is small beside the line, and the room not yet written takes no memory.
+class LineReader {
+ public:
+  // Reads the next line, without its line feed, into `line`; false at the end of the input.
+  bool next(std::string& line) {
+    line.clear();
+    bool read_any = false;
+    while (true) {
+      if (at_ == held_) {
+        // What is there, not a whole chunk: a caller may wait for this line's answer.
+        const ssize_t got = ::read(STDIN_FILENO, chunk_, sizeof chunk_);
+        if (got < 0 && errno == EINTR)
+          continue;
+        held_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+        at_ = 0;
+        if (held_ == 0)
+          return read_any;
+      }
+      read_any = true;
+      const char* start = chunk_ + at_;
+      const auto* end = static_cast<const char*>(std::memchr(start, '\n', held_ - at_));
+      const std::size_t keep = end == nullptr ? held_ - at_ : static_cast<std::size_t>(end - start);
+      if (line.size() + keep > line.capacity())
+        line.reserve(std::max(line.capacity() * 16, line.size() + keep));
+      line.append(start, keep);
+      at_ += keep;
+      if (end != nullptr) {
+        ++at_;
+        return true;
+      }
+    }
+  }
+
+ private:
+  char chunk_[64 * 1024];
+  std::size_t held_ = 0;
+  std::size_t at_ = 0;
+};
+
 class Harness {
  public:
   Harness(std::shared_ptr<const commands::AppState> state, Output& output)
@@ -266,12 +310,12 @@ int main() {
   }
   Output output;
   Harness harness(std::shared_ptr<const commands::AppState>(std::move(opened->state)), output);
+  LineReader reader;
   std::string line;
-  while (std::getline(std::cin, line)) {
+  while (reader.next(line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos)
       continue;
     harness.run_line(std::move(line));
-    line.clear();
   }
   return 0;
 }
