@@ -361,17 +361,10 @@ StoreResult<void> create_in_folder(const std::string& folder, std::string_view i
   return write_record(*path, record);
 }
 
-namespace {
-
-// A record file is its record's own only when it is named by the record's id: a copy that a
-// file-sync tool leaves beside it ("<id>.sync-conflict-….json", "<id> (conflicted copy).json")
-// holds the same id and is no second record, so it is never listed.
 bool is_named_by_id(std::string_view path, std::string_view id) {
   const std::string_view name = split_at_last_slash(path).second;
   return name.size() == id.size() + 5 && name.starts_with(id) && name.ends_with(".json");
 }
-
-}  // namespace
 
 namespace {
 

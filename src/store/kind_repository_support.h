@@ -92,6 +92,11 @@ StoreResult<void> create_in_folder(const std::string& folder, std::string_view i
 template <class Record>
 StoreResult<void> create_in_folder(const KindStore& kind, const std::string& folder,
                                    std::string_view id, const Record& record);
+// True when the record file at `path` is named by the record's id ("{id}.json"). A copy that a
+// file-sync tool leaves beside a record ("{id}.sync-conflict-….json", "{id} (conflicted
+// copy).json") holds the same id and is no second record: the lists pass over it.
+bool is_named_by_id(std::string_view path, std::string_view id);
+
 // The steps of `create_in_project_folder`, around the write: NotFound unless the project's
 // folder holds project.json, then the kind folder made when missing (the project folder never);
 // after the write, NotFound with the record and the folders it made taken back when the project
@@ -213,6 +218,10 @@ StoreResult<bool> follow_listing(const KindStore& kind, const std::string& folde
     if (!record) {
       index.clear();
       return std::unexpected(std::move(record.error()));
+    }
+    if (!is_named_by_id(one.path, (*record)->id)) {
+      index.remove(one.path);
+      continue;
     }
     index.put(one.path, std::move(*record));
   }
