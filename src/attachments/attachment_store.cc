@@ -1,7 +1,14 @@
 #include "attachments/attachment_store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "attachments/attachment_files.h"
 #include "attachments/codec.h"
@@ -19,6 +26,32 @@ AttachmentResult<void> remove_if_present(const std::string& path) {
   if (!removed && !store::fs::is_not_found(removed.error()))
     return std::unexpected(AttachmentError::Io{path, removed.error()});
   return {};
+}
+
+// Files are read and copied in parts of this size (a multiple of three, for Base64).
+constexpr std::size_t kCopyChunk = 3 * 64 * 1024;
+
+std::error_code last_error() {
+  return {errno, std::system_category()};
+}
+
+struct FileDescriptor {
+  explicit FileDescriptor(int opened) : fd(opened) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() { ::close(fd); }
+  int fd;
+};
+
+// One read(2) into `into`, retried when interrupted; 0 at the end of the file.
+std::expected<std::size_t, std::error_code> read_some(int fd, std::span<std::uint8_t> into) {
+  while (true) {
+    const ssize_t got = ::read(fd, into.data(), into.size());
+    if (got >= 0)
+      return static_cast<std::size_t>(got);
+    if (errno != EINTR)
+      return std::unexpected(last_error());
+  }
 }
 
 gocompat::json::GoTime in_utc(gocompat::json::GoTime instant) {
@@ -67,17 +100,75 @@ AttachmentResult<Attachment> AttachmentStore::upload(std::string_view project_id
   const std::string data_path = data_file_path(root_, project_id, *id, ext);
   if (auto written = write_file(data_path, data); !written)
     return std::unexpected(std::move(written.error()));
+  return write_record(project_id, filename, mime_type, static_cast<std::int64_t>(data.size()),
+                      std::move(digest), std::move(*id), ext);
+}
 
+AttachmentResult<Attachment> AttachmentStore::upload_from(std::string_view project_id,
+                                                          std::string_view filename,
+                                                          std::string_view mime_type, int source,
+                                                          std::string_view source_path) {
+  if (!is_usable_id(project_id))
+    return std::unexpected(project_not_found(project_id));
+  const std::string folder = attachments_folder_path(root_, project_id);
+  const std::string ext = file_extension(filename);
+  auto id = ids_->new_id();
+  if (!id)
+    return std::unexpected(AttachmentError::NewId{id.error().display()});
+  if (auto made = store::fs::create_dir_all(folder); !made)
+    return std::unexpected(AttachmentError::Io{folder, made.error()});
+
+  // The copy goes to the data file's temporary as it is read and digested; it takes the data
+  // file's name only when no attachment of the project has the same content.
+  const std::string data_path = data_file_path(root_, project_id, *id, ext);
+  auto file = store::fs::AtomicFile::create(data_path);
+  if (!file)
+    return std::unexpected(AttachmentError::Io{std::move(file.error().path), file.error().error});
+  Sha256Parts digest;
+  std::int64_t size = 0;
+  std::vector<std::uint8_t> chunk(kCopyChunk);
+  while (true) {
+    auto got = read_some(source, chunk);
+    if (!got)
+      return std::unexpected(AttachmentError::Io{std::string(source_path), got.error()});
+    if (*got == 0)
+      break;
+    const std::string_view part(reinterpret_cast<const char*>(chunk.data()), *got);
+    digest.add(part);
+    size += static_cast<std::int64_t>(*got);
+    if (auto written = file->write(part); !written)
+      return std::unexpected(
+          AttachmentError::Io{std::move(written.error().path), written.error().error});
+  }
+  std::string sha = digest.hex();
+
+  const std::lock_guard guard(lock_);
+  if (auto entries = attachments_folder_entries(folder)) {
+    if (auto same = find_same_content(folder, *entries, sha))
+      return std::move(*same);
+  }
+  if (auto committed = file->commit(); !committed)
+    return std::unexpected(
+        AttachmentError::Io{std::move(committed.error().path), committed.error().error});
+  return write_record(project_id, filename, mime_type, size, std::move(sha), std::move(*id), ext);
+}
+
+AttachmentResult<Attachment> AttachmentStore::write_record(std::string_view project_id,
+                                                           std::string_view filename,
+                                                           std::string_view mime_type,
+                                                           std::int64_t size, std::string digest,
+                                                           std::string id, std::string_view ext) {
+  const std::string data_path = data_file_path(root_, project_id, id, ext);
   Attachment record{
-      .id = *id,
+      .id = id,
       .project_id = std::string(project_id),
       .filename = std::string(filename),
       .mime_type = std::string(mime_type),
-      .size = static_cast<std::int64_t>(data.size()),
+      .size = size,
       .sha256 = std::move(digest),
       .created_at = in_utc(clock_->now()),
   };
-  const std::string meta_path = meta_file_path(root_, project_id, *id, ext);
+  const std::string meta_path = meta_file_path(root_, project_id, id, ext);
   auto text = codec::encode_attachment(record);
   if (!text) {
     (void)store::fs::remove_file(data_path);
@@ -135,10 +226,37 @@ AttachmentResult<std::string> AttachmentStore::data_url(std::string_view id,
   if (!found)
     return std::unexpected(std::move(found.error()));
   const std::string path = data_file_path(root_, project_id, id, found->ext);
-  auto bytes = store::fs::read_file(path);
-  if (!bytes)
-    return std::unexpected(AttachmentError::Io{path, bytes.error()});
-  return gocompat::strings::data_url(found->record.mime_type, *bytes);
+  auto opened = store::fs::open_regular_file(path);
+  if (!opened)
+    return std::unexpected(AttachmentError::Io{path, opened.error()});
+  const FileDescriptor file(*opened);
+  struct stat st;
+  if (::fstat(file.fd, &st) != 0)
+    return std::unexpected(AttachmentError::Io{path, last_error()});
+  // The file is encoded as it is read, into a text sized for it once: a large attachment is held
+  // only as its Base64.
+  const std::string_view media_type = found->record.mime_type;
+  const auto size = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
+  std::string url;
+  url.reserve(5 + media_type.size() + 8 + (size + 2) / 3 * 4);
+  url.append("data:");
+  url.append(media_type);
+  url.append(";base64,");
+  std::vector<std::uint8_t> chunk(kCopyChunk);
+  std::size_t held = 0;
+  while (true) {
+    auto got = read_some(file.fd, std::span(chunk).subspan(held));
+    if (!got)
+      return std::unexpected(AttachmentError::Io{path, got.error()});
+    held += *got;
+    const std::size_t whole = *got == 0 ? held : held - held % 3;
+    gocompat::strings::append_base64(url, std::span(chunk).first(whole));
+    if (*got == 0)
+      return url;
+    std::copy(chunk.begin() + static_cast<std::ptrdiff_t>(whole),
+              chunk.begin() + static_cast<std::ptrdiff_t>(held), chunk.begin());
+    held -= whole;
+  }
 }
 
 AttachmentResult<std::string> AttachmentStore::file_path(std::string_view id,

@@ -52,6 +52,12 @@ class AttachmentStore {
   AttachmentResult<Attachment> upload(std::string_view project_id, std::string_view filename,
                                       std::string_view mime_type, std::string_view data);
 
+  // upload() of the bytes read from the open file `source` to its end, copied in parts and never
+  // held whole. A read of the source that fails is Io {source_path, error}; nothing is left.
+  AttachmentResult<Attachment> upload_from(std::string_view project_id, std::string_view filename,
+                                           std::string_view mime_type, int source,
+                                           std::string_view source_path);
+
   // "data:{mimeType};base64,{bytes}" of the attachment's data file.
   AttachmentResult<std::string> data_url(std::string_view id, std::string_view project_id) const;
 
@@ -97,6 +103,12 @@ class AttachmentStore {
   AttachmentStore(std::string root, std::shared_ptr<const store::Clock> clock,
                   std::shared_ptr<const store::IdGenerator> ids);
 
+  // Writes the meta file of a data file in place; a failure removes the data file.
+  // REQUIRES: the lock is held.
+  AttachmentResult<Attachment> write_record(std::string_view project_id, std::string_view filename,
+                                            std::string_view mime_type, std::int64_t size,
+                                            std::string digest, std::string id,
+                                            std::string_view ext);
   // REQUIRES: the lock is held.
   AttachmentResult<void> remove_files(std::string_view id, std::string_view project_id);
 

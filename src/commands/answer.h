@@ -49,6 +49,8 @@ inline Answer answer_value(std::monostate) {
 }
 inline Answer answer_value(const std::string& text) {
   std::string out;
+  // Room for the quotes up front: a large text (a data URL) is then never copied once more.
+  out.reserve(text.size() + 2);
   dto::wire::write_string(out, text);
   return out;
 }

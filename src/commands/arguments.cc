@@ -134,7 +134,7 @@ ArgumentResult<std::vector<std::string>> Arguments::text_list(std::string_view k
   return texts;
 }
 
-ArgumentResult<std::vector<std::uint8_t>> Arguments::bytes(std::string_view key) {
+ArgumentResult<std::span<const std::uint8_t>> Arguments::bytes(std::string_view key) {
   if (auto ok = expect(key, ParameterKind::kBytes); !ok)
     return std::unexpected(std::move(ok.error()));
   auto found = value(key);
@@ -142,14 +142,17 @@ ArgumentResult<std::vector<std::uint8_t>> Arguments::bytes(std::string_view key)
     return std::unexpected(std::move(found.error()));
   if ((*found)->kind != json::JsonKind::Array)
     return std::unexpected(invalid(key, dto::invalid_type_text(**found, "a sequence")));
+  if (const std::vector<std::uint8_t>* whole = call_.payload.byte_array(**found))
+    return std::span<const std::uint8_t>(*whole);
   std::vector<std::uint8_t> data;
+  data.reserve((*found)->elements.size());
   for (const json::ScannedValue& element : (*found)->elements) {
     auto byte = read_integer<std::uint8_t>(element, "u8");
     if (!byte)
       return std::unexpected(invalid(key, byte.error()));
     data.push_back(*byte);
   }
-  return data;
+  return std::span<const std::uint8_t>(bytes_read_.emplace_back(std::move(data)));
 }
 
 ArgumentResult<dto::content::ContentDto> Arguments::content(std::string_view key) {

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <expected>
+#include <list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +33,8 @@ class Arguments {
   ArgumentResult<bool> boolean(std::string_view key);
   ArgumentResult<std::int32_t> i32(std::string_view key);
   ArgumentResult<std::vector<std::string>> text_list(std::string_view key);
-  ArgumentResult<std::vector<std::uint8_t>> bytes(std::string_view key);
+  // The bytes stay with the payload (or with this reader), never copied for the body.
+  ArgumentResult<std::span<const std::uint8_t>> bytes(std::string_view key);
   // A missing key and null both give the absent map.
   ArgumentResult<dto::content::ContentDto> content(std::string_view key);
   ArgumentResult<dto::content::CreateNodeRequestDto> node_request(std::string_view key);
@@ -48,6 +51,8 @@ class Arguments {
   const Call& call_;
   const dto::description::CommandSignature* signature_;
   std::size_t next_ = 0;
+  // The byte lists read from a payload's tree; a list keeps each in place while more are read.
+  std::list<std::vector<std::uint8_t>> bytes_read_;
 };
 
 }  // namespace commands

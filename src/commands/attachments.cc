@@ -1,5 +1,7 @@
 #include "commands/attachments.h"
 
+#include <unistd.h>
+
 #include <limits>
 #include <utility>
 
@@ -48,17 +50,19 @@ CommandResult<std::optional<AttachmentDto>> pick_and_upload_attachment(
   if (!picked->has_value())
     return std::optional<AttachmentDto>();
   const std::string& path = **picked;
-  auto bytes = store::fs::read_file(path);
-  if (!bytes)
+  auto opened = store::fs::open_regular_file(path);
+  if (!opened)
     return std::unexpected("open " + gocompat::strings::to_valid_utf8(path) + ": " +
-                           bytes.error().message());
+                           opened.error().message());
+  const int source = *opened;
   const std::string name = gocompat::strings::to_valid_utf8(gocompat::filepath::base_windows(path));
   const std::string media_type =
       service::attachments::mime_type_for(gocompat::filepath::ext_windows(name));
-  auto record = upload_bytes(store, project_id, name, media_type, *bytes);
+  auto record = store.upload_from(project_id, name, media_type, source, path);
+  ::close(source);
   if (!record)
-    return std::unexpected(std::move(record.error()));
-  return std::optional<AttachmentDto>(std::move(*record));
+    return failure(record.error());
+  return std::optional<AttachmentDto>(AttachmentDto::from_attachment(std::move(*record)));
 }
 
 CommandResult<std::string> get_attachment_data_url(const AttachmentStore& store,

@@ -1,7 +1,9 @@
 #include "dto/command_argument.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "json/number.h"
 #include "json/unquote.h"
@@ -37,6 +39,127 @@ std::expected<void, json::JsonError> check_numbers(const json::ScannedValue& roo
     }
   }
   return {};
+}
+
+bool is_json_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::size_t skip_space(std::string_view text, std::size_t at) {
+  while (at < text.size() && is_json_space(text[at]))
+    ++at;
+  return at;
+}
+
+// The array whose '[' is at `open`, when its elements are all integers 0 to 255 written as JSON
+// writes them: their number, the end of its first element and the offset of its ']'.
+struct ByteArrayShape {
+  std::size_t count = 0;
+  std::size_t first_end = 0;
+  std::size_t close = 0;
+};
+
+template <class Visit>
+std::optional<ByteArrayShape> walk_byte_array(std::string_view text, std::size_t open,
+                                              Visit&& visit) {
+  ByteArrayShape shape;
+  std::size_t at = skip_space(text, open + 1);
+  while (true) {
+    if (at >= text.size() || text[at] < '0' || text[at] > '9')
+      return std::nullopt;
+    unsigned value = 0;
+    const std::size_t start = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 4)
+      value = value * 10 + static_cast<unsigned>(text[at++] - '0');
+    if (value > 255 || (text[start] == '0' && at - start > 1))
+      return std::nullopt;
+    visit(static_cast<std::uint8_t>(value));
+    if (shape.count++ == 0)
+      shape.first_end = at;
+    at = skip_space(text, at);
+    if (at < text.size() && text[at] == ',') {
+      at = skip_space(text, at + 1);
+      continue;
+    }
+    if (at < text.size() && text[at] == ']') {
+      shape.close = at;
+      return shape;
+    }
+    return std::nullopt;
+  }
+}
+
+// Where a byte array's elements after its first were cut from the text: the offset in the text
+// left, and how many bytes were cut.
+struct Cut {
+  std::size_t at = 0;
+  std::size_t length = 0;
+};
+
+// Decodes the byte arrays of `text` that parse() keeps whole, each by the offset of its '[' in the
+// text left, and cuts from the text all but the first element of each, so that the text held
+// beside the bytes is small. A text the walk cannot follow is left for the scanner to refuse.
+std::vector<std::pair<std::size_t, std::vector<std::uint8_t>>> take_byte_arrays(
+    std::string& text, std::size_t depth, std::vector<Cut>& cuts) {
+  struct Found {
+    ByteArrayShape shape;
+    std::size_t open;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<Found> found;
+  std::vector<char> open;  // '{' or '[' for each container the walk is in
+  std::size_t arrays_open = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '"') {
+      for (++at; at < text.size() && text[at] != '"'; ++at) {
+        if (text[at] == '\\')
+          ++at;
+      }
+      if (at >= text.size())
+        break;
+    } else if (c == '{') {
+      open.push_back('{');
+    } else if (c == '[') {
+      if (arrays_open == 0 && !open.empty() && open.size() <= depth) {
+        auto shape = walk_byte_array(text, at, [](std::uint8_t) {});
+        if (shape && shape->count >= kByteArrayMinimum) {
+          std::vector<std::uint8_t> bytes;
+          bytes.reserve(shape->count);
+          (void)walk_byte_array(text, at, [&](std::uint8_t byte) { bytes.push_back(byte); });
+          found.push_back({*shape, at, std::move(bytes)});
+          at = shape->close;
+          continue;
+        }
+      }
+      open.push_back('[');
+      ++arrays_open;
+    } else if (c == '}' || c == ']') {
+      if (open.empty())
+        break;
+      if (open.back() == '[')
+        --arrays_open;
+      open.pop_back();
+    }
+  }
+  std::vector<std::pair<std::size_t, std::vector<std::uint8_t>>> arrays;
+  if (found.empty())
+    return arrays;
+  std::size_t cut_total = 0;
+  for (const Found& one : found)
+    cut_total += one.shape.close - one.shape.first_end;
+  std::string left;
+  left.reserve(text.size() - cut_total);
+  std::size_t from = 0;
+  for (Found& one : found) {
+    arrays.emplace_back(one.open - (from - left.size()), std::move(one.bytes));
+    left.append(text, from, one.shape.first_end - from);
+    cuts.push_back({left.size(), one.shape.close - one.shape.first_end});
+    from = one.shape.close;
+  }
+  left.append(text, from);
+  text = std::move(left);
+  return arrays;
 }
 
 bool key_equals(const json::ScannedKey& key, std::string_view wanted) {
@@ -139,17 +262,40 @@ std::string debug_quoted(std::string_view text) {
 
 }  // namespace
 
-std::expected<Payload, json::JsonError> Payload::parse(std::string text) {
-  Payload payload;
-  payload.text_ = std::make_unique<const std::string>(std::move(text));
-  auto root = json::scan::scan(*payload.text_);
+struct Payload::Parsed {
+  std::string text;
+  json::ScannedValue root;
+  // Each byte array by the offset of its '[' in the text.
+  std::vector<std::pair<std::size_t, std::vector<std::uint8_t>>> byte_arrays;
+};
+
+std::expected<Payload, json::JsonError> Payload::parse(std::string text,
+                                                       std::size_t byte_array_depth) {
+  auto parsed = std::make_shared<Parsed>();
+  parsed->text = std::move(text);
+  std::vector<Cut> cuts;
+  parsed->byte_arrays = take_byte_arrays(parsed->text, byte_array_depth, cuts);
+  auto root = json::scan::scan(parsed->text);
   if (!root && root.error().kind == json::JsonErrorKind::TooDeep)
     return std::unexpected(json::JsonError::custom(std::string(kArgumentsTooDeepText)));
-  if (!root)
-    return std::unexpected(std::move(root.error()));
+  if (!root) {
+    // The fault's offset in the text as it was given.
+    json::JsonError error = std::move(root.error());
+    if (error.kind == json::JsonErrorKind::Syntax) {
+      const std::uint64_t at = error.offset;
+      for (const Cut& cut : cuts) {
+        if (cut.at <= at)
+          error.offset += cut.length;
+      }
+    }
+    return std::unexpected(std::move(error));
+  }
   if (auto numbers = check_numbers(*root); !numbers)
     return std::unexpected(std::move(numbers.error()));
-  payload.root_ = std::move(*root);
+  parsed->root = std::move(*root);
+  Payload payload;
+  payload.root_ = &parsed->root;
+  payload.parsed_ = std::move(parsed);
   return payload;
 }
 
@@ -159,11 +305,29 @@ Payload Payload::bytes(std::vector<std::uint8_t> data) {
   return payload;
 }
 
+const std::vector<std::uint8_t>* Payload::byte_array(const json::ScannedValue& value) const {
+  if (is_bytes() || value.kind != json::JsonKind::Array)
+    return nullptr;
+  const auto offset = static_cast<std::size_t>(value.span.data() - parsed_->text.data());
+  for (const auto& [open, bytes] : parsed_->byte_arrays) {
+    if (open == offset)
+      return &bytes;
+  }
+  return nullptr;
+}
+
+Payload Payload::sub(const json::ScannedValue& value) const {
+  Payload payload;
+  payload.parsed_ = parsed_;
+  payload.root_ = &value;
+  return payload;
+}
+
 const json::ScannedValue* Payload::find(std::string_view key) const {
-  if (is_bytes() || root_.kind != json::JsonKind::Object)
+  if (is_bytes() || root_->kind != json::JsonKind::Object)
     return nullptr;
   const json::ScannedValue* found = nullptr;
-  for (const json::ScannedMember& member : root_.members) {
+  for (const json::ScannedMember& member : root_->members) {
     if (key_equals(member.key, key))
       found = &member.value;
   }

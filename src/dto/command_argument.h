@@ -20,12 +20,23 @@ namespace dto {
 inline constexpr std::string_view kArgumentsTooDeepText =
     "arguments are nested too deeply: a call holds at most 10000 levels";
 
+// Arrays of at least this many elements, each an integer 0 to 255, are byte arrays (attached
+// files): they are decoded straight into bytes as the payload is parsed, never into one scanned
+// node per byte.
+inline constexpr std::size_t kByteArrayMinimum = 256;
+
 class Payload {
  public:
   // Parses a JSON payload. Fails with the scanner's error (one nesting too deeply as
   // JsonError::Custom with kArgumentsTooDeepText), or with JsonError::Number for a number that
   // no double holds (1e400): such a text never reaches a command.
-  static std::expected<Payload, gocompat::json::JsonError> parse(std::string text);
+  //
+  // A byte array that is reached from the root through object members alone, at most
+  // `byte_array_depth` of them (1: a member of the root), is kept as its bytes: its scanned node
+  // holds only its first element, which is all a reader of any other kind looks at before it
+  // fails; byte_array() gives the whole.
+  static std::expected<Payload, gocompat::json::JsonError> parse(std::string text,
+                                                                 std::size_t byte_array_depth = 1);
   // A payload of raw bytes, from which no argument can be read.
   static Payload bytes(std::vector<std::uint8_t> data);
 
@@ -34,22 +45,31 @@ class Payload {
   Payload(const Payload&) = delete;
   Payload& operator=(const Payload&) = delete;
 
-  bool is_bytes() const { return text_ == nullptr; }
+  bool is_bytes() const { return parsed_ == nullptr; }
   // The raw bytes of a bytes payload (empty for a JSON one).
   const std::vector<std::uint8_t>& raw_bytes() const { return bytes_; }
   // The root value. REQUIRES: !is_bytes().
-  const gocompat::json::ScannedValue& root() const { return root_; }
+  const gocompat::json::ScannedValue& root() const { return *root_; }
 
   // The value under `key` (exact, case-sensitive, compared after unescaping): the last member
   // of that name when the text repeats it; nullptr when the key is missing, the payload is not
   // an object, or it is a bytes payload.
   const gocompat::json::ScannedValue* find(std::string_view key) const;
 
+  // The bytes of a byte array kept whole by parse(), or nullptr for any other value.
+  // REQUIRES: `value` is a node of this payload.
+  const std::vector<std::uint8_t>* byte_array(const gocompat::json::ScannedValue& value) const;
+
+  // A payload whose root is `value`, sharing this one's text and tree.
+  // REQUIRES: !is_bytes() and `value` is a node of this payload.
+  Payload sub(const gocompat::json::ScannedValue& value) const;
+
  private:
+  struct Parsed;
   Payload() = default;
-  // Heap-held so that the tree's views survive moves of the payload.
-  std::unique_ptr<const std::string> text_;
-  gocompat::json::ScannedValue root_;
+  // Shared and heap-held so that the tree's views survive moves of the payload and sub-payloads.
+  std::shared_ptr<const Parsed> parsed_;
+  const gocompat::json::ScannedValue* root_ = nullptr;
   std::vector<std::uint8_t> bytes_;
 };
 

@@ -251,14 +251,9 @@ std::string to_lower(std::string_view text) {
   return map_lower(text);
 }
 
-std::string data_url(std::string_view media_type, std::span<const std::uint8_t> data) {
+void append_base64(std::string& out, std::span<const std::uint8_t> data) {
   static constexpr char kAlphabet[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve(5 + media_type.size() + 8 + (data.size() + 2) / 3 * 4);
-  out.append("data:");
-  out.append(media_type);
-  out.append(";base64,");
   std::size_t i = 0;
   for (; i + 3 <= data.size(); i += 3) {
     const std::uint32_t v = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
@@ -277,6 +272,15 @@ std::string data_url(std::string_view media_type, std::span<const std::uint8_t> 
                          kAlphabet[(v >> 6) & 0x3F], '='};
     out.append(quad, 4);
   }
+}
+
+std::string data_url(std::string_view media_type, std::span<const std::uint8_t> data) {
+  std::string out;
+  out.reserve(5 + media_type.size() + 8 + (data.size() + 2) / 3 * 4);
+  out.append("data:");
+  out.append(media_type);
+  out.append(";base64,");
+  append_base64(out, data);
   return out;
 }
 

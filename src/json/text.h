@@ -41,6 +41,10 @@ bool is_valid_utf8(std::string_view bytes);
 // REQUIRES: `text` is valid UTF-8 (ill-formed bytes are copied unchanged).
 std::string to_lower(std::string_view text);
 
+// Appends the padded standard Base64 of `data` to `out`. Encoding in parts gives one text when
+// every part but the last holds a multiple of three bytes.
+void append_base64(std::string& out, std::span<const std::uint8_t> data);
+
 // Returns "data:{media_type};base64,{data in padded standard Base64}".
 std::string data_url(std::string_view media_type, std::string_view data);
 std::string data_url(std::string_view media_type, std::span<const std::uint8_t> data);

@@ -1,5 +1,8 @@
 #include "store/kind_repository_support.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <unordered_map>
@@ -358,6 +361,47 @@ StoreResult<void> create_in_folder(const std::string& folder, std::string_view i
   return write_record(*path, record);
 }
 
+bool is_named_by_id(std::string_view path, std::string_view id) {
+  const std::string_view name = split_at_last_slash(path).second;
+  return name.size() == id.size() + 5 && name.starts_with(id) && name.ends_with(".json");
+}
+
+namespace {
+
+bool project_stands(const std::string& project_folder) {
+  return fs::project_json_exists(project_folder) ||
+         held_file(join_slash({project_folder, kProjectFileName})) != nullptr;
+}
+
+}  // namespace
+
+StoreResult<void> enter_project_folder(const KindStore& kind, std::string_view project,
+                                       const std::string& folder) {
+  if (!project_stands(join_slash({kind.folder(), project})))
+    return not_found();
+  if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+    if (errno == ENOENT)
+      return not_found();
+    return io_error(folder, std::error_code(errno, std::system_category()));
+  }
+  return {};
+}
+
+StoreResult<void> confirm_project_folder(const KindStore& kind, std::string_view project,
+                                         const std::string& folder, const std::string& path,
+                                         StoreResult<void> written) {
+  // The project's removal takes project.json first: a project still standing now sees this
+  // record when its folder is removed; one gone takes the record back with the folders it made.
+  const std::string project_folder = join_slash({kind.folder(), project});
+  if (project_stands(project_folder))
+    return written;
+  if (written)
+    (void)remove_record_file(kind, path);
+  (void)::rmdir(folder.c_str());
+  (void)::rmdir(project_folder.c_str());
+  return not_found();
+}
+
 template <class Record>
 StoreResult<std::vector<LoadedRecord<Record>>> load_folder_with_paths(const std::string& folder,
                                                                       LoadPolicy policy) {
@@ -378,6 +422,8 @@ StoreResult<std::vector<LoadedRecord<Record>>> load_folder_with_paths(const std:
         continue;
       return std::unexpected(std::move(record.error()));
     }
+    if (!is_named_by_id(path, record->id))
+      continue;
     loaded.push_back({std::move(path), std::move(*record)});
   }
   return loaded;
@@ -425,6 +471,8 @@ StoreResult<std::vector<SharedRecord<Record>>> load_folder_shared(const KindStor
       }
       record = std::move(*read);
     }
+    if (!is_named_by_id(one.path, record->id))
+      continue;
     loaded.push_back({std::move(one.path), std::move(record)});
   }
   if (!held_here.empty()) {

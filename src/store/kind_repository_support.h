@@ -92,6 +92,36 @@ StoreResult<void> create_in_folder(const std::string& folder, std::string_view i
 template <class Record>
 StoreResult<void> create_in_folder(const KindStore& kind, const std::string& folder,
                                    std::string_view id, const Record& record);
+// True when the record file at `path` is named by the record's id ("{id}.json"). A copy that a
+// file-sync tool leaves beside a record ("{id}.sync-conflict-….json", "{id} (conflicted
+// copy).json") holds the same id and is no second record: the lists pass over it.
+bool is_named_by_id(std::string_view path, std::string_view id);
+
+// The steps of `create_in_project_folder`, around the write: NotFound unless the project's
+// folder holds project.json, then the kind folder made when missing (the project folder never);
+// after the write, NotFound with the record and the folders it made taken back when the project
+// is gone meanwhile, else the write's own result.
+StoreResult<void> enter_project_folder(const KindStore& kind, std::string_view project,
+                                       const std::string& folder);
+StoreResult<void> confirm_project_folder(const KindStore& kind, std::string_view project,
+                                         const std::string& folder, const std::string& path,
+                                         StoreResult<void> written);
+
+// `create_in_folder` for the kind folder `folder` of the project `project` (a folder name of
+// the data folder): NotFound, with nothing left behind, unless the project's folder holds
+// project.json both before the record is written and after, so that a create racing the
+// project's removal leaves no folder the store cannot see.
+template <class Record>
+StoreResult<void> create_in_project_folder(const KindStore& kind, std::string_view project,
+                                           const std::string& folder, std::string_view id,
+                                           const Record& record) {
+  auto path = record_file_path(folder, id);
+  if (!path)
+    return not_found();
+  if (auto entered = enter_project_folder(kind, project, folder); !entered)
+    return entered;
+  return confirm_project_folder(kind, project, folder, *path, write_record(kind, *path, record));
+}
 
 // What a kind folder's loading does with a missing folder and with a record
 // file that cannot be read or decoded. A folder that exists but cannot be
@@ -188,6 +218,10 @@ StoreResult<bool> follow_listing(const KindStore& kind, const std::string& folde
     if (!record) {
       index.clear();
       return std::unexpected(std::move(record.error()));
+    }
+    if (!is_named_by_id(one.path, (*record)->id)) {
+      index.remove(one.path);
+      continue;
     }
     index.put(one.path, std::move(*record));
   }

@@ -122,8 +122,8 @@ StoreResult<std::vector<Record>> get_each_by_id(const KindStore& kind, std::stri
 }
 
 // Fills an empty id, stamps the times and writes the record into the kind's
-// folder of its own projectId (made when missing). No test that the project
-// exists or that the id is new.
+// folder of its own projectId (made when missing): NotFound when that project
+// does not exist (`create_in_project_folder`). No test that the id is new.
 template <class Record>
 StoreResult<Record> create_in_project(const KindStore& kind, std::string_view folder_name,
                                       Record record) {
@@ -134,7 +134,8 @@ StoreResult<Record> create_in_project(const KindStore& kind, std::string_view fo
     return not_found();
   stamp_created(kind, record);
   auto guard = lock::write(kind);
-  if (auto written = create_in_folder(kind, *folder, record.id, record); !written)
+  if (auto written = create_in_project_folder(kind, record.project_id, *folder, record.id, record);
+      !written)
     return std::unexpected(std::move(written.error()));
   return record;
 }
@@ -273,7 +274,7 @@ StoreResult<Record> create_beside_owner(const KindStore& kind, std::string_view 
   if (!project)
     return std::unexpected(std::move(project.error()));
   auto folder = *project_kind_folder(kind.folder(), *project, folder_name);
-  if (auto written = create_in_folder(kind, folder, record.id, record); !written)
+  if (auto written = create_in_project_folder(kind, *project, folder, record.id, record); !written)
     return std::unexpected(std::move(written.error()));
   return record;
 }

@@ -156,9 +156,11 @@ TEST_F(PerProjectTest, CreateStampsTimesAndReplacesAnExistingId) {
   EXPECT_EQ(wiki.get("id-1")->title, "again");
   EXPECT_EQ(wiki.list("A")->size(), 1u);
 
-  // The kind folder is made with its parents; no project is needed.
-  ASSERT_TRUE(wiki.create(page("w", "newproject", 1)).has_value());
-  EXPECT_TRUE(path_exists(folder.at("newproject/wiki/w.json")));
+  // A project that does not stand takes no record, and no folder is made for it.
+  auto orphan = wiki.create(page("w", "newproject", 1));
+  ASSERT_FALSE(orphan.has_value());
+  EXPECT_TRUE(orphan.error().is<StoreError::NotFound>());
+  EXPECT_FALSE(path_exists(folder.at("newproject")));
 }
 
 TEST_F(PerProjectTest, UpdateKeepsStoredFieldsAndLooksOnlyInTheNamedProject) {

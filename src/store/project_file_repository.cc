@@ -1,5 +1,9 @@
 #include "store/project_file_repository.h"
 
+#include <expected>
+#include <optional>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #include "json/path.h"
@@ -23,6 +27,31 @@ domain::Project without_nodes(const domain::Project& project) {
           .nodes = {},
           .created_at = project.created_at,
           .updated_at = project.updated_at};
+}
+
+// Removes a project's folder with everything in it. project.json goes first: from then on no
+// record is created in the folder (kinds::create_in_project_folder), and one created a moment
+// before is there for the removal of the rest, which is tried again while a create that lost the
+// race takes its record back. A folder that cannot be removed gets its project.json back, so that
+// what is left stays a project the lists show and a later removal finds.
+std::expected<void, std::error_code> remove_project_folder(const std::string& folder) {
+  const std::string file = join_slash({folder, kProjectFileName});
+  std::optional<std::string> project;
+  if (auto bytes = fs::read_file(file); bytes && fs::remove_file(file))
+    project = std::move(*bytes);
+  constexpr int kTries = 100;
+  for (int tried = 1;; ++tried) {
+    auto removed = fs::remove_tree(folder);
+    // A create that lost the race may add a file after the removal listed a folder, or take one
+    // back before the removal reaches it.
+    if (!removed && tried < kTries &&
+        (removed.error() == std::make_error_code(std::errc::directory_not_empty) ||
+         fs::is_not_found(removed.error())))
+      continue;
+    if (!removed && project && fs::exists(folder))
+      (void)fs::write_atomic(file, *project);
+    return removed;
+  }
 }
 
 }  // namespace
@@ -57,7 +86,8 @@ StoreResult<std::vector<domain::Project>> ProjectFileRepository::list() const {
           kind_, join_slash({kind_.folder(), name, kProjectFileName}));
       if (!project)
         return std::unexpected(std::move(project.error()));
-      projects.push_back(without_nodes(**project));
+      if ((*project)->id == name)
+        projects.push_back(without_nodes(**project));
     }
   } else {
     // The folders kinds::project_folder_names gives, each project file queried once: its stamp
@@ -75,7 +105,10 @@ StoreResult<std::vector<domain::Project>> ProjectFileRepository::list() const {
       auto project = kinds::read_listed<domain::Project>(kind_, file);
       if (!project)
         return std::unexpected(std::move(project.error()));
-      projects.push_back(without_nodes(**project));
+      // A copy of a project's folder (a file-sync tool's conflict copy) holds the project's id
+      // under another name: it is no second project.
+      if ((*project)->id == entry.name)
+        projects.push_back(without_nodes(**project));
     }
   }
   sort_in_list_order(std::span<domain::Project>(projects));
@@ -153,7 +186,7 @@ StoreResult<void> ProjectFileRepository::remove(std::string_view id) const {
   auto guard = lock::write(kind_);
   if (!fs::project_json_exists(*folder))
     return not_found();
-  auto removed = fs::remove_tree(*folder);
+  auto removed = remove_project_folder(*folder);
   kind_.memory().forget(join_slash({*folder, kProjectFileName}));
   if (!removed)
     return io_error(*folder, removed.error());
@@ -180,7 +213,7 @@ StoreResult<void> ProjectFileRepository::remove_all_projects(
     // project.json holds.
     if (!fs::project_json_exists(folder))
       continue;
-    auto gone = fs::remove_tree(folder);
+    auto gone = remove_project_folder(folder);
     kind_.memory().forget(join_slash({folder, kProjectFileName}));
     // Removed once the listing no longer shows it, even when some of its files stay.
     if (removed != nullptr && !fs::project_json_exists(folder))

@@ -130,12 +130,12 @@ TEST_F(ReminderTest, MoveContextRewritesOnlyRemindersWhoseProjectDiffers) {
   }
 }
 
-TEST_F(ReminderTest, MoveRewritesTheFileEachReminderWasLoadedFrom) {
-  // A copy whose file name differs from the id inside it.
+TEST_F(ReminderTest, MovePassesOverACopyNamedOtherThanItsId) {
+  // A copy whose file name differs from the id inside it is no reminder of its own.
   put(reminder("inner", "P", "A", 1), "copy");
   put(reminder("inner", "P", "Z", 1));
   ASSERT_TRUE(reminders.move_context_to_project("A", std::string("Q")).has_value());
-  EXPECT_EQ(stored("copy").project_id, "Q");
+  EXPECT_EQ(stored("copy").project_id, "P");
   EXPECT_EQ(stored("inner").project_id, "P");
   EXPECT_EQ(stored("inner").context_id, "Z");
 }

@@ -81,7 +81,9 @@ StoreResult<domain::Standup> StandupFileRepository::create(domain::Standup stand
     return std::unexpected(StoreError::AlreadyExists{});
   if (!existing.error().is<StoreError::NotFound>())
     return std::unexpected(std::move(existing.error()));
-  if (auto written = kinds::create_in_folder(kind_, *folder, standup.id, standup); !written)
+  if (auto written =
+          kinds::create_in_project_folder(kind_, standup.project_id, *folder, standup.id, standup);
+      !written)
     return std::unexpected(std::move(written.error()));
   return standup;
 }

@@ -3,7 +3,7 @@
 // nothing.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Session, invalidArgs as invalid, missingKey as missing, recordFile } from './lib.mjs';
+import { Session, invalidArgs as invalid, missingKey as missing, recordFile, writeFiles } from './lib.mjs';
 
 class TaskSession extends Session {
   async task(title, projectId = 'p1') {
@@ -174,6 +174,48 @@ test('attributes, checklists, moves and dependencies answer as the examples say'
   await s.ok('delete_task', { id: b.id });
   assert.equal('dependsOn' in (await s.listed(a.id)), false);
   assert.equal(s.files()[`tasks/${b.id}.json`], undefined);
+});
+
+test('a move that finds no room even after renumbering leaves every task file as it was', async () => {
+  const s = new TaskSession();
+  const tasks = [];
+  for (const title of ['A', 'B', 'C', 'D']) tasks.push(await s.task(title));
+  // Positions so far apart that no renumbering step of 1024 separates the neighbours.
+  const positions = [1e308, 1e308, -1e308, 5];
+  tasks.forEach((task, i) => writeFiles(s.data, { [`tasks/${task.id}.json`]: recordFile({ ...task, position: positions[i] }) }));
+  const [a, b, c, d] = tasks;
+  const noRoom = { err: 'move: no room between the neighbours even after renumbering' };
+  await s.refused([
+    ['move_task', { id: d.id, afterId: a.id, beforeId: b.id }, noRoom],
+    ['move_task', { id: c.id, afterId: a.id, beforeId: b.id }, noRoom],
+  ]);
+});
+
+test('conflict copies of a file-sync tool are never listed beside their records', async () => {
+  const s = new TaskSession();
+  const project = await s.ok('create_project', { name: 'P' });
+  const task = await s.task('T', project.id);
+  const page = await s.ok('create_wiki_page', { projectId: project.id, parentPageId: '', title: 'W' });
+  const files = s.files();
+  const copies = {};
+  for (const suffix of ['.sync-conflict-20261217-101010-ABCDEFG', ' (conflicted copy)']) {
+    copies[`tasks/${task.id}${suffix}.json`] = files[`tasks/${task.id}.json`];
+    copies[`${project.id}/wiki/${page.id}${suffix}.json`] = files[`${project.id}/wiki/${page.id}.json`];
+    copies[`${project.id}${suffix}/project.json`] = files[`${project.id}/project.json`];
+    copies[`${project.id}${suffix}/wiki/${page.id}.json`] = files[`${project.id}/wiki/${page.id}.json`];
+  }
+  writeFiles(s.data, copies);
+  assert.deepEqual((await s.ok('list_tasks')).map((t) => t.id), [task.id]);
+  assert.deepEqual((await s.ok('list_projects')).map((p) => p.id), [project.id]);
+  assert.deepEqual((await s.ok('list_wiki_pages', { projectId: project.id })).map((p) => p.id), [page.id]);
+  // What the lists show can be removed, and nothing of it stays listed.
+  await s.ok('delete_task', { id: task.id });
+  assert.deepEqual(await s.ok('list_tasks'), []);
+  await s.refused([['update_task_title', { id: task.id, title: 'x' }, { err: 'not found' }]]);
+  await s.ok('delete_wiki_page', { id: page.id });
+  assert.deepEqual(await s.ok('list_wiki_pages', { projectId: project.id }), []);
+  await s.ok('delete_project', { id: project.id });
+  assert.deepEqual(await s.ok('list_projects'), []);
 });
 
 test('fifty parallel title and priority changes of one task keep both final values', async () => {

@@ -12,9 +12,13 @@
 // {"opened": TARGET}. Channel messages are printed as they are sent, {"channel": N, "message": M},
 // and a channel's end as {"channel": N, "end": COUNT}. ORDELIN_HARNESS_NOW fixes the clock
 // (harness_clock.h).
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <future>
-#include <iostream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,26 +38,19 @@ namespace {
 
 namespace json = gocompat::json;
 
-// One line of output: `text` between `head` and `tail`, so that an answer goes out as its body
-// wrote it, never copied into a line of its own first.
-struct Line {
-  std::string_view head;
-  std::string text;
-  std::string_view tail;
-};
-
 // Every line of output goes through here, whole.
 class Output {
  public:
-  void line(const Line& line) {
+  void line(std::string_view text) { line_of({text}); }
+  // One line made of the pieces, written one after another: a large answer is never copied
+  // into a line of its own.
+  void line_of(std::initializer_list<std::string_view> pieces) {
     std::lock_guard lock(mutex_);
-    std::fwrite(line.head.data(), 1, line.head.size(), stdout);
-    std::fwrite(line.text.data(), 1, line.text.size(), stdout);
-    std::fwrite(line.tail.data(), 1, line.tail.size(), stdout);
+    for (std::string_view piece : pieces)
+      std::fwrite(piece.data(), 1, piece.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
   }
-  void line(std::string text) { line(Line{{}, std::move(text), {}}); }
 
  private:
   std::mutex mutex_;
@@ -162,16 +159,53 @@ std::optional<std::string> from_hex(std::string_view hex) {
   return bytes;
 }
 
-// The answer line of one answered call.
-Line answer_line(commands::Answer answer) {
+// Writes the answer line of one answered call.
+void write_answer(Output& output, const commands::Answer& answer) {
   if (answer)
-    return {"{\"ok\":", std::move(*answer), "}"};
-  return {{}, "{\"err\":" + json_string(answer.error()) + "}", {}};
+    output.line_of({"{\"ok\":", *answer, "}"});
+  else
+    output.line_of({"{\"err\":", json_string(answer.error()), "}"});
 }
 
-Line whole_line(std::string text) {
-  return {{}, std::move(text), {}};
-}
+// Standard input, read one line at a time. A long line (a file's bytes) grows its text in large
+// steps: a step's copy is small beside the line, and the room not yet written takes no memory.
+class LineReader {
+ public:
+  // Reads the next line, without its line feed, into `line`; false at the end of the input.
+  bool next(std::string& line) {
+    line.clear();
+    bool read_any = false;
+    while (true) {
+      if (at_ == held_) {
+        // What is there, not a whole chunk: a caller may wait for this line's answer.
+        const ssize_t got = ::read(STDIN_FILENO, chunk_, sizeof chunk_);
+        if (got < 0 && errno == EINTR)
+          continue;
+        held_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+        at_ = 0;
+        if (held_ == 0)
+          return read_any;
+      }
+      read_any = true;
+      const char* start = chunk_ + at_;
+      const auto* end = static_cast<const char*>(std::memchr(start, '\n', held_ - at_));
+      const std::size_t keep = end == nullptr ? held_ - at_ : static_cast<std::size_t>(end - start);
+      if (line.size() + keep > line.capacity())
+        line.reserve(std::max(line.capacity() * 16, line.size() + keep));
+      line.append(start, keep);
+      at_ += keep;
+      if (end != nullptr) {
+        ++at_;
+        return true;
+      }
+    }
+  }
+
+ private:
+  char chunk_[64 * 1024];
+  std::size_t held_ = 0;
+  std::size_t at_ = 0;
+};
 
 class Harness {
  public:
@@ -182,43 +216,47 @@ class Harness {
                     commands::Hosts{dialogs_, std::make_shared<PrintingLauncher>(output),
                                     std::make_shared<PrintingChannels>(output)}) {}
 
-  // Starts one call; the future gives its answer line.
-  std::future<Line> start(const json::ScannedValue& call) {
-    std::promise<Line> promise;
-    std::future<Line> line = promise.get_future();
+  // Starts one call of the line `whole`; the future gives its answer.
+  std::future<commands::Answer> start(const dto::Payload& whole, const json::ScannedValue& call) {
+    std::promise<commands::Answer> promise;
+    std::future<commands::Answer> answer = promise.get_future();
     const json::ScannedValue* cmd = member(call, "cmd");
     if (cmd == nullptr || cmd->kind != json::JsonKind::String) {
-      promise.set_value(whole_line("{\"err\":\"harness: a call needs \\\"cmd\\\" as a string\"}"));
-      return line;
+      promise.set_value(std::unexpected("harness: a call needs \"cmd\" as a string"));
+      return answer;
     }
     if (!set_dialog_answer(call)) {
-      promise.set_value(whole_line("{\"err\":\"harness: \\\"pick_hex\\\" is no hex text\"}"));
-      return line;
+      promise.set_value(std::unexpected("harness: \"pick_hex\" is no hex text"));
+      return answer;
     }
     const std::string name = text_of(*cmd);
     const json::ScannedValue* args = member(call, "args");
-    auto payload = dto::Payload::parse(args == nullptr ? "{}" : std::string(args->span));
+    auto payload = args == nullptr ? dto::Payload::parse("{}")
+                                   : std::expected<dto::Payload, json::JsonError>(whole.sub(*args));
     if (!payload) {
-      promise.set_value(whole_line(
-          "{\"err\":" + json_string("harness: " + json::to_string(payload.error())) + "}"));
-      return line;
+      promise.set_value(std::unexpected("harness: " + json::to_string(payload.error())));
+      return answer;
     }
-    auto shared = std::make_shared<std::promise<Line>>(std::move(promise));
-    if (!dispatcher_.dispatch(name, std::move(*payload), [shared](commands::Answer answer) {
-          shared->set_value(answer_line(std::move(answer)));
+    auto shared = std::make_shared<std::promise<commands::Answer>>(std::move(promise));
+    if (!dispatcher_.dispatch(name, std::move(*payload), [shared](commands::Answer given) {
+          shared->set_value(std::move(given));
         })) {
-      shared->set_value(answer_line(std::unexpected(commands::command_not_found_text(name))));
+      shared->set_value(std::unexpected(commands::command_not_found_text(name)));
     }
-    return line;
+    return answer;
   }
 
-  void run_line(std::string_view text) {
-    auto parsed = json::scan::scan(text);
-    if (!parsed) {
-      output_.line("{\"err\":" + json_string("harness: " + json::to_string(parsed.error())) + "}");
+  void run_line(std::string text) {
+    // The line is read as one payload, so that the byte arrays of a call's arguments (a member of
+    // "args") are decoded straight into bytes. A line it refuses is scanned alone for the
+    // harness's own answer.
+    auto whole = dto::Payload::parse(std::move(text), 2);
+    if (!whole) {
+      output_.line("{\"err\":" + json_string("harness: " + json::to_string(whole.error())) + "}");
       return;
     }
-    if (const json::ScannedValue* parallel = member(*parsed, "parallel")) {
+    const json::ScannedValue& parsed = whole->root();
+    if (const json::ScannedValue* parallel = member(parsed, "parallel")) {
       // One answer per call: a value that holds no calls would be answered by no line at all.
       if (parallel->kind != json::JsonKind::Array || parallel->elements.empty()) {
         output_.line(
@@ -226,14 +264,14 @@ class Harness {
             "}");
         return;
       }
-      std::vector<std::future<Line>> answers;
+      std::vector<std::future<commands::Answer>> answers;
       for (const json::ScannedValue& call : parallel->elements)
-        answers.push_back(start(call));
+        answers.push_back(start(*whole, call));
       for (auto& answer : answers)
-        output_.line(answer.get());
+        write_answer(output_, answer.get());
       return;
     }
-    output_.line(start(*parsed).get());
+    write_answer(output_, start(*whole, parsed).get());
   }
 
  private:
@@ -272,11 +310,12 @@ int main() {
   }
   Output output;
   Harness harness(std::shared_ptr<const commands::AppState>(std::move(opened->state)), output);
+  LineReader reader;
   std::string line;
-  while (std::getline(std::cin, line)) {
+  while (reader.next(line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos)
       continue;
-    harness.run_line(line);
+    harness.run_line(std::move(line));
   }
   return 0;
 }

@@ -26,6 +26,8 @@ ServiceResult<void> move_task(const Service& service, std::string_view id,
     // Every new position lies above the old last one, and the pairs run from the last task to
     // the first: each write moves one task above all tasks still at their old positions and
     // below all already renumbered, so the stored order never differs from the manual order.
+    // The renumbering is tried in memory first: a move that still finds no room must leave
+    // every file as it was.
     const double last = tasks.back().position;
     std::vector<store::TaskPosition> pairs;
     pairs.reserve(tasks.size());
@@ -33,12 +35,12 @@ ServiceResult<void> move_task(const Service& service, std::string_view id,
       tasks[k].position = static_cast<double>(k + 1) * kPositionStep + last;
       pairs.push_back({tasks[k].id, tasks[k].position});
     }
-    store::StoreResult<void> renumbered = repository.set_positions(pairs);
-    if (!renumbered)
-      return store_failure(std::move(renumbered.error()));
     outcome = position_between(tasks, id, after_id, before_id);
     if (outcome.kind != PositionOutcome::Kind::Position)
       return invalid("move: no room between the neighbours even after renumbering");
+    store::StoreResult<void> renumbered = repository.set_positions(pairs);
+    if (!renumbered)
+      return store_failure(std::move(renumbered.error()));
   }
 
   const store::TaskPosition single{std::string(id), outcome.position};

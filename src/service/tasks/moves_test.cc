@@ -107,14 +107,30 @@ TEST(MoveTask, ARenumberingThatFailsPartWayKeepsTheManualOrder) {
   }
 }
 
-TEST(MoveTask, NoRoomEvenAfterRenumberingIsReported) {
+TEST(MoveTask, NoRoomEvenAfterRenumberingIsReportedAndWritesNothing) {
   // Positions so large that a step of 1024 no longer separates them.
-  ServiceFixture fx;
-  put_tasks(fx, {{"A", 1e300}, {"B", 1e300}, {"C", 1e300}});
-  ServiceResult<void> result = move_task(fx.service, "C", "A", "B");
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().display(),
-            "move: no room between the neighbours even after renumbering");
+  struct Case {
+    std::initializer_list<std::pair<const char*, double>> tasks;
+    const char* id;
+    const char* after;
+    const char* before;
+  };
+  const Case cases[] = {
+      {{{"A", 1e300}, {"B", 1e300}, {"C", 1e300}}, "C", "A", "B"},
+      {{{"A", 1e308}, {"B", 1e308}, {"C", -1e308}, {"D", 5}}, "D", "A", "B"},
+      {{{"A", 1e308}, {"B", 1e308}, {"C", -1e308}, {"D", 5}}, "C", "A", "B"},
+  };
+  for (const Case& c : cases) {
+    ServiceFixture fx;
+    put_tasks(fx, c.tasks);
+    const std::vector<std::string> before = order(fx);
+    ServiceResult<void> result = move_task(fx.service, c.id, c.after, c.before);
+    ASSERT_FALSE(result) << c.id;
+    EXPECT_EQ(result.error().display(),
+              "move: no room between the neighbours even after renumbering");
+    EXPECT_EQ(fx.store->tasks_.set_positions_calls, 0) << c.id;
+    EXPECT_EQ(order(fx), before) << c.id;
+  }
 }
 
 TEST(MoveTask, HoldsTheMoveLockWhileItReadsAndWrites) {
