@@ -69,6 +69,10 @@ describe("tasks section, personal scope", () => {
     ).toBeTruthy();
 
     expect(screen.getByRole("combobox", { name: "Project" })).toBeTruthy();
+    // A title in a right-to-left language is typed as it reads.
+    expect(
+      screen.getByRole("textbox", { name: "Add a task — Enter to save" }).getAttribute("dir"),
+    ).toBe("auto");
     await user.type(
       screen.getByRole("textbox", { name: "Add a task — Enter to save" }),
       "  Write notes {Enter}",
