@@ -36,11 +36,12 @@ export function CardButton({
     <div className="group relative flex flex-col">
       <button
         type="button"
+        dir="auto"
         aria-label={label}
         aria-pressed={open}
         onClick={onOpen}
         className={joinClasses(
-          "flex w-full flex-col gap-2 rounded-xl border p-4 text-left",
+          "flex w-full flex-col gap-2 rounded-xl border p-4 text-start",
           open ? CARD_SELECTED : CARD_TONES[tone],
         )}
       >

@@ -74,6 +74,7 @@ export function QuickAddRow({
       </span>
       <input
         autoFocus
+        dir="auto"
         aria-label={label}
         placeholder={placeholder}
         value={value}

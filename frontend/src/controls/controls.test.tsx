@@ -6,7 +6,8 @@ import { describe, expect, it } from "vitest";
 import { useHeaderSearch } from "../frame/main/headerSlots";
 import { useOverlayCounter } from "../frame/main/overlayCounter";
 import { initialNavigationState, useNavigation } from "../frame/navigation";
-import { DeleteCorner, RefusalText } from "./Controls";
+import { CardButton, DeleteCorner, RefusalText } from "./Controls";
+import { QuickAddRow } from "./QuickAdd";
 import { CreatePanel } from "./CreatePanel";
 import { SelectMenu } from "./SelectMenu";
 import { useCreateRequest, useRefusal, useSectionSearch } from "./hooks";
@@ -24,6 +25,32 @@ describe("DeleteCorner", () => {
     await user.click(screen.getByRole("button", { name: "Yes" }));
     expect(deleted).toBe(1);
     expect(screen.getByRole("button", { name: "Delete Plan" })).toBeTruthy();
+  });
+});
+
+describe("the direction of typed text", () => {
+  it("lets a quick-add field and a card follow the text written in them", () => {
+    render(
+      <>
+        <QuickAddRow
+          icon={null}
+          label="What to remember…"
+          placeholder="What to remember…"
+          value="להתקשר לדנה"
+          onChange={() => {}}
+          onKeyDown={() => {}}
+          canAdd={false}
+          onAdd={() => {}}
+        />
+        <CardButton label="תכנון" open={false} onOpen={() => {}}>
+          תכנון
+        </CardButton>
+      </>,
+    );
+    expect(screen.getByRole("textbox", { name: "What to remember…" }).getAttribute("dir")).toBe(
+      "auto",
+    );
+    expect(screen.getByRole("button", { name: "תכנון" }).getAttribute("dir")).toBe("auto");
   });
 });
 

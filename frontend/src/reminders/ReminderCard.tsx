@@ -26,11 +26,15 @@ export function ReminderCard({
     >
       <span className="flex w-full items-center gap-2">
         <Bell aria-hidden className="h-4 w-4 shrink-0 text-neutral-400" />
-        <span className="min-w-0 flex-1 truncate text-xs text-neutral-500">
+        {/* The time stays whole; a long project name gives way to it. */}
+        <span className="shrink-0 whitespace-nowrap text-xs text-neutral-500">
           {formatReminderWhen(reminder.triggerAt)}
         </span>
         {projectName !== undefined && (
-          <span className="max-w-[50%] shrink-0 truncate rounded bg-neutral-800 px-1.5 py-0.5 text-2xs text-neutral-400">
+          <span
+            dir="auto"
+            className="ml-auto min-w-0 truncate rounded bg-neutral-800 px-1.5 py-0.5 text-2xs text-neutral-400"
+          >
             {projectName}
           </span>
         )}
@@ -39,6 +43,7 @@ export function ReminderCard({
         <span className="text-sm italic text-neutral-500">No message</span>
       ) : (
         <span
+          dir="auto"
           className={joinClasses(
             "w-full break-words text-sm font-medium",
             reminder.dismissed ? "text-neutral-500 line-through" : "text-neutral-100",

@@ -72,6 +72,7 @@ export function AddTaskBox({
         />
         <input
           ref={input}
+          dir="auto"
           value={title}
           onChange={(event) => change(event.target.value)}
           onKeyDown={(event) => {

@@ -56,6 +56,8 @@ export interface SortableTaskListProps extends TaskListRowsProps {
   /** The ids of the whole list when only its first rows are drawn: a drop names its neighbours
    * there, so a row dropped last lands before the first row not yet drawn. */
   order?: readonly string[];
+  /** Told of each drop that moves a row, before the move is sent. */
+  onDropped?: () => void;
 }
 
 const noMeasure = () => {};
@@ -268,6 +270,7 @@ export function SortableTaskList({
   order,
   virtual = false,
   revealer,
+  onDropped,
 }: SortableTaskListProps) {
   const move = useMoveTask();
   const sensors = useSensors(
@@ -295,7 +298,9 @@ export function SortableTaskList({
       String(event.active.id),
       String(event.over.id),
     );
-    if (neighbours) move.mutate({ id: String(event.active.id), ...neighbours });
+    if (!neighbours) return;
+    onDropped?.();
+    move.mutate({ id: String(event.active.id), ...neighbours });
   };
   return (
     <DndContext

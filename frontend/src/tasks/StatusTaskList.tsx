@@ -33,6 +33,9 @@ export function StatusSection({
   const holdsOpened = openedIndex >= 0;
   const [override, setOverride] = useState<boolean | null>(null);
   const [showAll, setShowAll] = useState(false);
+  // The rows shown when a row was last dropped: a row dropped among them stays among them, even
+  // when the row that made them more than a page (the one opened or added) moves up.
+  const [keptShown, setKeptShown] = useState(0);
   const focusFrom = useRef<number | null>(null);
   const titles = useRef(new Map<string, HTMLButtonElement | null>());
   const revealer = useRef<Revealer | null>(null);
@@ -58,7 +61,11 @@ export function StatusSection({
 
   const defaultOpen = isDone ? holdsOpened || onlySection : true;
   const open = override ?? defaultOpen;
-  const shown = visibleCount(section.tasks.length, showAll, Math.max(openedIndex, revealIndex));
+  const shown = visibleCount(
+    section.tasks.length,
+    showAll,
+    Math.max(openedIndex, revealIndex, keptShown - 1),
+  );
   const rows = useMemo(() => section.tasks.slice(0, shown), [section.tasks, shown]);
   const hidden = section.tasks.length - shown;
 
@@ -111,6 +118,7 @@ export function StatusSection({
       {open && (
         <div className="overflow-hidden rounded-xl border border-neutral-800">
           <List
+            onDropped={() => setKeptShown(shown)}
             tasks={rows}
             facts={facts}
             openedId={openedId}

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useHeaderContent, useHeaderSearch } from "../frame/main/headerSlots";
 import { initialNavigationState, useNavigation } from "../frame/navigation";
 import { TasksSection } from "./TasksSection";
+import { layoutListRows } from "./testing/layout";
 import { installFakeCore, wireTask, type FakeCore, type WireTask } from "./testing/fakeCore";
 import { testClient, withClient } from "./testing/render";
 
@@ -68,6 +69,10 @@ describe("tasks section, personal scope", () => {
     ).toBeTruthy();
 
     expect(screen.getByRole("combobox", { name: "Project" })).toBeTruthy();
+    // A title in a right-to-left language is typed as it reads.
+    expect(
+      screen.getByRole("textbox", { name: "Add a task — Enter to save" }).getAttribute("dir"),
+    ).toBe("auto");
     await user.type(
       screen.getByRole("textbox", { name: "Add a task — Enter to save" }),
       "  Write notes {Enter}",
@@ -174,6 +179,32 @@ describe("status sections", () => {
     await user.click(screen.getByRole("button", { name: "Show 11 more" }));
     expect(rowTitles()).toHaveLength(25);
     expect(document.activeElement?.textContent).toBe("t15");
+  });
+
+  it("keeps a row dropped last in view when the rows shown reached past ten", async () => {
+    const restore = layoutListRows(44, 400);
+    try {
+      const user = userEvent.setup();
+      renderSection(Array.from({ length: 10 }, (_, i) => wireTask(`t${i + 1}`)));
+      await screen.findByText("t1");
+      // The task added is shown as the eleventh row.
+      await user.type(
+        screen.getByRole("textbox", { name: "Add a task — Enter to save" }),
+        "Ship{Enter}",
+      );
+      await waitFor(() => expect(rowTitles()).toHaveLength(11));
+      act(() => screen.getByRole("button", { name: "Reorder t1" }).focus());
+      await user.keyboard(" ");
+      for (let i = 0; i < 10; i++) await user.keyboard("{ArrowDown}");
+      await user.keyboard(" ");
+      await waitFor(() => expect(core.sent()).toContain("move_task"));
+      await waitFor(() => expect(core.tasks.at(-1)?.id).toBe("t1"));
+      await waitFor(() => expect(rowTitles().at(-1)).toBe("t1"));
+      expect(rowTitles()).toHaveLength(11);
+      expect(screen.queryByRole("button", { name: /^Show \d+ more$/ })).toBeNull();
+    } finally {
+      restore.mockRestore();
+    }
   });
 
   it.each([

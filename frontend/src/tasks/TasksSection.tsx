@@ -98,11 +98,15 @@ export function TasksSection() {
       detail={opened && <TaskDetailPanel key={opened.id} task={opened} onClose={closeTask} />}
     >
       <div className="flex flex-col gap-4">
-        <AddTaskBox
-          key={scopeKey}
-          projectId={projectId ?? undefined}
-          onAdded={(task) => setRevealId(task.id)}
-        />
+        {/* Tasks typed one after another each scroll the list to their row: the box stays at the
+            top of the pane, over the rows, for the next one. */}
+        <div className="sticky -top-6 z-10 -mx-6 -mt-6 bg-neutral-950 px-6 pb-2 pt-6">
+          <AddTaskBox
+            key={scopeKey}
+            projectId={projectId ?? undefined}
+            onAdded={(task) => setRevealId(task.id)}
+          />
+        </div>
         {loaded.state === "failed" ? (
           <LoadedFailure loaded={loaded} title="Couldn't load the tasks" />
         ) : loaded.state === "loading" ? null : (
@@ -180,7 +184,8 @@ function TaskSplit({
   return (
     <div ref={container} className="flex h-full min-h-0">
       <div
-        className="min-w-0 overflow-y-auto p-6"
+        // Rows scrolled to stop below the add box that stays over them.
+        className="min-w-0 scroll-pt-20 overflow-y-auto p-6"
         style={showDetail ? { width, flexShrink: 0 } : { flex: 1 }}
       >
         {children}

@@ -40,3 +40,31 @@ describe("the rich-text nodes the features add", () => {
     expect(() => registerRichTextNode(taskMention)).toThrow(/after the first read/);
   });
 });
+
+describe("the direction of written text", () => {
+  it("lets every paragraph and heading take its direction from its own text", async () => {
+    vi.resetModules();
+    const { Editor } = await import("@tiptap/core");
+    const { editorExtensions } = await import("./extensions");
+    const editor = new Editor({
+      extensions: editorExtensions(),
+      content: {
+        type: "doc",
+        content: [
+          { type: "heading", attrs: { level: 2 }, content: [{ type: "text", text: "שלום" }] },
+          { type: "paragraph", content: [{ type: "text", text: "مرحبا بالعالم" }] },
+          { type: "paragraph", content: [{ type: "text", text: "Hello" }] },
+        ],
+      },
+    });
+    const blocks = Array.from(editor.view.dom.querySelectorAll("h2, p"));
+    expect(blocks.map((block) => [block.tagName, block.getAttribute("dir")])).toEqual([
+      ["H2", "auto"],
+      ["P", "auto"],
+      ["P", "auto"],
+    ]);
+    // The direction is drawn, never stored.
+    expect(JSON.stringify(editor.getJSON())).not.toContain("dir");
+    editor.destroy();
+  });
+});

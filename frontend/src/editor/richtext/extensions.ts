@@ -25,7 +25,11 @@ export function richTextExtensions(): readonly AnyExtension[] {
 
 // The starter kit's own set, without the pieces that would change what is stored (a link mark, a
 // trailing paragraph) and with underline added on its own below.
+// Paragraphs and headings take their direction from their own text, so a line in a right-to-left
+// language reads and aligns as written.
 export const starterKit = StarterKit.configure({
+  paragraph: { HTMLAttributes: { dir: "auto" } },
+  heading: { HTMLAttributes: { dir: "auto" } },
   link: false,
   underline: false,
   trailingNode: false,

@@ -62,7 +62,9 @@ export function MainHeader({ projects }: { projects: readonly RailProject[] | un
         )}
       </div>
       <SaveIndicator />
-      <div className="flex min-w-0 flex-1 basis-auto items-center justify-end gap-2">
+      {/* A container: in a narrow window the actions show their icons only, so that the section's
+          own controls keep their whole texts. */}
+      <div className="@container flex min-w-0 flex-1 basis-auto items-center justify-end gap-2">
         {content}
         {actions.map((action) => (
           <button
@@ -78,7 +80,11 @@ export function MainHeader({ projects }: { projects: readonly RailProject[] | un
             onClick={action.onClick}
           >
             {action.icon}
-            {action.label}
+            {action.label !== undefined && (
+              <span className={action.icon ? "@max-[34rem]:hidden" : undefined}>
+                {action.label}
+              </span>
+            )}
           </button>
         ))}
         <HeaderSearch />
