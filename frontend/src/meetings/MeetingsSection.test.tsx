@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it, onTestFinished } from "vitest";
 import { formatDay, localDay, today } from "../frame/dates";
 import { useHeaderActions, useHeaderSearch } from "../frame/main/headerSlots";
 import { initialNavigationState, useNavigation } from "../frame/navigation";
@@ -101,6 +101,74 @@ describe("the meetings list", () => {
     expect(await screen.findByText("No meetings yet")).toBeTruthy();
     expect(screen.queryByTestId("meeting-view")).toBeNull();
     expect(useNavigation.getState().selectedPageId).toBeNull();
+  });
+});
+
+describe("a long list of meetings", () => {
+  const count = 400;
+  const title = (i: number) => `Meeting ${String(i).padStart(3, "0")}`;
+  // Coming ones soonest first: the list's order is the notes' order here.
+  const notes = () =>
+    Array.from({ length: count }, (_, i) => wireNote(`m${i}`, dayFrom(i + 1), { title: title(i) }));
+  const cardsDrawn = () =>
+    screen
+      .getAllByRole("button")
+      .map((button) => button.getAttribute("aria-label") ?? "")
+      .filter((label) => /^Meeting \d+$/.test(label));
+  const gridHeight = () =>
+    Number.parseFloat(
+      (screen.getByRole("region", { name: "Upcoming" }).querySelector("[style*=height]") as HTMLElement)
+        .style.height,
+    );
+
+  // jsdom lays nothing out nor scrolls: the page's scroll is kept by hand, as the grid asks it.
+  function scrollablePage() {
+    const page = document.documentElement;
+    let top = 0;
+    Object.defineProperty(page, "scrollTop", {
+      configurable: true,
+      get: () => top,
+      set: (to: number) => (top = to),
+    });
+    page.scrollTo = ((options: ScrollToOptions) => {
+      top = options.top ?? top;
+      fireEvent.scroll(page);
+    }) as typeof page.scrollTo;
+    // Every box lies at 0 in jsdom, the grid's too: the page's box is put where the grid keeps its
+    // place within the page's content as it scrolls.
+    page.getBoundingClientRect = () => new DOMRect(0, top, 0, 0);
+    return () => {
+      delete (page as { getBoundingClientRect?: unknown }).getBoundingClientRect;
+      delete (page as { scrollTop?: number }).scrollTop;
+      delete (page as { scrollTo?: unknown }).scrollTo;
+    };
+  }
+
+  it("draws a slice in order at the height of the whole, and the open note is drawn", async () => {
+    const restore = scrollablePage();
+    onTestFinished(restore);
+    renderSection(notes(), "m300");
+    await screen.findByTestId("meeting-view");
+    const open = await screen.findByRole("button", { name: title(300), pressed: true });
+    expect(open).toBeTruthy();
+    const drawn = cardsDrawn();
+    expect(drawn.length).toBeLessThan(count / 4);
+    expect(drawn).toEqual([...drawn].sort());
+    // Every row of cards keeps its room, drawn or not.
+    expect(gridHeight()).toBeGreaterThan((count / 4) * 100);
+  });
+
+  it("keeps the focused card drawn while the list changes around it", async () => {
+    renderSection(notes());
+    const card = await screen.findByRole("button", { name: title(2) });
+    act(() => card.focus());
+    act(() => useHeaderSearch.getState().setQuery("Meeting 00"));
+    await waitFor(() => expect(cardsDrawn()).toEqual(Array.from({ length: 10 }, (_, i) => title(i))));
+    expect(document.activeElement?.getAttribute("aria-label")).toBe(title(2));
+    act(() => useHeaderSearch.getState().setQuery(""));
+    await waitFor(() => expect(cardsDrawn().length).toBeGreaterThan(10));
+    expect(cardsDrawn().length).toBeLessThan(count / 4);
+    expect(document.activeElement?.getAttribute("aria-label")).toBe(title(2));
   });
 });
 
