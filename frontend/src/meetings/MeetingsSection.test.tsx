@@ -8,6 +8,7 @@ import { testClient, withClient } from "../tasks/testing/render";
 import { MeetingsSection } from "./MeetingsSection";
 import { fakeMeetings, wireNote, type FakeMeetings, type WireNote } from "./testing/fakeMeetings";
 import { dateFieldValue } from "../controls/testing/dateField";
+import { scrollablePage } from "../frame/shared/testing/scrollablePage";
 
 let core: FakeMeetings;
 
@@ -117,36 +118,15 @@ describe("a long list of meetings", () => {
       .filter((label) => /^Meeting \d+$/.test(label));
   const gridHeight = () =>
     Number.parseFloat(
-      (screen.getByRole("region", { name: "Upcoming" }).querySelector("[style*=height]") as HTMLElement)
-        .style.height,
+      (
+        screen
+          .getByRole("region", { name: "Upcoming" })
+          .querySelector("[style*=height]") as HTMLElement
+      ).style.height,
     );
 
-  // jsdom lays nothing out nor scrolls: the page's scroll is kept by hand, as the grid asks it.
-  function scrollablePage() {
-    const page = document.documentElement;
-    let top = 0;
-    Object.defineProperty(page, "scrollTop", {
-      configurable: true,
-      get: () => top,
-      set: (to: number) => (top = to),
-    });
-    page.scrollTo = ((options: ScrollToOptions) => {
-      top = options.top ?? top;
-      fireEvent.scroll(page);
-    }) as typeof page.scrollTo;
-    // Every box lies at 0 in jsdom, the grid's too: the page's box is put where the grid keeps its
-    // place within the page's content as it scrolls.
-    page.getBoundingClientRect = () => new DOMRect(0, top, 0, 0);
-    return () => {
-      delete (page as { getBoundingClientRect?: unknown }).getBoundingClientRect;
-      delete (page as { scrollTop?: number }).scrollTop;
-      delete (page as { scrollTo?: unknown }).scrollTo;
-    };
-  }
-
   it("draws a slice in order at the height of the whole, and the open note is drawn", async () => {
-    const restore = scrollablePage();
-    onTestFinished(restore);
+    onTestFinished(scrollablePage());
     renderSection(notes(), "m300");
     await screen.findByTestId("meeting-view");
     const open = await screen.findByRole("button", { name: title(300), pressed: true });
@@ -163,7 +143,9 @@ describe("a long list of meetings", () => {
     const card = await screen.findByRole("button", { name: title(2) });
     act(() => card.focus());
     act(() => useHeaderSearch.getState().setQuery("Meeting 00"));
-    await waitFor(() => expect(cardsDrawn()).toEqual(Array.from({ length: 10 }, (_, i) => title(i))));
+    await waitFor(() =>
+      expect(cardsDrawn()).toEqual(Array.from({ length: 10 }, (_, i) => title(i))),
+    );
     expect(document.activeElement?.getAttribute("aria-label")).toBe(title(2));
     act(() => useHeaderSearch.getState().setQuery(""));
     await waitFor(() => expect(cardsDrawn().length).toBeGreaterThan(10));
