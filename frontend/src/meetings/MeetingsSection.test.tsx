@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it, onTestFinished } from "vitest";
 import { formatDay, localDay, today } from "../frame/dates";
 import { useHeaderActions, useHeaderSearch } from "../frame/main/headerSlots";
 import { initialNavigationState, useNavigation } from "../frame/navigation";
@@ -8,6 +8,7 @@ import { testClient, withClient } from "../tasks/testing/render";
 import { MeetingsSection } from "./MeetingsSection";
 import { fakeMeetings, wireNote, type FakeMeetings, type WireNote } from "./testing/fakeMeetings";
 import { dateFieldValue } from "../controls/testing/dateField";
+import { scrollablePage } from "../frame/shared/testing/scrollablePage";
 
 let core: FakeMeetings;
 
@@ -101,6 +102,55 @@ describe("the meetings list", () => {
     expect(await screen.findByText("No meetings yet")).toBeTruthy();
     expect(screen.queryByTestId("meeting-view")).toBeNull();
     expect(useNavigation.getState().selectedPageId).toBeNull();
+  });
+});
+
+describe("a long list of meetings", () => {
+  const count = 400;
+  const title = (i: number) => `Meeting ${String(i).padStart(3, "0")}`;
+  // Coming ones soonest first: the list's order is the notes' order here.
+  const notes = () =>
+    Array.from({ length: count }, (_, i) => wireNote(`m${i}`, dayFrom(i + 1), { title: title(i) }));
+  const cardsDrawn = () =>
+    screen
+      .getAllByRole("button")
+      .map((button) => button.getAttribute("aria-label") ?? "")
+      .filter((label) => /^Meeting \d+$/.test(label));
+  const gridHeight = () =>
+    Number.parseFloat(
+      (
+        screen
+          .getByRole("region", { name: "Upcoming" })
+          .querySelector("[style*=height]") as HTMLElement
+      ).style.height,
+    );
+
+  it("draws a slice in order at the height of the whole, and the open note is drawn", async () => {
+    onTestFinished(scrollablePage());
+    renderSection(notes(), "m300");
+    await screen.findByTestId("meeting-view");
+    const open = await screen.findByRole("button", { name: title(300), pressed: true });
+    expect(open).toBeTruthy();
+    const drawn = cardsDrawn();
+    expect(drawn.length).toBeLessThan(count / 4);
+    expect(drawn).toEqual([...drawn].sort());
+    // Every row of cards keeps its room, drawn or not.
+    expect(gridHeight()).toBeGreaterThan((count / 4) * 100);
+  });
+
+  it("keeps the focused card drawn while the list changes around it", async () => {
+    renderSection(notes());
+    const card = await screen.findByRole("button", { name: title(2) });
+    act(() => card.focus());
+    act(() => useHeaderSearch.getState().setQuery("Meeting 00"));
+    await waitFor(() =>
+      expect(cardsDrawn()).toEqual(Array.from({ length: 10 }, (_, i) => title(i))),
+    );
+    expect(document.activeElement?.getAttribute("aria-label")).toBe(title(2));
+    act(() => useHeaderSearch.getState().setQuery(""));
+    await waitFor(() => expect(cardsDrawn().length).toBeGreaterThan(10));
+    expect(cardsDrawn().length).toBeLessThan(count / 4);
+    expect(document.activeElement?.getAttribute("aria-label")).toBe(title(2));
   });
 });
 

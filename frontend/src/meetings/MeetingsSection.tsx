@@ -1,4 +1,4 @@
-import { useMemo } from "react";
+import { memo, useCallback, useMemo, useState } from "react";
 import { AnimatePresence } from "framer-motion";
 import { Calendar } from "lucide-react";
 import {
@@ -7,14 +7,15 @@ import {
   EmptyState,
   RefusalText,
   useCreateRequest,
-  useRefusal,
+  useRefusals,
   useScrollIntoViewWhen,
   useSectionSearch,
 } from "../controls";
 import { today } from "../frame/dates";
 import { meetingDisplayName } from "../frame/main/displayNames";
 import { useNavigation } from "../frame/navigation";
-import { CardGrid } from "../frame/shared/CardGrid";
+import { usePlaceKeyedCards, useCardShown, type CardShown } from "../frame/shared/placeKeyedCards";
+import { VirtualCardGrid } from "../frame/shared/VirtualCardGrid";
 import { SectionLabel } from "../frame/shared/SectionLabel";
 import { SplitView } from "../frame/shared/SplitView";
 import { PANE_WIDTHS } from "../frame/shared/storedWidth";
@@ -84,6 +85,12 @@ export function MeetingsSection({ projectId }: { projectId: string }) {
   );
 }
 
+/**
+ * The groups of notes, each a card grid that draws only the rows near the view once it is long.
+ * Whatever a card shows of a deletion belongs to its note, not to the card, which a search or a
+ * scroll may give to another note: the note asking "Delete?" and each refused note's refusal are
+ * kept here, and one deletion serves every card.
+ */
 export function MeetingGroups({
   groups,
   projectId,
@@ -95,24 +102,84 @@ export function MeetingGroups({
   openId: string | null;
   stacked: boolean;
 }) {
+  const [confirming, setConfirming] = useState<string | null>(null);
+  const onConfirmingChange = useCallback(
+    (id: string, now: boolean) => setConfirming((was) => (now ? id : was === id ? null : was)),
+    [],
+  );
+  const { refusals, handlersFor } = useRefusals();
+  const remove = useDeleteMeeting();
+  const deleteNote = remove.mutateAsync;
+  const onDelete = useCallback(
+    (id: string) => {
+      const handlers = handlersFor(id);
+      deleteNote({ id, projectId }).then(handlers.onSuccess, handlers.onError);
+    },
+    [deleteNote, handlersFor, projectId],
+  );
   return (
     <>
       {groups.map((group) => (
-        <section key={group.when} className="mb-6" aria-label={MEETING_GROUPS[group.when].label}>
-          <MeetingGroupLabel group={group.when} />
-          <CardGrid stacked={stacked}>
-            {group.notes.map((note) => (
-              <MeetingCard
-                key={note.id}
-                note={note}
-                projectId={projectId}
-                open={note.id === openId}
-              />
-            ))}
-          </CardGrid>
-        </section>
+        <MeetingGroupCards
+          key={group.when}
+          group={group}
+          openId={openId}
+          confirming={confirming}
+          refusals={refusals}
+          onConfirmingChange={onConfirmingChange}
+          onDelete={onDelete}
+          stacked={stacked}
+        />
       ))}
     </>
+  );
+}
+
+function MeetingGroupCards({
+  group,
+  openId,
+  confirming,
+  refusals,
+  onConfirmingChange,
+  onDelete,
+  stacked,
+}: {
+  group: MeetingGroup;
+  openId: string | null;
+  confirming: string | null;
+  refusals: ReadonlyMap<string, string>;
+  onConfirmingChange: (id: string, confirming: boolean) => void;
+  onDelete: (id: string) => void;
+  stacked: boolean;
+}) {
+  const draw = useCallback(
+    (note: MeetingNote, onShown: CardShown) => (
+      <MeetingCard
+        note={note}
+        open={note.id === openId}
+        confirming={note.id === confirming}
+        refusal={refusals.get(note.id)}
+        onConfirmingChange={onConfirmingChange}
+        onDelete={onDelete}
+        onShown={onShown}
+      />
+    ),
+    [openId, confirming, refusals, onConfirmingChange, onDelete],
+  );
+  const cards = usePlaceKeyedCards(group.notes, draw);
+  const open = openId === null ? undefined : group.notes.find((note) => note.id === openId);
+  return (
+    <section className="mb-6" aria-label={MEETING_GROUPS[group.when].label} {...cards.focus}>
+      <MeetingGroupLabel group={group.when} />
+      <VirtualCardGrid
+        items={group.notes}
+        keyOf={cards.keyOf}
+        card={cards.card}
+        revealKey={open && cards.keyOf(open)}
+        revealId={openId ?? undefined}
+        stacked={stacked}
+      />
+    </section>
   );
 }
 
@@ -120,30 +187,42 @@ export function MeetingGroupLabel({ group }: { group: MeetingWhen }) {
   return <SectionLabel label={MEETING_GROUPS[group].label} className="mb-2" />;
 }
 
-export function MeetingCard({
+// Drawn again only when its own note, openness or deletion state changes, not on every change of
+// the list. A card is drawn for one note and then another as the list changes, so it holds nothing
+// of its note itself, nor any mutation or store subscription: a long list mounts a screenful of
+// them at once.
+export const MeetingCard = memo(function MeetingCard({
   note,
-  projectId,
   open,
+  confirming,
+  refusal,
+  onConfirmingChange,
+  onDelete,
+  onShown,
 }: {
   note: MeetingNote;
-  projectId: string;
   open: boolean;
+  confirming: boolean;
+  refusal: string | undefined;
+  onConfirmingChange: (id: string, confirming: boolean) => void;
+  onDelete: (id: string) => void;
+  onShown?: CardShown;
 }) {
-  const selectPage = useNavigation((s) => s.selectPage);
-  const remove = useDeleteMeeting();
-  const { refusal, handlers } = useRefusal();
-  const ref = useScrollIntoViewWhen<HTMLDivElement>(open);
+  const ref = useScrollIntoViewWhen<HTMLDivElement>(open, note.id);
+  useCardShown(() => ref.current, note.id, onShown);
   const label = meetingDisplayName(note);
   return (
     <div ref={ref} data-meeting-card={note.id}>
       <CardButton
         label={label}
         open={open}
-        onOpen={() => selectPage(note.id)}
+        onOpen={() => useNavigation.getState().selectPage(note.id)}
         corner={
           <DeleteCorner
             label={label}
-            onDelete={() => remove.mutate({ id: note.id, projectId }, handlers)}
+            confirming={confirming}
+            onConfirmingChange={(now) => onConfirmingChange(note.id, now)}
+            onDelete={() => onDelete(note.id)}
           />
         }
         below={<RefusalText text={refusal} />}
@@ -156,4 +235,4 @@ export function MeetingCard({
       </CardButton>
     </div>
   );
-}
+});

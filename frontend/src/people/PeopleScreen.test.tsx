@@ -1,9 +1,10 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it, onTestFinished } from "vitest";
 import { useHeaderActions, useHeaderSearch } from "../frame/main/headerSlots";
 import { initialNavigationState, useNavigation } from "../frame/navigation";
 import { testClient, withClient } from "../tasks/testing/render";
+import { scrollablePage } from "../frame/shared/testing/scrollablePage";
 import { PeopleScreen } from "./PeopleScreen";
 import { fakeActors, wireActor, type FakeActors, type WireActor } from "./testing/fakeActors";
 
@@ -223,6 +224,41 @@ describe("the cards", () => {
     await waitFor(() => expect(cards()).toEqual(["Bo"]));
     expect(screen.queryByRole("complementary")).toBeNull();
     expect(useNavigation.getState().selectedPageId).toBeNull();
+  });
+});
+
+describe("a long list of people", () => {
+  const count = 400;
+  const name = (i: number) => `Person ${String(i).padStart(3, "0")}`;
+  const people = () =>
+    Array.from({ length: count }, (_, i) => wireActor(`a${i}`, { name: name(i) }));
+  const gridHeight = () =>
+    Number.parseFloat(
+      (screen.getByTestId("screen-actors").querySelector("[style*=height]") as HTMLElement).style
+        .height,
+    );
+
+  it("draws a slice in order at the height of the whole, and the open person is drawn", async () => {
+    onTestFinished(scrollablePage());
+    renderScreen(people(), "a300");
+    expect(await screen.findByRole("button", { name: name(300), pressed: true })).toBeTruthy();
+    const drawn = cards();
+    expect(drawn.length).toBeLessThan(count / 4);
+    expect(drawn).toEqual([...drawn].sort());
+    expect(gridHeight()).toBeGreaterThan((count / 4) * 100);
+  });
+
+  it("keeps the focused card drawn while a search changes the list around it", async () => {
+    renderScreen(people());
+    const card = await screen.findByRole("button", { name: name(2) });
+    act(() => card.focus());
+    act(() => useHeaderSearch.getState().setQuery("Person 00"));
+    await waitFor(() => expect(cards()).toEqual(Array.from({ length: 10 }, (_, i) => name(i))));
+    expect(document.activeElement?.getAttribute("aria-label")).toBe(name(2));
+    act(() => useHeaderSearch.getState().setQuery(""));
+    await waitFor(() => expect(cards().length).toBeGreaterThan(10));
+    expect(cards().length).toBeLessThan(count / 4);
+    expect(document.activeElement?.getAttribute("aria-label")).toBe(name(2));
   });
 });
 

@@ -1,4 +1,4 @@
-import { useCallback, useState } from "react";
+import { memo, useCallback, useMemo, useState } from "react";
 import { AnimatePresence } from "framer-motion";
 import { Plus, User } from "lucide-react";
 import {
@@ -7,7 +7,7 @@ import {
   DeleteCorner,
   EmptyState,
   RefusalText,
-  useRefusal,
+  useRefusals,
   useScrollIntoViewWhen,
   useOneSendAtATime,
   useSectionSearch,
@@ -15,7 +15,8 @@ import {
   quickAddKeys,
 } from "../controls";
 import { useNavigation } from "../frame/navigation";
-import { CardGrid } from "../frame/shared/CardGrid";
+import { usePlaceKeyedCards, useCardShown, type CardShown } from "../frame/shared/placeKeyedCards";
+import { VirtualCardGrid } from "../frame/shared/VirtualCardGrid";
 import { SidePane } from "../frame/shared/SidePane";
 import { PANE_WIDTHS } from "../frame/shared/storedWidth";
 import { ActorEditor } from "./ActorEditor";
@@ -83,7 +84,10 @@ export function ActorCardList({
   openId: string | null;
 }) {
   const search = useSectionSearch("Search actors\u2026");
-  const query = search.toLowerCase();
+  const shown = useMemo(() => {
+    const query = search.toLowerCase();
+    return actors.filter((actor) => actorDisplayName(actor).toLowerCase().includes(query));
+  }, [actors, search]);
   const create = useCreateActor(projectId);
   const running = useOneSendAtATime();
   const selectSection = useNavigation((s) => s.selectSection);
@@ -122,30 +126,89 @@ export function ActorCardList({
       />
     );
   }
-  const shown = actors.filter((actor) => actorDisplayName(actor).toLowerCase().includes(query));
   if (shown.length === 0) return <EmptyState message={`No actors match "${search}"`} />;
+  return <ActorCards shown={shown} projectId={projectId} openId={openId} />;
+}
+
+/**
+ * The people found, as a card grid that draws only the rows near the view once it is long. What a
+ * card shows of a deletion belongs to its person, not to the card, which a search or a scroll may
+ * give to another person: the person asking "Delete?" and each refusal are kept here.
+ */
+function ActorCards({
+  shown,
+  projectId,
+  openId,
+}: {
+  shown: readonly Actor[];
+  projectId: string;
+  openId: string | null;
+}) {
+  const [confirming, setConfirming] = useState<string | null>(null);
+  const onConfirmingChange = useCallback(
+    (id: string, now: boolean) => setConfirming((was) => (now ? id : was === id ? null : was)),
+    [],
+  );
+  const { refusals, handlersFor } = useRefusals();
+  const deleteActor = useDeleteActor().mutateAsync;
+  const onDelete = useCallback(
+    (id: string) => {
+      const handlers = handlersFor(id);
+      deleteActor({ id, projectId }).then(handlers.onSuccess, handlers.onError);
+    },
+    [deleteActor, handlersFor, projectId],
+  );
+  const draw = useCallback(
+    (actor: Actor, onShown: CardShown) => (
+      <ActorCard
+        actor={actor}
+        open={actor.id === openId}
+        confirming={actor.id === confirming}
+        refusal={refusals.get(actor.id)}
+        onConfirmingChange={onConfirmingChange}
+        onDelete={onDelete}
+        onShown={onShown}
+      />
+    ),
+    [openId, confirming, refusals, onConfirmingChange, onDelete],
+  );
+  const cards = usePlaceKeyedCards(shown, draw);
+  const open = openId === null ? undefined : shown.find((actor) => actor.id === openId);
   return (
-    <CardGrid>
-      {shown.map((actor) => (
-        <ActorCard key={actor.id} actor={actor} projectId={projectId} open={actor.id === openId} />
-      ))}
-    </CardGrid>
+    <div {...cards.focus}>
+      <VirtualCardGrid
+        items={shown}
+        keyOf={cards.keyOf}
+        card={cards.card}
+        revealKey={open && cards.keyOf(open)}
+        revealId={openId ?? undefined}
+      />
+    </div>
   );
 }
 
-export function ActorCard({
+// Drawn again only when its own person, openness or deletion state changes. A card is drawn for one
+// person and then another as the list changes, so it holds nothing of its person itself, nor any
+// mutation or store subscription: a long list mounts a screenful of them at once.
+export const ActorCard = memo(function ActorCard({
   actor,
-  projectId,
   open,
+  confirming,
+  refusal,
+  onConfirmingChange,
+  onDelete,
+  onShown,
 }: {
   actor: Actor;
-  projectId: string;
   open: boolean;
+  confirming: boolean;
+  refusal: string | undefined;
+  onConfirmingChange: (id: string, confirming: boolean) => void;
+  onDelete: (id: string) => void;
+  onShown?: CardShown;
 }) {
-  const selectPage = useNavigation((s) => s.selectPage);
-  const remove = useDeleteActor();
-  const { refusal, handlers } = useRefusal();
-  const ref = useScrollIntoViewWhen<HTMLDivElement>(open);
+  const ref = useScrollIntoViewWhen<HTMLDivElement>(open, actor.id);
+  useCardShown(() => ref.current, actor.id, onShown);
   const label = actorDisplayName(actor);
   const chips = Object.entries(actor.attributes).slice(0, 3);
 
@@ -154,11 +217,13 @@ export function ActorCard({
       <CardButton
         label={label}
         open={open}
-        onOpen={() => selectPage(actor.id)}
+        onOpen={() => useNavigation.getState().selectPage(actor.id)}
         corner={
           <DeleteCorner
             label={label}
-            onDelete={() => remove.mutate({ id: actor.id, projectId }, handlers)}
+            confirming={confirming}
+            onConfirmingChange={(now) => onConfirmingChange(actor.id, now)}
+            onDelete={() => onDelete(actor.id)}
           />
         }
         below={<RefusalText text={refusal} />}
@@ -187,7 +252,7 @@ export function ActorCard({
       </CardButton>
     </div>
   );
-}
+});
 
 export function NewActorPanel({ projectId, onClose }: { projectId: string; onClose: () => void }) {
   const [name, setName] = useState("");
