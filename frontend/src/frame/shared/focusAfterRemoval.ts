@@ -42,3 +42,21 @@ export function firstFocusable(root: Element | null | undefined): HTMLElement | 
     root.querySelector<HTMLElement>(FOCUSABLE)
   );
 }
+
+/**
+ * Hands the focus to what `find` returns once it is drawn (a record just made), unless the person
+ * has put the focus somewhere else in the meantime.
+ */
+export function focusWhenShown(find: () => HTMLElement | null | undefined): void {
+  const before = document.activeElement;
+  let tries = 0;
+  const check = () => {
+    const target = find();
+    if (!target?.isConnected) {
+      if (++tries < TRIES) setTimeout(check, 16);
+      return;
+    }
+    if (focusIsLost() || document.activeElement === before) target.focus();
+  };
+  setTimeout(check, 0);
+}
