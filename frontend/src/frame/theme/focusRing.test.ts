@@ -7,7 +7,7 @@ const here = dirname(fileURLToPath(import.meta.url));
 const theme = readFileSync(join(here, "theme.css"), "utf8");
 const tokens = readFileSync(join(here, "tokens.css"), "utf8");
 
-/** The rule bodies for `selector` with the depth of `@layer` blocks each one sits in. */
+/** The rule bodies for `selector`, each with whether it sits inside an `@layer` block. */
 function rules(css: string, selector: string): { body: string; layered: boolean }[] {
   const found: { body: string; layered: boolean }[] = [];
   const open: boolean[] = [];
