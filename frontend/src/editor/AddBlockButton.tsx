@@ -35,6 +35,7 @@ export function AddBlockButton({
       <button
         type="button"
         autoFocus={autoFocus}
+        data-add-block=""
         onClick={add}
         className={joinClasses(
           "flex items-center gap-1.5 rounded-md px-2 py-1 text-sm text-neutral-500 hover:text-neutral-200",

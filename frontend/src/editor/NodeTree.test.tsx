@@ -4,6 +4,7 @@ import { beforeEach, describe, expect, it } from "vitest";
 import { registerBlockComponents } from "./blockRegistry";
 import { queryKeys } from "../frame/data";
 import { AddBlockButton } from "./AddBlockButton";
+import { OwnerBlocks } from "./OwnerBlocks";
 import { NO_PROJECT_REMINDER_NOTICE } from "./NodeContextMenu";
 import { usePendingFocus } from "./pendingFocus";
 import { editorBlockComponents } from "./registry";
@@ -298,5 +299,41 @@ describe("quick clicks on blocks that leave", () => {
     await waitFor(() =>
       expect(core.sent("delete_node").map((a) => a.id)).toEqual(["q1", "q2", "q3"]),
     );
+  });
+});
+
+describe("the focus after a block is deleted", () => {
+  const deleteButton = (groupId: string) =>
+    document.querySelector<HTMLElement>(
+      `[data-node-id="${groupId}"] button[title="Delete block"]`,
+    )!;
+
+  it.each([
+    { blocks: ["q1", "q2", "q3"], gone: "q2", lands: "block q1" },
+    { blocks: ["q1", "q2", "q3"], gone: "q1", lands: "block q2" },
+    { blocks: ["q1"], gone: "q1", lands: "Add block" },
+  ])("deleting $gone of $blocks puts it in $lands", async ({ blocks, gone, lands }) => {
+    core = installFakeNodeCore(
+      blocks.flatMap((id, at) => wireBlock("wiki", "w", id, at, text(id))),
+    );
+    registerBlockComponents(editorBlockComponents);
+    render(
+      <QueryClientProvider client={treeClient()}>
+        <OwnerBlocks contextId="w" contextType="wiki" projectId="p" />
+      </QueryClientProvider>,
+    );
+    await waitFor(() => expect(editorOf(`${blocks.at(-1)}-g`)).toBeDefined());
+    const button = deleteButton(`${gone}-g`);
+    button.focus();
+    fireEvent.click(button, { detail: 0 });
+    await waitFor(() => expect(document.querySelector(`[data-node-id="${gone}"]`)).toBeNull());
+    await waitFor(() => expect(document.activeElement).not.toBe(document.body));
+    if (lands === "Add block") {
+      expect(document.activeElement).toBe(screen.getByRole("button", { name: "Add block" }));
+    } else {
+      const block = document.querySelector(`[data-node-id="${lands.slice(6)}"]`)!;
+      expect(block.contains(document.activeElement)).toBe(true);
+      expect(document.activeElement?.getAttribute("contenteditable")).toBe("true");
+    }
   });
 });

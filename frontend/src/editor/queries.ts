@@ -19,6 +19,8 @@ import {
 } from "./model";
 import { nodeService } from "./nodeService";
 import { usePendingFocus } from "./pendingFocus";
+import { blockSuccessors } from "./blockSuccessors";
+import { focusAfterRemoval } from "../frame/shared/focusAfterRemoval";
 
 export function useNodeTree(contextId: string, contextType: string) {
   return useQuery({
@@ -165,10 +167,13 @@ export function useDeleteNode(contextId: string, contextType: string) {
   return useMutation({
     scope: contextScope(contextId),
     mutationFn: (v: { id: string }) => nodeService.delete(contextId, contextType, v.id),
-    onSuccess: async (_r, v) => {
+    // Read before the block leaves: its neighbours are found by where it stands on the page.
+    onMutate: (v) => blockSuccessors(v.id),
+    onSuccess: async (_r, v, successors) => {
       const tree = client.getQueryData<NodeModel[]>(queryKeys.nodes(contextId)) ?? [];
       for (const id of subtreeIds(tree, v.id)) deletedNodeIds.add(id);
       await editTreeAfterChange(client, contextId, (cached) => removeNode(cached, v.id));
+      focusAfterRemoval(successors.removed, successors.candidates);
     },
     onError: () => invalidateTree(client, contextId),
   });

@@ -199,6 +199,7 @@ describe("the cards", () => {
   it("creates the first actor from the empty list once, however fast it is clicked", async () => {
     renderScreen([]);
     const button = await screen.findByRole("button", { name: "Create your first actor" });
+    button.focus();
     fireEvent.click(button);
     fireEvent.click(button);
     await screen.findByRole("complementary");
@@ -207,6 +208,11 @@ describe("the cards", () => {
     ]);
     expect(useNavigation.getState().selectedPageId).toBe("new1");
     expect(cards()).toEqual(["New Actor"]);
+    await waitFor(() =>
+      expect(document.activeElement).toBe(
+        screen.getByRole("button", { name: "New Actor", pressed: true }),
+      ),
+    );
   });
 
   it("keeps a card whose deletion is refused and shows the core's text under it", async () => {
@@ -288,6 +294,11 @@ describe("the create panel", () => {
     expect(core.sent("create_actor")).toEqual([{ projectId: "p1", name: "Ann", lastName: "Lee" }]);
     expect(useNavigation.getState().selectedPageId).toBe("new1");
     expect(within(pane()).getByRole("heading", { level: 2 }).textContent).toBe("Ann Lee");
+    await waitFor(() =>
+      expect(document.activeElement).toBe(
+        screen.getByRole("button", { name: "Ann Lee", pressed: true }),
+      ),
+    );
   });
 
   it("creates nothing for a blank first name, and Escape closes it", async () => {

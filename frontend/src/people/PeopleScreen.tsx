@@ -24,6 +24,7 @@ import { useNewHeaderAction } from "../frame/main/headerAction";
 import { LoadedFailure, loadedOf, type Loaded } from "../frame/shared/LoadFailure";
 import { actorColor, actorDisplayName, actorInitials, attributeText, type Actor } from "./model";
 import { useActors, useCreateActor, useDeleteActor } from "./queries";
+import { focusWhenShown } from "../frame/shared/focusAfterRemoval";
 
 const NO_ACTORS: readonly Actor[] = [];
 
@@ -112,6 +113,7 @@ export function ActorCardList({
                   onSuccess: (actor) => {
                     selectSection("actors");
                     selectPage(actor.id);
+                    focusActorCard(actor.id);
                   },
                   onSettled: running.end,
                 },
@@ -213,7 +215,7 @@ export const ActorCard = memo(function ActorCard({
   const chips = Object.entries(actor.attributes).slice(0, 3);
 
   return (
-    <div ref={ref}>
+    <div ref={ref} data-actor-card={actor.id}>
       <CardButton
         label={label}
         open={open}
@@ -254,6 +256,13 @@ export const ActorCard = memo(function ActorCard({
   );
 });
 
+/** The person just made is where the keyboard goes on from: their card. */
+function focusActorCard(id: string) {
+  focusWhenShown(() =>
+    document.querySelector<HTMLElement>(`[data-actor-card="${CSS.escape(id)}"] button`),
+  );
+}
+
 export function NewActorPanel({ projectId, onClose }: { projectId: string; onClose: () => void }) {
   const [name, setName] = useState("");
   const [lastName, setLastName] = useState("");
@@ -271,6 +280,7 @@ export function NewActorPanel({ projectId, onClose }: { projectId: string; onClo
         onSuccess: (actor) => {
           selectPage(actor.id);
           onClose();
+          focusActorCard(actor.id);
         },
         onError: running.end,
       },

@@ -188,3 +188,44 @@ describe("the board", () => {
     await waitFor(() => expect(cardsOf(label)).toHaveLength(drawn), { timeout: 5000 });
   });
 });
+
+describe("a keyboard move on the board", () => {
+  it("keeps the focus on the moved card's handle in its new column", async () => {
+    // The columns side by side, 300 px wide, each card 44 px high under the one before.
+    const rect = (left: number, top: number) =>
+      ({
+        left,
+        top,
+        right: left + 280,
+        bottom: top + 44,
+        width: 280,
+        height: 44,
+        x: left,
+        y: top,
+      }) as DOMRect;
+    const original = Element.prototype.getBoundingClientRect;
+    Element.prototype.getBoundingClientRect = function (this: Element) {
+      const column = this.closest("section[aria-label]");
+      const columns = Array.from(document.querySelectorAll("section[aria-label]"));
+      const left = Math.max(0, columns.indexOf(column as Element)) * 300;
+      const card = this.closest("[data-task-id]");
+      if (!card) return { ...rect(left, 0), bottom: 600, height: 600 } as DOMRect;
+      return rect(left, 40 + Number(card.getAttribute("data-index") ?? 0) * 52);
+    };
+    try {
+      const user = userEvent.setup();
+      renderBoard([wireTask("t1"), wireTask("g1", { startedAt: "2024-05-01T09:00:00Z" })]);
+      const handle = await screen.findByRole("button", { name: "Move t1" });
+      handle.focus();
+      await user.keyboard(" ");
+      await user.keyboard("{ArrowRight}");
+      await user.keyboard(" ");
+      await waitFor(() => expect(cardsOf("Doing")).toContain("t1"));
+      await waitFor(() =>
+        expect(document.activeElement).toBe(screen.getByRole("button", { name: "Move t1" })),
+      );
+    } finally {
+      Element.prototype.getBoundingClientRect = original;
+    }
+  });
+});

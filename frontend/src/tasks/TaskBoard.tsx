@@ -52,6 +52,7 @@ import {
   StatusCircleButton,
   TaskMetaChips,
 } from "./TaskRow";
+import { focusWhenShown } from "../frame/shared/focusAfterRemoval";
 
 export interface TaskBoardProps {
   tasks: readonly TaskModel[];
@@ -96,9 +97,13 @@ export function TaskBoard({ tasks, facts, openedId, message }: TaskBoardProps) {
     forget();
     const id = String(event.active.id);
     const intent = boardDropIntent(columns, id, event.over ? String(event.over.id) : null);
+    // A card moved by keyboard is drawn anew in its new place: its handle there keeps the focus,
+    // so the next arrow moves it on.
+    const keepFocus =
+      event.activatorEvent instanceof KeyboardEvent ? { onSettled: () => focusHandle(id) } : {};
     if (intent?.kind === "reorder")
-      move.mutate({ id, afterId: intent.afterId, beforeId: intent.beforeId });
-    else if (intent?.kind === "status") setStatus.mutate({ id, status: intent.status });
+      move.mutate({ id, afterId: intent.afterId, beforeId: intent.beforeId }, keepFocus);
+    else if (intent?.kind === "status") setStatus.mutate({ id, status: intent.status }, keepFocus);
   };
 
   const draggedTask = dragged ? byId.get(dragged) : undefined;
@@ -144,6 +149,14 @@ export function TaskBoard({ tasks, facts, openedId, message }: TaskBoardProps) {
         </DragOverlay>
       </DndContext>
     </div>
+  );
+}
+
+function focusHandle(id: string) {
+  focusWhenShown(() =>
+    document.querySelector<HTMLElement>(
+      `[data-task-id="${window.CSS.escape(id)}"] button[title="Drag to move"]`,
+    ),
   );
 }
 

@@ -151,6 +151,49 @@ describe("the field table", () => {
   });
 });
 
+describe("the priority buttons", () => {
+  it("are one radio group: one Tab stop, arrows and Home/End move and choose, wrapping", async () => {
+    const user = userEvent.setup();
+    renderPanel([wireTask("a", { priority: "high" })]);
+    await screen.findByText("Waiting on");
+    await user.click(within(fieldValue("Priority")).getByRole("button"));
+    const group = within(screen.getByRole("radiogroup", { name: "Priority" }));
+    const radio = (name: string) => group.getByRole("radio", { name });
+    expect(group.getAllByRole("radio").map((r) => r.textContent)).toEqual([
+      "Urgent",
+      "High",
+      "Normal",
+      "Low",
+      "Unset",
+    ]);
+    expect(group.getAllByRole("radio").filter((r) => r.tabIndex === 0)).toEqual([radio("High")]);
+    radio("High").focus();
+    for (const [key, lands] of [
+      ["{ArrowRight}", "Normal"],
+      ["{ArrowDown}", "Low"],
+      ["{End}", "Unset"],
+      ["{ArrowRight}", "Urgent"],
+      ["{ArrowLeft}", "Unset"],
+      ["{Home}", "Urgent"],
+      ["{ArrowUp}", "Unset"],
+    ] as const) {
+      await user.keyboard(key);
+      expect(document.activeElement, key).toBe(radio(lands));
+      await waitFor(() => expect(radio(lands).getAttribute("aria-checked")).toBe("true"));
+      expect(radio(lands).tabIndex).toBe(0);
+    }
+    expect(argsOf("set_task_priority").map((a) => (a as { priority: string }).priority)).toEqual([
+      "normal",
+      "low",
+      "none",
+      "urgent",
+      "none",
+      "urgent",
+      "none",
+    ]);
+  });
+});
+
 describe("the attributes editor", () => {
   const stored = {
     count: 3,

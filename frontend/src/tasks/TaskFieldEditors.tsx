@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useRef, useState, type KeyboardEvent } from "react";
 import { Plus, X } from "lucide-react";
 import { RefusalText, useRefusal } from "../controls";
 import { errorText } from "../frame/data";
@@ -12,7 +12,7 @@ import {
   newAttributeRow,
   type AttributeRow,
 } from "./detailModel";
-import { PRIORITIES, priorityLabels, priorityStyles, type TaskModel } from "./model";
+import { PRIORITIES, priorityLabels, priorityStyles, type Priority, type TaskModel } from "./model";
 import {
   useSetBuiltinStatus,
   useSetTaskAttributes,
@@ -25,18 +25,56 @@ import { lookupLabel } from "./taskMeta";
 const SMALL_INPUT =
   "min-w-0 rounded-md bg-neutral-800 px-2 py-1 text-xs text-neutral-100 placeholder:text-neutral-500 focus:outline-none focus:ring-1 focus:ring-edge";
 
+// Arrows step through the priorities as through any radio group, wrapping at either end.
+const PRIORITY_STEPS: Partial<Record<string, number>> = {
+  ArrowRight: 1,
+  ArrowDown: 1,
+  ArrowLeft: -1,
+  ArrowUp: -1,
+};
+
 export function TaskPriorityEditor({ task }: { task: TaskModel }) {
   const setPriority = useSetTaskPriority();
   const { refusal, handlers } = useRefusal();
+  const buttons = useRef<(HTMLButtonElement | null)[]>([]);
+  const choose = (priority: Priority) => setPriority.mutate({ id: task.id, priority }, handlers);
+  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+    const at = buttons.current.indexOf(event.target as HTMLButtonElement);
+    if (at < 0) return;
+    const last = PRIORITIES.length - 1;
+    const step = PRIORITY_STEPS[event.key];
+    const to =
+      event.key === "Home"
+        ? 0
+        : event.key === "End"
+          ? last
+          : step === undefined
+            ? null
+            : (at + step + PRIORITIES.length) % PRIORITIES.length;
+    if (to === null) return;
+    event.preventDefault();
+    buttons.current[to]?.focus();
+    if (PRIORITIES[to] !== task.priority) choose(PRIORITIES[to]);
+  };
   return (
     <div className="flex flex-col gap-2">
-      <div className="flex flex-wrap gap-1.5">
-        {PRIORITIES.map((priority) => (
+      <div
+        role="radiogroup"
+        aria-label="Priority"
+        className="flex flex-wrap gap-1.5"
+        onKeyDown={onKeyDown}
+      >
+        {PRIORITIES.map((priority, index) => (
           <button
             key={priority}
+            ref={(element) => {
+              buttons.current[index] = element;
+            }}
             type="button"
-            aria-pressed={task.priority === priority}
-            onClick={() => setPriority.mutate({ id: task.id, priority }, handlers)}
+            role="radio"
+            aria-checked={task.priority === priority}
+            tabIndex={task.priority === priority ? 0 : -1}
+            onClick={() => choose(priority)}
             className={joinClasses(
               "rounded-md px-2 py-1 text-xs",
               task.priority === priority

@@ -9,6 +9,7 @@ import { HEADER_HEIGHT, railWidth, useRailExpanded } from "../frame/main/geometr
 import { joinClasses } from "../frame/shared/classes";
 import { SidePanel } from "../frame/shared/SidePanel";
 import { LoadedFailure, loadedOf } from "../frame/shared/LoadFailure";
+import { firstFocusable, focusAfterRemoval } from "../frame/shared/focusAfterRemoval";
 import { MessageList } from "./MessageList";
 import type { Thread } from "./model";
 import {
@@ -96,12 +97,27 @@ export function ThreadPanel({
   const messages = messagesRead.data ?? [];
   const loaded = loadedOf(messagesRead);
   const deleteMessage = useDeleteMessage();
+  const list = useRef<HTMLDivElement>(null);
   const { mutate: deleteMessageNow } = deleteMessage;
+  // The focus moves on to the next message, or to the composer after the last one.
   const removeMessage = useCallback(
-    (id: string) => deleteMessageNow({ id, threadId: thread.id }),
+    (id: string) => {
+      const removed = list.current?.querySelector(`[data-message="${CSS.escape(id)}"]`) ?? null;
+      const next = removed?.nextElementSibling;
+      deleteMessageNow(
+        { id, threadId: thread.id },
+        {
+          onSuccess: () =>
+            focusAfterRemoval(removed, () => [
+              firstFocusable(next?.isConnected ? next : null),
+              composer.current?.querySelector<HTMLElement>('[contenteditable="true"]'),
+            ]),
+        },
+      );
+    },
     [deleteMessageNow, thread.id],
   );
-  const list = useRef<HTMLDivElement>(null);
+  const composer = useRef<HTMLDivElement>(null);
   const content = useRef<HTMLDivElement>(null);
   const pinToEnd = useStickToEnd(list, content, messagesRead.data?.length);
 
@@ -168,12 +184,14 @@ export function ThreadPanel({
         </button>
       }
       footer={
-        <MessageComposer
-          threadId={thread.id}
-          topicId={thread.topicId}
-          projectId={projectId}
-          onSent={pinToEnd}
-        />
+        <div ref={composer} className="contents">
+          <MessageComposer
+            threadId={thread.id}
+            topicId={thread.topicId}
+            projectId={projectId}
+            onSent={pinToEnd}
+          />
+        </div>
       }
     >
       <div ref={list} className="h-full overflow-y-auto px-4 py-3" data-testid="message-list">

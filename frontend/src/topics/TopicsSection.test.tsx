@@ -454,6 +454,25 @@ describe("the thread panel", () => {
     );
   });
 
+  it("hands the focus to the next message after a deletion, and to the composer after the last", async () => {
+    const user = await openThread();
+    act(() => void composerEditor().commands.insertContent("second"));
+    enter();
+    await waitFor(() => expect(screen.getAllByTestId("message-body")).toHaveLength(2));
+    const [first] = screen.getAllByRole("button", { name: "Delete message" });
+    await user.click(first);
+    await waitFor(() => expect(screen.getAllByTestId("message-body")).toHaveLength(1));
+    const [left] = screen.getAllByRole("button", { name: "Delete message" });
+    await waitFor(() => expect(document.activeElement).toBe(left));
+    await user.keyboard("{Enter}");
+    await waitFor(() => expect(screen.queryAllByTestId("message-body")).toHaveLength(0));
+    await waitFor(() =>
+      expect(document.activeElement).toBe(
+        screen.getByTestId("message-composer").querySelector(".ProseMirror"),
+      ),
+    );
+  });
+
   it("is dragged between 320 and 720 px wide and opens again at 420", async () => {
     const user = await openThread();
     const width = () => screen.getByTestId("overlay-panel").querySelector("aside")!.style.width;

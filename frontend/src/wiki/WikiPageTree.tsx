@@ -17,6 +17,7 @@ import { joinClasses } from "../frame/shared/classes";
 import { pagesByParent, type WikiPage } from "./model";
 import { PageTitleInput, rowIndent } from "./PageTitleInput";
 import { useCreateWikiPage, useDeleteWikiPage, useRenameWikiPage } from "./queries";
+import { focusAfterRemoval } from "../frame/shared/focusAfterRemoval";
 
 export interface TreeHost {
   currentPageId: string | null;
@@ -171,6 +172,7 @@ export function WikiPageTree({
       ref={list}
       role="tree"
       aria-label="Pages"
+      tabIndex={-1}
       className="flex flex-col"
       onFocus={(event) => {
         const row = (event.target as Element).closest("[data-tree-page]");
@@ -359,7 +361,12 @@ function WikiPageTreeRow({ view, page, depth }: { view: TreeView; page: WikiPage
             hasChildren={hasChildren}
             onDelete={() => {
               setConfirmingDelete(false);
-              remove.mutate({ id: page.id, projectId });
+              const successors = rowSuccessors(titleButton.current, page.id);
+              // Not a callback of this row's own mutate: the row is gone by the time it lands.
+              remove.mutateAsync({ id: page.id, projectId }).then(
+                () => focusAfterRemoval(successors.removed, successors.candidates),
+                () => {},
+              );
             }}
           />
         </span>
@@ -445,6 +452,34 @@ function WikiPageTreeRow({ view, page, depth }: { view: TreeView; page: WikiPage
       </LazyMotion>
     </li>
   );
+}
+
+/**
+ * Where the focus goes when a page leaves the tree: the row drawn next in its place (the pages
+ * under it leave with it), else the row above, else the tree itself.
+ */
+function rowSuccessors(inRow: Element | null, id: string) {
+  const tree = inRow?.closest<HTMLElement>('[role="tree"]') ?? null;
+  const removed = tree?.querySelector(`[data-tree-page="${CSS.escape(id)}"]`) ?? null;
+  const rows = [...(tree?.querySelectorAll("[data-tree-page]") ?? [])];
+  const kept = rows.filter((row) => row === removed || !removed?.contains(row));
+  const at = removed ? kept.indexOf(removed) : -1;
+  // Rows are looked up again by page once the tree is drawn anew.
+  const title = (row: Element | undefined) => {
+    const page = row?.getAttribute("data-tree-page");
+    if (!page || !tree) return null;
+    return tree.querySelector<HTMLElement>(
+      `[data-tree-page="${CSS.escape(page)}"] > div button[aria-keyshortcuts="F2"]`,
+    );
+  };
+  return {
+    removed,
+    candidates: () => [
+      at < 0 ? null : title(kept[at + 1]),
+      at < 1 ? null : title(kept[at - 1]),
+      tree,
+    ],
+  };
 }
 
 function MenuItem({

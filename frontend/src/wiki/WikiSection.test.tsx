@@ -175,6 +175,36 @@ describe("the page tree", () => {
     expect([nav.selectedPageId, nav.sectionPages.wiki ?? null]).toEqual([null, null]);
   });
 
+  it("hands the focus to the row that takes a deleted page's place, the row above, then the tree", async () => {
+    const user = userEvent.setup();
+    renderSection(
+      [
+        plan,
+        wirePage("budget", { title: "Budget", parentPageId: "plan" }),
+        later,
+        wirePage("notes", { title: "Notes" }),
+      ],
+      "notes",
+    );
+    await screen.findByRole("heading", { level: 1, name: "Notes" });
+    const titleOf = (name: string) =>
+      within(item(name)).getAllByRole("button", { name })[0] as HTMLElement;
+    const remove = async (name: string) => {
+      await user.click(within(item(name)).getByRole("button", { name: `Delete ${name}` }));
+      const dialog = screen.getByRole("dialog", { name: `Delete ${name}?` });
+      await user.click(within(dialog).getByRole("button", { name: "Delete" }));
+      await waitFor(() => expect(treeText()).not.toContain(name));
+    };
+    await remove("Plan");
+    await waitFor(() => expect(document.activeElement).toBe(titleOf("Later")));
+    await remove("Notes");
+    await waitFor(() => expect(document.activeElement).toBe(titleOf("Later")));
+    await remove("Later");
+    await waitFor(() =>
+      expect(document.activeElement).toBe(screen.getByRole("tree", { name: "Pages" })),
+    );
+  });
+
   it("says so when the pages cannot be read, and still takes a new page", async () => {
     const user = userEvent.setup();
     core = fakeWiki([]);
