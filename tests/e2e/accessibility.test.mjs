@@ -18,7 +18,8 @@ const MOBILE = 'Pellowyn Rider App';
 const EXEMPT = [
   {
     rule: 'label-content-name-mismatch',
-    html: /^<button type="button" aria-label="[^"]*" aria-pressed="(true|false)" class="flex w-full flex-col gap-2 rounded-xl/,
+    // axe cuts a node's markup short, so a long title leaves only the start of the class list.
+    html: /^<button type="button"( dir="auto")? aria-label="[^"]*" aria-pressed="(true|false)" class="flex w-full flex-col gap-2/,
     reason:
       "a card (a meeting, topic, deadline, reminder, person) is named by its title alone, as the cards are made; its date, time and chips are read as the card's content",
   },
