@@ -2,17 +2,26 @@ import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { describe, expect, it } from "vitest";
-import { DateField, OUT_OF_YEARS } from "./DateField";
+import { DateField, OUT_OF_YEARS, isInsideDateCalendar } from "./DateField";
 import { typeDate } from "./testing/dateField";
 
 let changes: string[] = [];
-function Host({ withTime = false, initial = "" }: { withTime?: boolean; initial?: string }) {
+function Host({
+  withTime = false,
+  initial = "",
+  wholeDateOnly = false,
+}: {
+  withTime?: boolean;
+  initial?: string;
+  wholeDateOnly?: boolean;
+}) {
   const [value, setValue] = useState(initial);
   return (
     <DateField
       label="When"
       value={value}
       withTime={withTime}
+      wholeDateOnly={wholeDateOnly}
       onChange={(next) => {
         changes.push(next);
         setValue(next);
@@ -66,5 +75,61 @@ describe("a date field", () => {
     const grid = await screen.findByRole("grid");
     await user.click(within(grid).getByText("20"));
     expect(changes.at(-1)).toBe("2031-05-20");
+  });
+
+  describe("that tells only a whole date", () => {
+    const renderWhole = (initial: string) =>
+      render(
+        <>
+          <Host initial={initial} wholeDateOnly />
+          <button type="button">elsewhere</button>
+        </>,
+      );
+
+    it.each([
+      ["Enter", "2031-05-04", "2024-11-23", "2024-11-23"],
+      ["leaving the field", "2031-05-04", "2024-11-23", "2024-11-23"],
+      ["Enter", "", "2024-11-23", "2024-11-23"],
+      ["Enter", "2031-05-04", "0999-11-23", ""],
+    ])(
+      "tells nothing while typing, then the date on %s (from %j)",
+      async (how, initial, typed, told) => {
+        changes = [];
+        const user = userEvent.setup();
+        renderWhole(initial);
+        await typeDate("When", typed);
+        expect(changes).toEqual([]);
+        if (how === "Enter") await user.keyboard("{Enter}");
+        else await user.click(screen.getByRole("button", { name: "elsewhere" }));
+        expect(changes).toEqual([told]);
+        expect(screen.queryByRole("alert")?.textContent ?? null).toBe(
+          told === "" ? OUT_OF_YEARS : null,
+        );
+      },
+    );
+
+    it("tells a day picked from the calendar at once, and nothing more on leaving", async () => {
+      changes = [];
+      const user = userEvent.setup();
+      renderWhole("2031-05-04");
+      await user.click(screen.getByRole("button", { name: /calendar/i }));
+      const grid = await screen.findByRole("grid");
+      expect(isInsideDateCalendar(grid)).toBe(true);
+      await user.click(within(grid).getByText("20"));
+      expect(changes).toEqual(["2031-05-20"]);
+      await user.click(screen.getByRole("button", { name: "elsewhere" }));
+      expect(changes).toEqual(["2031-05-20"]);
+    });
+
+    it("tells nothing on leaving when nothing was typed", async () => {
+      changes = [];
+      const user = userEvent.setup();
+      renderWhole("2031-05-04");
+      await user.click(
+        screen.getByRole("group", { name: "When" }).querySelector('[data-type="day"]')!,
+      );
+      await user.click(screen.getByRole("button", { name: "elsewhere" }));
+      expect(changes).toEqual([]);
+    });
   });
 });

@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useRef, useState, type FocusEvent, type KeyboardEvent } from "react";
 import { Calendar as CalendarIcon, ChevronLeft, ChevronRight } from "lucide-react";
 import {
   Button,
@@ -50,6 +50,15 @@ function textOf(value: DateValue, withTime: boolean): string {
   return `${day}T${two(at.hour ?? 0)}:${two(at.minute ?? 0)}`;
 }
 
+// Marks the calendar, which opens outside the field: a host popover counts a click in it as one
+// of its own.
+const CALENDAR_ATTRIBUTE = "data-date-calendar";
+
+/** Whether `target` lies in a date field's open calendar. */
+export function isInsideDateCalendar(target: EventTarget | null): boolean {
+  return target instanceof Element && target.closest(`[${CALENDAR_ATTRIBUTE}]`) !== null;
+}
+
 export interface DateFieldProps {
   /** The field's accessible name. */
   label: string;
@@ -65,6 +74,11 @@ export interface DateFieldProps {
   id?: string;
   className?: string;
   autoFocus?: boolean;
+  /** Tells the owner only of a whole date (on Enter, on leaving the field, or on a calendar pick),
+   * never of each segment as it is typed: for an owner that acts on the date at once. */
+  wholeDateOnly?: boolean;
+  /** Called once the focus has left the field (after the date it held was told). */
+  onLeave?: () => void;
 }
 
 /**
@@ -82,35 +96,73 @@ export function DateField({
   id,
   className,
   autoFocus,
+  wholeDateOnly = false,
+  onLeave,
 }: DateFieldProps) {
   // A date typed outside the years stays on show, with the text, while the owner holds none.
   const [refused, setRefused] = useState<DateValue | null>(null);
+  // What is typed and not yet told (`wholeDateOnly`); undefined while the field shows the owner's.
+  const [draft, setDraft] = useState<DateValue | null | undefined>(undefined);
+  const pending = useRef<DateValue | null | undefined>(undefined);
+  const calendarOpen = useRef(false);
   const outside = refused !== null && value === "";
   const first = `${FIRST_PLANNED_YEAR}-01-01`;
   const last = `${LAST_PLANNED_YEAR}-12-31`;
   const lowest = parseDate(min !== undefined && min > first ? min : first);
   const highest = parseDate(max !== undefined && max < last ? max : last);
+
+  const tell = (picked: DateValue | null) => {
+    if (picked === null) {
+      setRefused(null);
+      onChange("");
+      return;
+    }
+    const text = textOf(picked, withTime);
+    const fits = inPlannedYears(text);
+    setRefused(fits ? null : picked);
+    onChange(fits ? text : "");
+  };
+  const tellPending = () => {
+    const typed = pending.current;
+    if (typed === undefined) return;
+    pending.current = undefined;
+    setDraft(undefined);
+    tell(typed);
+  };
+  const keys = (event: KeyboardEvent) => {
+    if (wholeDateOnly && event.key === "Enter") tellPending();
+  };
+  const left = (event: FocusEvent) => {
+    const to = event.relatedTarget;
+    if (to instanceof Node && event.currentTarget.contains(to)) return;
+    if (isInsideDateCalendar(to)) return;
+    tellPending();
+    onLeave?.();
+  };
+
+  // Enter is heard on its way down: the segments keep the keys they handle to themselves.
+  const shown = draft !== undefined ? draft : outside ? refused : parsed(value, withTime);
   return (
-    <div className="flex min-w-0 flex-col gap-1">
+    <div className="flex min-w-0 flex-col gap-1" onKeyDownCapture={keys} onBlur={left}>
       <DatePicker
         id={id}
         aria-label={label}
         autoFocus={autoFocus}
-        value={outside ? refused : parsed(value, withTime)}
+        value={shown}
         granularity={withTime ? "minute" : "day"}
         minValue={lowest}
         maxValue={highest}
         shouldForceLeadingZeros
+        onOpenChange={(open) => (calendarOpen.current = open)}
         onChange={(picked) => {
-          if (picked === null) {
-            setRefused(null);
-            onChange("");
+          if (!wholeDateOnly) {
+            tell(picked);
             return;
           }
-          const text = textOf(picked, withTime);
-          const fits = inPlannedYears(text);
-          setRefused(fits ? null : picked);
-          onChange(fits ? text : "");
+          pending.current = picked;
+          setDraft(picked);
+          // A day picked from the calendar is whole at once.
+          if (calendarOpen.current) tellPending();
         }}
         className="min-w-0"
       >
@@ -130,7 +182,10 @@ export function DateField({
             <CalendarIcon aria-hidden className="h-3.5 w-3.5" />
           </Button>
         </Group>
-        <Popover className="z-[60] rounded-lg border border-neutral-700 bg-raised p-2 shadow-lg">
+        <Popover
+          {...{ [CALENDAR_ATTRIBUTE]: "" }}
+          className="z-[60] rounded-lg border border-neutral-700 bg-raised p-2 shadow-lg"
+        >
           <Dialog aria-label={label} className="outline-none">
             <Calendar className="text-xs text-neutral-200">
               <header className="mb-1 flex items-center gap-1">
