@@ -9,6 +9,7 @@ import { editorBlockComponents } from "../editor";
 import { installFakeNodeCore, type FakeNodeCore } from "../editor/testing/fakeNodeCore";
 import { treeClient } from "../editor/testing/renderTree";
 import { withClient } from "../tasks/testing/render";
+import { dateFieldValue, typeDate } from "../controls/testing/dateField";
 import { NOT_A_STANDUP_DAY, StandupsScreen } from "./StandupsScreen";
 
 interface WireStandup {
@@ -77,7 +78,10 @@ function renderScreen(days: string[], selectedPageId: string | null = null) {
   );
 }
 
-const dayInput = () => screen.getByLabelText("Standup for") as HTMLInputElement;
+async function pickDay(day: string) {
+  await typeDate("Standup for", day);
+  await userEvent.keyboard("{Enter}");
+}
 const groupsText = () =>
   screen.queryAllByRole("region").map((region) => [
     region.getAttribute("aria-label"),
@@ -151,9 +155,7 @@ describe("the day pane", () => {
       "Write today's standup",
     ]);
     act(() => action.onClick());
-    expect(dayInput().value).toBe(today());
-    expect(dayInput().min).toBe("1000-01-01");
-    expect(dayInput().max).toBe(today());
+    expect(dateFieldValue("Standup for")).toBe(today());
     expect(await screen.findByText("Nothing written for this day yet.")).toBeTruthy();
     const write = screen.getByRole("button", { name: "Write this day's standup" });
     fireEvent.click(write);
@@ -180,24 +182,35 @@ describe("the day pane", () => {
     await waitFor(() => expect(core.nodes).toHaveLength(4));
   });
 
-  it("refuses a typed future or too early day, restores the day on leaving, and moves to a past one", async () => {
+  it("moves only to a whole typed day, on Enter or on leaving the field, and refuses a future or too early one until then", async () => {
     const user = userEvent.setup();
     renderScreen(["2024-03-05"], "2024-03-05");
     await screen.findByRole("button", { name: "+ Add note" });
+    const visited: (string | null)[] = [];
+    const stop = useNavigation.subscribe((state) => {
+      if (visited.at(-1) !== state.selectedPageId) visited.push(state.selectedPageId);
+    });
     for (const typed of [shift(1), "0999-12-31"]) {
-      fireEvent.change(dayInput(), { target: { value: typed } });
+      await typeDate("Standup for", typed);
+      expect(screen.getByRole("button", { name: "+ Add note" })).toBeTruthy();
+      await user.keyboard("{Enter}");
       expect(screen.getByText(NOT_A_STANDUP_DAY)).toBeTruthy();
       expect(screen.queryByRole("button", { name: "+ Add note" })).toBeNull();
-      expect(useNavigation.getState().selectedPageId).toBe("2024-03-05");
-      fireEvent.blur(dayInput());
-      expect(dayInput().value).toBe("2024-03-05");
+      await user.click(screen.getByText("Standup for"));
+      expect(dateFieldValue("Standup for")).toBe("2024-03-05");
       expect(screen.queryByText(NOT_A_STANDUP_DAY)).toBeNull();
     }
-    fireEvent.change(dayInput(), { target: { value: "2024-03-04" } });
-    expect(useNavigation.getState().selectedPageId).toBe("2024-03-04");
+    await typeDate("Standup for", "2023-11-24");
+    expect(visited).toEqual([]);
+    await user.keyboard("{Enter}");
+    expect(visited).toEqual(["2023-11-24"]);
     expect(await screen.findByText("Nothing written for this day yet.")).toBeTruthy();
+    await typeDate("Standup for", "2024-02-29");
+    await user.click(screen.getByText("Standup for"));
+    expect(visited).toEqual(["2023-11-24", "2024-02-29"]);
+    stop();
     await user.click(screen.getByRole("button", { name: fullDate("2024-03-05") }));
-    expect(dayInput().value).toBe("2024-03-05");
+    expect(dateFieldValue("Standup for")).toBe("2024-03-05");
   });
 
   it("shows the core's refusal for that day only, until another creation starts", async () => {
@@ -206,10 +219,10 @@ describe("the day pane", () => {
     core.refuse("create_standup", "a standup belongs to a project");
     await user.click(await screen.findByRole("button", { name: "Write this day's standup" }));
     expect((await screen.findByRole("alert")).textContent).toBe("a standup belongs to a project");
-    fireEvent.change(dayInput(), { target: { value: "2024-03-04" } });
+    await pickDay("2024-03-04");
     await screen.findByText("Nothing written for this day yet.");
     expect(screen.queryByRole("alert")).toBeNull();
-    fireEvent.change(dayInput(), { target: { value: "2024-03-05" } });
+    await pickDay("2024-03-05");
     expect((await screen.findByRole("alert")).textContent).toBe("a standup belongs to a project");
     core.accept("create_standup");
     await user.click(screen.getByRole("button", { name: "Write this day's standup" }));

@@ -1,6 +1,13 @@
 import { useCallback, useState } from "react";
 import { CalendarDays, Trash2 } from "lucide-react";
-import { EmptyState, YesNoButtons, dayOrRaw, groupByMonth, useOneSendAtATime } from "../controls";
+import {
+  DateField,
+  EmptyState,
+  YesNoButtons,
+  dayOrRaw,
+  groupByMonth,
+  useOneSendAtATime,
+} from "../controls";
 import { OwnerBlocks, useNodeTree, usePendingFocus } from "../editor";
 import { errorText } from "../frame/data";
 import { fullDate, today } from "../frame/dates";
@@ -197,24 +204,19 @@ export function StandupDayPane({
       onClose={onClose}
       title={
         <div className="flex items-center gap-2">
-          <label htmlFor="standup-day" className="shrink-0 text-xs text-neutral-500">
-            Standup for
-          </label>
-          <input
-            id="standup-day"
-            type="date"
+          <span className="shrink-0 text-xs text-neutral-500">Standup for</span>
+          <DateField
+            label="Standup for"
             min={EARLIEST_STANDUP_DAY}
             max={todayText}
             value={text}
-            onChange={(event) => {
-              const next = event.target.value;
+            wholeDateOnly
+            className="text-sm"
+            onChange={(next) => {
               setText(next);
               if (isStandupDay(next, today())) onDay(next);
             }}
-            onBlur={() => {
-              if (text !== day) setText(day);
-            }}
-            className="min-w-0 rounded-md bg-neutral-800 px-2 py-1 text-sm text-neutral-100 focus:outline-none focus:ring-1 focus:ring-edge"
+            onLeave={() => setText((shown) => (isStandupDay(shown, today()) ? shown : day))}
           />
         </div>
       }
