@@ -79,6 +79,9 @@ export interface DateFieldProps {
   wholeDateOnly?: boolean;
   /** Called once the focus has left the field (after the date it held was told). */
   onLeave?: () => void;
+  /** Keys pressed in the field (not in its calendar), before its segments take them: an owner's
+   * Enter and Escape. */
+  onKeyDown?: (event: KeyboardEvent) => void;
 }
 
 /**
@@ -98,6 +101,7 @@ export function DateField({
   autoFocus,
   wholeDateOnly = false,
   onLeave,
+  onKeyDown,
 }: DateFieldProps) {
   // A date typed outside the years stays on show, with the text, while the owner holds none.
   const [refused, setRefused] = useState<DateValue | null>(null);
@@ -131,6 +135,7 @@ export function DateField({
   };
   const keys = (event: KeyboardEvent) => {
     if (wholeDateOnly && event.key === "Enter") tellPending();
+    if (!isInsideDateCalendar(event.target)) onKeyDown?.(event);
   };
   const left = (event: FocusEvent) => {
     const to = event.relatedTarget;

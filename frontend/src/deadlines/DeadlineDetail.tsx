@@ -1,5 +1,5 @@
 import { Check, RotateCcw } from "lucide-react";
-import { FIELD_CLASS, RefusalText, RevertOnEscape, useRefusal } from "../controls";
+import { DateField, FIELD_CLASS, RefusalText, RevertOnEscape, useRefusal } from "../controls";
 import { normalizeDay } from "../frame/dates";
 import { DeadlineReferencesPanel } from "./DeadlineReferencesPanel";
 import type { Deadline } from "./model";
@@ -53,12 +53,11 @@ export function DeadlineDetail({ deadline, projectId }: { deadline: Deadline; pr
           value={name}
           onChange={(event) => draft.change({ name: event.target.value })}
         />
-        <input
-          type="date"
-          aria-label="Date"
-          className={FIELD_CLASS}
+        <DateField
+          label="Date"
           value={date}
-          onChange={(event) => draft.change({ date: event.target.value })}
+          onChange={(next) => draft.change({ date: next })}
+          className="py-2 text-sm"
         />
         <textarea
           aria-label="Description"

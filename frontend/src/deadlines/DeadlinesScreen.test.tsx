@@ -1,5 +1,6 @@
 import { act, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { clearDate, dateFieldValue, typeDate } from "../controls/testing/dateField";
 import { queryKeys } from "../frame/bridge";
 import { formatDay } from "../frame/dates";
 import { useHeaderActions, useHeaderSearch } from "../frame/main/headerSlots";
@@ -213,17 +214,17 @@ describe("the create panel", () => {
 
     const name = await screen.findByPlaceholderText("Deadline name…");
     fireEvent.change(name, { target: { value: "   " } });
-    fireEvent.change(screen.getByLabelText("Deadline date"), { target: { value: "2031-05-04" } });
+    await typeDate("Deadline date", "2031-05-04");
     expect(screen.queryByRole("button", { name: /Add/ })).toBeNull();
     fireEvent.keyDown(name, { key: "Enter" });
 
     fireEvent.change(name, { target: { value: "  Launch " } });
-    fireEvent.change(screen.getByLabelText("Deadline date"), { target: { value: "" } });
+    await clearDate("Deadline date");
     expect(screen.queryByRole("button", { name: /Add/ })).toBeNull();
     fireEvent.keyDown(name, { key: "Enter" });
     expect(core.commandsNamed("create_deadline")).toEqual([]);
 
-    fireEvent.change(screen.getByLabelText("Deadline date"), { target: { value: "2031-05-04" } });
+    await typeDate("Deadline date", "2031-05-04");
     fireEvent.change(screen.getByPlaceholderText("Description (optional)"), {
       target: { value: " why " },
     });
@@ -297,8 +298,7 @@ describe("the deadline pane", () => {
   it("offers Save only for a real change and says what is missing", async () => {
     await openLaunch();
     const name = screen.getByLabelText("Name");
-    const date = screen.getByLabelText("Date") as HTMLInputElement;
-    expect(date.value).toBe("2031-05-04");
+    expect(dateFieldValue("Date")).toBe("2031-05-04");
 
     fireEvent.change(name, { target: { value: "  Launch  " } });
     expect(screen.queryByRole("button", { name: "Save" })).toBeNull();
@@ -308,13 +308,14 @@ describe("the deadline pane", () => {
     expect((screen.getByRole("button", { name: "Save" }) as HTMLButtonElement).disabled).toBe(true);
 
     fireEvent.change(name, { target: { value: "Launch v2" } });
-    fireEvent.change(date, { target: { value: "" } });
+    await clearDate("Date");
     expect(screen.getByRole("alert").textContent).toBe("A deadline needs a date.");
 
     // Escape puts the stored values back and leaves the pane open.
-    fireEvent.keyDown(date, { key: "Escape" });
+    const day = screen.getByRole("group", { name: "Date" }).querySelector('[data-type="day"]')!;
+    fireEvent.keyDown(day, { key: "Escape" });
     expect((screen.getByLabelText("Name") as HTMLInputElement).value).toBe("Launch");
-    expect(date.value).toBe("2031-05-04");
+    expect(dateFieldValue("Date")).toBe("2031-05-04");
     expect(screen.queryByRole("button", { name: "Save" })).toBeNull();
     expect(useNavigation.getState().selectedPageId).toBe("d1");
   });
@@ -325,7 +326,7 @@ describe("the deadline pane", () => {
     });
     await openLaunch();
     fireEvent.change(screen.getByLabelText("Name"), { target: { value: " Go live " } });
-    fireEvent.change(screen.getByLabelText("Date"), { target: { value: "2031-06-01" } });
+    await typeDate("Date", "2031-06-01");
     fireEvent.click(screen.getByRole("button", { name: "Save" }));
     expect(await screen.findByText("not found")).toBeTruthy();
     expect(core.commandsNamed("update_deadline")).toEqual([

@@ -52,9 +52,13 @@ export function NewDeadlinePopover({
         onChange={(event) => setName(event.target.value)}
         onKeyDown={keys}
       />
-      <div onKeyDown={keys}>
-        <DateField label="Deadline date" value={date} onChange={setDate} className="py-2 text-sm" />
-      </div>
+      <DateField
+        label="Deadline date"
+        value={date}
+        onChange={setDate}
+        onKeyDown={keys}
+        className="py-2 text-sm"
+      />
       {create.isError && <p className="text-xs text-red-400">Failed to create deadline</p>}
       <div className="flex justify-end gap-2">
         <button

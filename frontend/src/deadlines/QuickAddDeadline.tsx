@@ -2,6 +2,7 @@ import { useState } from "react";
 import { CalendarDays } from "lucide-react";
 import {
   CreatePanel,
+  DateField,
   QuickAddRow,
   keepMouseDown,
   quickAddKeys,
@@ -49,15 +50,9 @@ export function QuickAddDeadline({
           busy={create.isPending}
         />
         <div className="flex items-center gap-2">
-          <input
-            type="date"
-            aria-label="Deadline date"
-            value={date}
-            onChange={(event) => setDate(event.target.value)}
-            onKeyDown={keys}
-            onMouseDown={keepMouseDown}
-            className="rounded-md bg-neutral-800 px-2 py-1 text-xs text-neutral-200 focus:outline-none focus:ring-1 focus:ring-edge"
-          />
+          <div onMouseDown={keepMouseDown}>
+            <DateField label="Deadline date" value={date} onChange={setDate} onKeyDown={keys} />
+          </div>
           <input
             aria-label="Deadline description"
             placeholder="Description (optional)"

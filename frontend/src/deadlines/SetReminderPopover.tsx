@@ -1,6 +1,6 @@
-import { useState } from "react";
+import { useState, type KeyboardEvent } from "react";
 import { Bell, X } from "lucide-react";
-import { FIELD_CLASS } from "../controls";
+import { DateField, FIELD_CLASS } from "../controls";
 import { toLocalDateTimeInput } from "./buckets";
 import type { ContextType, Reminder } from "./model";
 import { useCreateReminder } from "./queries";
@@ -41,6 +41,16 @@ export function SetReminderPopover({
     );
   };
 
+  const keys = (event: KeyboardEvent) => {
+    if (event.key === "Enter") {
+      event.preventDefault();
+      submit();
+    } else if (event.key === "Escape") {
+      event.preventDefault();
+      onClose();
+    }
+  };
+
   return (
     <div
       role="dialog"
@@ -61,15 +71,17 @@ export function SetReminderPopover({
           <X className="h-4 w-4" />
         </button>
       </div>
-      <label className="flex flex-col gap-1 text-xs text-neutral-400">
-        When
-        <input
-          type="datetime-local"
-          className={FIELD_CLASS}
+      <div className="flex flex-col gap-1 text-xs text-neutral-400">
+        <span aria-hidden>When</span>
+        <DateField
+          label="When"
           value={when}
-          onChange={(event) => setWhen(event.target.value)}
+          onChange={setWhen}
+          onKeyDown={keys}
+          className="py-2 text-sm"
+          withTime
         />
-      </label>
+      </div>
       <label className="flex flex-col gap-1 text-xs text-neutral-400">
         Message (optional)
         <input
@@ -78,15 +90,7 @@ export function SetReminderPopover({
           placeholder="What to remember…"
           value={message}
           onChange={(event) => setMessage(event.target.value)}
-          onKeyDown={(event) => {
-            if (event.key === "Enter") {
-              event.preventDefault();
-              submit();
-            } else if (event.key === "Escape") {
-              event.preventDefault();
-              onClose();
-            }
-          }}
+          onKeyDown={keys}
         />
       </label>
       {create.isError && (

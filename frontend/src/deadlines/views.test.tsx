@@ -247,8 +247,7 @@ describe("the creation forms", () => {
         onCreated={onCreated}
       />,
     );
-    const when = screen.getByLabelText("When") as HTMLInputElement;
-    fireEvent.change(when, { target: { value: "2031-05-04T09:30" } });
+    await typeDate("When", "2031-05-04T09:30");
     fireEvent.change(screen.getByPlaceholderText("What to remember…"), {
       target: { value: " call " },
     });

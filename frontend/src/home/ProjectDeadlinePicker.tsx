@@ -1,6 +1,6 @@
 import { useState, type KeyboardEvent } from "react";
 import { Calendar, Check, X } from "lucide-react";
-import { FIELD_CLASS } from "../controls";
+import { DateField, FIELD_CLASS } from "../controls";
 import { useCreateDeadline } from "../deadlines/queries";
 import type { Deadline } from "../deadlines/model";
 import { deadlineToneClass, mediumDate } from "../frame/dates";
@@ -113,12 +113,12 @@ export function ProjectDeadlinePicker({
             onChange={(event) => setName(event.target.value)}
             onKeyDown={nameKeys}
           />
-          <input
-            type="date"
-            className={FIELD_CLASS}
-            aria-label="Deadline date"
+          <DateField
+            label="Deadline date"
             value={date}
-            onChange={(event) => setDate(event.target.value)}
+            onChange={setDate}
+            onKeyDown={nameKeys}
+            className="py-2 text-sm"
           />
           {create.isError && (
             <p className="text-xs text-red-400">Couldn&apos;t create the deadline</p>

@@ -1,4 +1,5 @@
 import { configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { typeDate } from "../controls/testing/dateField";
 import { beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { formatDay } from "../frame/dates";
 import { useHeaderActions } from "../frame/main/headerSlots";
@@ -236,9 +237,7 @@ describe("the headline deadline picker", () => {
     fireEvent.change(within(again).getByRole("textbox", { name: "Deadline name" }), {
       target: { value: " Ship " },
     });
-    fireEvent.change(within(again).getByLabelText("Deadline date"), {
-      target: { value: "2031-02-03" },
-    });
+    await typeDate("Deadline date", "2031-02-03", again);
     fireEvent.click(create);
     await waitFor(() => expect(core.commandsNamed("set_project_deadline")).toHaveLength(2));
     expect(core.commandsNamed("create_deadline")).toEqual([

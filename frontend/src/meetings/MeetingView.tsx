@@ -1,7 +1,7 @@
 import { useState } from "react";
 import * as Popover from "@radix-ui/react-popover";
 import { Calendar } from "lucide-react";
-import { TonePill } from "../controls";
+import { DateField, TonePill, isInsideDateCalendar } from "../controls";
 import { OwnerBlocks } from "../editor";
 import { useSaveTracker } from "../frame/data";
 import { today } from "../frame/dates";
@@ -67,16 +67,24 @@ export function MeetingDatePicker({
           align="start"
           sideOffset={4}
           collisionPadding={8}
+          onInteractOutside={(event) => {
+            if (isInsideDateCalendar(event.target)) event.preventDefault();
+          }}
+          onEscapeKeyDown={(event) => {
+            if (isInsideDateCalendar(event.target)) event.preventDefault();
+          }}
           className="z-50 rounded-lg border border-neutral-700 bg-raised p-2 shadow-lg"
         >
-          <input
-            type="date"
-            aria-label="Day"
-            defaultValue={date}
-            className="rounded-md bg-neutral-800 px-2 py-1 text-sm text-neutral-100 focus:outline-none focus:ring-1 focus:ring-edge"
-            onChange={(event) => {
+          <DateField
+            label="Day"
+            value={date}
+            autoFocus
+            wholeDateOnly
+            className="text-sm"
+            onChange={(picked) => {
+              if (picked === "" || picked === date) return;
               setOpen(false);
-              onChange(event.target.value);
+              onChange(picked);
             }}
           />
         </Popover.Content>

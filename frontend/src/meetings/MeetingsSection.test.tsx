@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, onTestFinished } from "vitest";
 import { formatDay, localDay, today } from "../frame/dates";
@@ -7,7 +7,7 @@ import { initialNavigationState, useNavigation } from "../frame/navigation";
 import { testClient, withClient } from "../tasks/testing/render";
 import { MeetingsSection } from "./MeetingsSection";
 import { fakeMeetings, wireNote, type FakeMeetings, type WireNote } from "./testing/fakeMeetings";
-import { dateFieldValue } from "../controls/testing/dateField";
+import { dateFieldValue, typeDate } from "../controls/testing/dateField";
 import { scrollablePage } from "../frame/shared/testing/scrollablePage";
 
 let core: FakeMeetings;
@@ -72,9 +72,11 @@ describe("the meetings list", () => {
     await screen.findByTestId("meeting-view");
     expect(groupsShown()).toEqual([["Past", ["Retro"]]]);
     await user.click(screen.getByRole("button", { name: /^Meeting day/ }));
-    const input = await screen.findByLabelText("Day");
-    // A date input takes its whole value at once.
-    fireEvent.change(input, { target: { value: dayFrom(3) } });
+    await screen.findByRole("group", { name: "Day" });
+    await typeDate("Day", dayFrom(3));
+    // The core hears of the whole day only, once it is told.
+    expect(core.sent("update_meeting")).toEqual([]);
+    await user.keyboard("{Enter}");
     await waitFor(() => expect(groupsShown()).toEqual([["Upcoming", ["Retro"]]]));
     expect(core.sent("update_meeting").at(-1)).toEqual({
       id: "m",

@@ -58,8 +58,14 @@ export function QuickAddReminder({
           busy={create.isPending}
         />
         <div className="flex flex-wrap items-center gap-2">
-          <div onKeyDown={keys} onMouseDown={keepMouseDown}>
-            <DateField label="Reminder time" value={when} onChange={setWhen} withTime />
+          <div onMouseDown={keepMouseDown}>
+            <DateField
+              label="Reminder time"
+              value={when}
+              onChange={setWhen}
+              onKeyDown={keys}
+              withTime
+            />
           </div>
           {projects.length > 0 && (
             <select

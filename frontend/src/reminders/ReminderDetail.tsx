@@ -1,5 +1,5 @@
 import { Check, ExternalLink, RotateCcw } from "lucide-react";
-import { FIELD_CLASS, RefusalText, RevertOnEscape, useRefusal } from "../controls";
+import { DateField, FIELD_CLASS, RefusalText, RevertOnEscape, useRefusal } from "../controls";
 import type { Reminder } from "../deadlines/model";
 import {
   useDeleteReminder,
@@ -64,12 +64,12 @@ export function ReminderDetail({
           value={message}
           onChange={(event) => draft.change({ message: event.target.value })}
         />
-        <input
-          type="datetime-local"
-          aria-label="When"
-          className={FIELD_CLASS}
+        <DateField
+          label="When"
           value={when}
-          onChange={(event) => draft.change({ when: event.target.value })}
+          onChange={(next) => draft.change({ when: next })}
+          className="py-2 text-sm"
+          withTime
         />
         <SaveAction changed={changed} saving={update.isPending} problem={problem} onSave={save} />
       </RevertOnEscape>

@@ -226,12 +226,11 @@ describe("the reminder pane", () => {
 
   it("sends an edited time as UTC, and refuses an empty one", async () => {
     await openTaskReminder();
-    const when = screen.getByLabelText("When");
-    fireEvent.change(when, { target: { value: "" } });
+    await clearDate("When");
     expect(screen.getByRole("alert").textContent).toBe("A reminder needs a time.");
     expect((screen.getByRole("button", { name: "Save" }) as HTMLButtonElement).disabled).toBe(true);
 
-    fireEvent.change(when, { target: { value: "2031-06-01T08:15" } });
+    await typeDate("When", "2031-06-01T08:15");
     fireEvent.click(screen.getByRole("button", { name: "Save" }));
     await waitFor(() => expect(core.commandsNamed("update_reminder")).toHaveLength(1));
     expect(core.commandsNamed("update_reminder")[0]!.triggerAtIso).toBe(

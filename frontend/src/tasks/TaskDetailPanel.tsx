@@ -7,6 +7,7 @@ import {
 } from "react";
 import * as Popover from "@radix-ui/react-popover";
 import { X } from "lucide-react";
+import { isInsideDateCalendar } from "../controls";
 import { OwnerBlocks, useNodeTree } from "../editor";
 import { isOverdue } from "../frame/dates";
 import { joinClasses } from "../frame/shared/classes";
@@ -238,10 +239,12 @@ function FieldRow({
                 if (anotherOpen) event.preventDefault();
               }}
               onInteractOutside={(event) => {
-                if (isInsidePickerMenu(event.target)) event.preventDefault();
+                if (isInsidePickerMenu(event.target) || isInsideDateCalendar(event.target))
+                  event.preventDefault();
               }}
               onEscapeKeyDown={(event) => {
-                if (isInsidePickerMenu(event.target)) event.preventDefault();
+                if (isInsidePickerMenu(event.target) || isInsideDateCalendar(event.target))
+                  event.preventDefault();
               }}
               className="z-40 flex w-72 flex-col gap-2 rounded-xl border border-neutral-700 bg-raised p-3 shadow-lg"
             >

@@ -1,6 +1,6 @@
 import { useRef, useState, type KeyboardEvent } from "react";
 import { Plus, X } from "lucide-react";
-import { RefusalText, useRefusal } from "../controls";
+import { DateField, RefusalText, useRefusal } from "../controls";
 import { errorText } from "../frame/data";
 import { dayStartWithOffset, normalizeDay } from "../frame/dates";
 import { joinClasses } from "../frame/shared/classes";
@@ -137,7 +137,7 @@ export function TaskProjectEditor({ task }: { task: TaskModel }) {
   );
 }
 
-export interface DateFieldProps {
+export interface TaskDateFieldProps {
   label: string;
   value: string | null;
   onChange: (iso: string) => void;
@@ -147,7 +147,7 @@ export interface DateFieldProps {
   latest?: string;
 }
 
-export function DateField({
+export function TaskDateField({
   label,
   value,
   onChange,
@@ -155,7 +155,7 @@ export function DateField({
   quick,
   earliest,
   latest,
-}: DateFieldProps) {
+}: TaskDateFieldProps) {
   const [editing, setEditing] = useState(false);
   if (value === null && !editing) {
     return (
@@ -183,21 +183,24 @@ export function DateField({
   }
   return (
     <div className="flex items-center gap-1.5">
-      <input
-        type="date"
-        aria-label={label}
-        autoFocus={value === null}
-        value={value === null ? "" : normalizeDay(value)}
-        min={earliest ? normalizeDay(earliest) : undefined}
-        max={latest ? normalizeDay(latest) : undefined}
-        onChange={(event) => {
-          if (event.target.value !== "") onChange(dayStartWithOffset(event.target.value));
-        }}
-        onBlur={(event) => {
-          if (event.target.value === "" || value === null) setEditing(false);
-        }}
-        className={joinClasses(SMALL_INPUT, "flex-1")}
-      />
+      <div className="min-w-0 flex-1">
+        <DateField
+          label={label}
+          autoFocus={value === null}
+          value={value === null ? "" : normalizeDay(value)}
+          min={earliest ? normalizeDay(earliest) : undefined}
+          max={latest ? normalizeDay(latest) : undefined}
+          // Each change is stored at once: a date half typed is no date to store.
+          wholeDateOnly
+          onChange={(day) => {
+            if (day !== "" && day !== (value === null ? "" : normalizeDay(value)))
+              onChange(dayStartWithOffset(day));
+          }}
+          onLeave={() => {
+            if (value === null) setEditing(false);
+          }}
+        />
+      </div>
       {value !== null && (
         <button
           type="button"
@@ -226,7 +229,7 @@ export function TaskDatesEditor({ task }: { task: TaskModel }) {
     <div className="flex flex-col gap-3">
       <div className="flex flex-col gap-1 text-xs text-neutral-400">
         <span>Start date</span>
-        <DateField
+        <TaskDateField
           label="Start date"
           value={task.startedAt}
           latest={task.doneAt ?? undefined}
@@ -240,7 +243,7 @@ export function TaskDatesEditor({ task }: { task: TaskModel }) {
       </div>
       <div className="flex flex-col gap-1 text-xs text-neutral-400">
         <span>End date</span>
-        <DateField
+        <TaskDateField
           label="End date"
           value={task.doneAt}
           earliest={task.startedAt ?? undefined}
