@@ -9,53 +9,10 @@ import { execFile } from 'node:child_process';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { launch, openProjectSection, reloadToMainFrame, sleep, waitFor } from './lib.mjs';
+import { dateFieldText, launch, openProjectSection, reloadToMainFrame, sleep, typeDateParts, waitFor, xkeys } from './lib.mjs';
 
 const run = promisify(execFile);
 const SHOTS = process.env.ORDELIN_E2E_SHOTS;
-
-// Keys typed by the X server itself: the driver's keys do not reach the fields of a date input.
-async function xkeys(app, ...args) {
-  await run('xdotool', args, { env: { ...process.env, DISPLAY: app.display.display } });
-}
-
-// Fills a date or date-time input field by field: a click on its first field shows the engine's
-// calendar, Escape puts it away, then each part is typed and Tab moves on to the next.
-async function typeNativeDateParts(app, selector, parts) {
-  const { browser } = app.instance;
-  const input = await browser.$(selector);
-  const { width } = await input.getSize();
-  await input.click({ x: Math.round(-width / 2) + 12 });
-  await sleep(300);
-  await xkeys(app, 'key', 'Escape');
-  await sleep(150);
-  for (const part of parts) {
-    await xkeys(app, 'type', '--delay', '60', part);
-    await xkeys(app, 'key', 'Tab');
-    await sleep(100);
-  }
-}
-
-// Types the parts of a date (and time) into the date field named `name` with real X key events,
-// from its first segment on: each segment moves on to the next once it is full.
-async function typeDateParts(app, name, parts) {
-  const { browser } = app.instance;
-  const first = await browser.$(`[data-date-field="${name}"] [role="spinbutton"]`);
-  await first.click();
-  await sleep(150);
-  for (const part of parts) {
-    await xkeys(app, 'type', '--delay', '60', part);
-    await sleep(100);
-  }
-}
-
-// The date field's segments as they read, e.g. "05/04/2031".
-function dateFieldText(browser, name) {
-  return browser.execute(
-    (field) => [...document.querySelectorAll(`[data-date-field="${field}"] [data-type]`)].map((e) => e.textContent).join('').replace(/[\u2066-\u2069\u200e]/g, ''),
-    name,
-  );
-}
 
 async function shot(app, name) {
   if (SHOTS) await app.instance.screenshot(join(SHOTS, name));
@@ -126,14 +83,14 @@ describe('deadlines and reminders in the window', () => {
     });
     ids.wikiReminder = fromWiki.ok.id;
 
-    // A deadline from the create panel, its day typed into the date input.
+    // A deadline from the create panel, its day typed into the date field; Return adds it.
     await clickButton(browser, 'New deadline');
     const deadlineName = await browser.$('input[aria-label="Deadline name"]');
     await deadlineName.waitForExist({ timeout: 5000 });
     await deadlineName.setValue('Launch');
-    await typeNativeDateParts(app, 'input[aria-label="Deadline date"]', ['05', '04', '2031']);
+    await typeDateParts(app, 'Deadline date', ['05', '04', '2031']);
     await shot(app, 'deadline-create.png');
-    assert.equal(await browser.execute(() => document.querySelector('input[aria-label="Deadline date"]')?.value), '2031-05-04');
+    assert.equal(await dateFieldText(browser, 'Deadline date'), '05/04/2031');
     await xkeys(app, 'key', 'Return');
     await (await browser.$('button[aria-label="Launch"]')).waitForExist({ timeout: 10000 });
     await waitFor(() => browser.execute(() => document.querySelector('[data-testid="create-panel"]') === null), { what: 'the panel to close' });
@@ -143,8 +100,15 @@ describe('deadlines and reminders in the window', () => {
     const paneName = await browser.$('input[aria-label="Name"]');
     await paneName.waitForExist({ timeout: 5000 });
     await paneName.setValue('Launch day');
+    // Tab from the name into the date, and a new day typed over the stored one.
+    await xkeys(app, 'key', 'Tab');
+    assert.equal(await browser.execute(() => document.activeElement?.closest('[data-date-field]')?.dataset.dateField ?? null), 'Date');
+    await typeDateParts(app, 'Date', ['06', '12', '2031'], { focused: true });
+    assert.equal(await dateFieldText(browser, 'Date'), '06/12/2031');
     await clickButton(browser, 'Save');
     await waitFor(async () => !(await browser.$('//button[normalize-space()="Save"]').isExisting()), { what: 'the save to land' });
+    const launchFile = (await readRecords(app, 'deadlines')).find((d) => d.name === 'Launch day');
+    assert.equal(launchFile?.date.slice(0, 10), '2031-06-12', 'the typed day in the record file');
     await shot(app, 'deadline-pane.png');
     await clickButton(browser, 'Mark done');
     await (await browser.$('//button[normalize-space()="Reopen"]')).waitForExist({ timeout: 10000 });
@@ -200,7 +164,7 @@ describe('deadlines and reminders in the window', () => {
     const deadlines = (await after.invoke('list_deadlines', { projectId: ids.project })).ok;
     assert.deepEqual(
       deadlines.map((d) => [d.name, d.date.slice(0, 10), d.done]),
-      [['Launch day', '2031-05-04', true]],
+      [['Launch day', '2031-06-12', true]],
     );
     const reminders = (await after.invoke('list_reminders')).ok;
     const kept = reminders.find((r) => r.id === ids.reminder);

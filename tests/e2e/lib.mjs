@@ -136,6 +136,40 @@ export function focusedEditor(browser) {
 }
 
 // Makes a project from the rail's "New project" button, as a user does.
+// Keys typed by the X server itself, as a person types them: the driver's own keys do not reach
+// every field the way a keyboard does.
+export async function xkeys(app, ...args) {
+  await run('xdotool', args, { env: { ...process.env, DISPLAY: app.display.display }, timeout: 10000 });
+}
+
+// Types the parts of a date (and time) into the date field named `name` with real X key events,
+// from its first segment on (clicked first unless `focused`): each segment moves on to the next
+// once it is full.
+export async function typeDateParts(app, name, parts, { focused = false } = {}) {
+  const { browser } = app.instance;
+  if (!focused) {
+    const first = await browser.$(`[data-date-field="${name}"] [role="spinbutton"]`);
+    await first.click();
+    await sleep(150);
+  }
+  for (const part of parts) {
+    await xkeys(app, 'type', '--delay', '60', part);
+    await sleep(100);
+  }
+}
+
+// The date field's segments as they read, e.g. "05/04/2031".
+export function dateFieldText(browser, name) {
+  return browser.execute(
+    (field) =>
+      [...document.querySelectorAll(`[data-date-field="${field}"] [data-type]`)]
+        .map((e) => e.textContent)
+        .join('')
+        .replace(/[\u2066-\u2069\u200e]/g, ''),
+    name,
+  );
+}
+
 export async function createProject(browser, name) {
   const newProject = await browser.$('button[aria-label="New project"]');
   await newProject.waitForClickable({ timeout: 30000 });
