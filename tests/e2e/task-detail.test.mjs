@@ -6,7 +6,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { drag, launch, nextFrames, screenshotFolder, waitFor } from './lib.mjs';
+import { drag, launch, nextFrames, screenshotFolder, typeDateParts, waitFor, xkeys } from './lib.mjs';
 
 const shots = await screenshotFolder('task-detail');
 
@@ -136,16 +136,14 @@ describe('a task in full', () => {
     await openField(browser, 'Dates');
     await clickText(browser, '[role="dialog"] button', 'Start now');
     await waitFor(async () => (await fieldText(browser, 'Dates')).startsWith('since'), { what: 'a start' });
-    const startInput = await browser.$('input[aria-label="Start date"]');
-    await browser.execute(
-      (input, value) => {
-        const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-        setter.call(input, value);
-        input.dispatchEvent(new Event('input', { bubbles: true }));
-      },
-      startInput,
-      start,
-    );
+    // The start day typed with real keys over today's, stored once Return says it is whole.
+    const [year, month, date] = start.split('-');
+    await typeDateParts(app, 'Start date', [month, date, year]);
+    assert.equal((await taskFile(app, task.id)).startedAt.slice(0, 10), day(0), 'nothing stored while typing');
+    await xkeys(app, 'key', 'Return');
+    await waitFor(async () => (await taskFile(app, task.id)).startedAt.slice(0, 10) === start, {
+      what: 'the typed start day in the file',
+    });
     await clickText(browser, '[role="dialog"] button', 'End now');
     await waitFor(async () => (await fieldText(browser, 'Dates')).includes('\u2192'), { what: 'both dates' });
     await shots.take(browser, 'dates.png');
