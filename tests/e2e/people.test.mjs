@@ -1,13 +1,13 @@
 // People and stand-ups in the real window, across one restart: a person added with an attribute
 // and renamed (the stored numbers and nested object of their attributes stay exactly as they were
-// in the file), today's stand-up written with one note, a future day refused in the day field,
+// in the file), today's stand-up written with one note, a future day typed into the day field and refused, a past one typed and written,
 // and what the restarted program and the record files hold afterwards. Screenshots of both
 // screens at the smallest window and in each theme are kept for a look.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { focusedEditor, launch, screenshotFolder, type, waitFor } from './lib.mjs';
+import { dateFieldText, focusedEditor, launch, screenshotFolder, type, typeDateParts, waitFor, xkeys } from './lib.mjs';
 
 const WIDTH = 1400;
 const HEIGHT = 900;
@@ -54,20 +54,9 @@ async function openSection(browser, project, label, testId) {
   });
 }
 
-// Sets a date field's text the way typing a whole date does: the field's own setter, then the
-// input event the page listens to.
-async function setDate(browser, id, value) {
-  await browser.execute(
-    (fieldId, text) => {
-      const input = document.getElementById(fieldId);
-      input.focus();
-      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, text);
-      input.dispatchEvent(new Event('input', { bubbles: true }));
-    },
-    id,
-    value,
-  );
-}
+// A day as the date field's segments show it in this locale, and as they are typed.
+const shownDay = (day) => day.replace(/^(\d{4})-(\d{2})-(\d{2})$/, '$2/$3/$1');
+const typedDay = (day) => shownDay(day).split('/');
 
 async function themedShots(app, shots, name) {
   const { browser } = app.instance;
@@ -166,7 +155,7 @@ describe('people and stand-ups in the window', () => {
     await openSection(browser, 'Crew', 'Standups', 'screen-standups');
     await (await browser.$('//*[normalize-space()="No standups yet — write today\'s."]')).waitForExist({ timeout: 15000 });
     await click(browser, '//header//button[@aria-label="Today\'s standup"]');
-    await waitFor(() => browser.execute(() => document.getElementById('standup-day')?.value ?? null).then((v) => v === dayText()), {
+    await waitFor(async () => (await dateFieldText(browser, 'Standup for')) === shownDay(dayText()), {
       what: 'the pane on today',
     });
     // A quick double click writes the day once: no "already exists" refusal follows.
@@ -178,7 +167,7 @@ describe('people and stand-ups in the window', () => {
       what: 'the new note to take the focus',
     });
     await type(browser, 'Shipped the pane');
-    await click(browser, '//aside//label[normalize-space()="Standup for"]/..');
+    await click(browser, '//aside//span[normalize-space()="Standup for"]');
     let standups = [];
     await waitFor(async () => (standups = (await app.instance.invoke('list_standups', { projectId: ids.project })).ok ?? []).length === 1, {
       what: 'the stand-up in the core',
@@ -190,15 +179,28 @@ describe('people and stand-ups in the window', () => {
       { what: 'the note saved' },
     );
 
-    await setDate(browser, 'standup-day', dayText(1));
+    // A day typed with real keys: the pane stays where it is until Return says the day is whole.
+    await typeDateParts(app, 'Standup for', typedDay(dayText(1)));
+    assert.ok((await textOfPage(browser)).includes('Shipped the pane'), "today's note while the day is typed");
+    await xkeys(app, 'key', 'Return');
     await waitFor(async () => (await textOfPage(browser)).includes('Not a day a standup can be written for — pick a day that has happened.'), {
       what: 'the future day refused',
     });
     await themedShots(app, shots, 'standups-refused');
-    await click(browser, '//aside//h2 | //aside//label');
-    await waitFor(() => browser.execute(() => document.getElementById('standup-day').value).then((v) => v === dayText()), {
+    await click(browser, '//aside//span[normalize-space()="Standup for"]');
+    await waitFor(async () => (await dateFieldText(browser, 'Standup for')) === shownDay(dayText()), {
       what: 'the day back on today',
     });
+    await typeDateParts(app, 'Standup for', typedDay(dayText(-2)));
+    assert.ok((await textOfPage(browser)).includes('Shipped the pane'), "today's note while the day is typed");
+    await xkeys(app, 'key', 'Return');
+    await click(browser, '//button[normalize-space()="Write this day\'s standup"]');
+    await waitFor(async () => (standups = (await app.instance.invoke('list_standups', { projectId: ids.project })).ok ?? []).length === 2, {
+      what: 'the typed day written',
+    });
+    ids.pastStandup = standups.find((s) => s.id !== ids.standup).id;
+    await click(browser, '//header//button[@aria-label="Today\'s standup"]');
+    await waitFor(async () => (await textOfPage(browser)).includes('Shipped the pane'), { what: "today's pane again" });
     await app.instance.resize(MIN_WIDTH, MIN_HEIGHT);
     await themedShots(app, shots, 'standups-min');
     await app.instance.resize(WIDTH, HEIGHT);
@@ -222,9 +224,11 @@ describe('people and stand-ups in the window', () => {
     assert.equal(JSON.stringify(actor.attributes), ids.storedAttributes);
 
     const folder = join(app.home.settingsDir, ids.project, 'standups');
-    assert.deepEqual(await readdir(folder), [`${ids.standup}.json`]);
+    assert.deepEqual((await readdir(folder)).sort(), [`${ids.standup}.json`, `${ids.pastStandup}.json`].sort());
     const standup = JSON.parse(await readFile(join(folder, `${ids.standup}.json`), 'utf8'));
     assert.equal(standup.day, dayText());
+    const past = JSON.parse(await readFile(join(folder, `${ids.pastStandup}.json`), 'utf8'));
+    assert.equal(past.day, dayText(-2), 'the day typed in the day field');
     const group = standup.nodes.find((n) => n.type === 'urn:qd:node:standup-content-group');
     assert.deepEqual(group.content, {
       nodes: [{ type: PARAGRAPH, attrs: { textAlign: null }, children: [{ type: 'urn:qd:node:rtt:text', text: 'Shipped the pane' }] }],
