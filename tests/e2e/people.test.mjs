@@ -1,8 +1,9 @@
 // People and stand-ups in the real window, across one restart: a person added with an attribute
 // and renamed (the stored numbers and nested object of their attributes stay exactly as they were
-// in the file), today's stand-up written with one note, a future day typed into the day field and refused, a past one typed and written,
-// and what the restarted program and the record files hold afterwards. Screenshots of both
-// screens at the smallest window and in each theme are kept for a look.
+// in the file), today's stand-up written with one note, a future day typed into the day field and
+// refused, a past one typed and written, and what the restarted program and the record files hold
+// afterwards. Screenshots of both screens at the smallest window and in each theme are kept for a
+// look.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdir, readFile } from 'node:fs/promises';
