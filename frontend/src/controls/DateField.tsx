@@ -187,9 +187,11 @@ export function DateField({
             <CalendarIcon aria-hidden className="h-3.5 w-3.5" />
           </Button>
         </Group>
+        {/* Above every layer that holds a date field (a form over a thread panel, a menu of the
+            New button); below the search palette. */}
         <Popover
           {...{ [CALENDAR_ATTRIBUTE]: "" }}
-          className="z-[60] rounded-lg border border-neutral-700 bg-raised p-2 shadow-lg"
+          className="z-[160] rounded-lg border border-neutral-700 bg-raised p-2 shadow-lg"
         >
           <Dialog aria-label={label} className="outline-none">
             <Calendar className="text-xs text-neutral-200">
