@@ -53,6 +53,22 @@ describe("a date field", () => {
     expect(changes.at(-1)).toBe("2031-05-06");
   });
 
+  it("steps an empty field from today, not from the first year", async () => {
+    changes = [];
+    const user = userEvent.setup();
+    render(<Host />);
+    const field = screen.getByRole("group", { name: "When" });
+    for (const segment of Array.from(field.querySelectorAll('[role="spinbutton"]'))) {
+      await user.click(segment);
+      await user.keyboard("{ArrowUp}");
+    }
+    const now = new Date();
+    const two = (n: number) => String(n).padStart(2, "0");
+    expect(changes.at(-1)).toBe(
+      `${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}`,
+    );
+  });
+
   it.each(["0001-01-01", "2300-06-01"])(
     "refuses %s, outside the years a person plans in, with a text",
     async (typed) => {

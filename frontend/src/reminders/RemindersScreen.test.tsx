@@ -1,4 +1,5 @@
 import { act, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
 import { beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { useHeaderActions, useHeaderContent, useHeaderSearch } from "../frame/main/headerSlots";
 import { initialNavigationState, useNavigation } from "../frame/navigation";
@@ -158,7 +159,8 @@ describe("the create panel", () => {
 
     await typeDate("Reminder time", "2031-05-04T09:00");
     expect((screen.getByLabelText("Project") as HTMLSelectElement).value).toBe("");
-    fireEvent.keyDown(message, { key: "Enter" });
+    // Enter adds from the time field as from the message.
+    await userEvent.keyboard("{Enter}");
     await waitFor(() => expect(screen.queryByTestId("create-panel")).toBeNull());
     expect(core.commandsNamed("create_reminder")).toEqual([
       {
