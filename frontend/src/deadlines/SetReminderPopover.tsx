@@ -1,6 +1,6 @@
-import { useState, type KeyboardEvent } from "react";
+import { useState } from "react";
 import { Bell, X } from "lucide-react";
-import { DateField, FIELD_CLASS } from "../controls";
+import { DateField, FIELD_CLASS, quickAddKeys } from "../controls";
 import { toLocalDateTimeInput } from "./buckets";
 import type { ContextType, Reminder } from "./model";
 import { useCreateReminder } from "./queries";
@@ -41,15 +41,7 @@ export function SetReminderPopover({
     );
   };
 
-  const keys = (event: KeyboardEvent) => {
-    if (event.key === "Enter") {
-      event.preventDefault();
-      submit();
-    } else if (event.key === "Escape") {
-      event.preventDefault();
-      onClose();
-    }
-  };
+  const keys = quickAddKeys(submit, onClose);
 
   return (
     <div
