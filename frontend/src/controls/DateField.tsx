@@ -133,6 +133,8 @@ export function DateField({
     setDraft(undefined);
     tell(typed);
   };
+  // Heard on their way down: the segments keep the keys they handle (Enter among them) to
+  // themselves.
   const keys = (event: KeyboardEvent) => {
     if (wholeDateOnly && event.key === "Enter") tellPending();
     if (!isInsideDateCalendar(event.target)) onKeyDown?.(event);
@@ -145,7 +147,6 @@ export function DateField({
     onLeave?.();
   };
 
-  // Enter is heard on its way down: the segments keep the keys they handle to themselves.
   const shown = draft !== undefined ? draft : outside ? refused : parsed(value, withTime);
   return (
     <div className="flex min-w-0 flex-col gap-1" onKeyDownCapture={keys} onBlur={left}>
