@@ -82,7 +82,7 @@ describe('people and stand-ups in the window', () => {
     await app?.close();
   });
 
-  test('a person added and renamed keeps their stored attributes; today is written, the future refused', async () => {
+  test('a person added and renamed keeps their stored attributes; today is written, a typed future day refused and a typed past one written', async () => {
     let { browser } = app.instance;
     await click(browser, '//button[@aria-label="New project"]');
     const name = await browser.$('input[aria-label="Project name"]');
