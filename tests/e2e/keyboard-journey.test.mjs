@@ -396,6 +396,7 @@ describe('writing by keyboard alone', () => {
       what: () => `the caret in the moved block, seen ${JSON.stringify(seen)}`,
     });
     assert.match(await browser.execute(() => document.querySelector('article [role="status"]')?.textContent ?? ''), /place 2 of 4/);
+    await shots.take(browser, 'block-moved-by-keys.png');
     await type(browser, 'I');
     await press(Key.Tab);
     await storedUntil(app, page.id, 'wiki', (stored) => stored[1]?.text.includes('OneI'), 'the typing in the moved block');
@@ -423,6 +424,7 @@ describe('writing by keyboard alone', () => {
     await focusOn(browser, '[role="toolbar"][aria-label="Formatting"] button[aria-label="Bold (Ctrl+B)"]', 'the toolbar');
     await press(Key.ArrowRight);
     await focusOn(browser, '[role="toolbar"] button[aria-label="Italic (Ctrl+I)"]', 'Italic');
+    await shots.take(browser, 'toolbar-by-keys.png');
     await press(Key.Enter);
     await waitFor(() => browser.execute(() => document.activeElement?.getAttribute('aria-pressed') === 'true'), {
       what: 'Italic pressed, the focus still on it',

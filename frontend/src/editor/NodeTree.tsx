@@ -208,10 +208,11 @@ const MOVE_INSTRUCTIONS =
 function MoveNote({ announce }: { announce: MutableRefObject<(text: string) => void> }) {
   const [text, setText] = useState("");
   useEffect(() => {
-    announce.current = setText;
+    // The same words again are still a change, so that a second move is told too.
+    announce.current = (next) => setText((shown) => (shown === next ? `${next}\u00a0` : next));
   }, [announce]);
   return (
-    <div role="status" aria-live="polite" className="sr-only">
+    <div role="status" className="sr-only">
       {text}
     </div>
   );

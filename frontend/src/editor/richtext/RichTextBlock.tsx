@@ -345,7 +345,10 @@ function RichTextEditor({
     } catch {
       at = null; // a page without layout cannot tell; the caret goes to the start
     }
-    editor.commands.focus(at ? at.pos : (came.where ?? "start"), { scrollIntoView: false });
+    // Come from the block beside it by the arrows, the caret is brought into sight.
+    editor.commands.focus(at ? at.pos : (came.where ?? "start"), {
+      scrollIntoView: came.where !== undefined,
+    });
   }, [editor]);
 
   useEffect(() => {
