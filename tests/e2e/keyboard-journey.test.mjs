@@ -6,7 +6,8 @@
 // deleted and its mention turns orphaned at once, its sign still drawn in colour. Then a page's
 // blocks worked by keys alone: the arrows cross from block to block (out of a code block too,
 // adding nothing), Backspace removes an emptied block, Alt+Shift+Arrow moves one, Tab goes from
-// text to text, and Alt+F10 reaches the formatting toolbar over a selection.
+// text to text, Alt+F10 reaches the formatting toolbar over a selection, and Shift+F10 opens the
+// block's menu, where a written block is deleted.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
@@ -436,5 +437,20 @@ describe('writing by keyboard alone', () => {
     const italic = (stored) =>
       stored[3]?.group?.content?.nodes?.[0]?.children?.some((t) => t.text === 'Four' && t.marks?.some((m) => m.type === 'italic'));
     await storedUntil(app, page.id, 'wiki', italic, 'the italic word');
+
+    // Deleting a written block by keys takes its menu: Shift+F10 opens it, End reaches Delete.
+    await browser.keys([Key.Shift, Key.Tab]);
+    await waitFor(async () => (await caret()).index === 3, { what: 'Shift+Tab back in the last block' });
+    await press(Key.Home);
+    await press(Key.ArrowUp);
+    await caretAt(2, 'end', 'the code block, before its deletion');
+    await browser.keys([Key.Shift, Key.F10]);
+    await focusOn(browser, '[role="menuitem"]', 'the block menu');
+    await press(Key.End);
+    await focusOn(browser, '[role="menuitem"]:last-child', 'Delete');
+    await press(Key.Enter);
+    await storedUntil(app, page.id, 'wiki', (stored) => stored.length === 3 && !stored.some((b) => b.text.includes('x=1')), 'the code block deleted');
+    await caretInEditor(browser, 'a block beside the deleted one');
+    assert.ok(!JSON.stringify(await recordOf(dataDir, page.id)).includes('x=1'), 'the deleted block is gone from the page file');
   });
 });

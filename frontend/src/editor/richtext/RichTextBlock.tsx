@@ -33,7 +33,7 @@ import {
   useBlockFocusTarget,
   type Where,
 } from "./blockFocus";
-import { blockKey, MOVE_SHORTCUTS, type BlockKey } from "./blockKeys";
+import { blockKey, MENU_SHORTCUTS, MOVE_SHORTCUTS, type BlockKey } from "./blockKeys";
 import { BubbleToolbar, TOOLBAR_SHORTCUT } from "./BubbleToolbar";
 import { blockEditorExtensions, editorSchema } from "./extensions";
 import { useNearViewport } from "./nearViewport";
@@ -209,6 +209,9 @@ function RichTextEditor({
         void moving?.then(() => keepFocusIn(current));
         return true;
       }
+      case "menu":
+        openMenuAtCaret(current);
+        return true;
     }
   };
 
@@ -274,7 +277,7 @@ function RichTextEditor({
     attributes: {
       "aria-label": "Block text",
       "aria-multiline": "true",
-      "aria-keyshortcuts": `${MOVE_SHORTCUTS} ${TOOLBAR_SHORTCUT}`,
+      "aria-keyshortcuts": `${MOVE_SHORTCUTS} ${MENU_SHORTCUTS} ${TOOLBAR_SHORTCUT}`,
     },
     handleKeyDown: (view: EditorView, event: KeyboardEvent) => {
       if (slash.live.spot) return slashKeys.current(event);
@@ -406,7 +409,7 @@ function RichTextEditor({
         title="Delete block"
         aria-label="Delete block"
         // Out of the Tab order: one stray Enter after the text must not delete the block. The
-        // keyboard deletes from the block's menu, or by Backspace in an emptied text.
+        // keyboard deletes from the block's menu (Shift+F10), or by Backspace in an emptied text.
         tabIndex={-1}
         className="absolute right-1 top-1 flex size-5 items-center justify-center rounded text-neutral-500 opacity-0 transition-opacity hover:bg-neutral-800 hover:text-red-400 focus-visible:opacity-100 group-hover/rich:opacity-100"
         onMouseDown={(event) => event.preventDefault()}
@@ -428,4 +431,25 @@ function keepFocusIn(editor: Editor, tries = 20): void {
     editor.view.focus();
     editor.commands.scrollIntoView();
   } else if (tries > 0) setTimeout(() => keepFocusIn(editor, tries - 1), 16);
+}
+
+/** Opens the block's menu from the keyboard, under the caret, as a right click there would. */
+function openMenuAtCaret(editor: Editor): void {
+  const { view } = editor;
+  let at: { x: number; y: number };
+  try {
+    const caret = view.coordsAtPos(view.state.selection.head);
+    at = { x: caret.left, y: caret.bottom };
+  } catch {
+    const box = view.dom.getBoundingClientRect(); // a page without layout has no caret to measure
+    at = { x: box.left, y: box.top };
+  }
+  view.dom.dispatchEvent(
+    new MouseEvent("contextmenu", {
+      bubbles: true,
+      cancelable: true,
+      clientX: at.x,
+      clientY: at.y,
+    }),
+  );
 }

@@ -1,4 +1,4 @@
-import { act, fireEvent, waitFor } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
 import { stepMoves } from "../blockMove";
 import type { NodeModel } from "../model";
@@ -119,6 +119,22 @@ describe("Backspace in a block's text", () => {
     press(0, "Backspace");
     await new Promise((resolve) => setTimeout(resolve, 20));
     expect(core.sent("delete_node")).toEqual([]);
+  });
+});
+
+describe("the block's menu from the keyboard", () => {
+  it.each([
+    { name: "Shift+F10", key: "F10", shiftKey: true },
+    { name: "the menu key", key: "ContextMenu", shiftKey: false },
+  ])("opens by $name, and its Delete removes the written block", async ({ key, shiftKey }) => {
+    await page([[paragraph("One")], [paragraph("Two")]]);
+    await caretAt(1, "end");
+    press(1, key, { shiftKey });
+    const menu = await screen.findByRole("menu");
+    fireEvent.click(within(menu).getByText("Delete"));
+    await waitFor(() =>
+      expect(core.sent("delete_node")).toEqual([expect.objectContaining({ id: "b1" })]),
+    );
   });
 });
 

@@ -7,17 +7,22 @@ export type Step = 1 | -1;
 /**
  * What a key pressed in a block's text does to the blocks around it: the caret leaves the text
  * at its edge for the neighbouring block (`inCode`: from a code block, whose own keys would add a
- * paragraph there instead), an empty text is removed, or the block moves one place.
+ * paragraph there instead), an empty text is removed, the block moves one place, or its menu
+ * opens (where it is deleted from the keyboard).
  */
 export type BlockKey =
   | { kind: "leave"; step: Step; inCode: boolean }
   | { kind: "remove" }
-  | { kind: "move"; step: Step };
+  | { kind: "move"; step: Step }
+  | { kind: "menu" };
 
 export const MOVE_SHORTCUTS = "Alt+Shift+ArrowUp Alt+Shift+ArrowDown";
+export const MENU_SHORTCUTS = "Shift+F10 ContextMenu";
 
 export function blockKey(view: EditorView, event: KeyboardEvent): BlockKey | null {
   if (event.ctrlKey || event.metaKey) return null;
+  if (event.key === "ContextMenu" || (event.key === "F10" && event.shiftKey && !event.altKey))
+    return { kind: "menu" };
   if (event.altKey || event.shiftKey) {
     if (!event.altKey || !event.shiftKey) return null;
     if (event.key === "ArrowUp") return { kind: "move", step: -1 };
