@@ -3,13 +3,18 @@
 // files. A new project, a page written through the slash menu (a callout panel, a page found by
 // the menu's search, the search left by Escape, a new deadline's form, a reminder), a meeting note,
 // a stand-up and a thread, each made and written in by key presses; last, the page mentioned is
-// deleted and its mention turns orphaned at once, its sign still drawn in colour.
+// deleted and its mention turns orphaned at once, its sign still drawn in colour. Then a page's
+// blocks worked by keys alone: the arrows cross from block to block (out of a code block too,
+// adding nothing), Backspace removes an emptied block, Alt+Shift+Arrow moves one, Tab goes from
+// text to text, Alt+F10 reaches the formatting toolbar over a selection, and Shift+F10 opens the
+// block's menu, where a written block is deleted.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { focusedEditor, launchReady, openNewSection, recordOf, screenshotFolder, type, waitFor } from './lib.mjs';
+import { Key } from 'webdriverio';
+import { chord, focusedEditor, launchReady, openNewSection, recordOf, screenshotFolder, type, waitFor } from './lib.mjs';
 
 const run = promisify(execFile);
 const shots = await screenshotFolder('keyboard-journey', 300);
@@ -265,5 +270,187 @@ describe('writing by keyboard alone', () => {
     await run('convert', [shot, '-crop', `${Math.ceil(look.width)}x${Math.ceil(look.height)}+${Math.floor(look.x)}+${Math.floor(look.y)}`, crop]);
     const { stdout } = await run('convert', [crop, '-colorspace', 'HSL', '-channel', 'G', '-separate', '-format', '%[fx:maxima]', 'info:']);
     assert.ok(Number(stdout) > 0.4, `the chip's sign in colour, the most saturated pixel ${stdout}`);
+  });
+  test('the blocks of a page are crossed, removed, moved and formatted by keys alone', async () => {
+    const { browser } = app.instance;
+    const dataDir = (await app.instance.invoke('get_info')).ok.currentDataDir;
+    await pressOn(browser, 'button[aria-label="New project"]');
+    await focusOn(browser, 'input[aria-label="Project name"]', 'the project name');
+    await type(browser, 'Blocks');
+    await browser.keys('Enter');
+    await focusOn(browser, 'section[aria-label="About"] button', 'adding a description');
+    const project = (await app.instance.invoke('list_projects')).ok.find((p) => p.name === 'Blocks');
+    await pressOn(browser, '//div[@aria-label="Blocks sections"]//button[contains(., "Wiki")]');
+    await pressOn(browser, 'button[aria-label="New page"]');
+    await focusOn(browser, 'input[aria-label="Page title…"]', 'the page title');
+    await type(browser, 'Moves');
+    await browser.keys('Enter');
+    await caretInEditor(browser, 'the new page');
+    const page = (await app.instance.invoke('list_wiki_pages', { projectId: project.id })).ok.find((p) => p.title === 'Moves');
+    await type(browser, 'One');
+    await nextBlock(browser);
+    await type(browser, 'Two');
+    await nextBlock(browser);
+    await type(browser, '``` x=1');
+    await waitFor(() => browser.execute(() => document.querySelectorAll('article .ProseMirror')[2]?.querySelector('pre') != null), {
+      what: 'the third block turned into code',
+    });
+    await nextBlock(browser);
+    await type(browser, 'Four');
+
+    // Which block's text has the caret, how far into it, and what each block holds.
+    const caret = () =>
+      browser.execute(() => {
+        const editors = [...document.querySelectorAll('article .ProseMirror')];
+        const index = editors.findIndex((e) => e.contains(document.activeElement));
+        const selection = getSelection();
+        let offset = -1;
+        if (index >= 0 && selection.rangeCount > 0) {
+          const before = document.createRange();
+          before.setStart(editors[index], 0);
+          before.setEnd(selection.focusNode, selection.focusOffset);
+          offset = before.toString().length;
+        }
+        return { index, offset, texts: editors.map((e) => e.textContent), shapes: editors.map((e) => e.childElementCount) };
+      });
+    const caretAt = async (index, edge, what) => {
+      let seen = {};
+      await waitFor(
+        async () => {
+          seen = await caret();
+          const length = seen.texts[index]?.length;
+          return seen.index === index && seen.offset === (edge === 'end' ? length : 0);
+        },
+        { timeoutMs: 15000, what: () => `the caret at the ${edge} of ${what}, seen ${JSON.stringify(seen)}` },
+      );
+    };
+    const press = async (key, times = 1) => {
+      for (let i = 0; i < times; i++) await browser.keys(key);
+    };
+
+    // Up at the start of a line, Left at a text's start: into the block before, at its end; Down and
+    // Right at the end: into the next, at its start.
+    await press(Key.ArrowUp);
+    await caretAt(2, 'end', 'the code block');
+    await press(Key.ArrowDown);
+    await caretAt(3, 'start', 'the block after the code');
+    await press(Key.ArrowLeft);
+    await caretAt(2, 'end', 'the code block, by Left');
+    await press(Key.ArrowRight);
+    await caretAt(3, 'start', 'the last block, by Right');
+    await press(Key.ArrowLeft);
+    await press(Key.Home);
+    await caretAt(2, 'start', 'the code block');
+    await press(Key.ArrowUp);
+    await caretAt(1, 'end', 'the second block, above the code');
+    await type(browser, '2');
+    await press(Key.ArrowDown);
+    await caretAt(2, 'start', 'the code block, from above');
+    let seen = await caret();
+    assert.deepEqual(seen.shapes, [1, 1, 1, 1], `no paragraph added beside the code block: ${JSON.stringify(seen)}`);
+    await press(Key.ArrowUp);
+    await press(Key.ArrowUp);
+    await caretAt(0, 'end', 'the first block');
+
+    // Tab from a block's text goes to the next block's text, past the row's buttons.
+    await press(Key.Tab);
+    await caretInEditor(browser, 'the next block after Tab');
+    assert.equal((await caret()).index, 1, 'Tab lands in the second block');
+    assert.equal(await focusMatches(browser, 'button'), false);
+    await browser.keys([Key.Shift, Key.Tab]);
+    await waitFor(async () => (await caret()).index === 0, { what: 'Shift+Tab back in the first block' });
+    await press(Key.End);
+
+    // Backspace in an emptied block removes it from the page and from its file; the caret goes to
+    // the end of the block before it.
+    await press(Key.ArrowDown);
+    await press(Key.End);
+    await caretAt(1, 'end', 'the second block');
+    await browser.keys([Key.Control, Key.Enter]);
+    let blocks = await storedUntil(app, page.id, 'wiki', (stored) => stored.length === 5, 'the empty block stored');
+    const emptied = blocks[2].block.id;
+    await waitFor(async () => (await caret()).index === 2, { what: 'the caret in the new empty block' });
+    await type(browser, 'x');
+    await press(Key.Backspace, 2);
+    await caretAt(1, 'end', 'the block before the removed one');
+    await type(browser, 'b');
+    await press(Key.ArrowUp);
+    await caretAt(0, 'end', 'the first block, by Up');
+    blocks = await storedUntil(
+      app,
+      page.id,
+      'wiki',
+      (stored) => stored.length === 4 && stored[1].text.includes('Two2b'),
+      'four blocks, the second with what was typed after the removal',
+    );
+    assert.ok(!JSON.stringify(await recordOf(dataDir, page.id)).includes(emptied), 'the removed block is gone from the page file');
+
+    // Alt+Shift+Down moves the first block below the second, saved, the caret still in its text.
+    const roots = blocks.map((b) => b.block.id);
+    const moveDown = () =>
+      browser.action('key').down(Key.Alt).down(Key.Shift).down(Key.ArrowDown).up(Key.ArrowDown).up(Key.Shift).up(Key.Alt).perform();
+    await moveDown();
+    const order = (stored) => stored.map((b) => b.block.id).join();
+    const moved = [roots[1], roots[0], roots[2], roots[3]];
+    await storedUntil(app, page.id, 'wiki', (stored) => order(stored) === moved.join(), 'the first block moved below the second');
+    await waitFor(async () => (seen = await caret()).index === 1 && seen.texts[1] === 'One' && seen.offset === 3, {
+      what: () => `the caret in the moved block, seen ${JSON.stringify(seen)}`,
+    });
+    assert.match(await browser.execute(() => document.querySelector('article [role="status"]')?.textContent ?? ''), /place 2 of 4/);
+    await shots.take(browser, 'block-moved-by-keys.png');
+    await type(browser, 'I');
+    await press(Key.Tab);
+    await storedUntil(app, page.id, 'wiki', (stored) => stored[1]?.text.includes('OneI'), 'the typing in the moved block');
+    // The page's file on disk holds the new order: the moved block stands between the two.
+    const positions = new Map();
+    const walk = (value) => {
+      if (Array.isArray(value)) value.forEach(walk);
+      else if (value && typeof value === 'object') {
+        if (typeof value.id === 'string' && typeof value.position === 'number') positions.set(value.id, value.position);
+        Object.values(value).forEach(walk);
+      }
+    };
+    walk(await recordOf(dataDir, page.id));
+    const onDisk = [...roots].sort((a, b) => positions.get(a) - positions.get(b));
+    assert.deepEqual(onDisk, moved, `positions in the file ${JSON.stringify(Object.fromEntries(positions))}`);
+
+    // A selection's toolbar: Alt+F10 goes in, Right walks to Italic, Enter sets it, Escape goes back
+    // to the selection, which is then saved italic.
+    await waitFor(async () => (await caret()).index === 2, { what: 'Tab in the third block' });
+    await press(Key.ArrowDown);
+    await press(Key.End);
+    await caretAt(3, 'end', 'the last block');
+    await chord(browser, Key.Shift, Key.ArrowLeft, 4);
+    await browser.keys([Key.Alt, Key.F10]);
+    await focusOn(browser, '[role="toolbar"][aria-label="Formatting"] button[aria-label="Bold (Ctrl+B)"]', 'the toolbar');
+    await press(Key.ArrowRight);
+    await focusOn(browser, '[role="toolbar"] button[aria-label="Italic (Ctrl+I)"]', 'Italic');
+    await shots.take(browser, 'toolbar-by-keys.png');
+    await press(Key.Enter);
+    await waitFor(() => browser.execute(() => document.activeElement?.getAttribute('aria-pressed') === 'true'), {
+      what: 'Italic pressed, the focus still on it',
+    });
+    await press(Key.Escape);
+    await caretInEditor(browser, 'the selection, after Escape');
+    assert.equal(await browser.execute(() => getSelection().toString()), 'Four');
+    await press(Key.Tab);
+    const italic = (stored) =>
+      stored[3]?.group?.content?.nodes?.[0]?.children?.some((t) => t.text === 'Four' && t.marks?.some((m) => m.type === 'italic'));
+    await storedUntil(app, page.id, 'wiki', italic, 'the italic word');
+
+    // Deleting a written block by keys takes its menu: Shift+F10 opens it, End reaches Delete.
+    await browser.keys([Key.Shift, Key.Tab]);
+    await waitFor(async () => (await caret()).index === 3, { what: 'Shift+Tab back in the last block' });
+    await press(Key.Home);
+    await press(Key.ArrowUp);
+    await caretAt(2, 'end', 'the code block, before its deletion');
+    await browser.keys([Key.Shift, Key.F10]);
+    await focusOn(browser, '[role="menuitem"]', 'the block menu');
+    await press(Key.End);
+    await focusOn(browser, '[role="menuitem"]:last-child', 'Delete');
+    await press(Key.Enter);
+    await storedUntil(app, page.id, 'wiki', (stored) => stored.length === 3 && !stored.some((b) => b.text.includes('x=1')), 'the code block deleted');
+    await caretInEditor(browser, 'a block beside the deleted one');
+    assert.ok(!JSON.stringify(await recordOf(dataDir, page.id)).includes('x=1'), 'the deleted block is gone from the page file');
   });
 });

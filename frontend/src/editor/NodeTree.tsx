@@ -2,11 +2,13 @@ import {
   createContext,
   memo,
   startTransition,
+  useCallback,
   useContext,
   useEffect,
   useMemo,
   useRef,
   useState,
+  type MutableRefObject,
   type ReactNode,
 } from "react";
 import {
@@ -36,6 +38,7 @@ import { useOverlayClaim } from "../frame/main/overlayCounter";
 import { startEdgeScroll } from "../frame/shared/edgeScroll";
 import { slashForms } from "./slash/sources";
 import { BlockBoundary } from "./BlockBoundary";
+import { BlockMover, stepMoves, type MoveBlock } from "./blockMove";
 import type { BlockProps } from "./blockProps";
 import {
   byPosition,
@@ -153,6 +156,28 @@ const TopLevelDrag = memo(function TopLevelDrag({
     if (position !== null) move.mutate({ id, newParentId: null, position });
   };
 
+  // One mover for the page's whole life: the blocks read it from their keys without being drawn
+  // again when the tree changes.
+  const moveNode = useRef(move.mutateAsync);
+  moveNode.current = move.mutateAsync;
+  const announce = useRef<(text: string) => void>(() => {});
+  const moveBlock = useCallback<MoveBlock>(
+    (id, step) => {
+      const blocks = ordered.current;
+      const moves = stepMoves(blocks, id, step);
+      if (!moves) return null;
+      const place = blocks.findIndex((n) => n.id === id) + step + 1;
+      announce.current(`Block moved to place ${place} of ${blocks.length}`);
+      return Promise.all(
+        moves.map((m) => moveNode.current({ id: m.id, newParentId: null, position: m.position })),
+      ).then(
+        () => undefined,
+        () => undefined,
+      );
+    },
+    [ordered],
+  );
+
   return (
     <DndContext
       sensors={sensors}
@@ -162,15 +187,36 @@ const TopLevelDrag = memo(function TopLevelDrag({
       onDragStart={onDragStart}
       onDragEnd={onDragEnd}
       onDragCancel={() => stopScrolling.current()}
+      accessibility={{ screenReaderInstructions: { draggable: MOVE_INSTRUCTIONS } }}
     >
       <SortableContext items={items} strategy={verticalListSortingStrategy}>
-        <div ref={list} {...clicks}>
-          <TopLevel {...level} />
-        </div>
+        <BlockMover.Provider value={moveBlock}>
+          <div ref={list} {...clicks}>
+            <TopLevel {...level} />
+          </div>
+        </BlockMover.Provider>
       </SortableContext>
+      <MoveNote announce={announce} />
     </DndContext>
   );
 });
+
+const MOVE_INSTRUCTIONS =
+  "Drag with the mouse, or press Alt+Shift+Arrow Up or Arrow Down in the block's text to move it.";
+
+/** Tells a screen reader where a block moved by the keyboard now stands. */
+function MoveNote({ announce }: { announce: MutableRefObject<(text: string) => void> }) {
+  const [text, setText] = useState("");
+  useEffect(() => {
+    // The same words again are still a change, so that a second move is told too.
+    announce.current = (next) => setText((shown) => (shown === next ? `${next}\u00a0` : next));
+  }, [announce]);
+  return (
+    <div role="status" className="sr-only">
+      {text}
+    </div>
+  );
+}
 
 interface ItemProps {
   node: NodeModel;
@@ -202,6 +248,8 @@ const NodeItem = memo(function NodeItem(props: ItemProps) {
 }, sameItem);
 
 function SortableNodeItem(props: ItemProps) {
+  // The handle is for the mouse: the keyboard moves a block from its text, and Tab goes from one
+  // block's text to the next.
   const {
     attributes,
     listeners,
@@ -210,7 +258,7 @@ function SortableNodeItem(props: ItemProps) {
     transform,
     transition,
     isDragging,
-  } = useSortable({ id: props.node.id });
+  } = useSortable({ id: props.node.id, attributes: { tabIndex: -1 } });
   return (
     <div
       ref={setNodeRef}

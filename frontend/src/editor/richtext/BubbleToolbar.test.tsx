@@ -102,4 +102,36 @@ describe("the bubble toolbar", () => {
       "Blockquote",
     ]);
   });
+
+  it("is reached from the selection by Alt+F10, walked by the arrows, and left by Escape", async () => {
+    const editor = await focusedEditor();
+    act(() => void editor.commands.setTextSelection({ from: 1, to: 6 }));
+    await waitFor(() => expect(toolbar()).not.toBeNull(), slow);
+    const focused = () => document.activeElement?.getAttribute("title");
+    const key = (key: string, init: KeyboardEventInit = {}) =>
+      act(() => void fireEvent.keyDown(document.activeElement!, { key, ...init }));
+    key("F10", { altKey: true });
+    expect(focused()).toBe("Bold (Ctrl+B)");
+    key("ArrowLeft");
+    expect(focused()).toBe("Blockquote");
+    key("Home");
+    key("ArrowRight");
+    expect(focused()).toBe("Italic (Ctrl+I)");
+    // Only the button reached is a Tab stop.
+    const stops = [...toolbar()!.querySelectorAll("button")].filter((b) => b.tabIndex === 0);
+    expect(stops.map((b) => b.title)).toEqual(["Italic (Ctrl+I)"]);
+    // The keyboard's click formats and keeps the focus in the toolbar.
+    act(() => void fireEvent.click(document.activeElement!, { detail: 0 }));
+    expect(editor.isActive("italic")).toBe(true);
+    await waitFor(() =>
+      expect(
+        screen.getByRole("button", { name: "Italic (Ctrl+I)" }).getAttribute("aria-pressed"),
+      ).toBe("true"),
+    );
+    expect(focused()).toBe("Italic (Ctrl+I)");
+    key("Escape");
+    await waitFor(() => expect(editor.view.hasFocus()).toBe(true));
+    expect(editor.state.selection).toMatchObject({ from: 1, to: 6 });
+    expect(toolbar()).not.toBeNull();
+  });
 });

@@ -1,7 +1,15 @@
-import { useLayoutEffect, useRef, useState, type ComponentType, type MouseEvent } from "react";
+import {
+  useEffect,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type ComponentType,
+  type KeyboardEvent,
+  type MouseEvent,
+} from "react";
 import { createPortal } from "react-dom";
 import { autoUpdate, computePosition, flip, offset, shift } from "@floating-ui/react";
-import { posToDOMRect, useEditorState, type Editor } from "@tiptap/react";
+import { posToDOMRect, useEditorState, type ChainedCommands, type Editor } from "@tiptap/react";
 import {
   Bold,
   Code,
@@ -21,74 +29,75 @@ import {
 interface ToolbarButton {
   title: string;
   icon: ComponentType<LucideProps>;
-  run: (editor: Editor) => void;
+  run: (chain: ChainedCommands) => ChainedCommands;
   active: (editor: Editor) => boolean;
 }
 
-const chain = (editor: Editor) => editor.chain().focus();
+/** The key that takes the focus from a selection into its toolbar; Escape gives it back. */
+export const TOOLBAR_SHORTCUT = "Alt+F10";
 
 const GROUPS: readonly (readonly ToolbarButton[])[] = [
   [
     {
       title: "Bold (Ctrl+B)",
       icon: Bold,
-      run: (e) => chain(e).toggleBold().run(),
+      run: (c) => c.toggleBold(),
       active: (e) => e.isActive("bold"),
     },
     {
       title: "Italic (Ctrl+I)",
       icon: Italic,
-      run: (e) => chain(e).toggleItalic().run(),
+      run: (c) => c.toggleItalic(),
       active: (e) => e.isActive("italic"),
     },
     {
       title: "Underline (Ctrl+U)",
       icon: Underline,
-      run: (e) => chain(e).toggleUnderline().run(),
+      run: (c) => c.toggleUnderline(),
       active: (e) => e.isActive("underline"),
     },
     {
       title: "Strikethrough",
       icon: Strikethrough,
-      run: (e) => chain(e).toggleStrike().run(),
+      run: (c) => c.toggleStrike(),
       active: (e) => e.isActive("strike"),
     },
     {
       title: "Inline code (`)",
       icon: Code,
-      run: (e) => chain(e).toggleCode().run(),
+      run: (c) => c.toggleCode(),
       active: (e) => e.isActive("code"),
     },
     {
       title: "Code block",
       icon: SquareCode,
-      run: (e) => chain(e).toggleCodeBlock().run(),
+      run: (c) => c.toggleCodeBlock(),
       active: (e) => e.isActive("codeBlock"),
     },
   ],
   ([1, 2, 3] as const).map((level) => ({
     title: `Heading ${level}`,
     icon: [Heading1, Heading2, Heading3][level - 1],
-    run: (e: Editor) => chain(e).toggleHeading({ level }).run(),
+    run: (c: ChainedCommands) => c.toggleHeading({ level }),
     active: (e: Editor) => e.isActive("heading", { level }),
   })),
   [
     {
       title: "Bullet list",
       icon: List,
-      run: (e) => chain(e).toggleBulletList().run(),
+      run: (c) => c.toggleBulletList(),
       active: (e) => e.isActive("bulletList"),
     },
     {
       title: "Numbered list",
       icon: ListOrdered,
-      run: (e) => chain(e).toggleOrderedList().run(),
+      run: (c) => c.toggleOrderedList(),
       active: (e) => e.isActive("orderedList"),
     },
     {
       title: "Blockquote",
       icon: Quote,
-      run: (e) => chain(e).toggleBlockquote().run(),
+      run: (c) => c.toggleBlockquote(),
       active: (e) => e.isActive("blockquote"),
     },
   ],
@@ -106,11 +115,18 @@ function toolbarShown(editor: Editor, focusInMenu: boolean): boolean {
 
 export function BubbleToolbar({ editor }: { editor: Editor | null }) {
   const menu = useRef<HTMLDivElement | null>(null);
+  // Set while the keyboard hands the focus into the toolbar: the editor's blur comes first, and
+  // the toolbar must not go away before the focus has landed in it.
+  const entering = useRef(false);
+  const [, redraw] = useState(0);
+  // The one button that Tab reaches; the arrows move it within the toolbar.
+  const [current, setCurrent] = useState(0);
   const view = useEditorState({
     editor,
     selector: ({ editor: current }) => {
       if (!current || current.isDestroyed) return null;
-      const focusInMenu = menu.current?.contains(document.activeElement) ?? false;
+      const focusInMenu =
+        entering.current || (menu.current?.contains(document.activeElement) ?? false);
       if (!toolbarShown(current, focusInMenu)) return null;
       const { from, to } = current.state.selection;
       return { from, to, active: BUTTONS.map((button) => button.active(current)).join("") };
@@ -137,12 +153,77 @@ export function BubbleToolbar({ editor }: { editor: Editor | null }) {
     return autoUpdate(selection, floating, place);
   }, [editor, from, to, shown]);
 
+  const buttonAt = (index: number) =>
+    menu.current?.querySelectorAll<HTMLButtonElement>("button").item(index) ?? null;
+  const currentRef = useRef(current);
+  currentRef.current = current;
+  // The way in from the text, while the toolbar is over its selection.
+  useEffect(() => {
+    if (!editor || !shown) return;
+    const enter = (event: globalThis.KeyboardEvent) => {
+      if (event.key !== "F10" || !event.altKey || event.ctrlKey || event.metaKey || event.shiftKey)
+        return;
+      if (editor.isDestroyed || !(event.target instanceof Node)) return;
+      if (!editor.view.dom.contains(event.target)) return;
+      const target = buttonAt(currentRef.current);
+      if (!target) return;
+      event.preventDefault();
+      entering.current = true;
+      try {
+        target.focus();
+      } finally {
+        entering.current = false;
+      }
+    };
+    document.addEventListener("keydown", enter, true);
+    return () => document.removeEventListener("keydown", enter, true);
+  }, [editor, shown]);
+
   if (!editor || !view) return null;
 
   const press = (button: ToolbarButton) => (event: MouseEvent) => {
     // Acting on the press keeps the selection and the editor's focus.
     event.preventDefault();
-    button.run(editor);
+    button.run(editor.chain().focus()).run();
+  };
+  // From the keyboard the focus stays in the toolbar, unless the format ends the toolbar's
+  // showing (a code block), when it goes back to the text.
+  const activate = (button: ToolbarButton) => {
+    button.run(editor.chain()).run();
+    if (!toolbarShown(editor, true)) editor.view.focus();
+  };
+  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+    const count = BUTTONS.length;
+    const at = [...(menu.current?.querySelectorAll("button") ?? [])].findIndex(
+      (button) => button === document.activeElement,
+    );
+    const here = at < 0 ? current : at;
+    let next: number;
+    switch (event.key) {
+      case "ArrowRight":
+        next = (here + 1) % count;
+        break;
+      case "ArrowLeft":
+        next = (here + count - 1) % count;
+        break;
+      case "Home":
+        next = 0;
+        break;
+      case "End":
+        next = count - 1;
+        break;
+      case "Escape":
+        // Back to the selection it was opened over, which the editor has kept.
+        event.preventDefault();
+        event.stopPropagation();
+        editor.view.focus();
+        return;
+      default:
+        return;
+    }
+    event.preventDefault();
+    setCurrent(next);
+    buttonAt(next)?.focus();
   };
 
   return createPortal(
@@ -150,6 +231,12 @@ export function BubbleToolbar({ editor }: { editor: Editor | null }) {
       ref={menu}
       role="toolbar"
       aria-label="Formatting"
+      aria-orientation="horizontal"
+      onKeyDown={onKeyDown}
+      onBlur={(event) => {
+        // Leaving for anything but the text: the toolbar goes once no longer over a focused editor.
+        if (!menu.current?.contains(event.relatedTarget as Node | null)) redraw((n) => n + 1);
+      }}
       style={{
         position: "fixed",
         left: place?.x ?? 0,
@@ -164,6 +251,7 @@ export function BubbleToolbar({ editor }: { editor: Editor | null }) {
           {group.map((button) => {
             const active = button.active(editor);
             const Icon = button.icon;
+            const place = BUTTONS.indexOf(button);
             return (
               <button
                 key={button.title}
@@ -171,10 +259,11 @@ export function BubbleToolbar({ editor }: { editor: Editor | null }) {
                 title={button.title}
                 aria-label={button.title}
                 aria-pressed={active}
+                tabIndex={place === current ? 0 : -1}
                 onMouseDown={press(button)}
                 onClick={(event) => {
                   // A click without a press is the keyboard's.
-                  if (event.detail === 0) button.run(editor);
+                  if (event.detail === 0) activate(button);
                 }}
                 className={`flex size-7 items-center justify-center rounded ${
                   active

@@ -1,9 +1,20 @@
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import {
+  useCallback,
+  useContext,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type MutableRefObject,
+} from "react";
 import { EditorContent, useEditor, type Editor } from "@tiptap/react";
 import { EditorState } from "@tiptap/pm/state";
 import type { EditorView } from "@tiptap/pm/view";
 import { Trash2 } from "lucide-react";
 import { useSaveTracker } from "../../frame/data";
+import { focusIsLost } from "../../frame/shared/focusAfterRemoval";
+import { BlockMover } from "../blockMove";
 import type { BlockProps } from "../blockProps";
 import { deletedNodeIds } from "../deletedNodes";
 import { usePendingFocus } from "../pendingFocus";
@@ -15,7 +26,15 @@ import {
 } from "../queries";
 import { EditorSlashMenu, focusMovedIntoMenu, useSlashTracker } from "../slash/EditorSlashMenu";
 import { useMentionEffects } from "../slash/sources";
-import { BubbleToolbar } from "./BubbleToolbar";
+import {
+  BLOCK_TEXT,
+  focusText,
+  neighbourText,
+  useBlockFocusTarget,
+  type Where,
+} from "./blockFocus";
+import { blockKey, MENU_SHORTCUTS, MOVE_SHORTCUTS, type BlockKey } from "./blockKeys";
+import { BubbleToolbar, TOOLBAR_SHORTCUT } from "./BubbleToolbar";
 import { blockEditorExtensions, editorSchema } from "./extensions";
 import { useNearViewport } from "./nearViewport";
 import { isSaveNow } from "./saveNow";
@@ -42,8 +61,14 @@ export function openDocument(content: Record<string, unknown>): OpenedDocument {
   return { document, malformed };
 }
 
-/** How a person came into a block still drawn without its editor: by the keyboard, or a click. */
-type Entry = { at: { x: number; y: number } | null };
+/**
+ * How a person came into a block still drawn without its editor: by a click (where it was), or by
+ * the keyboard (to the start, or to the end when coming back from the block after it).
+ */
+type Entry = { at: { x: number; y: number } | null; where?: Where };
+
+/** Puts the caret in a block's open editor, once there is one. */
+type FocusIn = MutableRefObject<((where: Where) => void) | null>;
 
 /**
  * The editor of one content group. Its document is made once from the cached content; a content
@@ -61,11 +86,28 @@ export function RichTextBlock(props: BlockProps) {
   const [drawnHeight, setDrawnHeight] = useState<number | null>(null);
   const keepHeight = (element: Element) => setDrawnHeight(element.getBoundingClientRect().height);
   const near = useNearViewport(holder, focusWanted || entry !== null, keepHeight);
+  const focusIn: FocusIn = useRef(null);
+  useBlockFocusTarget(props.node.id, (where) => {
+    if (focusIn.current) focusIn.current(where);
+    else {
+      if (holder.current) keepHeight(holder.current);
+      setEntry({ at: null, where });
+    }
+  });
   if (near)
-    return <RichTextEditor {...props} opened={opened} entry={entry} drawnHeight={drawnHeight} />;
+    return (
+      <RichTextEditor
+        {...props}
+        opened={opened}
+        entry={entry}
+        drawnHeight={drawnHeight}
+        focusIn={focusIn}
+      />
+    );
   return (
     <div
       ref={holder}
+      {...{ [BLOCK_TEXT]: props.node.id }}
       className="group/rich relative w-full rounded-md transition-colors hover:bg-neutral-900/50"
     >
       <div
@@ -107,7 +149,13 @@ function RichTextEditor({
   opened,
   entry,
   drawnHeight = null,
-}: BlockProps & { opened: OpenedDocument; entry: Entry | null; drawnHeight?: number | null }) {
+  focusIn,
+}: BlockProps & {
+  opened: OpenedDocument;
+  entry: Entry | null;
+  drawnHeight?: number | null;
+  focusIn: FocusIn;
+}) {
   const marker = useSaveTracker();
   const state = useRef<Live>({
     dirty: false,
@@ -131,6 +179,40 @@ function RichTextEditor({
     createBlock(node.parentId ?? undefined).catch((error: unknown) =>
       console.error("adding a block failed:", error),
     );
+  };
+  // The group stands for its block: both go, as from the block's menu.
+  const removeBlock = () => deleteNode.mutate({ id: node.parentId ?? node.id });
+  const moveBlock = useContext(BlockMover);
+  const onBlockKey = useRef((_key: BlockKey): boolean => false);
+  onBlockKey.current = (key) => {
+    const { editor: current } = state.current;
+    if (!current || current.isDestroyed) return false;
+    const here = current.view.dom;
+    switch (key.kind) {
+      case "leave": {
+        const next = neighbourText(here, key.step);
+        if (next && focusText(next, key.step > 0 ? "start" : "end")) return true;
+        // At the page's edge a code block is left as it is rather than given a paragraph.
+        return key.inCode;
+      }
+      case "remove": {
+        const previous = neighbourText(here, -1);
+        if (!previous) return false;
+        // Deleted first: the save that leaving the text would send is dropped behind the delete.
+        removeBlock();
+        focusText(previous, "end");
+        return true;
+      }
+      case "move": {
+        const moving = node.parentId && moveBlock ? moveBlock(node.parentId, key.step) : null;
+        // The block's row may be put back in the page to move it, which takes the focus away.
+        void moving?.then(() => keepFocusIn(current));
+        return true;
+      }
+      case "menu":
+        openMenuAtCaret(current);
+        return true;
+    }
   };
 
   // A save while typing goes on is quiet: the same write, without reading the page again after it.
@@ -192,14 +274,20 @@ function RichTextEditor({
   );
 
   const [editorProps] = useState(() => ({
-    attributes: { "aria-label": "Block text", "aria-multiline": "true" },
-    handleKeyDown: (_view: EditorView, event: KeyboardEvent) => {
+    attributes: {
+      "aria-label": "Block text",
+      "aria-multiline": "true",
+      "aria-keyshortcuts": `${MOVE_SHORTCUTS} ${MENU_SHORTCUTS} ${TOOLBAR_SHORTCUT}`,
+    },
+    handleKeyDown: (view: EditorView, event: KeyboardEvent) => {
       if (slash.live.spot) return slashKeys.current(event);
-      if (event.key !== "Enter" || !(event.shiftKey || event.ctrlKey || event.metaKey))
-        return false;
-      event.preventDefault();
-      addBlock.current();
-      return true;
+      if (event.key === "Enter" && (event.shiftKey || event.ctrlKey || event.metaKey)) {
+        event.preventDefault();
+        addBlock.current();
+        return true;
+      }
+      const key = blockKey(view, event);
+      return key !== null && onBlockKey.current(key);
     },
   }));
 
@@ -260,8 +348,21 @@ function RichTextEditor({
     } catch {
       at = null; // a page without layout cannot tell; the caret goes to the start
     }
-    editor.commands.focus(at ? at.pos : "start", { scrollIntoView: false });
+    // Come from the block beside it by the arrows, the caret is brought into sight.
+    editor.commands.focus(at ? at.pos : (came.where ?? "start"), {
+      scrollIntoView: came.where !== undefined,
+    });
   }, [editor]);
+
+  useEffect(() => {
+    if (!editor) return;
+    focusIn.current = (where) => {
+      if (!editor.isDestroyed) editor.commands.focus(where);
+    };
+    return () => {
+      focusIn.current = null;
+    };
+  }, [editor, focusIn]);
 
   useEffect(() => {
     const current = state.current;
@@ -283,6 +384,7 @@ function RichTextEditor({
 
   return (
     <div
+      {...{ [BLOCK_TEXT]: node.id }}
       className="group/rich relative w-full rounded-md transition-colors hover:bg-neutral-900/50"
       style={heldHeight === null ? undefined : { minHeight: heldHeight }}
     >
@@ -306,12 +408,48 @@ function RichTextEditor({
         type="button"
         title="Delete block"
         aria-label="Delete block"
+        // Out of the Tab order: one stray Enter after the text must not delete the block. The
+        // keyboard deletes from the block's menu (Shift+F10), or by Backspace in an emptied text.
+        tabIndex={-1}
         className="absolute right-1 top-1 flex size-5 items-center justify-center rounded text-neutral-500 opacity-0 transition-opacity hover:bg-neutral-800 hover:text-red-400 focus-visible:opacity-100 group-hover/rich:opacity-100"
         onMouseDown={(event) => event.preventDefault()}
-        onClick={() => deleteNode.mutate({ id: node.parentId ?? node.id })}
+        onClick={removeBlock}
       >
         <Trash2 size={13} />
       </button>
     </div>
+  );
+}
+
+/**
+ * Gives the focus back to a moved block's text when moving its row took it away, unless the
+ * person has put it somewhere else; the row moves some frames after the move is stored.
+ */
+function keepFocusIn(editor: Editor, tries = 20): void {
+  if (editor.isDestroyed) return;
+  if (focusIsLost()) {
+    editor.view.focus();
+    editor.commands.scrollIntoView();
+  } else if (tries > 0) setTimeout(() => keepFocusIn(editor, tries - 1), 16);
+}
+
+/** Opens the block's menu from the keyboard, under the caret, as a right click there would. */
+function openMenuAtCaret(editor: Editor): void {
+  const { view } = editor;
+  let at: { x: number; y: number };
+  try {
+    const caret = view.coordsAtPos(view.state.selection.head);
+    at = { x: caret.left, y: caret.bottom };
+  } catch {
+    const box = view.dom.getBoundingClientRect(); // a page without layout has no caret to measure
+    at = { x: box.left, y: box.top };
+  }
+  view.dom.dispatchEvent(
+    new MouseEvent("contextmenu", {
+      bubbles: true,
+      cancelable: true,
+      clientX: at.x,
+      clientY: at.y,
+    }),
   );
 }
