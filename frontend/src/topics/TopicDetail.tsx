@@ -4,6 +4,7 @@ import { TonePill, type PillTone } from "../controls";
 import { useSaveTracker } from "../frame/data";
 import { joinClasses } from "../frame/shared/classes";
 import { LoadedFailure, loadedOf } from "../frame/shared/LoadFailure";
+import { useTitleRegain } from "../frame/shared/focusTrap";
 import { formatMessageTime, lastMessages, messagePreviewLine } from "./messages";
 import { questionCount, type Thread, type Topic, type TopicState } from "./model";
 import {
@@ -64,6 +65,7 @@ export function TopicDetail({ topic, projectId }: { topic: Topic; projectId: str
   const threads = threadsRead.data ?? [];
   const threadsLoaded = loadedOf(threadsRead);
   const look = STATE_LOOKS[topic.state];
+  const shownName = useTitleRegain<HTMLButtonElement>(editing === "name");
 
   useEffect(() => {
     if (editing !== "name") setTypedName(topic.name);
@@ -74,7 +76,8 @@ export function TopicDetail({ topic, projectId }: { topic: Topic; projectId: str
     if (editingNow.current !== "resolution") setTypedResolution(topic.resolution);
   }, [topic.resolution]);
 
-  const commitName = () => {
+  const commitName = (byKey = false) => {
+    if (byKey) shownName.byKey();
     nameMarker.saved();
     setEditing("none");
     const name = typedName.trim();
@@ -124,6 +127,7 @@ export function TopicDetail({ topic, projectId }: { topic: Topic; projectId: str
               {editing === "name" ? (
                 <input
                   autoFocus
+                  dir="auto"
                   aria-label="Topic name"
                   value={typedName}
                   className={joinClasses(TITLE_LOOK, "w-full bg-transparent focus:outline-none")}
@@ -131,11 +135,11 @@ export function TopicDetail({ topic, projectId }: { topic: Topic; projectId: str
                     setTypedName(event.target.value);
                     nameMarker.changed();
                   }}
-                  onBlur={commitName}
+                  onBlur={() => commitName()}
                   onKeyDown={(event) => {
                     if (event.key === "Enter" || event.key === "Escape") {
                       event.preventDefault();
-                      commitName();
+                      commitName(true);
                     }
                   }}
                 />
@@ -147,7 +151,14 @@ export function TopicDetail({ topic, projectId }: { topic: Topic; projectId: str
                   )}
                   onClick={() => setEditing("name")}
                 >
-                  {topic.name === "" ? "Untitled" : topic.name}
+                  <button
+                    ref={shownName.ref}
+                    type="button"
+                    dir="auto"
+                    className="w-full cursor-text rounded text-start"
+                  >
+                    {topic.name === "" ? "Untitled" : topic.name}
+                  </button>
                 </h1>
               )}
             </div>
@@ -176,6 +187,7 @@ export function TopicDetail({ topic, projectId }: { topic: Topic; projectId: str
             <h2 className={LABEL}>Resolution</h2>
             <textarea
               rows={3}
+              dir="auto"
               aria-label="Resolution"
               placeholder="No resolution yet — add the conclusion here once this is settled…"
               value={typedResolution}
@@ -227,6 +239,7 @@ export function TopicDetail({ topic, projectId }: { topic: Topic; projectId: str
               <div className="mt-2 flex items-center gap-2">
                 <input
                   autoFocus
+                  dir="auto"
                   aria-label="Thread name"
                   placeholder="Thread name…"
                   value={newThread}
@@ -271,6 +284,11 @@ export function TopicDetail({ topic, projectId }: { topic: Topic; projectId: str
           projectId={projectId}
           onClose={() => setOpenThread(null)}
           onDeleted={() => setOpenThread(null)}
+          returnFocus={() =>
+            document.querySelector<HTMLElement>(
+              `[data-thread-row="${CSS.escape(shownThread.id)}"] [data-thread-open]`,
+            )
+          }
         />
       )}
     </>
@@ -297,6 +315,7 @@ export function ThreadRow({ thread, onOpen }: { thread: Thread; onOpen: () => vo
         </button>
         <button
           type="button"
+          data-thread-open
           onClick={onOpen}
           className="flex min-w-0 flex-1 items-center gap-2 rounded-md px-2 py-1 text-left text-sm hover:bg-neutral-800/60"
         >
