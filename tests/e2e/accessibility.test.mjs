@@ -1,8 +1,9 @@
 // What assistive technology meets, checked by the accessibility engine (axe-core: WCAG 2.0 and 2.1
 // A and AA rules and its best practices) in the real window over the demonstration data: every
 // section, every settings tab, the search palette, the slash menu and the create menu, in one
-// program run. A critical or serious violation fails the test unless it is exempted below with
-// its reason; the moderate ones are listed in the output.
+// program run. Each screen is checked in the default theme with every rule, and again in the
+// other themes with the rules that read colours. A critical or serious violation fails the test
+// unless it is exempted below with its reason; the moderate ones are listed in the output.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
@@ -12,9 +13,12 @@ import { clickNamed, launchReady, reloadToMainFrame, type, waitFor } from './lib
 const axeSource = await readFile(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
 const MOBILE = 'Pellowyn Rider App';
+const THEMES = ['default', 'neon', 'paper'];
+// The rules whose outcome changes with the theme's colours.
+const COLOUR_RULES = ['color-contrast', 'link-in-text-block'];
 
 // Violations the window keeps on purpose, each with why: the rule, the nodes it covers (a pattern
-// of the node's markup) and the reason.
+// of the node's markup), the themes it holds in (all when not said) and the reason.
 const EXEMPT = [
   {
     rule: 'label-content-name-mismatch',
@@ -29,21 +33,32 @@ const EXEMPT = [
     reason:
       "a wiki page's tree item is named by its own title; the rule reads the titles of the child pages nested in it too, which are tree items with names of their own",
   },
+  {
+    rule: 'color-contrast',
+    html: /^<span aria-hidden="true" class="[^"]*rounded-full [^"]*text-white bg-amber-700"/,
+    themes: ['neon'],
+    reason:
+      "a person's circle shows white initials on amber-700, and the neon theme's amber-700 (200 87 0) is brighter than the others'; both colours are fixed, and the initials are hidden from assistive technology, the card being named by the person's name",
+  },
 ];
 
-const exempt = (rule, node) => EXEMPT.some((e) => e.rule === rule && e.html.test(node.html));
+const exempt = (rule, node, theme) =>
+  EXEMPT.some((e) => e.rule === rule && e.html.test(node.html) && (e.themes ?? THEMES).includes(theme));
 
-// Runs the engine over the whole document as it is now; answers its violations.
-async function audit(browser) {
+// Runs the engine over the whole document as it is now, with every rule or only those named;
+// answers its violations.
+async function audit(browser, rules = null) {
   const loaded = await browser.execute(() => typeof window.axe === 'object');
   if (!loaded) await browser.execute(`${axeSource}\n;return true;`);
-  return browser.executeAsync((done) => {
+  return browser.executeAsync((only, done) => {
     window.axe
       .run(document, {
-        runOnly: {
-          type: 'tag',
-          values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'],
-        },
+        runOnly: only
+          ? { type: 'rule', values: only }
+          : {
+              type: 'tag',
+              values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'],
+            },
         resultTypes: ['violations'],
       })
       .then(
@@ -68,7 +83,16 @@ async function audit(browser) {
             },
           ]),
       );
-  });
+  }, rules);
+}
+
+// Recolours the window as choosing the theme in the settings does, and waits for the colours'
+// transitions to end.
+async function useTheme(browser, theme) {
+  await browser.executeAsync((name, done) => {
+    document.documentElement.setAttribute('data-theme', name);
+    requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 200)));
+  }, theme);
 }
 
 const pageText = (browser) => browser.execute(() => document.querySelector('main')?.textContent ?? document.body.textContent);
@@ -79,15 +103,19 @@ describe('accessibility of every screen', () => {
   const moderate = new Map();
 
   async function check(browser, screen) {
-    for (const violation of await audit(browser)) {
-      const nodes = violation.nodes.filter((node) => !exempt(violation.id, node));
-      if (nodes.length === 0) continue;
-      if (violation.impact === 'critical' || violation.impact === 'serious') {
-        for (const node of nodes) failures.push(`${screen}: ${violation.id} at ${node.target.join(' ')}: ${node.html}`);
-      } else {
-        moderate.set(violation.id, (moderate.get(violation.id) ?? 0) + nodes.length);
+    for (const theme of THEMES) {
+      if (theme !== THEMES[0]) await useTheme(browser, theme);
+      for (const violation of await audit(browser, theme === THEMES[0] ? null : COLOUR_RULES)) {
+        const nodes = violation.nodes.filter((node) => !exempt(violation.id, node, theme));
+        if (nodes.length === 0) continue;
+        if (violation.impact === 'critical' || violation.impact === 'serious') {
+          for (const node of nodes) failures.push(`${screen} (${theme}): ${violation.id} at ${node.target.join(' ')}: ${node.html}`);
+        } else {
+          moderate.set(violation.id, (moderate.get(violation.id) ?? 0) + nodes.length);
+        }
       }
     }
+    await useTheme(browser, THEMES[0]);
   }
 
   before(async () => {

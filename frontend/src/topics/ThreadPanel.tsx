@@ -177,8 +177,10 @@ export function ThreadPanel({
       }}
     />
   ) : (
+    // The heading does not clip: the name's button cuts a long name short itself, so that its
+    // focus ring, drawn outside it, stays whole.
     <h2
-      className="cursor-text truncate text-sm font-semibold"
+      className="flex cursor-text text-sm font-semibold"
       onClick={() => setEditing(true)}
       data-testid="thread-title"
     >
@@ -186,7 +188,7 @@ export function ThreadPanel({
         ref={shown.ref}
         type="button"
         dir="auto"
-        className="max-w-full cursor-text truncate rounded text-start"
+        className="min-w-0 max-w-full cursor-text truncate rounded text-start"
       >
         {shownName}
       </button>
