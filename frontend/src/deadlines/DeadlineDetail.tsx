@@ -47,6 +47,7 @@ export function DeadlineDetail({ deadline, projectId }: { deadline: Deadline; pr
     <div className="flex flex-col gap-4 px-4 py-5">
       <RevertOnEscape onRevert={draft.discard}>
         <input
+          dir="auto"
           aria-label="Name"
           placeholder="Name"
           className={FIELD_CLASS}
@@ -61,6 +62,7 @@ export function DeadlineDetail({ deadline, projectId }: { deadline: Deadline; pr
           onChange={(event) => draft.change({ date: event.target.value })}
         />
         <textarea
+          dir="auto"
           aria-label="Description"
           placeholder="Description (optional)"
           rows={3}

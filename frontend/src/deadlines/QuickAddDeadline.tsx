@@ -59,6 +59,7 @@ export function QuickAddDeadline({
             className="rounded-md bg-neutral-800 px-2 py-1 text-xs text-neutral-200 focus:outline-none focus:ring-1 focus:ring-edge"
           />
           <input
+            dir="auto"
             aria-label="Deadline description"
             placeholder="Description (optional)"
             value={description}

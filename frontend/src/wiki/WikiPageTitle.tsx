@@ -43,6 +43,7 @@ export function WikiPageTitle({ page }: { page: WikiPage }) {
 
   return (
     <input
+      dir="auto"
       autoFocus
       aria-label="Page title"
       value={draft}
