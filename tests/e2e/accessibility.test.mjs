@@ -2,7 +2,8 @@
 // A and AA rules and its best practices) in the real window over the demonstration data: every
 // section, every settings tab, the search palette, the slash menu and the create menu, in one
 // program run. Each screen is checked in the default theme with every rule, and again in the
-// other themes with the rules that read colours. A critical or serious violation fails the test
+// other themes with the rules that read colours; and no control's focus ring may be cut off by
+// the container it sits in. A critical or serious violation fails the test
 // unless it is exempted below with its reason; the moderate ones are listed in the output.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -86,6 +87,63 @@ async function audit(browser, rules = null) {
   }, rules);
 }
 
+// The controls whose focus ring, drawn two pixels wide one pixel outside their box, a container
+// that clips its content (a scrolling list, a bar that scrolls sideways) cuts off on a side where
+// the control itself is whole: each as the sides cut and its markup. Each control is focused
+// without scrolling, so a list's rows keep their place.
+function clippedRings(browser) {
+  return browser.execute(() => {
+    const reach = 3;
+    const found = [];
+    // The window draws the ring of a control focused from a script only after some keys, so
+    // whether a control's ring is drawn inside it is read from the style sheet's ring rules.
+    const insideRings = [];
+    const collect = (rules) => {
+      for (const rule of rules) {
+        if (rule.cssRules) collect(rule.cssRules);
+        if (rule.selectorText?.includes(':focus-visible') && parseFloat(rule.style.outlineOffset) < 0)
+          for (const part of rule.selectorText.split(',')) insideRings.push(part.replace(/:focus-visible/g, '').trim() || '*');
+      }
+    };
+    for (const sheet of document.styleSheets) collect(sheet.cssRules);
+    const before = document.activeElement;
+    const controls = document.querySelectorAll(
+      'button:not([disabled]), [href], input:not([disabled]):not([type="hidden"]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])',
+    );
+    for (const control of controls) {
+      if (control.getClientRects().length === 0 || control.closest('[aria-hidden="true"], [inert]')) continue;
+      control.focus({ preventScroll: true });
+      if (document.activeElement !== control) continue;
+      const inset = insideRings.some((selector) => control.matches(selector));
+      const box = control.getBoundingClientRect();
+      const sides = new Set();
+      for (let holder = control.parentElement; holder && !inset; holder = holder.parentElement) {
+        const held = getComputedStyle(holder);
+        const clipsX = held.overflowX !== 'visible';
+        const clipsY = held.overflowY !== 'visible';
+        if (!clipsX && !clipsY) continue;
+        const outer = holder.getBoundingClientRect();
+        const left = outer.left + holder.clientLeft;
+        const top = outer.top + holder.clientTop;
+        const right = left + holder.clientWidth;
+        const bottom = top + holder.clientHeight;
+        if (box.right <= left || box.left >= right || box.bottom <= top || box.top >= bottom) {
+          sides.clear();
+          break;
+        }
+        if (clipsX && box.left >= left && box.left - reach < left - 0.5) sides.add('left');
+        if (clipsX && box.right <= right && box.right + reach > right + 0.5) sides.add('right');
+        if (clipsY && box.top >= top && box.top - reach < top - 0.5) sides.add('top');
+        if (clipsY && box.bottom <= bottom && box.bottom + reach > bottom + 0.5) sides.add('bottom');
+      }
+      if (sides.size > 0) found.push({ sides: [...sides].join(','), html: control.outerHTML.slice(0, 160) });
+    }
+    if (before instanceof HTMLElement) before.focus({ preventScroll: true });
+    else document.activeElement?.blur();
+    return found;
+  });
+}
+
 // Recolours the window as choosing the theme in the settings does, and waits for the colours'
 // transitions to end.
 async function useTheme(browser, theme) {
@@ -116,6 +174,7 @@ describe('accessibility of every screen', () => {
       }
     }
     await useTheme(browser, THEMES[0]);
+    for (const { sides, html } of await clippedRings(browser)) failures.push(`${screen}: the focus ring cut off (${sides}): ${html}`);
   }
 
   before(async () => {

@@ -327,6 +327,7 @@ function WikiPageTreeRow({ view, page, depth }: { view: TreeView; page: WikiPage
           type="button"
           aria-current={current ? "page" : undefined}
           aria-keyshortcuts="F2"
+          data-ring="inside"
           onClick={() => host.onPick(page.id)}
           onDoubleClick={() => setRenaming(true)}
           onKeyDown={(event) => {
