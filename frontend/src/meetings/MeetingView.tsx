@@ -4,7 +4,7 @@ import { Calendar } from "lucide-react";
 import { TonePill } from "../controls";
 import { OwnerBlocks } from "../editor";
 import { useSaveTracker } from "../frame/data";
-import { useTitleRegain } from "../frame/shared/focusTrap";
+import { useTitleRegain } from "../frame/shared/titleFocus";
 import { today } from "../frame/dates";
 import { MEETING_GROUPS, meetingLongDate, meetingWhen, type MeetingNote } from "./model";
 import { useUpdateMeeting } from "./queries";

@@ -10,7 +10,8 @@ import { joinClasses } from "../frame/shared/classes";
 import { SidePanel } from "../frame/shared/SidePanel";
 import { LoadedFailure, loadedOf } from "../frame/shared/LoadFailure";
 import { firstFocusable, focusAfterRemoval } from "../frame/shared/focusAfterRemoval";
-import { useFocusTrap, useTitleRegain } from "../frame/shared/focusTrap";
+import { useFocusTrap } from "../frame/shared/focusTrap";
+import { useTitleRegain } from "../frame/shared/titleFocus";
 import { MessageList } from "./MessageList";
 import type { Thread } from "./model";
 import {

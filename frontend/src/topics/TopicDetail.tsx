@@ -4,7 +4,7 @@ import { TonePill, type PillTone } from "../controls";
 import { useSaveTracker } from "../frame/data";
 import { joinClasses } from "../frame/shared/classes";
 import { LoadedFailure, loadedOf } from "../frame/shared/LoadFailure";
-import { useTitleRegain } from "../frame/shared/focusTrap";
+import { useTitleRegain } from "../frame/shared/titleFocus";
 import { formatMessageTime, lastMessages, messagePreviewLine } from "./messages";
 import { questionCount, type Thread, type Topic, type TopicState } from "./model";
 import {

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { useSaveTracker } from "../frame/data";
-import { useTitleRegain } from "../frame/shared/focusTrap";
+import { useTitleRegain } from "../frame/shared/titleFocus";
 import { joinClasses } from "../frame/shared/classes";
 import type { WikiPage } from "./model";
 import { useRenameWikiPage } from "./queries";
