@@ -3,8 +3,8 @@
 // section, every settings tab, the search palette, the slash menu and the create menu, in one
 // program run. Each screen is checked in the default theme with every rule, and again in the
 // other themes with the rules that read colours; and no control's focus ring may be cut off by
-// the container it sits in. A critical or serious violation fails the test
-// unless it is exempted below with its reason; the moderate ones are listed in the output.
+// the container it sits in. A critical or serious violation fails the test unless it is exempted
+// below with its reason; the moderate ones are listed in the output.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';

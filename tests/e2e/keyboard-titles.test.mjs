@@ -1,8 +1,8 @@
 // Titles and the thread panel by keyboard alone in the real window: a meeting's title and a
 // topic's name are reached by Tab and renamed with Enter, the focus staying on the title so that
 // the next Tab goes on into the record rather than back to the rail; an open thread holds Tab and
-// Shift+Tab inside its panel, its own name is renamed the same way, and Escape closes it with the
-// focus back on the thread's row. Every focused control along the way shows its ring, in the neon
+// Shift+Tab inside its panel, its own name is renamed the same way, Escape closes it with the
+// focus back on the thread's row, and the thread deleted from it hands the focus to New thread. Every focused control along the way shows its ring, in the neon
 // and paper themes as in the default one, drawn on the screen and not cut off by its container.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -203,5 +203,19 @@ describe('titles and the thread panel by keyboard alone', () => {
     await focusOn(browser, `[data-thread-row="${ids.thread}"] [data-thread-open]`, "the thread's row");
     assert.equal(await browser.execute(() => document.querySelector('[data-testid="topic-detail"]') !== null), true, 'the topic stays open');
     await ringInEveryTheme(browser, 'thread row');
+
+    // Deleted from its panel by key, the thread's row goes and the focus moves on to New thread.
+    await browser.keys('Enter');
+    await waitFor(inPanel, { timeoutMs: 15000, what: 'the panel open again' });
+    const remove = '[data-testid="overlay-panel"] button[aria-label="Delete thread"]';
+    for (let i = 0; i < stops && !(await browser.execute((css) => document.activeElement?.matches(css), remove)); i++) {
+      await browser.keys(['Shift', 'Tab']);
+    }
+    await focusOn(browser, remove, 'Delete thread');
+    await browser.keys('Enter');
+    await waitFor(async () => ((await app.instance.invoke('list_threads', { topicId: ids.topic })).ok ?? ['left']).length === 0, {
+      what: 'the thread deleted',
+    });
+    await focusOn(browser, '[data-testid="topic-detail"] button[aria-label="New thread"]', 'New thread after the deletion');
   });
 });

@@ -3,6 +3,7 @@ import { ChevronDown, MessageSquare, Plus } from "lucide-react";
 import { TonePill, type PillTone } from "../controls";
 import { useSaveTracker } from "../frame/data";
 import { joinClasses } from "../frame/shared/classes";
+import { focusAfterRemoval } from "../frame/shared/focusAfterRemoval";
 import { LoadedFailure, loadedOf } from "../frame/shared/LoadFailure";
 import { useTitleRegain } from "../frame/shared/titleFocus";
 import { formatMessageTime, lastMessages, messagePreviewLine } from "./messages";
@@ -117,6 +118,18 @@ export function TopicDetail({ topic, projectId }: { topic: Topic; projectId: str
     ? (threads.find((thread) => thread.id === openThread.id) ?? openThread)
     : null;
   const questions = questionCount(topic);
+  const newThreadButton = useRef<HTMLButtonElement>(null);
+  const openButtonOf = (row: Element | null | undefined) =>
+    row?.querySelector<HTMLElement>("[data-thread-open]");
+  const rowOf = (id: string) => document.querySelector(`[data-thread-row="${CSS.escape(id)}"]`);
+  // A deleted thread's row goes once the list is read again: the focus moves on to the next
+  // thread, the one before, or New thread.
+  const threadDeleted = (id: string) => {
+    const row = rowOf(id);
+    const next = row?.nextElementSibling ?? row?.previousElementSibling;
+    setOpenThread(null);
+    focusAfterRemoval(row, () => [openButtonOf(next), newThreadButton.current]);
+  };
 
   return (
     <>
@@ -213,6 +226,7 @@ export function TopicDetail({ topic, projectId }: { topic: Topic; projectId: str
             <div className="mb-1.5 flex items-center gap-2">
               <h2 className={joinClasses(LABEL, "mb-0")}>Threads</h2>
               <button
+                ref={newThreadButton}
                 type="button"
                 title="New thread"
                 aria-label="New thread"
@@ -283,12 +297,8 @@ export function TopicDetail({ topic, projectId }: { topic: Topic; projectId: str
           thread={shownThread}
           projectId={projectId}
           onClose={() => setOpenThread(null)}
-          onDeleted={() => setOpenThread(null)}
-          returnFocus={() =>
-            document.querySelector<HTMLElement>(
-              `[data-thread-row="${CSS.escape(shownThread.id)}"] [data-thread-open]`,
-            )
-          }
+          onDeleted={() => threadDeleted(shownThread.id)}
+          returnFocus={() => openButtonOf(rowOf(shownThread.id))}
         />
       )}
     </>
