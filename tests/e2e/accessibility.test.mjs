@@ -1,8 +1,10 @@
 // What assistive technology meets, checked by the accessibility engine (axe-core: WCAG 2.0 and 2.1
 // A and AA rules and its best practices) in the real window over the demonstration data: every
 // section, every settings tab, the search palette, the slash menu and the create menu, in one
-// program run. A critical or serious violation fails the test unless it is exempted below with
-// its reason; the moderate ones are listed in the output.
+// program run. Each screen is checked in the default theme with every rule, and again in the
+// other themes with the rules that read colours; and no control's focus ring may be cut off by
+// the container it sits in. A critical or serious violation fails the test unless it is exempted
+// below with its reason; the moderate ones are listed in the output.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
@@ -12,9 +14,12 @@ import { clickNamed, launchReady, reloadToMainFrame, type, waitFor } from './lib
 const axeSource = await readFile(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
 const MOBILE = 'Pellowyn Rider App';
+const THEMES = ['default', 'neon', 'paper'];
+// The rules whose outcome changes with the theme's colours.
+const COLOUR_RULES = ['color-contrast', 'link-in-text-block'];
 
 // Violations the window keeps on purpose, each with why: the rule, the nodes it covers (a pattern
-// of the node's markup) and the reason.
+// of the node's markup), the themes it holds in (all when not said) and the reason.
 const EXEMPT = [
   {
     rule: 'label-content-name-mismatch',
@@ -29,21 +34,32 @@ const EXEMPT = [
     reason:
       "a wiki page's tree item is named by its own title; the rule reads the titles of the child pages nested in it too, which are tree items with names of their own",
   },
+  {
+    rule: 'color-contrast',
+    html: /^<span aria-hidden="true" class="[^"]*rounded-full [^"]*text-white bg-amber-700"/,
+    themes: ['neon'],
+    reason:
+      "a person's circle shows white initials on amber-700, and the neon theme's amber-700 (200 87 0) is brighter than the others'; both colours are fixed, and the initials are hidden from assistive technology, the card being named by the person's name",
+  },
 ];
 
-const exempt = (rule, node) => EXEMPT.some((e) => e.rule === rule && e.html.test(node.html));
+const exempt = (rule, node, theme) =>
+  EXEMPT.some((e) => e.rule === rule && e.html.test(node.html) && (e.themes ?? THEMES).includes(theme));
 
-// Runs the engine over the whole document as it is now; answers its violations.
-async function audit(browser) {
+// Runs the engine over the whole document as it is now, with every rule or only those named;
+// answers its violations.
+async function audit(browser, rules = null) {
   const loaded = await browser.execute(() => typeof window.axe === 'object');
   if (!loaded) await browser.execute(`${axeSource}\n;return true;`);
-  return browser.executeAsync((done) => {
+  return browser.executeAsync((only, done) => {
     window.axe
       .run(document, {
-        runOnly: {
-          type: 'tag',
-          values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'],
-        },
+        runOnly: only
+          ? { type: 'rule', values: only }
+          : {
+              type: 'tag',
+              values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'],
+            },
         resultTypes: ['violations'],
       })
       .then(
@@ -68,7 +84,73 @@ async function audit(browser) {
             },
           ]),
       );
+  }, rules);
+}
+
+// The controls whose focus ring, drawn two pixels wide one pixel outside their box, a container
+// that clips its content (a scrolling list, a bar that scrolls sideways) cuts off on a side where
+// the control itself is whole: each as the sides cut and its markup. Each control is focused
+// without scrolling, so a list's rows keep their place.
+function clippedRings(browser) {
+  return browser.execute(() => {
+    const reach = 3;
+    const found = [];
+    // The window draws the ring of a control focused from a script only after some keys, so
+    // whether a control's ring is drawn inside it is read from the style sheet's ring rules.
+    const insideRings = [];
+    const collect = (rules) => {
+      for (const rule of rules) {
+        if (rule.cssRules) collect(rule.cssRules);
+        if (rule.selectorText?.includes(':focus-visible') && parseFloat(rule.style.outlineOffset) < 0)
+          for (const part of rule.selectorText.split(',')) insideRings.push(part.replace(/:focus-visible/g, '').trim() || '*');
+      }
+    };
+    for (const sheet of document.styleSheets) collect(sheet.cssRules);
+    const before = document.activeElement;
+    const controls = document.querySelectorAll(
+      'button:not([disabled]), [href], input:not([disabled]):not([type="hidden"]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])',
+    );
+    for (const control of controls) {
+      if (control.getClientRects().length === 0 || control.closest('[aria-hidden="true"], [inert]')) continue;
+      control.focus({ preventScroll: true });
+      if (document.activeElement !== control) continue;
+      const inset = insideRings.some((selector) => control.matches(selector));
+      const box = control.getBoundingClientRect();
+      const sides = new Set();
+      for (let holder = control.parentElement; holder && !inset; holder = holder.parentElement) {
+        const held = getComputedStyle(holder);
+        const clipsX = held.overflowX !== 'visible';
+        const clipsY = held.overflowY !== 'visible';
+        if (!clipsX && !clipsY) continue;
+        const outer = holder.getBoundingClientRect();
+        const left = outer.left + holder.clientLeft;
+        const top = outer.top + holder.clientTop;
+        const right = left + holder.clientWidth;
+        const bottom = top + holder.clientHeight;
+        if (box.right <= left || box.left >= right || box.bottom <= top || box.top >= bottom) {
+          sides.clear();
+          break;
+        }
+        if (clipsX && box.left >= left && box.left - reach < left - 0.5) sides.add('left');
+        if (clipsX && box.right <= right && box.right + reach > right + 0.5) sides.add('right');
+        if (clipsY && box.top >= top && box.top - reach < top - 0.5) sides.add('top');
+        if (clipsY && box.bottom <= bottom && box.bottom + reach > bottom + 0.5) sides.add('bottom');
+      }
+      if (sides.size > 0) found.push({ sides: [...sides].join(','), html: control.outerHTML.slice(0, 160) });
+    }
+    if (before instanceof HTMLElement) before.focus({ preventScroll: true });
+    else document.activeElement?.blur();
+    return found;
   });
+}
+
+// Recolours the window as choosing the theme in the settings does, and waits for the colours'
+// transitions to end.
+async function useTheme(browser, theme) {
+  await browser.executeAsync((name, done) => {
+    document.documentElement.setAttribute('data-theme', name);
+    requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 200)));
+  }, theme);
 }
 
 const pageText = (browser) => browser.execute(() => document.querySelector('main')?.textContent ?? document.body.textContent);
@@ -79,15 +161,20 @@ describe('accessibility of every screen', () => {
   const moderate = new Map();
 
   async function check(browser, screen) {
-    for (const violation of await audit(browser)) {
-      const nodes = violation.nodes.filter((node) => !exempt(violation.id, node));
-      if (nodes.length === 0) continue;
-      if (violation.impact === 'critical' || violation.impact === 'serious') {
-        for (const node of nodes) failures.push(`${screen}: ${violation.id} at ${node.target.join(' ')}: ${node.html}`);
-      } else {
-        moderate.set(violation.id, (moderate.get(violation.id) ?? 0) + nodes.length);
+    for (const theme of THEMES) {
+      if (theme !== THEMES[0]) await useTheme(browser, theme);
+      for (const violation of await audit(browser, theme === THEMES[0] ? null : COLOUR_RULES)) {
+        const nodes = violation.nodes.filter((node) => !exempt(violation.id, node, theme));
+        if (nodes.length === 0) continue;
+        if (violation.impact === 'critical' || violation.impact === 'serious') {
+          for (const node of nodes) failures.push(`${screen} (${theme}): ${violation.id} at ${node.target.join(' ')}: ${node.html}`);
+        } else {
+          moderate.set(violation.id, (moderate.get(violation.id) ?? 0) + nodes.length);
+        }
       }
     }
+    await useTheme(browser, THEMES[0]);
+    for (const { sides, html } of await clippedRings(browser)) failures.push(`${screen}: the focus ring cut off (${sides}): ${html}`);
   }
 
   before(async () => {

@@ -47,6 +47,7 @@ export function DeadlineDetail({ deadline, projectId }: { deadline: Deadline; pr
     <div className="flex flex-col gap-4 px-4 py-5">
       <RevertOnEscape onRevert={draft.discard}>
         <input
+          dir="auto"
           aria-label="Name"
           placeholder="Name"
           className={FIELD_CLASS}
@@ -60,6 +61,7 @@ export function DeadlineDetail({ deadline, projectId }: { deadline: Deadline; pr
           className="py-2 text-sm"
         />
         <textarea
+          dir="auto"
           aria-label="Description"
           placeholder="Description (optional)"
           rows={3}

@@ -44,6 +44,7 @@ export function NewDeadlinePopover({
     >
       <p className="text-sm font-medium text-neutral-200">New deadline</p>
       <input
+        dir="auto"
         autoFocus
         className={FIELD_CLASS}
         placeholder="Deadline name"

@@ -54,6 +54,7 @@ export function QuickAddDeadline({
             <DateField label="Deadline date" value={date} onChange={setDate} onKeyDown={keys} />
           </div>
           <input
+            dir="auto"
             aria-label="Deadline description"
             placeholder="Description (optional)"
             value={description}

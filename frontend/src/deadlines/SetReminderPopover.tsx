@@ -77,6 +77,7 @@ export function SetReminderPopover({
       <label className="flex flex-col gap-1 text-xs text-neutral-400">
         Message (optional)
         <input
+          dir="auto"
           autoFocus
           className={FIELD_CLASS}
           placeholder="What to remember…"

@@ -300,6 +300,7 @@ function DragHandle({
       title={label}
       aria-label={label}
       data-drag-handle=""
+      data-ring="inside"
       className="absolute -left-6 flex h-4 w-5 cursor-grab touch-none items-center justify-center rounded text-neutral-600 opacity-0 hover:text-neutral-300 focus-visible:opacity-100 group-hover/node:opacity-100"
       {...attributes}
       {...listeners}

@@ -105,6 +105,7 @@ export function ProjectDeadlinePicker({
       {formOpen ? (
         <div className="flex flex-col gap-2">
           <input
+            dir="auto"
             autoFocus
             className={FIELD_CLASS}
             placeholder="Deadline name"

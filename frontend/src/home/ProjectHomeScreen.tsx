@@ -147,6 +147,7 @@ export function ProjectNameEditor({ project }: { project: ProjectModel }) {
     );
   return (
     <input
+      dir="auto"
       autoFocus
       aria-label="Project name"
       value={text}

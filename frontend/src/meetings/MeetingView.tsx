@@ -4,6 +4,7 @@ import { Calendar } from "lucide-react";
 import { DateField, TonePill, isInsideDateCalendar } from "../controls";
 import { OwnerBlocks } from "../editor";
 import { useSaveTracker } from "../frame/data";
+import { useTitleRegain } from "../frame/shared/titleFocus";
 import { today } from "../frame/dates";
 import { MEETING_GROUPS, meetingLongDate, meetingWhen, type MeetingNote } from "./model";
 import { useUpdateMeeting } from "./queries";
@@ -103,8 +104,10 @@ export function MeetingTitle({
   const [editing, setEditing] = useState(false);
   const [typed, setTyped] = useState(note.title);
   const marker = useSaveTracker();
+  const shown = useTitleRegain<HTMLButtonElement>(editing);
 
-  const commit = () => {
+  const commit = (byKey = false) => {
+    if (byKey) shown.byKey();
     marker.saved();
     const title = typed.trim();
     if (title !== "" && title !== note.title) onSave(title);
@@ -120,17 +123,25 @@ export function MeetingTitle({
           setEditing(true);
         }}
       >
-        {note.title === "" ? (
-          <span className="text-neutral-400">Untitled meeting</span>
-        ) : (
-          note.title
-        )}
+        <button
+          ref={shown.ref}
+          type="button"
+          dir="auto"
+          className="w-full cursor-text rounded text-start"
+        >
+          {note.title === "" ? (
+            <span className="text-neutral-400">Untitled meeting</span>
+          ) : (
+            note.title
+          )}
+        </button>
       </h1>
     );
   }
   return (
     <input
       autoFocus
+      dir="auto"
       aria-label="Meeting title"
       placeholder="Untitled meeting"
       value={typed}
@@ -139,13 +150,14 @@ export function MeetingTitle({
         setTyped(event.target.value);
         marker.changed();
       }}
-      onBlur={commit}
+      onBlur={() => commit()}
       onKeyDown={(event) => {
         if (event.key === "Enter") {
           event.preventDefault();
-          commit();
+          commit(true);
         } else if (event.key === "Escape") {
           event.preventDefault();
+          shown.byKey();
           marker.saved();
           setTyped(note.title);
           setEditing(false);

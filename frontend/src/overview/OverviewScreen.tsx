@@ -117,6 +117,7 @@ export function OverviewFilterBar({
           <button
             key={kind}
             type="button"
+            data-ring="inside"
             aria-pressed={filters.kind === kind}
             onClick={() => patch({ kind: readKind(kind) })}
             className={joinClasses(

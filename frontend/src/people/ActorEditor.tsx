@@ -64,6 +64,7 @@ export function ActorEditor({ actor }: { actor: Actor }) {
     <div className="flex flex-col gap-5 px-5 py-4">
       <div className="flex gap-2">
         <input
+          dir="auto"
           aria-label="First name"
           placeholder="First name"
           value={draft.name}
@@ -72,6 +73,7 @@ export function ActorEditor({ actor }: { actor: Actor }) {
           className={joinClasses(FIELD_CLASS, "min-w-0")}
         />
         <input
+          dir="auto"
           aria-label="Last name"
           placeholder="Last name"
           value={draft.lastName}
@@ -86,6 +88,7 @@ export function ActorEditor({ actor }: { actor: Actor }) {
         {draft.rows.map((row, index) => (
           <div key={index} className="flex items-center gap-2" data-testid="attribute-row">
             <input
+              dir="auto"
               aria-label="Attribute key"
               placeholder="key"
               value={row.key}
@@ -94,6 +97,7 @@ export function ActorEditor({ actor }: { actor: Actor }) {
               className={joinClasses(FIELD_CLASS, "w-40 shrink-0")}
             />
             <input
+              dir="auto"
               aria-label="Attribute value"
               placeholder="value"
               value={row.text}

@@ -304,6 +304,7 @@ export function NewActorPanel({ projectId, onClose }: { projectId: string; onClo
       />
       <div className="flex items-center gap-3 border-t border-neutral-700 px-4 py-2">
         <input
+          dir="auto"
           aria-label="Last name"
           placeholder="Last name (optional)"
           value={lastName}

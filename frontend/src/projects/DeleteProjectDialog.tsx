@@ -64,6 +64,7 @@ export function DeleteProjectDialog({
         <label className="flex flex-col gap-1.5 text-xs text-neutral-400">
           Type the project’s name to confirm
           <input
+            dir="auto"
             ref={input}
             value={typed}
             onChange={(event) => setTyped(event.target.value)}

@@ -68,6 +68,7 @@ export function NewProjectPopover({
       >
         <span className={SECTION_LABEL}>New project</span>
         <input
+          dir="auto"
           ref={input}
           value={name}
           onChange={(event) => setName(event.target.value)}

@@ -58,6 +58,7 @@ export function ReminderDetail({
       )}
       <RevertOnEscape onRevert={draft.discard}>
         <input
+          dir="auto"
           aria-label="Message"
           placeholder="What to remember…"
           className={FIELD_CLASS}

@@ -18,6 +18,7 @@ export function ReminderFilterBar({
         <button
           key={filter}
           type="button"
+          data-ring="inside"
           aria-pressed={filters.has(filter)}
           onClick={() => toggleFilter(filter)}
           className={joinClasses(

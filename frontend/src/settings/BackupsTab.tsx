@@ -336,6 +336,7 @@ function BackupRow({
         <div className="min-w-0 flex-1">
           {renaming ? (
             <input
+              dir="auto"
               autoFocus
               aria-label="New name"
               value={editText}

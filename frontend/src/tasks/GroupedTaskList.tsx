@@ -255,6 +255,7 @@ function NewGroupInput({ projectId }: { projectId: string }) {
   };
   return (
     <input
+      dir="auto"
       autoFocus
       value={text}
       placeholder="Group name…"

@@ -43,6 +43,7 @@ export function InlineTextEdit({
 
   return (
     <input
+      dir="auto"
       autoFocus
       aria-label={label}
       value={text}

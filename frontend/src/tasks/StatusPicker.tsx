@@ -118,6 +118,7 @@ export function StatusPicker({ task }: { task: TaskModel }) {
               )}
             </div>
             <input
+              dir="auto"
               value={name}
               placeholder="New status…"
               aria-label="New status name"

@@ -203,6 +203,7 @@ export function TaskChecklist({ task }: { task: TaskModel }) {
       <div className="flex items-center gap-2 px-1">
         <Plus aria-hidden className="h-3.5 w-3.5 shrink-0 text-neutral-500" />
         <input
+          dir="auto"
           ref={input}
           autoFocus={items.length === 0}
           value={text}

@@ -1,16 +1,11 @@
-import {
-  useLayoutEffect,
-  useRef,
-  useState,
-  type KeyboardEvent as ReactKeyboardEvent,
-  type ReactNode,
-} from "react";
+import { useState, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from "react";
 import * as Popover from "@radix-ui/react-popover";
 import { X } from "lucide-react";
 import { isInsideDateCalendar } from "../controls";
 import { OwnerBlocks, useNodeTree } from "../editor";
 import { isOverdue } from "../frame/dates";
 import { joinClasses } from "../frame/shared/classes";
+import { useTitleRegain } from "../frame/shared/titleFocus";
 import { useProjects } from "../projects/queries";
 import { useAllDeadlines } from "./deadlines";
 import {
@@ -93,13 +88,7 @@ export function TaskTitleEditor({ task }: { task: TaskModel }) {
   const update = useUpdateTaskTitle();
   const [editing, setEditing] = useState(false);
   // An edit ended by a key hands the focus back to the title; one ended by leaving does not.
-  const title = useRef<HTMLButtonElement>(null);
-  const regain = useRef(false);
-  useLayoutEffect(() => {
-    if (editing || !regain.current) return;
-    regain.current = false;
-    title.current?.focus();
-  }, [editing]);
+  const title = useTitleRegain<HTMLButtonElement>(editing);
   const look = "w-full break-words text-left text-xl font-semibold text-neutral-50";
   if (editing) {
     return (
@@ -108,7 +97,7 @@ export function TaskTitleEditor({ task }: { task: TaskModel }) {
         label="Task title"
         className={joinClasses(look, "rounded bg-transparent focus:outline-none")}
         onEnd={(text, how) => {
-          regain.current = how !== "blur";
+          if (how !== "blur") title.byKey();
           setEditing(false);
           const trimmed = text?.trim() ?? "";
           if (trimmed !== "" && trimmed !== task.title)
@@ -119,7 +108,7 @@ export function TaskTitleEditor({ task }: { task: TaskModel }) {
   }
   return (
     <h2>
-      <button type="button" ref={title} onClick={() => setEditing(true)} className={look}>
+      <button type="button" ref={title.ref} onClick={() => setEditing(true)} className={look}>
         {task.title}
       </button>
     </h2>

@@ -294,6 +294,7 @@ export function TaskAttributesEditor({
       {rows.map((row, index) => (
         <div key={index} className="group/attr flex items-center gap-1.5">
           <input
+            dir="auto"
             value={row.key}
             placeholder="Key"
             aria-label="Key"
@@ -301,6 +302,7 @@ export function TaskAttributesEditor({
             className={joinClasses(SMALL_INPUT, "w-28 shrink-0")}
           />
           <input
+            dir="auto"
             value={row.text}
             placeholder="Value"
             aria-label="Value"

@@ -125,6 +125,7 @@ function PickerMenu({
         onKeyDown={(event) => menuKeys(event, onClose)}
       >
         <input
+          dir="auto"
           autoFocus
           value={search}
           placeholder={placeholder}

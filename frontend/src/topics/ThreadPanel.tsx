@@ -10,6 +10,8 @@ import { joinClasses } from "../frame/shared/classes";
 import { SidePanel } from "../frame/shared/SidePanel";
 import { LoadedFailure, loadedOf } from "../frame/shared/LoadFailure";
 import { firstFocusable, focusAfterRemoval } from "../frame/shared/focusAfterRemoval";
+import { useFocusTrap } from "../frame/shared/focusTrap";
+import { useTitleRegain } from "../frame/shared/titleFocus";
 import { MessageList } from "./MessageList";
 import type { Thread } from "./model";
 import {
@@ -26,8 +28,12 @@ import { EditorSlashMenu, useSlashTracker } from "../editor/slash/EditorSlashMen
 
 export const OVERLAY_WIDTH = { initial: 420, min: 320, max: 720 } as const;
 
-/** A side panel over the content area, with a scrim beside it that closes it. */
+/**
+ * A side panel over the content area, with a scrim beside it that closes it. It is modal: the
+ * keyboard stays in it, Escape closes it, and the focus goes back to what opened it.
+ */
 export function OverlayPanel({
+  label,
   icon,
   title,
   actions,
@@ -37,7 +43,9 @@ export function OverlayPanel({
   defaultWidth = OVERLAY_WIDTH.initial,
   minWidth = OVERLAY_WIDTH.min,
   maxWidth = OVERLAY_WIDTH.max,
+  returnFocus,
 }: {
+  label: string;
   icon?: ReactNode;
   title: ReactNode;
   actions?: ReactNode;
@@ -47,11 +55,19 @@ export function OverlayPanel({
   defaultWidth?: number;
   minWidth?: number;
   maxWidth?: number;
+  /** Where the focus goes on closing when what opened the panel is no longer there. */
+  returnFocus?: () => HTMLElement | null | undefined;
 }) {
   const [width, setWidth] = useState(defaultWidth);
   const left = railWidth(useRailExpanded());
+  const trap = useFocusTrap(onClose, returnFocus);
   return createPortal(
     <div
+      ref={trap.ref}
+      role="dialog"
+      aria-modal="true"
+      aria-label={label}
+      onKeyDown={trap.onKeyDown}
       className="fixed bottom-0 right-0 z-50 flex"
       style={{ left, top: HEADER_HEIGHT }}
       data-testid="overlay-panel"
@@ -82,13 +98,16 @@ export function ThreadPanel({
   projectId,
   onClose,
   onDeleted,
+  returnFocus,
 }: {
   thread: Thread;
   projectId: string;
   onClose: () => void;
   onDeleted: () => void;
+  returnFocus?: () => HTMLElement | null | undefined;
 }) {
   const [editing, setEditing] = useState(false);
+  const shown = useTitleRegain<HTMLButtonElement>(editing);
   const [typed, setTyped] = useState(thread.name);
   const marker = useSaveTracker();
   const rename = useRenameThread();
@@ -125,7 +144,8 @@ export function ThreadPanel({
     if (!editing) setTyped(thread.name);
   }, [editing, thread.name]);
 
-  const commit = () => {
+  const commit = (byKey = false) => {
+    if (byKey) shown.byKey();
     marker.saved();
     setEditing(false);
     const name = typed.trim();
@@ -136,9 +156,11 @@ export function ThreadPanel({
     }
   };
 
+  const shownName = thread.name === "" ? "Thread" : thread.name;
   const title = editing ? (
     <input
       autoFocus
+      dir="auto"
       aria-label="Thread name"
       value={typed}
       className="w-full bg-transparent text-sm font-semibold focus:outline-none"
@@ -146,27 +168,38 @@ export function ThreadPanel({
         setTyped(event.target.value);
         marker.changed();
       }}
-      onBlur={commit}
+      onBlur={() => commit()}
       onKeyDown={(event) => {
         if (event.key === "Enter" || event.key === "Escape") {
           event.preventDefault();
           event.stopPropagation();
-          commit();
+          commit(true);
         }
       }}
     />
   ) : (
+    // The heading does not clip: the name's button cuts a long name short itself, so that its
+    // focus ring, drawn outside it, stays whole.
     <h2
-      className="cursor-text truncate text-sm font-semibold"
+      className="flex cursor-text text-sm font-semibold"
       onClick={() => setEditing(true)}
       data-testid="thread-title"
     >
-      {thread.name === "" ? "Thread" : thread.name}
+      <button
+        ref={shown.ref}
+        type="button"
+        dir="auto"
+        className="min-w-0 max-w-full cursor-text truncate rounded text-start"
+      >
+        {shownName}
+      </button>
     </h2>
   );
 
   return (
     <OverlayPanel
+      label={shownName}
+      returnFocus={returnFocus}
       icon={<MessageSquare aria-hidden />}
       title={title}
       onClose={onClose}

@@ -3,7 +3,9 @@ import { ChevronDown, MessageSquare, Plus } from "lucide-react";
 import { TonePill, type PillTone } from "../controls";
 import { useSaveTracker } from "../frame/data";
 import { joinClasses } from "../frame/shared/classes";
+import { focusAfterRemoval } from "../frame/shared/focusAfterRemoval";
 import { LoadedFailure, loadedOf } from "../frame/shared/LoadFailure";
+import { useTitleRegain } from "../frame/shared/titleFocus";
 import { formatMessageTime, lastMessages, messagePreviewLine } from "./messages";
 import { questionCount, type Thread, type Topic, type TopicState } from "./model";
 import {
@@ -64,6 +66,7 @@ export function TopicDetail({ topic, projectId }: { topic: Topic; projectId: str
   const threads = threadsRead.data ?? [];
   const threadsLoaded = loadedOf(threadsRead);
   const look = STATE_LOOKS[topic.state];
+  const shownName = useTitleRegain<HTMLButtonElement>(editing === "name");
 
   useEffect(() => {
     if (editing !== "name") setTypedName(topic.name);
@@ -74,7 +77,8 @@ export function TopicDetail({ topic, projectId }: { topic: Topic; projectId: str
     if (editingNow.current !== "resolution") setTypedResolution(topic.resolution);
   }, [topic.resolution]);
 
-  const commitName = () => {
+  const commitName = (byKey = false) => {
+    if (byKey) shownName.byKey();
     nameMarker.saved();
     setEditing("none");
     const name = typedName.trim();
@@ -114,6 +118,18 @@ export function TopicDetail({ topic, projectId }: { topic: Topic; projectId: str
     ? (threads.find((thread) => thread.id === openThread.id) ?? openThread)
     : null;
   const questions = questionCount(topic);
+  const newThreadButton = useRef<HTMLButtonElement>(null);
+  const openButtonOf = (row: Element | null | undefined) =>
+    row?.querySelector<HTMLElement>("[data-thread-open]");
+  const rowOf = (id: string) => document.querySelector(`[data-thread-row="${CSS.escape(id)}"]`);
+  // A deleted thread's row goes once the list is read again: the focus moves on to the next
+  // thread, the one before, or New thread.
+  const threadDeleted = (id: string) => {
+    const row = rowOf(id);
+    const next = row?.nextElementSibling ?? row?.previousElementSibling;
+    setOpenThread(null);
+    focusAfterRemoval(row, () => [openButtonOf(next), newThreadButton.current]);
+  };
 
   return (
     <>
@@ -124,6 +140,7 @@ export function TopicDetail({ topic, projectId }: { topic: Topic; projectId: str
               {editing === "name" ? (
                 <input
                   autoFocus
+                  dir="auto"
                   aria-label="Topic name"
                   value={typedName}
                   className={joinClasses(TITLE_LOOK, "w-full bg-transparent focus:outline-none")}
@@ -131,11 +148,11 @@ export function TopicDetail({ topic, projectId }: { topic: Topic; projectId: str
                     setTypedName(event.target.value);
                     nameMarker.changed();
                   }}
-                  onBlur={commitName}
+                  onBlur={() => commitName()}
                   onKeyDown={(event) => {
                     if (event.key === "Enter" || event.key === "Escape") {
                       event.preventDefault();
-                      commitName();
+                      commitName(true);
                     }
                   }}
                 />
@@ -147,7 +164,14 @@ export function TopicDetail({ topic, projectId }: { topic: Topic; projectId: str
                   )}
                   onClick={() => setEditing("name")}
                 >
-                  {topic.name === "" ? "Untitled" : topic.name}
+                  <button
+                    ref={shownName.ref}
+                    type="button"
+                    dir="auto"
+                    className="w-full cursor-text rounded text-start"
+                  >
+                    {topic.name === "" ? "Untitled" : topic.name}
+                  </button>
                 </h1>
               )}
             </div>
@@ -176,6 +200,7 @@ export function TopicDetail({ topic, projectId }: { topic: Topic; projectId: str
             <h2 className={LABEL}>Resolution</h2>
             <textarea
               rows={3}
+              dir="auto"
               aria-label="Resolution"
               placeholder="No resolution yet — add the conclusion here once this is settled…"
               value={typedResolution}
@@ -201,6 +226,7 @@ export function TopicDetail({ topic, projectId }: { topic: Topic; projectId: str
             <div className="mb-1.5 flex items-center gap-2">
               <h2 className={joinClasses(LABEL, "mb-0")}>Threads</h2>
               <button
+                ref={newThreadButton}
                 type="button"
                 title="New thread"
                 aria-label="New thread"
@@ -227,6 +253,7 @@ export function TopicDetail({ topic, projectId }: { topic: Topic; projectId: str
               <div className="mt-2 flex items-center gap-2">
                 <input
                   autoFocus
+                  dir="auto"
                   aria-label="Thread name"
                   placeholder="Thread name…"
                   value={newThread}
@@ -270,7 +297,8 @@ export function TopicDetail({ topic, projectId }: { topic: Topic; projectId: str
           thread={shownThread}
           projectId={projectId}
           onClose={() => setOpenThread(null)}
-          onDeleted={() => setOpenThread(null)}
+          onDeleted={() => threadDeleted(shownThread.id)}
+          returnFocus={() => openButtonOf(rowOf(shownThread.id))}
         />
       )}
     </>
@@ -297,6 +325,7 @@ export function ThreadRow({ thread, onOpen }: { thread: Thread; onOpen: () => vo
         </button>
         <button
           type="button"
+          data-thread-open
           onClick={onOpen}
           className="flex min-w-0 flex-1 items-center gap-2 rounded-md px-2 py-1 text-left text-sm hover:bg-neutral-800/60"
         >

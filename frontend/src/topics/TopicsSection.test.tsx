@@ -243,7 +243,9 @@ describe("a topic card drawn for another topic after a search", () => {
       await screen.findByRole("button", { name: "Date x", pressed: true });
       await waitFor(() => expect(scrolled).toHaveBeenCalledTimes(1));
       const revealed = scrolled.mock.contexts[0] as Element;
-      expect(revealed.contains(screen.getByRole("button", { name: "Date x" }))).toBe(true);
+      expect(revealed.contains(screen.getByRole("button", { name: "Date x", pressed: true }))).toBe(
+        true,
+      );
     } finally {
       scrolled.mockRestore();
       delete (HTMLElement.prototype as { scrollTo?: unknown }).scrollTo;

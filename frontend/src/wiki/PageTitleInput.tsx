@@ -40,6 +40,7 @@ export function PageTitleInput({
   return (
     <div className="py-0.5 pr-2" style={{ paddingLeft: rowIndent(depth) }}>
       <input
+        dir="auto"
         ref={input}
         value={value}
         placeholder={placeholder}

@@ -1,5 +1,6 @@
-import { useLayoutEffect, useRef, useState } from "react";
+import { useState } from "react";
 import { useSaveTracker } from "../frame/data";
+import { useTitleRegain } from "../frame/shared/titleFocus";
 import { joinClasses } from "../frame/shared/classes";
 import type { WikiPage } from "./model";
 import { useRenameWikiPage } from "./queries";
@@ -13,14 +14,7 @@ export function WikiPageTitle({ page }: { page: WikiPage }) {
   const marker = useSaveTracker();
   // The title is a button in the heading, so the keyboard reaches it; an edit ended by a key gives
   // the focus back to it.
-  const title = useRef<HTMLButtonElement>(null);
-  const regain = useRef(false);
-  const editing = draft !== null;
-  useLayoutEffect(() => {
-    if (editing || !regain.current) return;
-    regain.current = false;
-    title.current?.focus();
-  }, [editing]);
+  const shown = useTitleRegain<HTMLButtonElement>(draft !== null);
 
   if (draft === null) {
     return (
@@ -31,7 +25,7 @@ export function WikiPageTitle({ page }: { page: WikiPage }) {
         )}
         onClick={() => setDraft(page.title)}
       >
-        <button ref={title} type="button" className="w-full cursor-text rounded text-left">
+        <button ref={shown.ref} type="button" className="w-full cursor-text rounded text-left">
           {page.title}
         </button>
       </h1>
@@ -39,7 +33,7 @@ export function WikiPageTitle({ page }: { page: WikiPage }) {
   }
 
   const commit = (byKey = false) => {
-    regain.current = byKey;
+    if (byKey) shown.byKey();
     marker.saved();
     const title = draft.trim();
     if (title !== "" && title !== page.title)
@@ -49,6 +43,7 @@ export function WikiPageTitle({ page }: { page: WikiPage }) {
 
   return (
     <input
+      dir="auto"
       autoFocus
       aria-label="Page title"
       value={draft}
@@ -64,7 +59,7 @@ export function WikiPageTitle({ page }: { page: WikiPage }) {
         } else if (event.key === "Escape") {
           event.preventDefault();
           marker.saved();
-          regain.current = true;
+          shown.byKey();
           setDraft(null);
         }
       }}

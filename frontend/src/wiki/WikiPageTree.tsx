@@ -1,7 +1,6 @@
 import {
   useCallback,
   useEffect,
-  useLayoutEffect,
   useMemo,
   useRef,
   useState,
@@ -18,6 +17,7 @@ import { pagesByParent, type WikiPage } from "./model";
 import { PageTitleInput, rowIndent } from "./PageTitleInput";
 import { useCreateWikiPage, useDeleteWikiPage, useRenameWikiPage } from "./queries";
 import { focusAfterRemoval } from "../frame/shared/focusAfterRemoval";
+import { useTitleRegain } from "../frame/shared/titleFocus";
 
 export interface TreeHost {
   currentPageId: string | null;
@@ -256,16 +256,10 @@ function WikiPageTreeRow({ view, page, depth }: { view: TreeView; page: WikiPage
   const [confirmingDelete, setConfirmingDelete] = useState(false);
   const pendingAction = useRef<MenuAction | null>(null);
   // A rename ended by a key gives the focus back to the page's row, where the next key goes on.
-  const titleButton = useRef<HTMLButtonElement>(null);
-  const regainFocus = useRef(false);
-  useLayoutEffect(() => {
-    if (renaming || !regainFocus.current) return;
-    regainFocus.current = false;
-    titleButton.current?.focus();
-  }, [renaming]);
+  const titleButton = useTitleRegain<HTMLButtonElement>(renaming);
   const endRename = () => {
     // Still in the field: Enter or Escape ended it, not a click elsewhere.
-    regainFocus.current = document.activeElement instanceof HTMLInputElement;
+    if (document.activeElement instanceof HTMLInputElement) titleButton.byKey();
     setRenaming(false);
   };
   const create = useCreateWikiPage(projectId);
@@ -323,10 +317,11 @@ function WikiPageTreeRow({ view, page, depth }: { view: TreeView; page: WikiPage
         </div>
       ) : (
         <button
-          ref={titleButton}
+          ref={titleButton.ref}
           type="button"
           aria-current={current ? "page" : undefined}
           aria-keyshortcuts="F2"
+          data-ring="inside"
           onClick={() => host.onPick(page.id)}
           onDoubleClick={() => setRenaming(true)}
           onKeyDown={(event) => {
@@ -361,7 +356,7 @@ function WikiPageTreeRow({ view, page, depth }: { view: TreeView; page: WikiPage
             hasChildren={hasChildren}
             onDelete={() => {
               setConfirmingDelete(false);
-              const successors = rowSuccessors(titleButton.current, page.id);
+              const successors = rowSuccessors(titleButton.ref.current, page.id);
               // Not a callback of this row's own mutate: the row is gone by the time it lands.
               remove.mutateAsync({ id: page.id, projectId }).then(
                 () => focusAfterRemoval(successors.removed, successors.candidates),

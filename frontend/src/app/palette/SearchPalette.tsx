@@ -287,6 +287,8 @@ export function SearchPalette({
           className="overflow-hidden rounded-2xl border border-neutral-800 bg-raised shadow-2xl"
         >
           <Command.Input
+            data-ring="inside"
+            dir="auto"
             autoFocus
             value={search}
             onValueChange={(text) => {

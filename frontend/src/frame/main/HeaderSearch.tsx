@@ -30,6 +30,7 @@ export function HeaderSearch() {
     <div className="flex items-center gap-1 rounded-md bg-neutral-900 px-2 py-1">
       <Search className="h-3.5 w-3.5 shrink-0 text-neutral-500" aria-hidden="true" />
       <input
+        dir="auto"
         ref={input}
         type="search"
         aria-label={placeholder}

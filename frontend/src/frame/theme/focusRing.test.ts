@@ -66,6 +66,15 @@ describe("the focus ring", () => {
     expect(ring[0].body).toMatch(/outline:\s*2px solid rgb\(var\(--ring\)\)/);
   });
 
+  it("is drawn inside a control marked so, where a clipping container would cut it off", () => {
+    const inside = rules(theme, '[data-ring="inside"]:focus-visible');
+    expect(inside).toHaveLength(1);
+    expect(inside[0].layered).toBe(false);
+    const offset = /outline-offset:\s*(-?\d+)px/.exec(inside[0].body);
+    const width = /outline:\s*(\d+)px/.exec(rules(theme, ":focus-visible")[0].body);
+    expect(Number(offset?.[1])).toBeLessThanOrEqual(-Number(width?.[1]));
+  });
+
   it.each(["default", "neon", "paper"])(
     "stands out at least 3:1 from the surfaces it is drawn on in the %s theme",
     (name) => {
