@@ -100,6 +100,14 @@ class TaskFolder {
     if (!made)
       return;
     state_ = std::move(*made);
+    // The project the tasks name: a new task is made only into a project that exists.
+    domain::Project project;
+    project.id = "p1";
+    project.name = "P1";
+    if (!state_->record_store->projects().create(std::move(project))) {
+      state_.reset();
+      return;
+    }
     write_tasks(count, position);
   }
   TaskFolder(const TaskFolder&) = delete;

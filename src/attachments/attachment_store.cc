@@ -59,6 +59,27 @@ gocompat::json::GoTime in_utc(gocompat::json::GoTime instant) {
   return instant;
 }
 
+// Where a new attachment's data goes: a fresh id, the extension of its file name, and the data
+// file's path in the project's attachments folder, which is made when missing.
+struct NewDataFile {
+  std::string id;
+  std::string ext;
+  std::string path;
+};
+
+AttachmentResult<NewDataFile> new_data_file(const store::IdGenerator& ids, std::string_view root,
+                                            std::string_view project_id, const std::string& folder,
+                                            std::string_view filename) {
+  auto id = ids.new_id();
+  if (!id)
+    return std::unexpected(AttachmentError::NewId{id.error().display()});
+  if (auto made = store::fs::create_dir_all(folder); !made)
+    return std::unexpected(AttachmentError::Io{folder, made.error()});
+  std::string ext = file_extension(filename);
+  std::string path = data_file_path(root, project_id, *id, ext);
+  return NewDataFile{std::move(*id), std::move(ext), std::move(path)};
+}
+
 }  // namespace
 
 AttachmentStore::AttachmentStore(std::string root, std::shared_ptr<const store::Clock> clock,
@@ -90,18 +111,13 @@ AttachmentResult<Attachment> AttachmentStore::upload(std::string_view project_id
       return std::move(*same);
   }
 
-  const std::string ext = file_extension(filename);
-  auto id = ids_->new_id();
-  if (!id)
-    return std::unexpected(AttachmentError::NewId{id.error().display()});
-  if (auto made = store::fs::create_dir_all(folder); !made)
-    return std::unexpected(AttachmentError::Io{folder, made.error()});
-
-  const std::string data_path = data_file_path(root_, project_id, *id, ext);
-  if (auto written = write_file(data_path, data); !written)
+  auto target = new_data_file(*ids_, root_, project_id, folder, filename);
+  if (!target)
+    return std::unexpected(std::move(target.error()));
+  if (auto written = write_file(target->path, data); !written)
     return std::unexpected(std::move(written.error()));
   return write_record(project_id, filename, mime_type, static_cast<std::int64_t>(data.size()),
-                      std::move(digest), std::move(*id), ext);
+                      std::move(digest), std::move(target->id), target->ext);
 }
 
 AttachmentResult<Attachment> AttachmentStore::upload_from(std::string_view project_id,
@@ -111,17 +127,13 @@ AttachmentResult<Attachment> AttachmentStore::upload_from(std::string_view proje
   if (!is_usable_id(project_id))
     return std::unexpected(project_not_found(project_id));
   const std::string folder = attachments_folder_path(root_, project_id);
-  const std::string ext = file_extension(filename);
-  auto id = ids_->new_id();
-  if (!id)
-    return std::unexpected(AttachmentError::NewId{id.error().display()});
-  if (auto made = store::fs::create_dir_all(folder); !made)
-    return std::unexpected(AttachmentError::Io{folder, made.error()});
+  auto target = new_data_file(*ids_, root_, project_id, folder, filename);
+  if (!target)
+    return std::unexpected(std::move(target.error()));
 
   // The copy goes to the data file's temporary as it is read and digested; it takes the data
   // file's name only when no attachment of the project has the same content.
-  const std::string data_path = data_file_path(root_, project_id, *id, ext);
-  auto file = store::fs::AtomicFile::create(data_path);
+  auto file = store::fs::AtomicFile::create(target->path);
   if (!file)
     return std::unexpected(AttachmentError::Io{std::move(file.error().path), file.error().error});
   Sha256Parts digest;
@@ -150,7 +162,8 @@ AttachmentResult<Attachment> AttachmentStore::upload_from(std::string_view proje
   if (auto committed = file->commit(); !committed)
     return std::unexpected(
         AttachmentError::Io{std::move(committed.error().path), committed.error().error});
-  return write_record(project_id, filename, mime_type, size, std::move(sha), std::move(*id), ext);
+  return write_record(project_id, filename, mime_type, size, std::move(sha), std::move(target->id),
+                      target->ext);
 }
 
 AttachmentResult<Attachment> AttachmentStore::write_record(std::string_view project_id,

@@ -131,9 +131,16 @@ TEST(ProjectDelete, IdsThatAreNoFolderNameAreNotFoundAndTouchNothing) {
   put_file(rig.data() + "/project.json", "{}");
   put_file(rig.outside("x/project.json"), "{}");
   put_file(rig.outside("x/tasks/keep.json"), "{}");
-  for (const char* project : {"", ".", "../x", real.c_str()})
+  for (const char* project : {"", real.c_str()})
     rig.ok("create_task",
            R"({"projectId":")" + std::string(project) + R"(","title":"T","startNow":false})");
+  // Tasks that name such a project, as an older program may have left them.
+  for (const char* project : {".", "../x"}) {
+    domain::Task task;
+    task.project_id = project;
+    task.title = "T";
+    ASSERT_TRUE(rig.state().record_store->tasks().create(std::move(task)));
+  }
 
   const auto before = snapshot(rig.outside(""));
   for (const char* id : {"", ".", "..", "../x", "x/..", "./", "a\\\\b", "id-0001/"}) {

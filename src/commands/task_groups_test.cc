@@ -15,8 +15,13 @@ using commands::testing::each_member;
 using commands::testing::snapshot;
 using commands::testing::text_member;
 
+// A rig whose data folder holds the projects p1, p2 and p3 that the tasks and groups here name.
+commands::testing::RigSetup with_projects() {
+  return {.projects = {"p1", "p2", "p3"}};
+}
+
 TEST(TaskGroups, NamesAreTrimmedAndCheckedBeforeTheProjectAndNothingIsWrittenOnRefusal) {
-  CommandRig rig;
+  CommandRig rig(with_projects());
   EXPECT_EQ(rig.ok("create_task_group", R"({"projectId":"p1","name":"  Sprint one  "})"),
             R"({"id":"id-0001","projectId":"p1","name":"Sprint one"})");
   const auto before = snapshot(rig.data());
@@ -44,7 +49,7 @@ TEST(TaskGroups, NamesAreTrimmedAndCheckedBeforeTheProjectAndNothingIsWrittenOnR
 }
 
 TEST(TaskGroups, AreListedByNameThenIdPerProjectOrAll) {
-  CommandRig rig;
+  CommandRig rig(with_projects());
   for (const char* payload :
        {R"({"projectId":"p1","name":"x"})", R"({"projectId":"p2","name":"a"})",
         R"({"projectId":"p1","name":"x"})", R"({"projectId":"p1","name":"b"})"})
@@ -61,7 +66,7 @@ TEST(TaskGroups, AreListedByNameThenIdPerProjectOrAll) {
 }
 
 TEST(TaskGroups, DeletingOneClearsItFromEveryTaskThatCarriesIt) {
-  CommandRig rig;
+  CommandRig rig(with_projects());
   const std::string group =
       text_member(rig.ok("create_task_group", R"({"projectId":"p1","name":"G"})"), "id");
   for (int i = 0; i < 3; ++i) {

@@ -17,6 +17,11 @@ using commands::testing::member;
 using commands::testing::snapshot;
 using commands::testing::text_member;
 
+// A rig whose data folder holds the projects p1, p2 and p3 that the tasks and groups here name.
+commands::testing::RigSetup with_projects() {
+  return {.projects = {"p1", "p2", "p3"}};
+}
+
 std::string create(CommandRig& rig, std::string_view title, std::string_view project = "p1") {
   return text_member(
       rig.ok("create_task", R"({"projectId":")" + std::string(project) + R"(","title":")" +
@@ -69,7 +74,7 @@ TEST(TaskArguments, AreReadInOrderAndARefusedOneRunsNothing) {
        "invalid args `attributes` for command `set_task_attributes`: invalid type: sequence, "
        "expected a map"},
   };
-  CommandRig rig;
+  CommandRig rig(with_projects());
   const auto before = snapshot(rig.data());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.payload);
@@ -92,7 +97,7 @@ TEST(TaskArguments, AreReadInOrderAndARefusedOneRunsNothing) {
 }
 
 TEST(TaskIds, ThatAreNoFileNameAreNotFoundAndTouchNothing) {
-  CommandRig rig;
+  CommandRig rig(with_projects());
   create(rig, "Real");
   // Files the path-like ids would reach from the tasks folder.
   store::testing::put_file(rig.data() + "/victim.json", "{}");
@@ -112,7 +117,7 @@ TEST(TaskIds, ThatAreNoFileNameAreNotFoundAndTouchNothing) {
 }
 
 TEST(TaskCreate, AnswersTheStoredTaskAndListsTasksInCreationOrder) {
-  CommandRig rig;
+  CommandRig rig(with_projects());
   EXPECT_EQ(rig.ok("list_tasks"), "[]");
   EXPECT_EQ(rig.ok("create_task", R"({"projectId":"p1","title":"  Write  ","startNow":false})"),
             R"({"id":"id-0001","projectId":"p1","priority":"none","title":"Write",)"
@@ -135,7 +140,7 @@ TEST(TaskCreate, AnswersTheStoredTaskAndListsTasksInCreationOrder) {
 }
 
 TEST(TaskDates, EmptyTextIsNoDateAndAnythingElseMustReadAsAnInstant) {
-  CommandRig rig;
+  CommandRig rig(with_projects());
   const std::string id = create(rig, "Dated");
   const auto set = [&](std::string_view command, std::string_view date) {
     return rig.call(command, R"({"id":")" + id + R"(","dateIso":")" + std::string(date) + "\"}");
@@ -185,7 +190,7 @@ TEST(TaskDates, EmptyTextIsNoDateAndAnythingElseMustReadAsAnInstant) {
 }
 
 TEST(TaskWords, PriorityAndStatusWordsAreCheckedExactlyBeforeTheTaskIsRead) {
-  CommandRig rig;
+  CommandRig rig(with_projects());
   const std::string id = create(rig, "Worded");
   struct Case {
     std::string command;
@@ -224,7 +229,7 @@ TEST(TaskWords, PriorityAndStatusWordsAreCheckedExactlyBeforeTheTaskIsRead) {
 }
 
 TEST(TaskStatus, DoingDropsTheCustomStatusAndTheDoneDate) {
-  CommandRig rig;
+  CommandRig rig(with_projects());
   const std::string id = create(rig, "Busy");
   ASSERT_EQ(rig.ok("set_task_status", R"({"id":")" + id + R"(","statusId":"s-1"})"), "null");
   ASSERT_EQ(
@@ -239,7 +244,7 @@ TEST(TaskStatus, DoingDropsTheCustomStatusAndTheDoneDate) {
 }
 
 TEST(TaskProject, AnswersTheNameOfAGroupTheMoveTookOff) {
-  CommandRig rig;
+  CommandRig rig(with_projects());
   const std::string id = create(rig, "Moving", "p1");
   const std::string group =
       text_member(rig.ok("create_task_group", R"({"projectId":"p1","name":"Backlog"})"), "id");
@@ -256,7 +261,7 @@ TEST(TaskProject, AnswersTheNameOfAGroupTheMoveTookOff) {
 }
 
 TEST(TaskAttributes, AbsentAndNullClearAndAMapReplaces) {
-  CommandRig rig;
+  CommandRig rig(with_projects());
   const std::string id = create(rig, "Sized");
   ASSERT_EQ(rig.ok("set_task_attributes", R"({"id":")" + id + R"(","attributes":{"size":3}})"),
             "null");
@@ -270,7 +275,7 @@ TEST(TaskAttributes, AbsentAndNullClearAndAMapReplaces) {
 }
 
 TEST(TaskChecklist, ItemsAreAnsweredAndMovedToClampedPlaces) {
-  CommandRig rig;
+  CommandRig rig(with_projects());
   const std::string id = create(rig, "Listed");
   const auto add = [&](std::string_view text) {
     return rig.ok("add_checklist_item",
@@ -304,7 +309,7 @@ TEST(TaskChecklist, ItemsAreAnsweredAndMovedToClampedPlaces) {
 }
 
 TEST(TaskDependencies, SelfIsRefusedFirstAndDeletingATaskFreesItsDependents) {
-  CommandRig rig;
+  CommandRig rig(with_projects());
   EXPECT_EQ(rig.err("add_task_dependency", R"({"id":"ghost","blockerId":"ghost"})"),
             "a task cannot depend on itself");
   const std::string a = create(rig, "A");
@@ -342,7 +347,7 @@ int squeeze(CommandRig& rig, const std::vector<std::string>& ids, int limit) {
 }
 
 TEST(TaskMoves, NeighboursDecideAndARenumberingKeepsTheManualOrder) {
-  CommandRig rig;
+  CommandRig rig(with_projects());
   std::vector<std::string> ids;
   for (const char* title : {"A", "B", "C", "D", "E"})
     ids.push_back(create(rig, title));
@@ -375,14 +380,14 @@ TEST(TaskMoves, ARenumberingThatFailsPartWayLeavesTheManualOrderIntact) {
   // Find how many squeezing moves come before the renumbering one.
   int room = 0;
   {
-    CommandRig probe;
+    CommandRig probe(with_projects());
     std::vector<std::string> ids;
     for (const char* title : {"A", "B", "C", "D", "E"})
       ids.push_back(create(probe, title));
     room = squeeze(probe, ids, 80);
     ASSERT_LT(room, 80);
   }
-  CommandRig rig;
+  CommandRig rig(with_projects());
   std::vector<std::string> ids;
   for (const char* title : {"A", "B", "C", "D", "E"})
     ids.push_back(create(rig, title));
@@ -407,7 +412,7 @@ TEST(TaskMoves, ARenumberingThatFailsPartWayLeavesTheManualOrderIntact) {
 }
 
 TEST(TaskConcurrency, ParallelTitleAndPriorityChangesOfOneTaskKeepBothFinalValues) {
-  CommandRig rig;
+  CommandRig rig(with_projects());
   for (int round = 0; round < 4; ++round) {
     const std::string id = create(rig, "Original");
     std::vector<std::pair<std::string, std::string>> calls;

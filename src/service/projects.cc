@@ -95,7 +95,18 @@ ServiceResult<void> rename(const Service& service, std::string_view id, std::str
   }));
 }
 
+ServiceResult<RecordLocks::Guard> hold_standing(const Service& service, std::string_view id) {
+  RecordLocks::Guard guard = service.record_locks().lock(RecordKind::Project, id);
+  if (store::StoreResult<void> stands = service.repositories().projects().exists(id); !stands)
+    return store_failure(std::move(stands.error()));
+  return guard;
+}
+
 ServiceResult<void> remove(const Service& service, std::string_view id) {
+  // Held to the end: a task moved or created into the project, or a group made for it, waits
+  // for the deletion and then finds the project gone, or was written before the look at its
+  // tasks and groups below.
+  RecordLocks::Guard guard = service.record_locks().lock(RecordKind::Project, id);
   // Nothing may change for a project that does not exist.
   store::StoreResult<domain::Project> existing = service.repositories().projects().get(id);
   if (!existing)

@@ -27,12 +27,20 @@ ServiceResult<domain::Project> create(const Service& service, std::string_view n
 // "project name cannot be empty" before the store is touched; a missing project is "not found".
 ServiceResult<void> rename(const Service& service, std::string_view id, std::string_view name);
 
-// Deletes the project: it is read first and a missing one fails with "not found" before
-// anything changes. Then, in order, its tasks are moved to no project (their group and deadline
-// cleared, their context's reminders following them), its folder goes with every per-project
-// record and attachment, its reminders are deleted (a reminder that cannot be removed fails the
-// operation) and so are its task groups. The first failure ends it; earlier steps stay.
+// Deletes the project, holding its lock (see hold_standing) throughout: it is read first and a
+// missing one fails with "not found" before anything changes. Then, in order, its tasks are moved
+// to no project (their group and deadline cleared, their context's reminders following them), its
+// folder goes with every per-project record and attachment, its reminders are deleted (a reminder
+// that cannot be removed fails the operation) and so are its task groups. The first failure ends
+// it; earlier steps stay.
 ServiceResult<void> remove(const Service& service, std::string_view id);
+
+// The lock of project `id`, held, while the project stands; "not found" (and nothing held) when
+// its folder holds no project.json. The project's deletion holds this lock from its look for
+// the project to its last step, so a task or group written naming the project while the lock is
+// held is one the deletion sees; one written after it finds the project gone. Lock order: a
+// project's lock comes before any task's lock; nothing that holds a task's lock asks for it.
+ServiceResult<RecordLocks::Guard> hold_standing(const Service& service, std::string_view id);
 
 ServiceResult<void> clear_image(const Service& service, std::string_view id);
 

@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "service/image_file.h"
+#include "service/task_groups.h"
+#include "service/tasks/tasks.h"
 #include "service/testing/fake_repositories.h"
 #include "store/test_support.h"
 
@@ -236,6 +239,56 @@ TEST_F(ProjectDelete, AReminderThatCannotBeRemovedIsReported) {
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().display(), "reminders/of-project.json: Input/output error");
   EXPECT_TRUE(fx.store->task_groups_.records.contains("g"));  // later steps did not run
+}
+
+TEST_F(ProjectDelete, RulesRacingTheDeletionLeaveNoTaskOrGroupInTheProject) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* name;
+    bool deletion_first;  // else the rule starts first
+    std::function<void(ServiceFixture&)> widen;
+    std::function<void(ServiceFixture&)> rule;
+  };
+  // Each window is wide enough for the other thread to run its whole operation inside it.
+  auto after_the_look = [](ServiceFixture& f) {
+    f.store->projects_.pause_after_exists = milliseconds(60);
+  };
+  const Case cases[] = {
+      {"a task created", false, after_the_look,
+       [](ServiceFixture& f) { (void)tasks::create(f.service, "p", "New", false); }},
+      {"a group created", false, after_the_look,
+       [](ServiceFixture& f) { (void)task_groups::create(f.service, "p", "New"); }},
+      {"a task moved in", false, after_the_look,
+       [](ServiceFixture& f) { (void)tasks::set_project(f.service, "u", "p"); }},
+      // The deletion lists the project's tasks, then the task leaves before it is taken out.
+      {"a task moved out", true,
+       [](ServiceFixture& f) { f.store->tasks_.pause_after_list = milliseconds(60); },
+       [](ServiceFixture& f) { ASSERT_TRUE(tasks::set_project(f.service, "t", "q")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServiceFixture f;
+    put_project(f, "p");
+    put_project(f, "q");
+    f.store->tasks_.records = fx.store->tasks_.records;
+    f.store->task_groups_.records = fx.store->task_groups_.records;
+    c.widen(f);
+    auto deletion = [&] { ASSERT_TRUE(projects::remove(f.service, "p")); };
+    auto rule = [&] { c.rule(f); };
+    std::thread first(c.deletion_first ? std::function<void()>(deletion) : rule);
+    std::this_thread::sleep_for(milliseconds(15));
+    std::thread second(c.deletion_first ? std::function<void()>(rule) : deletion);
+    first.join();
+    second.join();
+    for (const auto& [id, task] : f.store->tasks_.records)
+      EXPECT_NE(task.project_id, "p") << id;
+    for (const auto& [id, group] : f.store->task_groups_.records)
+      EXPECT_NE(group.project_id, "p") << id;
+    if (c.deletion_first) {
+      EXPECT_EQ(f.store->tasks_.records.at("t").project_id, "q");
+    }
+    EXPECT_EQ(f.service.record_locks().active_count(), 0u);
+  }
 }
 
 }  // namespace

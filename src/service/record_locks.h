@@ -38,10 +38,13 @@ enum class RecordKind : std::uint8_t {
 // store's kind locks inside them and never wait for a record lock, so a rule may read other
 // records (a group's or a deadline's project) while it holds one; it releases the lock before it
 // changes records of another kind. The services' move lock is never taken while a record lock
-// is held, nor the other way round. The one exception to "one at a time" is `lock_all`, which
+// is held, nor the other way round. There are two exceptions to "one at a time". `lock_all`
 // takes the locks of many records of one kind in the order of their ids, so that two callers of
 // it never wait for each other in a circle, and a caller of `lock` never waits on anything while
-// holding its one lock that the other holds.
+// holding its one lock that the other holds. And a project's lock may be held while task locks
+// are taken (a project's deletion detaching its tasks, a task created or moved into a project):
+// a project's lock always comes first, and nothing that holds a task's lock, or a project's,
+// asks for a project's lock.
 // Thread-safe.
 class RecordLocks {
  private:
@@ -74,12 +77,13 @@ class RecordLocks {
   RecordLocks& operator=(const RecordLocks&) = delete;
 
   // Blocks until the lock of (kind, id) is free and returns it held.
-  // REQUIRES: the calling thread holds no other record lock of this table.
+  // REQUIRES: the calling thread holds no other record lock of this table, but for one project's
+  // lock when `kind` is Task.
   [[nodiscard]] Guard lock(RecordKind kind, std::string_view id);
 
   // Blocks until the locks of (kind, each id of `ids`) are all held, taking them one by one in
   // byte order of the ids (each once), and returns them. REQUIRES: the calling thread holds no
-  // other record lock of this table.
+  // other record lock of this table, but for one project's lock when `kind` is Task.
   [[nodiscard]] std::vector<Guard> lock_all(RecordKind kind, std::vector<std::string> ids);
 
   // The number of records whose lock is held or waited for (for tests).

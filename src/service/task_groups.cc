@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "service/projects.h"
 #include "service/tasks/tasks.h"
 #include "service/white_space.h"
 
@@ -31,6 +32,9 @@ ServiceResult<domain::TaskGroup> create(const Service& service, std::string_view
     return invalid(std::string(kNameEmpty));
   if (project_id.empty())
     return invalid("a group needs a project");
+  ServiceResult<RecordLocks::Guard> project = projects::hold_standing(service, project_id);
+  if (!project)
+    return std::unexpected(std::move(project.error()));
   domain::TaskGroup group{"", std::string(project_id), std::string(trimmed)};
   return from_store(service.repositories().task_groups().create(std::move(group)));
 }

@@ -21,7 +21,8 @@ ServiceResult<std::vector<domain::TaskGroup>> list(const Service& service,
 ServiceResult<std::vector<domain::TaskGroup>> list_all(const Service& service);
 
 // Fails with "name cannot be empty", then "a group needs a project" (the project id is not
-// trimmed nor looked up), before anything is written.
+// trimmed), then "not found" for a project that does not stand, before anything is written; the
+// project's lock is held to the write (projects::hold_standing).
 ServiceResult<domain::TaskGroup> create(const Service& service, std::string_view project_id,
                                         std::string_view name);
 

@@ -20,11 +20,14 @@ TEST(TaskGroupsAndStatuses, CheckTheNameFirstThenTheProject) {
       {"", "", "name cannot be empty", ""},
       {"p", " \t", "name cannot be empty", ""},
       {"", "Backend", "a group needs a project", ""},
+      {"q", "Backend", "not found", ""},
       {" ", "Backend", "", "Backend"},  // a project id of spaces passes untrimmed
       {"p", "  Backend\xE2\x80\xA8", "", "Backend"},
   };
   for (const Case& c : cases) {
     ServiceFixture fx;
+    for (const char* project : {"p", " "})
+      fx.store->projects_.records[project] = domain::Project{.id = project};
     ServiceResult<domain::TaskGroup> group = task_groups::create(fx.service, c.project, c.name);
     if (!c.error.empty()) {
       ASSERT_FALSE(group) << c.name;

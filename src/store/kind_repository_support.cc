@@ -366,14 +366,10 @@ bool is_named_by_id(std::string_view path, std::string_view id) {
   return name.size() == id.size() + 5 && name.starts_with(id) && name.ends_with(".json");
 }
 
-namespace {
-
 bool project_stands(const std::string& project_folder) {
   return fs::project_json_exists(project_folder) ||
          held_file(join_slash({project_folder, kProjectFileName})) != nullptr;
 }
-
-}  // namespace
 
 StoreResult<void> enter_project_folder(const KindStore& kind, std::string_view project,
                                        const std::string& folder) {
@@ -525,8 +521,7 @@ StoreResult<std::vector<std::string>> project_folder_names(const std::string& da
   for (const fs::FolderEntry& entry : *entries) {
     if (!entry.is_folder)
       continue;
-    const std::string folder = join_slash({data, entry.name});
-    if (fs::project_json_exists(folder) || held_file(join_slash({folder, "project.json"})))
+    if (project_stands(join_slash({data, entry.name})))
       names.push_back(entry.name);
   }
   return names;

@@ -97,6 +97,10 @@ StoreResult<void> create_in_folder(const KindStore& kind, const std::string& fol
 // copy).json") holds the same id and is no second record: the lists pass over it.
 bool is_named_by_id(std::string_view path, std::string_view id);
 
+// True when the project folder `project_folder` holds project.json, on disk or among the writes
+// held on this thread: the one test of whether a project stands.
+bool project_stands(const std::string& project_folder);
+
 // The steps of `create_in_project_folder`, around the write: NotFound unless the project's
 // folder holds project.json, then the kind folder made when missing (the project folder never);
 // after the write, NotFound with the record and the folders it made taken back when the project

@@ -123,6 +123,16 @@ StoreResult<domain::Project> ProjectFileRepository::get(std::string_view id) con
   return kinds::read_record<domain::Project>(kind_, *path);
 }
 
+StoreResult<void> ProjectFileRepository::exists(std::string_view id) const {
+  auto folder = project_folder(id);
+  if (!folder)
+    return not_found();
+  auto guard = lock::read(kind_);
+  if (!kinds::project_stands(*folder))
+    return not_found();
+  return {};
+}
+
 StoreResult<domain::Project> ProjectFileRepository::create(domain::Project project) const {
   if (project.id.empty()) {
     auto id = kind_.ids().new_id();

@@ -38,6 +38,10 @@ class ProjectFileRepository final : public ProjectRepository {
   // the id is not a plain path element; Io or Decode with the file's path.
   StoreResult<domain::Project> get(std::string_view id) const override;
 
+  // NotFound when the project's folder holds no project.json or the id is not
+  // a plain path element; project.json is not read.
+  StoreResult<void> exists(std::string_view id) const override;
+
   // Fills an empty id, stamps createdAt = updatedAt from one clock reading,
   // makes the project folder (Io with its path) and writes project.json. An
   // existing project of that id is replaced; its records stay.

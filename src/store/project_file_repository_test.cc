@@ -66,6 +66,8 @@ TEST_F(ProjectFileRepositoryTest, BrokenProjectFileFailsTheListOnly) {
   EXPECT_EQ(decode->path, folder.at("bad/project.json"));
   EXPECT_TRUE(projects.get("good").has_value());
   EXPECT_TRUE(projects.get("bad").error().is<StoreError::Decode>());
+  // It still stands: records may be made into it and its removal finds it.
+  EXPECT_TRUE(projects.exists("bad").has_value());
 }
 
 TEST_F(ProjectFileRepositoryTest, ListOfAMissingDataFolderIsAnIoErrorNamingIt) {
@@ -142,9 +144,12 @@ TEST_F(ProjectFileRepositoryTest, RemoveActsOnlyOnFoldersHoldingProjectJson) {
   EXPECT_TRUE(projects.remove("leftover").error().is<StoreError::NotFound>());
   EXPECT_TRUE(path_exists(folder.at("leftover/wiki/w.json")));
   EXPECT_TRUE(projects.get("leftover").error().is<StoreError::NotFound>());
+  EXPECT_TRUE(projects.exists("leftover").error().is<StoreError::NotFound>());
+  EXPECT_TRUE(projects.exists("p").has_value());
   ASSERT_TRUE(projects.remove("p").has_value());
   EXPECT_FALSE(path_exists(folder.at("p")));
   EXPECT_TRUE(projects.remove("p").error().is<StoreError::NotFound>());
+  EXPECT_TRUE(projects.exists("p").error().is<StoreError::NotFound>());
 }
 
 TEST_F(ProjectFileRepositoryTest, IdsThatAreNotPlainElementsNameNothing) {
@@ -155,6 +160,7 @@ TEST_F(ProjectFileRepositoryTest, IdsThatAreNotPlainElementsNameNothing) {
   for (const std::string& id : bad_ids) {
     SCOPED_TRACE(::testing::PrintToString(id));
     EXPECT_TRUE(projects.get(id).error().is<StoreError::NotFound>());
+    EXPECT_TRUE(projects.exists(id).error().is<StoreError::NotFound>());
     EXPECT_TRUE(projects.update(project(id, at_seconds(1))).error().is<StoreError::NotFound>());
     EXPECT_TRUE(projects.set_nodes(id, {}, std::nullopt).error().is<StoreError::NotFound>());
     EXPECT_TRUE(projects.remove(id).error().is<StoreError::NotFound>());

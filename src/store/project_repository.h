@@ -21,6 +21,9 @@ class ProjectRepository {
   virtual StoreResult<std::vector<domain::Project>> list() const = 0;
   // The project with its nodes.
   virtual StoreResult<domain::Project> get(std::string_view id) const = 0;
+  // Nothing when the project stands (its folder holds project.json, whatever that file holds),
+  // else NotFound; reads no record.
+  virtual StoreResult<void> exists(std::string_view id) const = 0;
   // Fills an empty id, stamps createdAt = updatedAt, makes the project folder
   // and writes project.json; returns the project as written.
   virtual StoreResult<domain::Project> create(domain::Project project) const = 0;

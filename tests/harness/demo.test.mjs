@@ -201,9 +201,12 @@ test('the reset removes task files, every project folder and what belongs to tho
   const reminder = (projectId) => ({ projectId, nodeId: '', contextId: '', contextType: '', message: 'm', triggerAtIso: '2025-06-01T09:00:00Z' });
   const unassigned = await s.ok('create_reminder', reminder(''));
   // A project folder that is a link is no project here: it, its reminder and its group stay.
+  const data = s.data;
+  mkdirSync(join(s.home.home, 'outside', 'linked'), { recursive: true });
+  writeFileSync(join(s.home.home, 'outside', 'linked', 'project.json'), recordFile({ id: 'linked', name: 'Linked' }));
+  symlinkSync(join(s.home.home, 'outside', 'linked'), join(data, 'linked'));
   const linkedReminder = await s.ok('create_reminder', reminder('linked'));
   const linkedGroup = await s.ok('create_task_group', { projectId: 'linked', name: 'Linked' });
-  const data = s.data;
   writeFileSync(join(data, 'tasks', '.keep'), '');
   mkdirSync(join(data, 'tasks', 'archive'));
   writeFileSync(join(data, 'tasks', 'archive', 'old.json'), '{}');
@@ -215,9 +218,6 @@ test('the reset removes task files, every project folder and what belongs to tho
   writeFileSync(join(data, 'my-app', 'src', 'main.c'), 'int main;');
   mkdirSync(join(data, 'odd', 'project.json'), { recursive: true });
   writeFileSync(join(data, 'odd', 'notes.txt'), 'x');
-  mkdirSync(join(s.home.home, 'outside', 'linked'), { recursive: true });
-  writeFileSync(join(s.home.home, 'outside', 'linked', 'project.json'), recordFile({ id: 'linked', name: 'Linked' }));
-  symlinkSync(join(s.home.home, 'outside', 'linked'), join(data, 'linked'));
   mkdirSync(join(data, '_backup', 'x'), { recursive: true });
   writeFileSync(join(data, '_backup', 'x', 'project.json'), recordFile({ id: 'x' }));
   const before = s.files();

@@ -174,7 +174,11 @@ test('ids that are no folder name are not found and remove nothing', async () =>
   // What the ids would reach as paths: the data folder itself, its parent and a folder beside it.
   writeFiles(s.data, { 'project.json': '{}' });
   writeFiles(s.home.home, { 'config/x/project.json': '{}', 'config/x/tasks/keep.json': '{}', 'config/project.json': '{}' });
-  for (const projectId of ['', '.', '../x']) await s.ok('create_task', { projectId, title: 'T', startNow: false });
+  // Tasks that name such a project, as an older program may have left them.
+  const at = '2024-01-01T00:00:00Z';
+  ['', '.', '../x'].forEach((projectId, i) => writeFiles(s.data, {
+    [`tasks/t${i}.json`]: recordFile({ id: `t${i}`, projectId, priority: 'none', title: 'T', position: 1024 * (i + 1), createdAt: at, updatedAt: at }),
+  }));
   const ids = ['', '.', '..', '../x', './', 'x/..', '/', 'a\\b'];
   await s.refused(ids.map((id) => ['delete_project', { id }, { err: 'not found' }]), s.home.home);
 });

@@ -5,7 +5,17 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Session, invalidArgs as invalid, missingKey as missing, recordFile, writeFiles } from './lib.mjs';
 
+// A task names a project that exists: the session's data folder starts with the projects p1, p2
+// and p3, unless told otherwise.
 class TaskSession extends Session {
+  constructor(projects = ['p1', 'p2', 'p3']) {
+    super();
+    const at = '2024-01-01T00:00:00Z';
+    for (const id of projects) {
+      writeFiles(this.data, { [`${id}/project.json`]: recordFile({ id, name: id, sections: ['wiki'], createdAt: at, updatedAt: at }) });
+    }
+  }
+
   async task(title, projectId = 'p1') {
     return this.ok('create_task', { projectId, title, startNow: false });
   }
@@ -192,7 +202,7 @@ test('a move that finds no room even after renumbering leaves every task file as
 });
 
 test('conflict copies of a file-sync tool are never listed beside their records', async () => {
-  const s = new TaskSession();
+  const s = new TaskSession([]);
   const project = await s.ok('create_project', { name: 'P' });
   const task = await s.task('T', project.id);
   const page = await s.ok('create_wiki_page', { projectId: project.id, parentPageId: '', title: 'W' });

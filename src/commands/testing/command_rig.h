@@ -171,8 +171,9 @@ inline std::map<std::string, std::string> snapshot(const std::string& folder) {
 // How a rig is made; the defaults suit most tests.
 struct RigSetup {
   Openings openings = Openings::kRefused;
-  std::size_t workers = 8;                // the dispatcher's shared workers
-  std::function<void(AppState&)> adjust;  // changes the new state before any call
+  std::size_t workers = 8;                  // the dispatcher's shared workers
+  std::function<void(AppState&)> adjust{};  // changes the new state before any call
+  std::vector<std::string> projects{};      // projects made before any call, named as their ids
 };
 
 class CommandRig {
@@ -196,6 +197,15 @@ class CommandRig {
     }
     if (setup.adjust)
       setup.adjust(**made);
+    for (const std::string& id : setup.projects) {
+      domain::Project project;
+      project.id = id;
+      project.name = id;
+      if (auto created = (*made)->record_store->projects().create(std::move(project)); !created) {
+        ADD_FAILURE() << created.error().display();
+        std::abort();
+      }
+    }
     state_ = std::shared_ptr<const AppState>(std::move(*made));
     dispatcher_ = std::make_unique<Dispatcher>(state_, hosts(), setup.workers);
   }

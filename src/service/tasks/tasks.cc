@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "service/calendar_day.h"
+#include "service/projects.h"
 #include "service/white_space.h"
 
 namespace service::tasks {
@@ -65,6 +66,20 @@ std::optional<std::string> optional_id(std::string_view id) {
   return std::string(id);
 }
 
+// For a task that names project `project_id`: the project's lock held while the project stands
+// (nothing for the empty id, no project), else "not found".
+ServiceResult<std::optional<RecordLocks::Guard>> hold_project(const Service& service,
+                                                              std::string_view project_id) {
+  std::optional<RecordLocks::Guard> held;
+  if (project_id.empty())
+    return held;
+  ServiceResult<RecordLocks::Guard> guard = projects::hold_standing(service, project_id);
+  if (!guard)
+    return std::unexpected(std::move(guard.error()));
+  held.emplace(std::move(*guard));
+  return held;
+}
+
 }  // namespace
 
 ServiceResult<domain::Task> create(const Service& service, std::string_view project_id,
@@ -78,6 +93,9 @@ ServiceResult<domain::Task> create(const Service& service, std::string_view proj
   task.priority = std::string(domain::priority::word(domain::Priority::None));
   if (start_now)
     task.started_at = service.clock().now();
+  ServiceResult<std::optional<RecordLocks::Guard>> project = hold_project(service, project_id);
+  if (!project)
+    return std::unexpected(std::move(project.error()));
   store::StoreResult<domain::Task> created = service.repositories().tasks().create(std::move(task));
   if (!created)
     return store_failure(std::move(created.error()));
@@ -177,6 +195,11 @@ ServiceResult<void> set_done_at(const Service& service, std::string_view id,
 
 ServiceResult<std::string> set_project(const Service& service, std::string_view id,
                                        std::string_view project_id) {
+  // Held to the end, the reminders' move included: the project's deletion then sees the task
+  // and its reminders in the project, or has deleted it before the look.
+  ServiceResult<std::optional<RecordLocks::Guard>> project = hold_project(service, project_id);
+  if (!project)
+    return std::unexpected(std::move(project.error()));
   std::string cleared_group;
   bool moved = false;
   ServiceResult<void> changed =
@@ -347,8 +370,9 @@ ServiceResult<void> detach_project_tasks(const Service& service, std::string_vie
   {
     std::vector<RecordLocks::Guard> guards = service.record_locks().lock_all(RecordKind::Task, ids);
     store::StoreResult<std::vector<std::string>> changed =
-        repository.change_each(ids, [](domain::Task& task) {
-          if (task.project_id.empty())
+        repository.change_each(ids, [&](domain::Task& task) {
+          // A task moved to another project since the listing stays there.
+          if (task.project_id != project_id)
             return false;
           task.project_id.clear();
           task.group_id.reset();

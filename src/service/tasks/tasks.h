@@ -28,7 +28,8 @@ enum class BuiltinStatus { Todo, Doing, Done };
 
 // Creates a task with the trimmed title, priority "none", no references and, when `start_now`,
 // started at the clock's now. The store assigns id, position and times. Fails with
-// "title cannot be empty" before anything is written. The project is not looked up.
+// "title cannot be empty" before anything is written, then with "not found" when `project_id` is
+// not empty and names no project that stands (projects::hold_standing, held to the write).
 ServiceResult<domain::Task> create(const Service& service, std::string_view project_id,
                                    std::string_view title, bool start_now);
 
@@ -65,7 +66,9 @@ ServiceResult<void> set_done_at(const Service& service, std::string_view id,
 
 // Moves the task to `project_id` (empty: no project). A group or deadline of another project is
 // cleared; the name of a cleared group is returned (else the empty text). Then the reminders of
-// the task's context follow it. Moving to the task's own project writes nothing.
+// the task's context follow it. Moving to the task's own project writes nothing. A project that
+// does not stand fails with "not found" before the task is read (projects::hold_standing, held
+// to the end).
 ServiceResult<std::string> set_project(const Service& service, std::string_view id,
                                        std::string_view project_id);
 
@@ -97,7 +100,8 @@ ServiceResult<void> set_attributes(const Service& service, std::string_view id,
 // are written). Reminders and other records that mention it are left alone.
 ServiceResult<void> remove(const Service& service, std::string_view id);
 
-// Moves every task of the project to no project (an empty id does nothing).
+// Moves every task of the project to no project (an empty id does nothing); a task listed in it
+// and moved elsewhere before its lock was taken stays where it went.
 ServiceResult<void> detach_project_tasks(const Service& service, std::string_view project_id);
 
 // Clear the group, custom status or deadline from every task that names it; only those tasks

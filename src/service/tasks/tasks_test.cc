@@ -32,6 +32,10 @@ domain::Task& put_task(ServiceFixture& fx, const std::string& id,
   return fx.store->tasks_.records[id];
 }
 
+void put_project(ServiceFixture& fx, const std::string& id) {
+  fx.store->projects_.records[id] = domain::Project{.id = id, .name = "project " + id};
+}
+
 const domain::Task& stored(ServiceFixture& fx, const std::string& id) {
   return fx.store->tasks_.records.at(id);
 }
@@ -54,6 +58,7 @@ TEST(TaskCreate, TrimsTheTitleAndRefusesAnEmptyOneWithoutWriting) {
   };
   for (const Case& c : cases) {
     ServiceFixture fx;
+    put_project(fx, "p1");
     ServiceResult<domain::Task> created = create(fx.service, "p1", c.title, false);
     if (c.stored.empty()) {
       ASSERT_FALSE(created) << c.title;
@@ -237,6 +242,7 @@ TEST(TaskSetProject, ClearsForeignGroupAndDeadlineAndMovesTheReminders) {
   };
   for (const Case& c : cases) {
     ServiceFixture fx;
+    put_project(fx, "B");
     domain::Task& task = put_task(fx, "t", "A");
     task.group_id = "g";
     task.deadline_id = "d";
@@ -265,6 +271,7 @@ TEST(TaskSetProject, ClearsForeignGroupAndDeadlineAndMovesTheReminders) {
 
 TEST(TaskSetProject, ToItsOwnProjectWritesNothingAndLeavesRemindersAlone) {
   ServiceFixture fx;
+  put_project(fx, "A");
   put_task(fx, "t", "A").group_id = "gone";
   fx.store->reminders_.fail_move_context = true;  // would fail if reached
   ServiceResult<std::string> answer = set_project(fx.service, "t", "A");
@@ -276,10 +283,36 @@ TEST(TaskSetProject, ToItsOwnProjectWritesNothingAndLeavesRemindersAlone) {
 
 TEST(TaskSetProject, AReminderFailureIsReportedAfterTheTaskMoved) {
   ServiceFixture fx;
+  put_project(fx, "B");
   put_task(fx, "t", "A");
   fx.store->reminders_.fail_move_context = true;
   EXPECT_FALSE(set_project(fx.service, "t", "B"));
   EXPECT_EQ(stored(fx, "t").project_id, "B");
+}
+
+TEST(TaskProject, OneThatDoesNotExistIsNotFoundAndNothingIsWritten) {
+  ServiceFixture fx;
+  put_project(fx, "A");
+  put_task(fx, "t", "");
+  domain::Reminder reminder;
+  reminder.id = "r";
+  reminder.context_id = "t";
+  fx.store->reminders_.records["r"] = reminder;
+
+  EXPECT_EQ(create(fx.service, "B", "T", true).error().display(), "not found");
+  EXPECT_EQ(task_groups::create(fx.service, "B", "G").error().display(), "not found");
+  EXPECT_EQ(set_project(fx.service, "t", "B").error().display(), "not found");
+  EXPECT_EQ(fx.store->tasks_.total_writes() + fx.store->task_groups_.total_writes(), 0);
+  EXPECT_FALSE(fx.store->reminders_.records["r"].project_id);
+
+  // No project for a task, and a project that exists, pass as before.
+  EXPECT_TRUE(create(fx.service, "", "T", false));
+  EXPECT_TRUE(create(fx.service, "A", "T", false));
+  EXPECT_TRUE(task_groups::create(fx.service, "A", "G"));
+  EXPECT_EQ(set_project(fx.service, "t", "A"), "");
+  EXPECT_EQ(fx.store->reminders_.records["r"].project_id, "A");
+  EXPECT_EQ(task_groups::create(fx.service, "", "G").error().display(), "a group needs a project");
+  EXPECT_EQ(fx.service.record_locks().active_count(), 0u);
 }
 
 TEST(TaskDependencies, RefuseSelfAndCyclesAndKeepTheGraphAcyclic) {

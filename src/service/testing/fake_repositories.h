@@ -241,6 +241,20 @@ class Projects final : public NodeOwners<domain::Project, store::ProjectReposito
   store::StoreResult<std::vector<domain::Project>> list() const override {
     return without_nodes(listed());
   }
+  // A project found is answered only after `pause_after_exists`: the window between a rule's look
+  // for its project and the write that follows.
+  store::StoreResult<void> exists(std::string_view id) const override {
+    {
+      std::lock_guard lock(mutex);
+      if (!records.contains(id))
+        return store::not_found();
+    }
+    if (pause_after_exists.count() > 0)
+      std::this_thread::sleep_for(pause_after_exists);
+    return {};
+  }
+
+  std::chrono::microseconds pause_after_exists{0};
 };
 
 class Wiki final : public NodeOwners<domain::WikiPage, store::WikiRepository> {
