@@ -95,6 +95,12 @@ Answer answer_value(const std::vector<Record>& records) {
       out.push_back(',');
     if (auto written = answer_detail::write_record(out, records[i]); !written)
       return std::unexpected(std::move(written.error()));
+    if (i == 0 && out.capacity() < out.size() * records.size()) {
+      // No earlier list of these records to go by (the first after a start): the first record
+      // stands for the others, and an eighth more keeps a longer one from doubling the whole.
+      const std::size_t room = out.size() * records.size() + 2;
+      out.reserve(room + room / 8);
+    }
   }
   out.push_back(']');
   if (!records.empty()) {
