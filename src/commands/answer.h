@@ -4,6 +4,7 @@
 // whose writer fails answers the writer's message. Safe from any thread; a list remembers only the
 // size its records took, to size the next list of them.
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -95,6 +96,15 @@ Answer answer_value(const std::vector<Record>& records) {
       out.push_back(',');
     if (auto written = answer_detail::write_record(out, records[i]); !written)
       return std::unexpected(std::move(written.error()));
+    if (i == 0 && out.capacity() < out.size() * records.size()) {
+      // No earlier list of these records to go by (the first after a start): the first record
+      // stands for the others, and an eighth more keeps a longer one from doubling the whole.
+      // A first record far larger than the rest (a project's image) must not ask for more
+      // room than a long answer takes: past the limit the answer grows as it goes.
+      constexpr std::size_t kGuessLimit = std::size_t{64} << 20;
+      const std::size_t room = out.size() * records.size() + 2;
+      out.reserve(std::min(room + room / 8, kGuessLimit));
+    }
   }
   out.push_back(']');
   if (!records.empty()) {

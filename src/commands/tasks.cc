@@ -38,14 +38,14 @@ CommandResult<task_rules::BuiltinStatus> builtin_status(std::string_view word) {
   return std::unexpected("unknown task status " + gocompat::strings::quote(word));
 }
 
-CommandResult<std::vector<TaskDto>> list_tasks(const AppState& state) {
-  auto tasks = task_rules::list(state.services);
+CommandResult<std::vector<dto::tasks::SharedTask>> list_tasks(const AppState& state) {
+  auto tasks = task_rules::list_shared(state.services);
   if (!tasks)
     return failure(tasks.error());
-  std::vector<TaskDto> out;
+  std::vector<dto::tasks::SharedTask> out;
   out.reserve(tasks->size());
-  for (domain::Task& task : *tasks)
-    out.push_back(TaskDto::from_task(std::move(task)));
+  for (std::shared_ptr<const domain::Task>& task : *tasks)
+    out.push_back({std::move(task)});
   return out;
 }
 

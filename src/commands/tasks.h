@@ -36,8 +36,8 @@ CommandResult<std::optional<gocompat::json::GoTime>> task_date(std::string_view 
 // "todo", "doing" or "done" exactly; else "unknown task status {quoted word}".
 CommandResult<::service::tasks::BuiltinStatus> builtin_status(std::string_view word);
 
-// Every task of every project in task order.
-CommandResult<std::vector<TaskDto>> list_tasks(const AppState& state);
+// Every task of every project in task order, each answered from the record the store keeps.
+CommandResult<std::vector<dto::tasks::SharedTask>> list_tasks(const AppState& state);
 
 CommandResult<TaskDto> create_task(const AppState& state, std::string_view project_id,
                                    std::string_view title, bool start_now);

@@ -206,6 +206,13 @@ wire::WriteResult NodeDtoList::serialize(std::string& out) const {
   return rollback.commit();
 }
 
+wire::WriteResult write_stored_nodes(std::string& out, const domain::NodeList& nodes) {
+  wire::Rollback rollback(out);
+  if (auto written = write_list(out, nodes); !written)
+    return written;
+  return rollback.commit();
+}
+
 NodeDto NodeDto::from_node(domain::Node node) {
   NodeDto result;
   take_head(node, result);

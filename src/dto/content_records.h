@@ -68,6 +68,10 @@ struct NodeDto {
   friend bool operator==(const NodeDto&, const NodeDto&) = default;
 };
 
+// Appends a stored node list as NodeDtoList::serialize appends the same list converted, byte for
+// byte, without converting it; fails alike, leaving nothing of the list in `out`.
+wire::WriteResult write_stored_nodes(std::string& out, const domain::NodeList& nodes);
+
 // Keys: id, name, imageDataUrl (left out when empty), deadlineId (left out when absent),
 // sections (null when absent), nodes (left out when empty), createdAt, updatedAt.
 struct ProjectDto {

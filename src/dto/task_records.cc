@@ -13,29 +13,81 @@ void write_optional_text(wire::ObjectWriter& object, std::string_view key,
   wire::write_string(object.out(), *text);
 }
 
-void write_priority_field(wire::ObjectWriter& object, const TaskDto& task) {
+// The checklist item's object, of a ChecklistItemDto or a stored domain::ChecklistItem alike.
+template <class Item>
+void write_checklist_item(std::string& out, const Item& item) {
+  wire::ObjectWriter object(out);
+  write_text(object, "id", item.id);
+  write_text(object, "text", item.text);
+  object.key("done");
+  wire::write_bool(out, item.done);
+  object.end();
+}
+
+wire::WriteResult write_nodes(std::string& out, const content::NodeDtoList& nodes) {
+  return nodes.serialize(out);
+}
+wire::WriteResult write_nodes(std::string& out, const domain::NodeList& nodes) {
+  return content::write_stored_nodes(out, nodes);
+}
+
+// The object of a task, a TaskDto or the stored domain::Task alike: the two hold the same
+// fields under the same names.
+template <class Task>
+wire::WriteResult write_task(std::string& out, const Task& task) {
+  wire::Rollback rollback(out);
+  wire::ObjectWriter object(out);
+  write_text(object, "id", task.id);
+  write_text(object, "projectId", task.project_id);
+  write_optional_text(object, "deadlineId", task.deadline_id);
+  write_optional_text(object, "nodeId", task.node_id);
+  write_optional_text(object, "contextId", task.context_id);
+  write_optional_text(object, "contextType", task.context_type);
+  write_optional_text(object, "groupId", task.group_id);
+  write_optional_text(object, "statusId", task.status_id);
   write_text(object, "priority", task.priority);
-}
-
-void write_position_field(wire::ObjectWriter& object, const TaskDto& task) {
-  object.key("position");
-  wire::write_f64(object.out(), task.position);
-}
-
-void write_checklist_field(wire::ObjectWriter& object, const TaskDto& task) {
-  if (task.checklist.empty())
-    return;
-  object.key("checklist");
-  std::string& out = object.out();
-  out.push_back('[');
-  bool first = true;
-  for (const ChecklistItemDto& item : task.checklist) {
-    if (!first)
-      out.push_back(',');
-    first = false;
-    (void)item.serialize(out);  // a checklist item holds nothing that can fail
+  if (!task.depends_on.empty()) {
+    object.key("dependsOn");
+    wire::write_string_list(out, task.depends_on);
   }
-  out.push_back(']');
+  write_text(object, "title", task.title);
+  object.key("position");
+  wire::write_f64(out, task.position);
+  if (!task.checklist.empty()) {
+    object.key("checklist");
+    out.push_back('[');
+    bool first = true;
+    for (const auto& item : task.checklist) {
+      if (!first)
+        out.push_back(',');
+      first = false;
+      write_checklist_item(out, item);
+    }
+    out.push_back(']');
+  }
+  if (task.started_at) {
+    if (auto written = write_time_field(object, "startedAt", *task.started_at); !written)
+      return written;
+  }
+  if (task.done_at) {
+    if (auto written = write_time_field(object, "doneAt", *task.done_at); !written)
+      return written;
+  }
+  if (!task.attributes.empty()) {
+    object.key("attributes");
+    wire::write_go_any_map(out, task.attributes);
+  }
+  if (!task.nodes.empty()) {
+    object.key("nodes");
+    if (auto written = write_nodes(out, task.nodes); !written)
+      return written;
+  }
+  if (auto written = write_time_field(object, "createdAt", task.created_at); !written)
+    return written;
+  if (auto written = write_time_field(object, "updatedAt", task.updated_at); !written)
+    return written;
+  object.end();
+  return rollback.commit();
 }
 
 }  // namespace
@@ -46,12 +98,7 @@ ChecklistItemDto ChecklistItemDto::from_checklist_item(domain::ChecklistItem ite
 }
 
 wire::WriteResult ChecklistItemDto::serialize(std::string& out) const {
-  wire::ObjectWriter object(out);
-  write_text(object, "id", id);
-  write_text(object, "text", text);
-  object.key("done");
-  wire::write_bool(out, done);
-  object.end();
+  write_checklist_item(out, *this);
   return {};
 }
 
@@ -84,47 +131,11 @@ TaskDto TaskDto::from_task(domain::Task task) {
 }
 
 wire::WriteResult TaskDto::serialize(std::string& out) const {
-  wire::Rollback rollback(out);
-  wire::ObjectWriter object(out);
-  write_text(object, "id", id);
-  write_text(object, "projectId", project_id);
-  write_optional_text(object, "deadlineId", deadline_id);
-  write_optional_text(object, "nodeId", node_id);
-  write_optional_text(object, "contextId", context_id);
-  write_optional_text(object, "contextType", context_type);
-  write_optional_text(object, "groupId", group_id);
-  write_optional_text(object, "statusId", status_id);
-  write_priority_field(object, *this);
-  if (!depends_on.empty()) {
-    object.key("dependsOn");
-    wire::write_string_list(out, depends_on);
-  }
-  write_text(object, "title", title);
-  write_position_field(object, *this);
-  write_checklist_field(object, *this);
-  if (started_at) {
-    if (auto written = write_time_field(object, "startedAt", *started_at); !written)
-      return written;
-  }
-  if (done_at) {
-    if (auto written = write_time_field(object, "doneAt", *done_at); !written)
-      return written;
-  }
-  if (!attributes.empty()) {
-    object.key("attributes");
-    wire::write_go_any_map(out, attributes);
-  }
-  if (!nodes.empty()) {
-    object.key("nodes");
-    if (auto written = nodes.serialize(out); !written)
-      return written;
-  }
-  if (auto written = write_time_field(object, "createdAt", created_at); !written)
-    return written;
-  if (auto written = write_time_field(object, "updatedAt", updated_at); !written)
-    return written;
-  object.end();
-  return rollback.commit();
+  return write_task(out, *this);
+}
+
+wire::WriteResult SharedTask::serialize(std::string& out) const {
+  return write_task(out, *task);
 }
 
 StatusDto StatusDto::from_status(domain::Status status) {

@@ -4,6 +4,7 @@
 // Only the core writes them; no command reads one. Plain values; conversions and writers touch
 // only what they are handed.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,16 @@ struct TaskDto {
   static TaskDto from_task(domain::Task task);
   // Fails only on a time without RFC 3339 text (of the task or one of its nodes); nothing of the
   // task stays in `out` then.
+  wire::WriteResult serialize(std::string& out) const;
+};
+
+// A stored task answered as TaskDto is, byte for byte, without being converted or copied: for
+// lists of whole tasks, whose checklists and notes are the bulk of the answer. `task` is never
+// null.
+struct SharedTask {
+  std::shared_ptr<const domain::Task> task;
+
+  // Fails as TaskDto::serialize does.
   wire::WriteResult serialize(std::string& out) const;
 };
 

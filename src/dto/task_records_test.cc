@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace dto::tasks {
 namespace {
@@ -57,6 +59,37 @@ TEST(TaskRecord, KeysLeftOutAndKept) {
   domain::Task unordered = bare_task();
   unordered.position = std::nan("");
 
+  // A note: a heading, and a paragraph holding a text node and a null entry.
+  domain::Task noted = bare_task();
+  json::GoAnyMap heading;
+  heading.emplace("level", json::GoAny(2.0));
+  heading.emplace("text", json::GoAny("A \"quoted\" heading"));
+  noted.nodes.push_back(domain::Node{.id = "h",
+                                     .type = "urn:qd:node:heading",
+                                     .context_id = "t1",
+                                     .context_type = "task",
+                                     .content = std::move(heading),
+                                     .created_at = kT0,
+                                     .updated_at = kT0});
+  domain::Node paragraph{.id = "p",
+                         .type = "urn:qd:node:paragraph",
+                         .context_id = "t1",
+                         .context_type = "task",
+                         .position = 1,
+                         .actor_id = "a1",
+                         .created_at = kT0,
+                         .updated_at = kT1};
+  paragraph.children.push_back(domain::Node{.id = "b",
+                                            .type = "urn:qd:node:text",
+                                            .parent_id = "p",
+                                            .context_id = "t1",
+                                            .context_type = "task",
+                                            .content = json::GoAnyMap{},
+                                            .created_at = kT0,
+                                            .updated_at = kT0});
+  paragraph.children.push_back(std::nullopt);
+  noted.nodes.push_back(std::move(paragraph));
+
   const struct {
     domain::Task stored;
     std::string json;
@@ -77,9 +110,20 @@ TEST(TaskRecord, KeysLeftOutAndKept) {
        std::string(
            R"({"id":"t1","projectId":"","priority":"normal","title":"Write","position":null,)") +
            kTimes + "}"},
+      {noted,
+       std::string(
+           R"({"id":"t1","projectId":"","priority":"normal","title":"Write","position":1024.0,"nodes":[)"
+           R"({"id":"h","type":"urn:qd:node:heading","contextId":"t1","contextType":"task","content":{"level":2.0,"text":"A \"quoted\" heading"},"position":0,"createdAt":"2023-11-14T22:13:20Z","updatedAt":"2023-11-14T22:13:20Z"},)"
+           R"({"id":"p","type":"urn:qd:node:paragraph","contextId":"t1","contextType":"task","content":null,"position":1,"actorId":"a1",)" +
+           std::string(kTimes) +
+           R"(,"children":[{"id":"b","type":"urn:qd:node:text","parentId":"p","contextId":"t1","contextType":"task","content":{},"position":0,"createdAt":"2023-11-14T22:13:20Z","updatedAt":"2023-11-14T22:13:20Z"},null]}],)") +
+           kTimes + "}"},
   };
-  for (const auto& c : cases)
+  // The wire record and the stored task answered as it is write the same bytes.
+  for (const auto& c : cases) {
     EXPECT_EQ(written(TaskDto::from_task(c.stored)), c.json);
+    EXPECT_EQ(written(SharedTask{std::make_shared<const domain::Task>(c.stored)}), c.json);
+  }
 }
 
 TEST(TaskRecord, ConversionKeepsEveryValue) {
@@ -115,13 +159,20 @@ TEST(TaskRecord, UnwritableTimeFailsTheWholeRecordAndList) {
     c.spoil(bad);
     std::vector<TaskDto> list;
     list.push_back(TaskDto::from_task(bare_task()));
-    list.push_back(TaskDto::from_task(std::move(bad)));
+    list.push_back(TaskDto::from_task(bad));
     std::string out = "prefix";
     auto result = wire::write_list(out, std::span<const TaskDto>(list));
     ASSERT_FALSE(result) << c.name;
     EXPECT_EQ(json::to_string(result.error()), "time: year outside of range [0,9999]");
     EXPECT_EQ(out, "prefix") << c.name;
     EXPECT_FALSE(wire::to_json(list[1]).has_value());
+    const std::vector<SharedTask> shared = {{std::make_shared<const domain::Task>(bare_task())},
+                                            {std::make_shared<const domain::Task>(bad)}};
+    std::string shared_out = "prefix";
+    auto shared_result = wire::write_list(shared_out, std::span<const SharedTask>(shared));
+    ASSERT_FALSE(shared_result) << c.name;
+    EXPECT_EQ(json::to_string(shared_result.error()), "time: year outside of range [0,9999]");
+    EXPECT_EQ(shared_out, "prefix") << c.name;
   }
 }
 

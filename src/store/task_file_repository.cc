@@ -1,5 +1,6 @@
 #include "store/task_file_repository.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -126,6 +127,24 @@ StoreResult<std::vector<domain::Task>> TaskFileRepository::list_for_project(
 StoreResult<std::vector<domain::Task>> TaskFileRepository::list_all() const {
   auto guard = lock::read(kind_);
   return load_sorted();
+}
+
+StoreResult<std::vector<std::shared_ptr<const domain::Task>>> TaskFileRepository::list_all_shared()
+    const {
+  auto guard = lock::read(kind_);
+  auto loaded = kinds::load_folder_shared<domain::Task>(kind_, kind_.folder(),
+                                                        kinds::LoadPolicy::kFolderRequired);
+  if (!loaded)
+    return std::unexpected(std::move(loaded.error()));
+  std::vector<std::shared_ptr<const domain::Task>> tasks;
+  tasks.reserve(loaded->size());
+  for (kinds::SharedRecord<domain::Task>& one : *loaded)
+    tasks.push_back(std::move(one.record));
+  // Stable, as sort_in_list_order is: tasks equal in task order keep their files' order.
+  std::ranges::stable_sort(
+      tasks, [](const std::shared_ptr<const domain::Task>& a,
+                const std::shared_ptr<const domain::Task>& b) { return task_order_less(*a, *b); });
+  return tasks;
 }
 
 StoreResult<std::string> TaskFileRepository::file_path(std::string_view id) const {

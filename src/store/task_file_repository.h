@@ -39,6 +39,8 @@ class TaskFileRepository final : public TaskRepository {
 
   // Every task in task order; failures as list_for_project.
   StoreResult<std::vector<domain::Task>> list_all() const override;
+  // As `list_all`, the tasks the kind's memory keeps, shared and not copied.
+  StoreResult<std::vector<std::shared_ptr<const domain::Task>>> list_all_shared() const override;
 
   // The task of `id` as stored: NotFound (also for an id that is not a plain
   // path element), Io or Decode with the file's path.

@@ -205,6 +205,12 @@ TEST_F(TaskFileRepositoryTest, ListsAreInTaskOrder) {
   ASSERT_TRUE(all.has_value());
   EXPECT_EQ(ids_of(*all), (std::vector<std::string>{"loose", "utc7", "plus2", "a1", "a10", "b",
                                                     "eight", "nine", "late"}));
+  // The shared list holds the same tasks in the same order.
+  auto shared = tasks.list_all_shared();
+  ASSERT_TRUE(shared.has_value());
+  ASSERT_EQ(shared->size(), all->size());
+  for (std::size_t i = 0; i < all->size(); ++i)
+    EXPECT_EQ(*(*shared)[i], (*all)[i]) << i;
   auto none = tasks.list_for_project("");
   ASSERT_TRUE(none.has_value());
   EXPECT_EQ(ids_of(*none), (std::vector<std::string>{"loose"}));
@@ -230,6 +236,7 @@ TEST_F(TaskFileRepositoryTest, OneBrokenFileFailsListsAndCreate) {
     EXPECT_EQ(e.display(), folder.at("tasks/a.json") + ": cannot read array into struct");
   };
   expect_decode_of_a(tasks.list_all().error());
+  expect_decode_of_a(tasks.list_all_shared().error());
   expect_decode_of_a(tasks.list_for_project("p").error());
   auto made = tasks.create(domain::Task{});
   ASSERT_FALSE(made.has_value());

@@ -2,9 +2,11 @@
 // The repository of tasks; every repository keeps the contract set out in store/repositories.h.
 
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "store/records.h"
@@ -39,6 +41,19 @@ class TaskRepository {
       std::string_view project_id) const = 0;
   // Every task, in task order.
   virtual StoreResult<std::vector<domain::Task>> list_all() const = 0;
+  // As `list_all`, the tasks as shared immutable values: the file repository
+  // hands out the ones it keeps, without copying them; this default copies
+  // what `list_all` gives into new ones.
+  virtual StoreResult<std::vector<std::shared_ptr<const domain::Task>>> list_all_shared() const {
+    auto whole = list_all();
+    if (!whole)
+      return std::unexpected(std::move(whole.error()));
+    std::vector<std::shared_ptr<const domain::Task>> shared;
+    shared.reserve(whole->size());
+    for (domain::Task& task : *whole)
+      shared.push_back(std::make_shared<const domain::Task>(std::move(task)));
+    return shared;
+  }
   virtual StoreResult<domain::Task> get(std::string_view id) const = 0;
   // Fills an empty id, canonicalises the priority, stamps both times, empties
   // the checklist and places the task 1024 after the last task of all.

@@ -109,6 +109,14 @@ ServiceResult<std::vector<domain::Task>> list(const Service& service) {
   return std::move(*tasks);
 }
 
+ServiceResult<std::vector<std::shared_ptr<const domain::Task>>> list_shared(
+    const Service& service) {
+  auto tasks = service.repositories().tasks().list_all_shared();
+  if (!tasks)
+    return store_failure(std::move(tasks.error()));
+  return std::move(*tasks);
+}
+
 ServiceResult<void> update_title(const Service& service, std::string_view id,
                                  std::string_view title) {
   std::string_view trimmed = trim_white_space(title);

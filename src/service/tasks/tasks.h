@@ -9,6 +9,7 @@
 // each operation stops at its first error, and what it wrote before stays written. Store errors
 // are passed on unchanged. All operations are safe from any number of threads.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,8 @@ ServiceResult<domain::Task> create(const Service& service, std::string_view proj
 
 // Every task in task order.
 ServiceResult<std::vector<domain::Task>> list(const Service& service);
+// As `list`, the tasks shared with the store's memory, for answers that only read them.
+ServiceResult<std::vector<std::shared_ptr<const domain::Task>>> list_shared(const Service& service);
 
 // Sets the trimmed title; "title cannot be empty" before any read.
 ServiceResult<void> update_title(const Service& service, std::string_view id,

@@ -79,6 +79,11 @@ struct MemberOf<T C::*> {
   using Record = C;
 };
 
+// How many times on this thread a key met a field that an earlier key of the same read had
+// already given a value: only then does a field's history hold more than one occurrence, and
+// only then can the two passes of a read come to different values.
+inline thread_local std::uint64_t repeated_fields = 0;
+
 template <class T>
 bool is_empty_value(const T& value) {
   if constexpr (requires { value.empty(); }) {
@@ -201,6 +206,8 @@ struct RecordCodec {
           grouped[field] = true;
           order[group_count++] = static_cast<std::uint8_t>(field);
           groups[field].pass = history.pass;
+        } else {
+          ++codec_detail::repeated_fields;
         }
         groups[field].occurrences.push_back(&member.value);
       }

@@ -1,9 +1,11 @@
 #include "store/codec/record_reader.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "json/scanner.h"
 #include "store/codec/history.h"
+#include "store/codec/record_codec.h"
 #include "store/codec/record_decoders.h"
 
 namespace store::codec {
@@ -17,11 +19,16 @@ value::Decoded<Record> read_twice(std::string_view bytes,
   if (!root) {
     return std::unexpected(std::move(root.error()));
   }
-  {
-    auto checked = decode(single_occurrence(*root, DecodePass::Checking));
-    if (!checked) {
-      return std::unexpected(std::move(checked.error()));
-    }
+  const std::uint64_t repeated_before = codec_detail::repeated_fields;
+  auto checked = decode(single_occurrence(*root, DecodePass::Checking));
+  if (!checked) {
+    return std::unexpected(std::move(checked.error()));
+  }
+  // With one occurrence in every history the passes differ only in what the checking pass
+  // checks besides, so its record is the one the building pass would give: a file as the
+  // program writes it is decoded once.
+  if (codec_detail::repeated_fields == repeated_before) {
+    return checked;
   }
   return decode(single_occurrence(*root, DecodePass::Building));
 }
