@@ -1,14 +1,14 @@
 // Writing in a long wiki page in the real window: at its first, middle and last block a typed
 // text, an undo, a paste, Enter and Backspace; a block made after the middle one with the
-// keyboard. Then the page's record file holds exactly that, in the store's form, and the page
-// read again shows its blocks in the record's order.
+// keyboard, and a block dragged below the next. Then the page's record file holds exactly that,
+// in the store's form, and the page read again shows its blocks in the record's order.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { Key } from 'webdriverio';
 import { focusBlock, seedBlockPage } from './bench-lib.mjs';
-import { chord, launchReady, openProjectSection, recordFile, reloadToMainFrame, sleep, type, waitFor } from './lib.mjs';
+import { chord, drag, launchReady, openProjectSection, recordFile, reloadToMainFrame, sleep, type, waitFor } from './lib.mjs';
 
 const BLOCKS = 120;
 const BLOCK_TYPE = 'urn:qd:node:wiki-block';
@@ -101,6 +101,24 @@ describe('a long page', { timeout: 240000 }, () => {
     await waitFor(async () => (await focusedText(browser)) === '', { what: 'the caret in the new block' });
     await type(browser, 'Fresh');
     expected.splice(middle + 1, 0, 'Fresh');
+
+    // A block dragged over the lower half of the next one goes below it.
+    const moved = 30;
+    await browser.execute((wanted) => {
+      const block = [...document.querySelectorAll('article [data-node-id]')].find((element) => element.textContent.startsWith(wanted));
+      block.scrollIntoView({ block: 'center' });
+      block.parentElement.querySelector(':scope > [data-drag-handle]').setAttribute('data-test-handle', '');
+    }, `Block ${moved + 1}:`);
+    const target = await browser.execute((wanted) => {
+      const block = [...document.querySelectorAll('article [data-node-id]')].find((element) => element.textContent.startsWith(wanted));
+      const box = block.getBoundingClientRect();
+      return Math.round(box.top + (box.height * 3) / 4);
+    }, `Block ${moved + 2}:`);
+    await drag(browser, await browser.$('[data-test-handle]'), { y: target });
+    expected.splice(moved, 2, expected[moved + 1], expected[moved]);
+    await waitFor(async () => JSON.stringify(await drawnBlocks(browser)) === JSON.stringify(expected), {
+      what: 'the blocks in their new order',
+    });
 
     // Leaving the block saves it.
     await browser.execute(() => document.activeElement?.blur());

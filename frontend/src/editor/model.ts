@@ -226,6 +226,19 @@ export function insertRootAfter(
   return [...moved.slice(0, index + 1), node, ...moved.slice(index + 1)];
 }
 
+/**
+ * Gives the root `id` the position a move among the roots gives it, as the core does: only its
+ * position changes and it keeps its place in the list, so roots of equal positions keep the order
+ * the core reads them in. Anything but a root is left as it stands.
+ */
+export function moveRoot(tree: readonly NodeModel[], id: string, position: number): NodeModel[] {
+  const index = tree.findIndex((n) => n.id === id && n.parentId === null);
+  if (index < 0) return tree as NodeModel[];
+  const next = [...tree];
+  next[index] = { ...tree[index], position };
+  return next;
+}
+
 // The core's positions stop at the top of its integer range; a page that holds one there is read
 // again after a block is made rather than guessed.
 const TOP_POSITION = Number.MAX_SAFE_INTEGER;

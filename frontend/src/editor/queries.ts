@@ -12,6 +12,7 @@ import {
   canInsertAfter,
   contextBlockTypes,
   insertRootAfter,
+  moveRoot,
   removeNode,
   replaceContent,
   subtreeIds,
@@ -185,14 +186,46 @@ export interface MoveNodeVariables {
   position: number;
 }
 
+/** Whether the cached tree shows the root `id` where the move puts it. */
+function showsRootMove(client: QueryClient, contextId: string, v: MoveNodeVariables): boolean {
+  const tree = client.getQueryData<NodeModel[]>(queryKeys.nodes(contextId));
+  const node = tree?.find((n) => n.id === v.id);
+  return node !== undefined && node.parentId === null && node.position === v.position;
+}
+
+type KeptMove = KeptTree & { shown: boolean };
+
 export function useMoveNode(contextId: string, contextType: string) {
   const client = useQueryClient();
   return useMutation({
     scope: contextScope(contextId),
     mutationFn: (v: MoveNodeVariables) =>
       nodeService.move(contextId, contextType, v.id, v.newParentId, v.position),
-    onSuccess: () => invalidateContextList(client, contextType),
-    onSettled: () => invalidateTree(client, contextId),
+    // A root moved among the roots shows its new place at once, as the core will put it. Waiting
+    // for the tree to be read again would leave it to a read that a save made meanwhile cancels
+    // (a block typed in just before the drag): the block would spring back to where it was.
+    onMutate: async (v): Promise<KeptMove> => {
+      const key = queryKeys.nodes(contextId);
+      if (v.newParentId !== null) return { previous: undefined, shown: false };
+      await client.cancelQueries({ queryKey: key });
+      const previous = client.getQueryData<NodeModel[]>(key);
+      editTree(client, contextId, (tree) => moveRoot(tree, v.id, v.position));
+      return { previous, shown: showsRootMove(client, contextId, v) };
+    },
+    onSuccess: async (_r, v, kept) => {
+      // A move into another parent, or a read that landed over the moved root before the core
+      // had it, is read again now that the core holds the move.
+      const reread = !kept.shown || !showsRootMove(client, contextId, v);
+      await Promise.all([
+        invalidateContextList(client, contextType),
+        reread ? invalidateTree(client, contextId) : undefined,
+      ]);
+    },
+    onError: (_error, _v, kept) => {
+      if (kept?.previous !== undefined)
+        client.setQueryData(queryKeys.nodes(contextId), kept.previous);
+      return invalidateTree(client, contextId);
+    },
   });
 }
 
