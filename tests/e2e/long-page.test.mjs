@@ -89,8 +89,9 @@ describe('a long page', { timeout: 240000 }, () => {
       await type(browser, 'tail');
       await browser.keys('Backspace');
       expected[at] = `${text(at)}+abc[p]|tai`;
-      await waitFor(async () => (await focusedText(browser)) === expected[at], {
-        what: async () => `block ${at + 1} holding ${expected[at]}, not ${await focusedText(browser)}`,
+      let seen = '';
+      await waitFor(async () => (seen = await focusedText(browser)) === expected[at], {
+        what: () => `block ${at + 1} holding ${expected[at]}, not ${seen}`,
       });
     }
 
@@ -126,8 +127,9 @@ describe('a long page', { timeout: 240000 }, () => {
       what: 'the save indicator saying "Saved"',
     });
     const path = join(app.home.settingsDir, page.projectId, 'wiki', `${page.id}.json`);
-    await waitFor(async () => JSON.stringify(storedBlocks(JSON.parse(await readFile(path, 'utf8')))) === JSON.stringify(expected), {
-      what: 'the record holding every edit',
+    let held = [];
+    await waitFor(async () => JSON.stringify((held = storedBlocks(JSON.parse(await readFile(path, 'utf8'))))) === JSON.stringify(expected), {
+      what: () => `the record holding every edit; it holds ${JSON.stringify(held.map((text, at) => [at, text]).filter(([at, text]) => text !== expected[at]))}`,
     });
     const stored = await readFile(path, 'utf8');
     assert.equal(stored, recordFile(JSON.parse(stored)), 'the record in the store\'s form');

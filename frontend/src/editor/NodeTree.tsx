@@ -40,7 +40,7 @@ import type { BlockProps } from "./blockProps";
 import {
   byPosition,
   calloutVariant,
-  dropPosition,
+  dropMoves,
   isBlockType,
   isContentGroupType,
   sameDrawnNode,
@@ -49,7 +49,13 @@ import {
   type NodeModel,
 } from "./model";
 import { NodeContextMenu } from "./NodeContextMenu";
-import { useCreateNode, useDeleteNode, useMoveNode, useUpdateNodeContent } from "./queries";
+import {
+  useCreateNode,
+  useDeleteNode,
+  useMoveNode,
+  useMoveRoots,
+  useUpdateNodeContent,
+} from "./queries";
 import "./richtext/editor.css";
 
 export interface NodeTreeProps {
@@ -133,7 +139,7 @@ const TopLevelDrag = memo(function TopLevelDrag({
   ordered: { readonly current: readonly NodeModel[] };
 }) {
   const { contextId, contextType } = level;
-  const move = useMoveNode(contextId, contextType);
+  const move = useMoveRoots(contextId, contextType);
   const sensors = useSensors(useSensor(PointerDragSensor, { distance: 8 }));
   const list = useRef<HTMLDivElement>(null);
   const stopScrolling = useRef<() => void>(() => {});
@@ -149,8 +155,8 @@ const TopLevelDrag = memo(function TopLevelDrag({
   const onDragEnd = (event: DragEndEvent) => {
     stopScrolling.current();
     const id = String(event.active.id);
-    const position = dropPosition(ordered.current, id, event.over ? String(event.over.id) : null);
-    if (position !== null) move.mutate({ id, newParentId: null, position });
+    const moves = dropMoves(ordered.current, id, event.over ? String(event.over.id) : null);
+    if (moves !== null && moves.length > 0) move.mutate(moves);
   };
 
   return (

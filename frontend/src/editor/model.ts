@@ -281,3 +281,42 @@ export function dropPosition(
   const target = ordered[to];
   return to < from ? target.position - 1 : target.position + 1;
 }
+
+export interface RootMove {
+  id: string;
+  position: number;
+}
+
+/**
+ * The moves that put the root `draggedId`, dropped on `targetId`, where `dropPosition` says. When
+ * another root already holds that position, which of the two comes first would rest on the order
+ * the core happens to keep its records in, and the block could land a place too far or too
+ * short; the roots the drag passed over then take the positions that stretch held, in their new
+ * order, so that each has one of its own. A stretch that holds equal positions itself, or shares
+ * one with a root beside it, keeps the one move.
+ */
+export function dropMoves(
+  ordered: readonly NodeModel[],
+  draggedId: string,
+  targetId: string | null | undefined,
+): RootMove[] | null {
+  const position = dropPosition(ordered, draggedId, targetId);
+  if (position === null) return null;
+  const single = [{ id: draggedId, position }];
+  if (!ordered.some((n) => n.id !== draggedId && n.position === position)) return single;
+  const from = ordered.findIndex((n) => n.id === draggedId);
+  const to = ordered.findIndex((n) => n.id === targetId);
+  const low = Math.min(from, to);
+  const high = Math.max(from, to);
+  const stretch = ordered.slice(low, high + 1);
+  const positions = stretch.map((n) => n.position);
+  const before = ordered[low - 1]?.position ?? -Infinity;
+  const after = ordered[high + 1]?.position ?? Infinity;
+  const distinct = positions.every((p, i) => (i === 0 ? p > before : p > positions[i - 1]));
+  if (!distinct || positions[positions.length - 1] >= after) return single;
+  const rest = stretch.filter((n) => n.id !== draggedId);
+  const placed = from < to ? [...rest, ordered[from]] : [ordered[from], ...rest];
+  return placed.flatMap((n, i) =>
+    n.position === positions[i] ? [] : [{ id: n.id, position: positions[i] }],
+  );
+}

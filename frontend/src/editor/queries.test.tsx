@@ -1,9 +1,11 @@
 import { act, render, waitFor } from "@testing-library/react";
-import { QueryClientProvider } from "@tanstack/react-query";
+import { QueryClientProvider, type QueryClient } from "@tanstack/react-query";
 import { describe, expect, it } from "vitest";
 import type { ReactNode } from "react";
 import { registerBlockComponents } from "./blockRegistry";
-import { useMoveNode, useUpdateNodeContent } from "./queries";
+import { queryKeys } from "../frame/data";
+import { byPosition, dropMoves, toNode } from "./model";
+import { useMoveNode, useMoveRoots, useUpdateNodeContent } from "./queries";
 import { editorBlockComponents } from "./registry";
 import { installFakeNodeCore, wireBlock, type FakeNodeCore } from "./testing/fakeNodeCore";
 import { editorOf, TreeScreen, treeClient } from "./testing/renderTree";
@@ -25,29 +27,38 @@ const drawnOrder = () =>
 
 type Edits = {
   move: ReturnType<typeof useMoveNode>;
+  moveRoots: ReturnType<typeof useMoveRoots>;
   save: ReturnType<typeof useUpdateNodeContent>;
 };
 
-// The page with its blocks a, b and c, and a hand on the move and the save it makes.
-async function pageOfThree(): Promise<{ core: FakeNodeCore; edits: () => Edits }> {
+// The page with its blocks a, b and c at 0, 1 and 2, stored in the order given, and a hand on
+// the moves and the save it makes.
+async function pageOfThree(
+  stored = ["a", "b", "c"],
+): Promise<{ core: FakeNodeCore; client: QueryClient; edits: () => Edits }> {
   const core = installFakeNodeCore(
-    ["a", "b", "c"].flatMap((id, at) => wireBlock("wiki", "w", id, at, text(id))),
+    stored.flatMap((id) => wireBlock("wiki", "w", id, "abc".indexOf(id), text(id))),
   );
+  const client = treeClient();
   registerBlockComponents(editorBlockComponents);
   let edits: Edits | null = null;
   function Hands({ children }: { children: ReactNode }) {
-    edits = { move: useMoveNode("w", "wiki"), save: useUpdateNodeContent("w", "wiki") };
+    edits = {
+      move: useMoveNode("w", "wiki"),
+      moveRoots: useMoveRoots("w", "wiki"),
+      save: useUpdateNodeContent("w", "wiki"),
+    };
     return children;
   }
   render(
-    <QueryClientProvider client={treeClient()}>
+    <QueryClientProvider client={client}>
       <Hands>
         <TreeScreen contextId="w" contextType="wiki" projectId="p" />
       </Hands>
     </QueryClientProvider>,
   );
   await waitFor(() => expect(editorOf("c-g")).toBeDefined());
-  return { core, edits: () => edits! };
+  return { core, client, edits: () => edits! };
 }
 
 const settle = () => act(() => new Promise((done) => setTimeout(done, 30)));
@@ -76,4 +87,25 @@ describe("moving a block", () => {
     await settle();
     expect(drawnOrder()).toEqual(["a", "b", "c"]);
   });
+
+  // Equal positions come in the order the core keeps its records in, which a page whose blocks
+  // were made out of turn does not share with their places.
+  it.each([
+    ["below the next", ["c", "b", "a"], "a", "b", ["b", "a", "c"]],
+    ["above the one before", ["c", "b", "a"], "c", "b", ["a", "c", "b"]],
+    ["past two", ["b", "c", "a"], "c", "a", ["c", "a", "b"]],
+  ])(
+    "dropped %s, stays where it was dropped once the tree is read again",
+    async (_name, stored, dragged, target, order) => {
+      const { core, client, edits } = await pageOfThree(stored);
+      const cached = client.getQueryData<unknown[]>(queryKeys.nodes("w"))!.map(toNode);
+      const moves = dropMoves(byPosition(cached), dragged, target)!;
+      act(() => edits().moveRoots.mutate(moves));
+      await waitFor(() => expect(drawnOrder()).toEqual(order));
+      await act(() => client.invalidateQueries({ queryKey: queryKeys.nodes("w") }));
+      await settle();
+      expect(drawnOrder()).toEqual(order);
+      expect(core.sent("move_node").length).toBeGreaterThan(0);
+    },
+  );
 });
