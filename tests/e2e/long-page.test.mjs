@@ -82,7 +82,8 @@ describe('a long page', { timeout: 240000 }, () => {
       await type(browser, '+abc');
       // A pause makes the next keys an undo step of their own.
       await sleep(800);
-      await type(browser, 'def');
+      // In one sequence: a loaded machine may space single keys past the editor's undo step.
+      await browser.keys('def');
       await chord(browser, Key.Ctrl, 'z');
       await paste(browser, '[p]');
       await browser.keys('Enter');

@@ -75,15 +75,13 @@ export function NodeTree(props: NodeTreeProps) {
   const drawn = useDrawnCount(depth === 0 ? ordered.length : 0);
   const latest = useRef(ordered);
   latest.current = ordered;
-  const idList = depth === 0 ? ordered.map((n) => n.id).join("\n") : "";
-  const items = useMemo(() => idList.split("\n"), [idList]);
   if (ordered.length === 0) return null;
   const rows = drawn < ordered.length ? ordered.slice(0, drawn) : ordered;
   const shared = { projectId, contextId, contextType, definitions, depth, flat };
   if (depth > 0) return <Level rows={rows} {...shared} />;
   return (
     <TopRows.Provider value={rows}>
-      <TopLevelDrag items={items} ordered={latest} {...shared} />
+      <TopLevelDrag ordered={latest} {...shared} />
     </TopRows.Provider>
   );
 }
@@ -129,15 +127,22 @@ function useDrawnCount(total: number): number {
   return drawn;
 }
 
+const idsOf = (nodes: readonly NodeModel[]) => nodes.map((n) => n.id);
+const sameIds = (ids: readonly string[], nodes: readonly NodeModel[]) =>
+  ids.length === nodes.length && nodes.every((n, i) => n.id === ids[i]);
+
 const TopLevelDrag = memo(function TopLevelDrag({
-  items,
   ordered,
   ...level
 }: LevelProps & {
-  items: string[];
-  /** The level's blocks in order as they are now, read when a drag ends. */
+  /** The level's blocks in order as they are now, read when a drag starts and ends. */
   ordered: { readonly current: readonly NodeModel[] };
 }) {
+  // The sortable list's order is taken as a drag starts, not at every change of the blocks: a
+  // new order draws every row's sortable state again, which a long page feels at every new,
+  // deleted or moved block, and between drags nothing reads it. The drag's start draws them all
+  // anyway, and the new order goes with it.
+  const [items, setItems] = useState(() => idsOf(ordered.current));
   const { contextId, contextType } = level;
   const move = useMoveRoots(contextId, contextType);
   const sensors = useSensors(useSensor(PointerDragSensor, { distance: 8 }));
@@ -149,6 +154,7 @@ const TopLevelDrag = memo(function TopLevelDrag({
   const clicks = useSteadyClicks();
 
   const onDragStart = (event: DragStartEvent) => {
+    if (!sameIds(items, ordered.current)) setItems(idsOf(ordered.current));
     stopScrolling.current();
     stopScrolling.current = startEdgeScroll(list.current, event.activatorEvent);
   };
