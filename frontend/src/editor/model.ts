@@ -118,6 +118,67 @@ export function byPosition(nodes: readonly NodeModel[]): NodeModel[] {
     .map((entry) => entry.node);
 }
 
+/**
+ * `next` with what it shares with `previous` kept as the same objects, matched by node id: a node
+ * equal in all it holds to the one of its id before is that one, and a changed node keeps its
+ * unchanged content and children. Matching by place instead would pair every block after a new
+ * or deleted one with its neighbour, and every row below it would be drawn again.
+ */
+export function shareNodes(previous: unknown, next: NodeModel[]): NodeModel[] {
+  if (!Array.isArray(previous)) return next;
+  return shareLevel(previous as NodeModel[], next);
+}
+
+function shareLevel(previous: readonly NodeModel[], next: NodeModel[]): NodeModel[] {
+  if (previous === next) return next;
+  const byId = new Map(previous.map((node) => [node.id, node]));
+  let same = previous.length === next.length;
+  const shared = next.map((node, at) => {
+    const kept = shareNode(byId.get(node.id), node);
+    if (kept !== previous[at]) same = false;
+    return kept;
+  });
+  return same ? (previous as NodeModel[]) : shared;
+}
+
+function shareNode(previous: NodeModel | undefined, next: NodeModel): NodeModel {
+  if (previous === undefined || previous === next) return next;
+  const children = shareLevel(previous.children, next.children);
+  const content = sameValue(previous.content, next.content) ? previous.content : next.content;
+  if (
+    children === previous.children &&
+    content === previous.content &&
+    previous.type === next.type &&
+    previous.parentId === next.parentId &&
+    previous.contextId === next.contextId &&
+    previous.position === next.position &&
+    previous.actorId === next.actorId &&
+    previous.createdAt === next.createdAt &&
+    previous.updatedAt === next.updatedAt
+  )
+    return previous;
+  if (children === next.children && content === next.content) return next;
+  return { ...next, children, content };
+}
+
+/** Whether two values read from the core's JSON hold the same. */
+function sameValue(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (typeof a !== "object" || typeof b !== "object" || a === null || b === null) return false;
+  if (Array.isArray(a) !== Array.isArray(b)) return false;
+  if (Array.isArray(a)) {
+    const list = b as unknown[];
+    return a.length === list.length && a.every((value, at) => sameValue(value, list[at]));
+  }
+  const left = a as Record<string, unknown>;
+  const right = b as Record<string, unknown>;
+  const keys = Object.keys(left);
+  return (
+    keys.length === Object.keys(right).length &&
+    keys.every((key) => Object.hasOwn(right, key) && sameValue(left[key], right[key]))
+  );
+}
+
 /** Applies `edit` to the node with the id, at any depth; the tree is copied only along the path. */
 export function mapNode(
   tree: readonly NodeModel[],

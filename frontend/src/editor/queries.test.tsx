@@ -4,7 +4,14 @@ import { describe, expect, it } from "vitest";
 import type { ReactNode } from "react";
 import { registerBlockComponents } from "./blockRegistry";
 import { queryKeys } from "../frame/data";
-import { byPosition, dropMoves, toNode } from "./model";
+import {
+  byPosition,
+  dropMoves,
+  insertRootAfter,
+  removeNode,
+  toNode,
+  type NodeModel,
+} from "./model";
 import { useMoveNode, useMoveRoots, useUpdateNodeContent } from "./queries";
 import { editorBlockComponents } from "./registry";
 import { installFakeNodeCore, wireBlock, type FakeNodeCore } from "./testing/fakeNodeCore";
@@ -108,4 +115,36 @@ describe("moving a block", () => {
       expect(core.sent("move_node").length).toBeGreaterThan(0);
     },
   );
+});
+
+describe("the cached tree", () => {
+  const newBlock = toNode({
+    id: "n",
+    type: "urn:qd:node:wiki-block",
+    contextId: "w",
+    position: 1,
+    children: [
+      { id: "n-g", type: "urn:qd:node:wiki-content-group", parentId: "n", contextId: "w" },
+    ],
+  });
+  // Rows are drawn again only for a block that is not the object it was: each edit must leave the
+  // others as they were, matched by id however the places of the blocks shift.
+  it.each([
+    ["a new block between a and b", (tree: NodeModel[]) => insertRootAfter(tree, "a", newBlock)],
+    ["a deleted block a", (tree: NodeModel[]) => removeNode(tree, "a")],
+    [
+      "the tree read again unchanged",
+      (tree: NodeModel[]) => tree.map((n) => toNode(JSON.parse(JSON.stringify(n)))),
+    ],
+  ])("keeps every other block's content and children after %s", async (_name, edit) => {
+    const { client } = await pageOfThree();
+    const key = queryKeys.nodes("w");
+    const before = client.getQueryData<NodeModel[]>(key)!;
+    act(() => client.setQueryData<NodeModel[]>(key, edit(before)));
+    const after = new Map(client.getQueryData<NodeModel[]>(key)!.map((n) => [n.id, n]));
+    for (const block of before.filter((n) => after.has(n.id))) {
+      expect(after.get(block.id)!.content).toBe(block.content);
+      expect(after.get(block.id)!.children).toBe(block.children);
+    }
+  });
 });

@@ -15,6 +15,7 @@ import {
   moveRoot,
   type RootMove,
   removeNode,
+  shareNodes,
   replaceContent,
   subtreeIds,
   type NodeModel,
@@ -28,6 +29,8 @@ export function useNodeTree(contextId: string, contextType: string) {
   return useQuery({
     queryKey: queryKeys.nodes(contextId),
     queryFn: () => nodeService.getTree(contextId, contextType),
+    structuralSharing: (previous: unknown, next: unknown) =>
+      shareNodes(previous, next as NodeModel[]),
     enabled: contextId !== "",
   });
 }
