@@ -246,7 +246,9 @@ function SortableNodeItem(props: ItemProps) {
   );
 }
 
-function DragHandle({
+// Its own memo: a drag's start and end draw every row's sortable state again, and the handles of
+// all but the dragged row stay as they were.
+const DragHandle = memo(function DragHandle({
   setRef,
   attributes,
   listeners,
@@ -271,7 +273,7 @@ function DragHandle({
       <GripVertical size={14} aria-hidden />
     </button>
   );
-}
+});
 
 const CALLOUTS: Record<
   CalloutVariant,
