@@ -1,5 +1,7 @@
 // The node trees of written content as the screens hold them, and the pure edits of a cached tree.
 
+import { replaceEqualDeep } from "@tanstack/react-query";
+
 export type ContextType = "wiki" | "meeting" | "task" | "project" | "topic" | "standup";
 
 export interface NodeModel {
@@ -144,39 +146,10 @@ function shareLevel(previous: readonly NodeModel[], next: NodeModel[]): NodeMode
 function shareNode(previous: NodeModel | undefined, next: NodeModel): NodeModel {
   if (previous === undefined || previous === next) return next;
   const children = shareLevel(previous.children, next.children);
-  const content = sameValue(previous.content, next.content) ? previous.content : next.content;
-  if (
-    children === previous.children &&
-    content === previous.content &&
-    previous.type === next.type &&
-    previous.parentId === next.parentId &&
-    previous.contextId === next.contextId &&
-    previous.position === next.position &&
-    previous.actorId === next.actorId &&
-    previous.createdAt === next.createdAt &&
-    previous.updatedAt === next.updatedAt
-  )
-    return previous;
-  if (children === next.children && content === next.content) return next;
-  return { ...next, children, content };
-}
-
-/** Whether two values read from the core's JSON hold the same. */
-function sameValue(a: unknown, b: unknown): boolean {
-  if (a === b) return true;
-  if (typeof a !== "object" || typeof b !== "object" || a === null || b === null) return false;
-  if (Array.isArray(a) !== Array.isArray(b)) return false;
-  if (Array.isArray(a)) {
-    const list = b as unknown[];
-    return a.length === list.length && a.every((value, at) => sameValue(value, list[at]));
-  }
-  const left = a as Record<string, unknown>;
-  const right = b as Record<string, unknown>;
-  const keys = Object.keys(left);
-  return (
-    keys.length === Object.keys(right).length &&
-    keys.every((key) => Object.hasOwn(right, key) && sameValue(left[key], right[key]))
-  );
+  const content = replaceEqualDeep(previous.content, next.content);
+  const shared = { ...next, children, content };
+  if (previous.position === next.position && sameDrawnNode(previous, shared)) return previous;
+  return children === next.children && content === next.content ? next : shared;
 }
 
 /** Applies `edit` to the node with the id, at any depth; the tree is copied only along the path. */
