@@ -1,14 +1,14 @@
 // Writing in a long wiki page in the real window: at its first, middle and last block a typed
 // text, an undo, a paste, Enter and Backspace; a block made after the middle one with the
-// keyboard. Then the page's record file holds exactly that, in the store's form, and the page
-// read again shows its blocks in the record's order.
+// keyboard, and a block dragged below the next. Then the page's record file holds exactly that,
+// in the store's form, and the page read again shows its blocks in the record's order.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { Key } from 'webdriverio';
 import { focusBlock, seedBlockPage } from './bench-lib.mjs';
-import { chord, launchReady, openProjectSection, recordFile, reloadToMainFrame, sleep, type, waitFor } from './lib.mjs';
+import { chord, drag, launchReady, openProjectSection, recordFile, reloadToMainFrame, sleep, type, waitFor } from './lib.mjs';
 
 const BLOCKS = 120;
 const BLOCK_TYPE = 'urn:qd:node:wiki-block';
@@ -82,15 +82,17 @@ describe('a long page', { timeout: 240000 }, () => {
       await type(browser, '+abc');
       // A pause makes the next keys an undo step of their own.
       await sleep(800);
-      await type(browser, 'def');
+      // In one sequence: a loaded machine may space single keys past the editor's undo step.
+      await browser.keys('def');
       await chord(browser, Key.Ctrl, 'z');
       await paste(browser, '[p]');
       await browser.keys('Enter');
       await type(browser, 'tail');
       await browser.keys('Backspace');
       expected[at] = `${text(at)}+abc[p]|tai`;
-      await waitFor(async () => (await focusedText(browser)) === expected[at], {
-        what: async () => `block ${at + 1} holding ${expected[at]}, not ${await focusedText(browser)}`,
+      let seen = '';
+      await waitFor(async () => (seen = await focusedText(browser)) === expected[at], {
+        what: () => `block ${at + 1} holding ${expected[at]}, not ${seen}`,
       });
     }
 
@@ -102,14 +104,33 @@ describe('a long page', { timeout: 240000 }, () => {
     await type(browser, 'Fresh');
     expected.splice(middle + 1, 0, 'Fresh');
 
+    // A block dragged over the lower half of the next one goes below it.
+    const moved = 30;
+    await browser.execute((wanted) => {
+      const block = [...document.querySelectorAll('article [data-node-id]')].find((element) => element.textContent.startsWith(wanted));
+      block.scrollIntoView({ block: 'center' });
+      block.parentElement.querySelector(':scope > [data-drag-handle]').setAttribute('data-test-handle', '');
+    }, `Block ${moved + 1}:`);
+    const target = await browser.execute((wanted) => {
+      const block = [...document.querySelectorAll('article [data-node-id]')].find((element) => element.textContent.startsWith(wanted));
+      const box = block.getBoundingClientRect();
+      return Math.round(box.top + (box.height * 3) / 4);
+    }, `Block ${moved + 2}:`);
+    await drag(browser, await browser.$('[data-test-handle]'), { y: target });
+    expected.splice(moved, 2, expected[moved + 1], expected[moved]);
+    await waitFor(async () => JSON.stringify(await drawnBlocks(browser)) === JSON.stringify(expected), {
+      what: 'the blocks in their new order',
+    });
+
     // Leaving the block saves it.
     await browser.execute(() => document.activeElement?.blur());
     await waitFor(() => browser.execute(() => document.querySelector('[aria-live="polite"]')?.textContent.trim() === 'Saved'), {
       what: 'the save indicator saying "Saved"',
     });
     const path = join(app.home.settingsDir, page.projectId, 'wiki', `${page.id}.json`);
-    await waitFor(async () => JSON.stringify(storedBlocks(JSON.parse(await readFile(path, 'utf8')))) === JSON.stringify(expected), {
-      what: 'the record holding every edit',
+    let held = [];
+    await waitFor(async () => JSON.stringify((held = storedBlocks(JSON.parse(await readFile(path, 'utf8'))))) === JSON.stringify(expected), {
+      what: () => `the record holding every edit; it holds ${JSON.stringify(held.map((text, at) => [at, text]).filter(([at, text]) => text !== expected[at]))}`,
     });
     const stored = await readFile(path, 'utf8');
     assert.equal(stored, recordFile(JSON.parse(stored)), 'the record in the store\'s form');

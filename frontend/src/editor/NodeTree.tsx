@@ -43,7 +43,7 @@ import type { BlockProps } from "./blockProps";
 import {
   byPosition,
   calloutVariant,
-  dropPosition,
+  dropMoves,
   isBlockType,
   isContentGroupType,
   sameDrawnNode,
@@ -52,7 +52,13 @@ import {
   type NodeModel,
 } from "./model";
 import { NodeContextMenu } from "./NodeContextMenu";
-import { useCreateNode, useDeleteNode, useMoveNode, useUpdateNodeContent } from "./queries";
+import {
+  useCreateNode,
+  useDeleteNode,
+  useMoveNode,
+  useMoveRoots,
+  useUpdateNodeContent,
+} from "./queries";
 import "./richtext/editor.css";
 
 export interface NodeTreeProps {
@@ -72,15 +78,13 @@ export function NodeTree(props: NodeTreeProps) {
   const drawn = useDrawnCount(depth === 0 ? ordered.length : 0);
   const latest = useRef(ordered);
   latest.current = ordered;
-  const idList = depth === 0 ? ordered.map((n) => n.id).join("\n") : "";
-  const items = useMemo(() => idList.split("\n"), [idList]);
   if (ordered.length === 0) return null;
   const rows = drawn < ordered.length ? ordered.slice(0, drawn) : ordered;
   const shared = { projectId, contextId, contextType, definitions, depth, flat };
   if (depth > 0) return <Level rows={rows} {...shared} />;
   return (
     <TopRows.Provider value={rows}>
-      <TopLevelDrag items={items} ordered={latest} {...shared} />
+      <TopLevelDrag ordered={latest} {...shared} />
     </TopRows.Provider>
   );
 }
@@ -126,17 +130,24 @@ function useDrawnCount(total: number): number {
   return drawn;
 }
 
+const idsOf = (nodes: readonly NodeModel[]) => nodes.map((n) => n.id);
+const sameIds = (ids: readonly string[], nodes: readonly NodeModel[]) =>
+  ids.length === nodes.length && nodes.every((n, i) => n.id === ids[i]);
+
 const TopLevelDrag = memo(function TopLevelDrag({
-  items,
   ordered,
   ...level
 }: LevelProps & {
-  items: string[];
-  /** The level's blocks in order as they are now, read when a drag ends. */
+  /** The level's blocks in order as they are now, read when a drag starts and ends. */
   ordered: { readonly current: readonly NodeModel[] };
 }) {
+  // The sortable list's order is taken as a drag starts, not at every change of the blocks: a
+  // new order draws every row's sortable state again, which a long page feels at every new,
+  // deleted or moved block, and between drags nothing reads it. The drag's start draws them all
+  // anyway, and the new order goes with it.
+  const [items, setItems] = useState(() => idsOf(ordered.current));
   const { contextId, contextType } = level;
-  const move = useMoveNode(contextId, contextType);
+  const move = useMoveRoots(contextId, contextType);
   const sensors = useSensors(useSensor(PointerDragSensor, { distance: 8 }));
   const list = useRef<HTMLDivElement>(null);
   const stopScrolling = useRef<() => void>(() => {});
@@ -146,14 +157,15 @@ const TopLevelDrag = memo(function TopLevelDrag({
   const clicks = useSteadyClicks();
 
   const onDragStart = (event: DragStartEvent) => {
+    if (!sameIds(items, ordered.current)) setItems(idsOf(ordered.current));
     stopScrolling.current();
     stopScrolling.current = startEdgeScroll(list.current, event.activatorEvent);
   };
   const onDragEnd = (event: DragEndEvent) => {
     stopScrolling.current();
     const id = String(event.active.id);
-    const position = dropPosition(ordered.current, id, event.over ? String(event.over.id) : null);
-    if (position !== null) move.mutate({ id, newParentId: null, position });
+    const moves = dropMoves(ordered.current, id, event.over ? String(event.over.id) : null);
+    if (moves !== null && moves.length > 0) move.mutate(moves);
   };
 
   // One mover for the page's whole life: the blocks read it from their keys without being drawn
@@ -282,7 +294,9 @@ function SortableNodeItem(props: ItemProps) {
   );
 }
 
-function DragHandle({
+// Its own memo: a drag's start and end draw every row's sortable state again, and the handles of
+// all but the dragged row stay as they were.
+const DragHandle = memo(function DragHandle({
   setRef,
   attributes,
   listeners,
@@ -308,7 +322,7 @@ function DragHandle({
       <GripVertical size={14} aria-hidden />
     </button>
   );
-}
+});
 
 const CALLOUTS: Record<
   CalloutVariant,

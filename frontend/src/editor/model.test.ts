@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import {
   appendNode,
   byPosition,
+  dropMoves,
   dropPosition,
   insertRootAfter,
   canInsertAfter,
@@ -131,5 +132,55 @@ describe("edits of a cached tree", () => {
     const placed = insertRootAfter(fetched, null, withGroup);
     expect(placed.map((n) => n.id)).toEqual(["a", "b"]);
     expect(placed[1]).toBe(withGroup);
+  });
+});
+
+describe("the moves of a dropped root", () => {
+  const at = (...positions: number[]) => positions.map((p, i) => node("abcd"[i], p));
+  it.each([
+    [
+      "below the next, at the position after it held",
+      at(0, 1, 2, 3),
+      "b",
+      "c",
+      [
+        ["c", 1],
+        ["b", 2],
+      ],
+    ],
+    [
+      "above the one before",
+      at(0, 1, 2, 3),
+      "c",
+      "b",
+      [
+        ["c", 1],
+        ["b", 2],
+      ],
+    ],
+    [
+      "past two, the stretch renumbered",
+      at(0, 1, 2, 3),
+      "a",
+      "c",
+      [
+        ["b", 0],
+        ["c", 1],
+        ["a", 2],
+      ],
+    ],
+    ["into a gap, alone", at(0, 10, 20), "a", "b", [["a", 11]]],
+    ["onto the first, before it", at(0, 1, 2), "c", "a", [["c", -1]]],
+    ["onto the last, after it", at(0, 1, 2), "a", "c", [["a", 3]]],
+    ["beside equal positions, alone", at(0, 1, 1, 2), "a", "b", [["a", 2]]],
+  ])("%s", (_name, roots, dragged, target, moves) => {
+    expect(dropMoves(roots, dragged, target)).toEqual(
+      moves.map(([id, position]) => ({ id, position })),
+    );
+  });
+
+  it("is none onto itself or onto nothing", () => {
+    expect(dropMoves(at(0, 1), "a", "a")).toBeNull();
+    expect(dropMoves(at(0, 1), "a", null)).toBeNull();
   });
 });

@@ -1,5 +1,7 @@
 // The node trees of written content as the screens hold them, and the pure edits of a cached tree.
 
+import { replaceEqualDeep } from "@tanstack/react-query";
+
 export type ContextType = "wiki" | "meeting" | "task" | "project" | "topic" | "standup";
 
 export interface NodeModel {
@@ -118,6 +120,38 @@ export function byPosition(nodes: readonly NodeModel[]): NodeModel[] {
     .map((entry) => entry.node);
 }
 
+/**
+ * `next` with what it shares with `previous` kept as the same objects, matched by node id: a node
+ * equal in all it holds to the one of its id before is that one, and a changed node keeps its
+ * unchanged content and children. Matching by place instead would pair every block after a new
+ * or deleted one with its neighbour, and every row below it would be drawn again.
+ */
+export function shareNodes(previous: unknown, next: NodeModel[]): NodeModel[] {
+  if (!Array.isArray(previous)) return next;
+  return shareLevel(previous as NodeModel[], next);
+}
+
+function shareLevel(previous: readonly NodeModel[], next: NodeModel[]): NodeModel[] {
+  if (previous === next) return next;
+  const byId = new Map(previous.map((node) => [node.id, node]));
+  let same = previous.length === next.length;
+  const shared = next.map((node, at) => {
+    const kept = shareNode(byId.get(node.id), node);
+    if (kept !== previous[at]) same = false;
+    return kept;
+  });
+  return same ? (previous as NodeModel[]) : shared;
+}
+
+function shareNode(previous: NodeModel | undefined, next: NodeModel): NodeModel {
+  if (previous === undefined || previous === next) return next;
+  const children = shareLevel(previous.children, next.children);
+  const content = replaceEqualDeep(previous.content, next.content);
+  const shared = { ...next, children, content };
+  if (previous.position === next.position && sameDrawnNode(previous, shared)) return previous;
+  return children === next.children && content === next.content ? next : shared;
+}
+
 /** Applies `edit` to the node with the id, at any depth; the tree is copied only along the path. */
 export function mapNode(
   tree: readonly NodeModel[],
@@ -226,6 +260,19 @@ export function insertRootAfter(
   return [...moved.slice(0, index + 1), node, ...moved.slice(index + 1)];
 }
 
+/**
+ * Gives the root `id` the position a move among the roots gives it, as the core does: only its
+ * position changes and it keeps its place in the list, so roots of equal positions keep the order
+ * the core reads them in. Anything but a root is left as it stands.
+ */
+export function moveRoot(tree: readonly NodeModel[], id: string, position: number): NodeModel[] {
+  const index = tree.findIndex((n) => n.id === id && n.parentId === null);
+  if (index < 0) return tree as NodeModel[];
+  const next = [...tree];
+  next[index] = { ...tree[index], position };
+  return next;
+}
+
 // The core's positions stop at the top of its integer range; a page that holds one there is read
 // again after a block is made rather than guessed.
 const TOP_POSITION = Number.MAX_SAFE_INTEGER;
@@ -267,4 +314,43 @@ export function dropPosition(
   if (from < 0 || to < 0) return null;
   const target = ordered[to];
   return to < from ? target.position - 1 : target.position + 1;
+}
+
+export interface RootMove {
+  id: string;
+  position: number;
+}
+
+/**
+ * The moves that put the root `draggedId`, dropped on `targetId`, where `dropPosition` says. When
+ * another root already holds that position, which of the two comes first would rest on the order
+ * the core happens to keep its records in, and the block could land a place too far or too
+ * short; the roots the drag passed over then take the positions that stretch held, in their new
+ * order, so that each has one of its own. A stretch that holds equal positions itself, or shares
+ * one with a root beside it, keeps the one move.
+ */
+export function dropMoves(
+  ordered: readonly NodeModel[],
+  draggedId: string,
+  targetId: string | null | undefined,
+): RootMove[] | null {
+  const position = dropPosition(ordered, draggedId, targetId);
+  if (position === null) return null;
+  const single = [{ id: draggedId, position }];
+  if (!ordered.some((n) => n.id !== draggedId && n.position === position)) return single;
+  const from = ordered.findIndex((n) => n.id === draggedId);
+  const to = ordered.findIndex((n) => n.id === targetId);
+  const low = Math.min(from, to);
+  const high = Math.max(from, to);
+  const stretch = ordered.slice(low, high + 1);
+  const positions = stretch.map((n) => n.position);
+  const before = ordered[low - 1]?.position ?? -Infinity;
+  const after = ordered[high + 1]?.position ?? Infinity;
+  const distinct = positions.every((p, i) => (i === 0 ? p > before : p > positions[i - 1]));
+  if (!distinct || positions[positions.length - 1] >= after) return single;
+  const rest = stretch.filter((n) => n.id !== draggedId);
+  const placed = from < to ? [...rest, ordered[from]] : [ordered[from], ...rest];
+  return placed.flatMap((n, i) =>
+    n.position === positions[i] ? [] : [{ id: n.id, position: positions[i] }],
+  );
 }

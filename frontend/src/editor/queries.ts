@@ -12,7 +12,10 @@ import {
   canInsertAfter,
   contextBlockTypes,
   insertRootAfter,
+  moveRoot,
+  type RootMove,
   removeNode,
+  shareNodes,
   replaceContent,
   subtreeIds,
   type NodeModel,
@@ -26,6 +29,8 @@ export function useNodeTree(contextId: string, contextType: string) {
   return useQuery({
     queryKey: queryKeys.nodes(contextId),
     queryFn: () => nodeService.getTree(contextId, contextType),
+    structuralSharing: (previous: unknown, next: unknown) =>
+      shareNodes(previous, next as NodeModel[]),
     enabled: contextId !== "",
   });
 }
@@ -185,14 +190,89 @@ export interface MoveNodeVariables {
   position: number;
 }
 
+/** Whether the cached tree shows every root where its move puts it. */
+function showsRootMoves(client: QueryClient, contextId: string, moves: readonly RootMove[]) {
+  const tree = client.getQueryData<NodeModel[]>(queryKeys.nodes(contextId)) ?? [];
+  return moves.every((move) => {
+    const node = tree.find((n) => n.id === move.id);
+    return node !== undefined && node.parentId === null && node.position === move.position;
+  });
+}
+
+/** Whether a root shares its position with another, so that only the core's order tells them apart. */
+function sharesPosition(client: QueryClient, contextId: string, moves: readonly RootMove[]) {
+  const tree = client.getQueryData<NodeModel[]>(queryKeys.nodes(contextId)) ?? [];
+  return moves.some((move) =>
+    tree.some((n) => n.id !== move.id && n.parentId === null && n.position === move.position),
+  );
+}
+
+type KeptMove = KeptTree & { shown: boolean };
+
+// Roots moved among the roots show their new places at once, as the core will put them. Waiting
+// for the tree to be read again would leave it to a read that a save made meanwhile cancels (a
+// block typed in just before the drag): the block would spring back to where it was.
+function rootMoveHandlers(client: QueryClient, contextId: string, contextType: string) {
+  return {
+    async onMutate(moves: readonly RootMove[]): Promise<KeptMove> {
+      const key = queryKeys.nodes(contextId);
+      if (moves.length === 0) return { previous: undefined, shown: false };
+      await client.cancelQueries({ queryKey: key });
+      const previous = client.getQueryData<NodeModel[]>(key);
+      editTree(client, contextId, (tree) =>
+        moves.reduce((at, move) => moveRoot(at, move.id, move.position), tree),
+      );
+      return { previous, shown: showsRootMoves(client, contextId, moves) };
+    },
+    async onSuccess(moves: readonly RootMove[], kept: KeptMove) {
+      // A move into another parent, a read that landed over the moved roots before the core had
+      // them, or a position shared with another root is read again now that the core holds it.
+      const reread =
+        !kept.shown ||
+        !showsRootMoves(client, contextId, moves) ||
+        sharesPosition(client, contextId, moves);
+      await Promise.all([
+        invalidateContextList(client, contextType),
+        reread ? invalidateTree(client, contextId) : undefined,
+      ]);
+    },
+    onError(kept: KeptMove | undefined) {
+      if (kept?.previous !== undefined)
+        client.setQueryData(queryKeys.nodes(contextId), kept.previous);
+      return invalidateTree(client, contextId);
+    },
+  };
+}
+
+const rootMovesOf = (v: MoveNodeVariables): RootMove[] =>
+  v.newParentId === null ? [{ id: v.id, position: v.position }] : [];
+
 export function useMoveNode(contextId: string, contextType: string) {
   const client = useQueryClient();
+  const handlers = rootMoveHandlers(client, contextId, contextType);
   return useMutation({
     scope: contextScope(contextId),
     mutationFn: (v: MoveNodeVariables) =>
       nodeService.move(contextId, contextType, v.id, v.newParentId, v.position),
-    onSuccess: () => invalidateContextList(client, contextType),
-    onSettled: () => invalidateTree(client, contextId),
+    onMutate: (v) => handlers.onMutate(rootMovesOf(v)),
+    onSuccess: (_r, v, kept) => handlers.onSuccess(rootMovesOf(v), kept),
+    onError: (_error, _v, kept) => handlers.onError(kept),
+  });
+}
+
+/** Roots given new positions together (a drop that renumbers what it passed over), in turn. */
+export function useMoveRoots(contextId: string, contextType: string) {
+  const client = useQueryClient();
+  const handlers = rootMoveHandlers(client, contextId, contextType);
+  return useMutation({
+    scope: contextScope(contextId),
+    mutationFn: async (moves: readonly RootMove[]) => {
+      for (const move of moves)
+        await nodeService.move(contextId, contextType, move.id, null, move.position);
+    },
+    onMutate: (moves) => handlers.onMutate(moves),
+    onSuccess: (_r, moves, kept) => handlers.onSuccess(moves, kept),
+    onError: (_error, _moves, kept) => handlers.onError(kept),
   });
 }
 
