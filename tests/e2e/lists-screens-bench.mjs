@@ -111,12 +111,15 @@ const SCREENS = [
     list: 'li[role="treeitem"]',
     found: 'section[aria-label="Search results"] li button',
     seed: async (browser, projectId, count) => {
+      // One at a time: a new page goes last among its siblings, and the search lists the pages in
+      // that order.
       const pages = await invokeMany(
         browser,
         Array.from({ length: count }, (_, i) => [
           "create_wiki_page",
           { projectId, parentPageId: "", title: named("Page", i) },
         ]),
+        1,
       );
       const block = (page) => ({ type: "urn:qd:node:wiki-block", parentId: "", contextId: page.id, contextType: "wiki", content: {}, position: 0 });
       const roots = await invokeMany(browser, pages.map((page) => ["create_node", { req: block(page) }]));
