@@ -29,14 +29,16 @@ export function useWikiPages(projectId: string | null | undefined) {
   });
 }
 
-/** The pages with their blocks, each with its search text (worked out once per list read). */
+/**
+ * The pages with their blocks, each with its search text. The texts are worked out as the list
+ * arrives and kept with it, so neither a key nor opening the section again works them out anew.
+ */
 export function useWikiSearchList(projectId: string, enabled: boolean) {
   return useQuery({
     queryKey: wikiSearchKey(projectId),
-    queryFn: () => wikiApi.listWithNodes(projectId),
+    queryFn: () => wikiApi.listWithNodes(projectId).then(indexPages),
     staleTime: SECTION_LIST_FRESH_MS,
     enabled,
-    select: indexPages,
   });
 }
 
