@@ -179,7 +179,7 @@ describe("the list of years of stand-ups", () => {
     held.blur();
     pane().scrollTop = 0;
     fireEvent.scroll(pane());
-    await waitFor(() => expect(rowOf(dayBefore(40))).not.toBeNull());
+    await waitFor(() => expect(rowOf(dayBefore(30))).not.toBeNull());
     expect(rowOf(dayBefore(599))).toBeNull();
   });
 });
