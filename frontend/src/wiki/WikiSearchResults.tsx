@@ -1,13 +1,8 @@
 import { useLayoutEffect, useMemo, useRef, useState } from "react";
-import {
-  measureElement,
-  observeElementRect,
-  useVirtualizer,
-  type Range,
-} from "@tanstack/react-virtual";
+import { measureElement, useVirtualizer, type Range } from "@tanstack/react-virtual";
 import { ChevronRight, FileText } from "lucide-react";
 import { wikiPageDisplayName } from "../frame/main/displayNames";
-import { rangeReachingFocus } from "../frame/shared/virtualRange";
+import { observePaneRect, rangeReachingFocus } from "../frame/shared/virtualRange";
 import type { WikiPage } from "./model";
 import { resultsHeading, searchPages, type IndexedPage, type WikiSearchHit } from "./search";
 
@@ -62,12 +57,8 @@ export function WikiSearchResults({
     gap: GAP,
     overscan: OVERSCAN,
     scrollMargin: margin,
-    // Where there is no layout (no style sheet), the window's height stands in for the pane's and
-    // the estimate for a result's.
-    observeElementRect: (instance, cb) =>
-      observeElementRect(instance, (rect) =>
-        cb(rect.height > 0 ? rect : { width: rect.width, height: window.innerHeight }),
-      ),
+    observeElementRect: observePaneRect,
+    // Where there is no layout (no style sheet), the estimate stands in for a result's height.
     measureElement: (element, entry, instance) =>
       measureElement(element, entry, instance) ||
       instance.options.estimateSize(Number(element.getAttribute("data-index"))),
