@@ -1,12 +1,15 @@
 // Measures the list screens of the real window over a large and a small data set side by side in
 // one run (not a test): the deadlines screen with 2,000 deadlines vs 20, the topics screen with 500
-// topics vs 10, the wiki's page tree and its search with 5,000 pages vs 20, the meetings list with
-// 5,000 notes vs 20, and the search palette opened and one key typed in it with 10,000 pages, meetings
-// and deadlines vs 100. Each pair is measured in turn, several rounds, and the medians are printed
+// topics vs 10, the wiki's page tree and its search with 5,000 pages of one block each vs 20, the
+// meetings list with 5,000 notes vs 20, the people with 1,000 vs 20, the stand-ups with 1,000 vs
+// 20, and the search palette opened and one key typed in it with 10,000 pages, meetings and
+// deadlines vs 100. Each pair is measured in turn, several rounds, and the medians are printed
 // with their ratio, the small one being the floor. The palette searches every project, so its two
 // data sets live in two programs running side by side, each over its own data folder.
 //   node tests/e2e/lists-screens-bench.mjs      (program as in lib.mjs: $ORDELIN_PROGRAM or the release build)
 //   ORDELIN_BENCH_ROUNDS=5 (rounds per pair)
+//   ORDELIN_BENCH_ONLY=lists or palette; ORDELIN_BENCH_SCREENS=pages,standups (the list screens
+//   measured, by their screen names; all when unset)
 import { invokeMany, report, timeClick, timeKey } from "./bench-lib.mjs";
 import { launchReady, openProjectSection, reloadToMainFrame, sleep, waitFor } from "./lib.mjs";
 
@@ -17,6 +20,8 @@ const DEADLINES = { large: Math.round(2000 * SCALE), small: 20 };
 const TOPICS = { large: Math.round(500 * SCALE), small: 10 };
 const PAGES = { large: Math.round(5000 * SCALE), small: 20 };
 const MEETINGS = { large: Math.round(5000 * SCALE), small: 20 };
+const PEOPLE = { large: Math.round(1000 * SCALE), small: 20 };
+const STANDUPS = { large: Math.round(1000 * SCALE), small: 20 };
 // Pages, meetings and deadlines over five projects.
 const RECORDS = { large: Math.round(10000 * SCALE), small: 100 };
 const PROJECTS = 5;
@@ -26,23 +31,35 @@ const words = (seed) => Array.from({ length: 4 }, (_, i) => WORDS[(seed * 7 + i 
 const day = (offset) => new Date(Date.UTC(2027, 0, 1) + offset * 86400000).toISOString().slice(0, 10);
 const pad = (n) => String(n).padStart(5, "0");
 
-// The deadlines and topics screens: one program, a large and a small project.
-async function listScreens() {
-  const app = await launchReady({ size: { width: 1600, height: 960 } });
-  try {
-    const { browser } = app.instance;
-    await browser.setTimeout({ script: 15 * 60 * 1000 });
-    for (const size of ["large", "small"]) {
-      const name = size === "large" ? "Large" : "Small";
-      const project = (await app.instance.invoke("create_project", { name })).ok;
-      // Every tenth deadline and topic is "quarterly", which the search key below finds.
+// Stand-ups are written for days that have happened: the days before today, newest first.
+const pastDay = (offset) => {
+  const now = new Date();
+  return new Date(now.getFullYear(), now.getMonth(), now.getDate() - 1 - offset)
+    .toLocaleDateString("sv")
+    .slice(0, 10);
+};
+// Every tenth record is "quarterly", which the search key below finds.
+const named = (noun, i) => `${noun} ${pad(i + 1)} ${i % 10 === 9 ? "quarterly " : ""}${words(i)}`;
+const cards = (screen) => `[data-testid="screen-${screen}"] button[aria-pressed]`;
+
+// Each list screen: how its records are made in a project, the rail's name of its section, what is
+// looked for once it is open and, for a screen with a header search, the results of the key "q".
+const SCREENS = [
+  {
+    screen: "deadlines",
+    section: "deadlines",
+    label: "Deadlines",
+    counts: DEADLINES,
+    noun: "Deadline",
+    list: cards("deadlines"),
+    seed: async (browser, projectId, count) => {
       const made = await invokeMany(
         browser,
-        Array.from({ length: DEADLINES[size] }, (_, i) => [
+        Array.from({ length: count }, (_, i) => [
           "create_deadline",
           {
-            projectId: project.id,
-            name: `Deadline ${pad(i + 1)} ${i % 10 === 9 ? "quarterly " : ""}${words(i)}`,
+            projectId,
+            name: named("Deadline", i),
             dateIso: day(i),
             description: i % 3 ? "" : `Notes on ${words(i + 1)}`,
           },
@@ -52,83 +69,156 @@ async function listScreens() {
         browser,
         made.filter((_, i) => i % 4 === 3).map((deadline) => ["set_deadline_done", { id: deadline.id, done: true }]),
       );
-      await invokeMany(
+    },
+  },
+  {
+    screen: "topics",
+    section: "topics",
+    label: "Topics",
+    counts: TOPICS,
+    noun: "Topic",
+    list: cards("topics"),
+    seed: (browser, projectId, count) =>
+      invokeMany(
         browser,
-        Array.from({ length: TOPICS[size] }, (_, i) => [
-          "create_topic",
-          {
-            projectId: project.id,
-            name: `Topic ${pad(i + 1)} ${i % 10 === 9 ? "quarterly " : ""}${words(i)}`,
-            description: "",
-          },
-        ]),
-      );
-      await invokeMany(
+        Array.from({ length: count }, (_, i) => ["create_topic", { projectId, name: named("Topic", i), description: "" }]),
+      ),
+  },
+  {
+    screen: "meetings",
+    section: "meetings",
+    label: "Meetings",
+    counts: MEETINGS,
+    noun: "Meeting",
+    list: cards("meetings"),
+    seed: (browser, projectId, count) =>
+      invokeMany(
         browser,
-        Array.from({ length: PAGES[size] }, (_, i) => [
-          "create_wiki_page",
-          {
-            projectId: project.id,
-            parentPageId: "",
-            title: `Page ${pad(i + 1)} ${i % 10 === 9 ? "quarterly " : ""}${words(i)}`,
-          },
-        ]),
-      );
-      await invokeMany(
-        browser,
-        Array.from({ length: MEETINGS[size] }, (_, i) => [
+        Array.from({ length: count }, (_, i) => [
           "create_meeting",
+          { projectId, title: named("Meeting", i), dateIso: day(i) },
+        ]),
+      ),
+  },
+  {
+    // The page tree's rows, and the search's results in place of the page. Each page holds one
+    // block of words, which the search reads with the pages.
+    screen: "pages",
+    section: "wiki",
+    label: "Wiki",
+    counts: PAGES,
+    noun: "Page",
+    list: 'li[role="treeitem"]',
+    found: 'section[aria-label="Search results"] li button',
+    seed: async (browser, projectId, count) => {
+      // One at a time: a new page goes last among its siblings, and the search lists the pages in
+      // that order.
+      const pages = await invokeMany(
+        browser,
+        Array.from({ length: count }, (_, i) => [
+          "create_wiki_page",
+          { projectId, parentPageId: "", title: named("Page", i) },
+        ]),
+        1,
+      );
+      const block = (page) => ({ type: "urn:qd:node:wiki-block", parentId: "", contextId: page.id, contextType: "wiki", content: {}, position: 0 });
+      const roots = await invokeMany(browser, pages.map((page) => ["create_node", { req: block(page) }]));
+      await invokeMany(
+        browser,
+        roots.map((root, i) => [
+          "create_node",
           {
-            projectId: project.id,
-            title: `Meeting ${pad(i + 1)} ${i % 10 === 9 ? "quarterly " : ""}${words(i)}`,
-            dateIso: day(i),
+            req: {
+              type: "urn:qd:node:wiki-content-group",
+              parentId: root.id,
+              contextId: pages[i].id,
+              contextType: "wiki",
+              position: 0,
+              content: {
+                nodes: [
+                  {
+                    type: "urn:qd:node:rtt:paragraph",
+                    attrs: { textAlign: null },
+                    children: [{ type: "urn:qd:node:rtt:text", text: `Notes on ${words(i + 2)} and ${words(i + 5)}` }],
+                  },
+                ],
+              },
+            },
           },
         ]),
       );
-      await app.instance.invoke("set_project_sections", {
-        id: project.id,
-        sections: ["wiki", "deadlines", "topics", "meetings"],
-      });
+    },
+  },
+  {
+    screen: "actors",
+    section: "actors",
+    label: "Actors",
+    counts: PEOPLE,
+    noun: "Person",
+    list: cards("actors"),
+    seed: (browser, projectId, count) =>
+      invokeMany(
+        browser,
+        Array.from({ length: count }, (_, i) => {
+          const [name, ...rest] = named("Person", i).split(" ");
+          return ["create_actor", { projectId, name: `${name} ${rest[0]}`, lastName: rest.slice(1).join(" ") }];
+        }),
+      ),
+  },
+  {
+    // No header search: the newest day's row, opened.
+    screen: "standups",
+    section: "standups",
+    label: "Standups",
+    counts: STANDUPS,
+    list: '[data-testid="screen-standups"] section[aria-label] button',
+    first: "",
+    seed: (browser, projectId, count) =>
+      invokeMany(
+        browser,
+        Array.from({ length: count }, (_, i) => ["create_standup", { projectId, day: pastDay(i) }]),
+      ),
+  },
+];
+
+const wantedScreens = (process.env.ORDELIN_BENCH_SCREENS ?? "").split(",").filter((name) => name !== "");
+const measured = SCREENS.filter(({ screen }) => wantedScreens.length === 0 || wantedScreens.includes(screen));
+
+// The list screens: one program, a large and a small project.
+async function listScreens() {
+  const app = await launchReady({ size: { width: 1600, height: 960 } });
+  try {
+    const { browser } = app.instance;
+    await browser.setTimeout({ script: 15 * 60 * 1000 });
+    for (const size of ["large", "small"]) {
+      const name = size === "large" ? "Large" : "Small";
+      const project = (await app.instance.invoke("create_project", { name })).ok;
+      for (const { seed, counts } of measured) await seed(browser, project.id, counts[size]);
+      // The wiki is always there, for the others to be opened from.
+      const sections = new Set(["wiki", "topics", ...measured.map(({ section }) => section)]);
+      await app.instance.invoke("set_project_sections", { id: project.id, sections: [...sections] });
     }
-    console.log("seeded the deadlines, topics, pages and meetings");
+    console.log(`seeded ${measured.map(({ screen }) => screen).join(", ")}`);
     await reloadToMainFrame(app);
 
-    const cards = (screen) => `[data-testid="screen-${screen}"] button[aria-pressed]`;
-    const screens = [
-      { screen: "deadlines", label: "Deadlines", counts: DEADLINES, noun: "Deadline", list: cards("deadlines") },
-      { screen: "topics", label: "Topics", counts: TOPICS, noun: "Topic", list: cards("topics") },
-      { screen: "meetings", label: "Meetings", counts: MEETINGS, noun: "Meeting", list: cards("meetings") },
-      // The page tree's rows, and the search's results in place of the page.
-      {
-        screen: "pages",
-        label: "Wiki",
-        counts: PAGES,
-        noun: "Page",
-        list: 'li[role="treeitem"]',
-        found: 'section[aria-label="Search results"] li button',
-      },
-    ];
-    for (const { screen, label, counts, noun, list, found = list } of screens) {
+    for (const { screen, label, counts, noun, list, found = list, first = `${noun} 00001` } of measured) {
       const open = { large: [], small: [] };
       const key = { large: [], small: [] };
       for (let round = 0; round < ROUNDS; round++) {
         for (const size of round % 2 ? ["small", "large"] : ["large", "small"]) {
           const project = size === "large" ? "Large" : "Small";
-          // From another section, so that the screen is built anew: the project's empty wiki, or
-          // its topics for the wiki itself.
+          // From another section, so that the screen is built anew: the project's wiki, or its
+          // topics for the wiki itself (empty when the wiki is not measured).
           const from = label === "Wiki" ? "Topics" : "Wiki";
           await openProjectSection(browser, project, from);
-          await (await browser.$(label === "Wiki" ? cards("topics") : '//*[normalize-space()="Pick a page or make one"]')).waitForExist({
-            timeout: 30000,
-          });
+          const fromShown = label === "Wiki" ? '[data-testid="screen-topics"]' : '//*[normalize-space()="Pick a page or make one"]';
+          await (await browser.$(fromShown)).waitForExist({ timeout: 30000 });
           await sleep(300);
           open[size].push(
-            await timeClick(browser, `div[aria-label="${project} sections"] button`, label, [
-              "drawn",
-              [list, `${noun} 00001`],
-            ]),
+            await timeClick(browser, `div[aria-label="${project} sections"] button`, label, ["drawn", [list, first]]),
           );
           await sleep(500);
+          if (noun === undefined) continue;
           // One key in the header's search: the list drawn again with only the quarterly ones.
           const field = await browser.$(`input[aria-label="Search ${screen}…"]`);
           if (!(await field.isExisting())) await (await browser.$('button[title="Search"][aria-label="Search"]')).click();
@@ -147,7 +237,8 @@ async function listScreens() {
         }
       }
       report(`${screen} screen open, first row shown (${counts.large} vs ${counts.small})`, open.large, open.small);
-      report(`${screen} search key, list drawn again (${counts.large} vs ${counts.small})`, key.large, key.small);
+      if (noun !== undefined)
+        report(`${screen} search key, list drawn again (${counts.large} vs ${counts.small})`, key.large, key.small);
     }
   } finally {
     await app.close();

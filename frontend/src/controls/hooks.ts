@@ -50,6 +50,36 @@ export function useRefusals(): {
 }
 
 /**
+ * What the cards of a list show of deleting their records, kept by record id rather than in a
+ * card, which a search or a scroll may give to another record: the one record asking "Delete?"
+ * (`confirming`) and each refused record's refusal. `onDelete(id)` deletes through `remove` and
+ * keeps its refusal, or lets it go on success.
+ */
+export interface CardDeletions {
+  confirming: string | null;
+  onConfirmingChange: (id: string, confirming: boolean) => void;
+  refusals: ReadonlyMap<string, string>;
+  onDelete: (id: string) => void;
+}
+
+export function useCardDeletions(remove: (id: string) => Promise<unknown>): CardDeletions {
+  const [confirming, setConfirming] = useState<string | null>(null);
+  const onConfirmingChange = useCallback(
+    (id: string, now: boolean) => setConfirming((was) => (now ? id : was === id ? null : was)),
+    [],
+  );
+  const { refusals, handlersFor } = useRefusals();
+  const onDelete = useCallback(
+    (id: string) => {
+      const handlers = handlersFor(id);
+      remove(id).then(handlers.onSuccess, handlers.onError);
+    },
+    [remove, handlersFor],
+  );
+  return { confirming, onConfirmingChange, refusals, onDelete };
+}
+
+/**
  * Scrolls the element given `ref` into view when it is drawn with `flag` set or `flag` comes to be
  * set. `of`, for an element drawn for one record and then another, names the record it shows: a
  * record coming into the element with `flag` already set (moved there by a search) is not scrolled

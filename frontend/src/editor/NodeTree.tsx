@@ -180,9 +180,7 @@ const TopLevelDrag = memo(function TopLevelDrag({
       if (!moves) return null;
       const place = blocks.findIndex((n) => n.id === id) + step + 1;
       announce.current(`Block moved to place ${place} of ${blocks.length}`);
-      return Promise.all(
-        moves.map((m) => moveNode.current({ id: m.id, newParentId: null, position: m.position })),
-      ).then(
+      return moveNode.current(moves).then(
         () => undefined,
         () => undefined,
       );

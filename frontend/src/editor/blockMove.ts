@@ -1,5 +1,5 @@
 import { createContext } from "react";
-import type { NodeModel } from "./model";
+import type { NodeModel, RootMove } from "./model";
 
 /**
  * Moves the root block `id` one place down (1) or up (-1) on its page and resolves once the move
@@ -8,11 +8,6 @@ import type { NodeModel } from "./model";
 export type MoveBlock = (id: string, step: 1 | -1) => Promise<void> | null;
 
 export const BlockMover = createContext<MoveBlock | null>(null);
-
-export interface StepMove {
-  id: string;
-  position: number;
-}
 
 const LOWEST = -(2 ** 31);
 const HIGHEST = 2 ** 31 - 1;
@@ -27,7 +22,7 @@ export function stepMoves(
   ordered: readonly NodeModel[],
   id: string,
   step: 1 | -1,
-): StepMove[] | null {
+): RootMove[] | null {
   const from = ordered.findIndex((n) => n.id === id);
   const to = from + step;
   if (from < 0 || to < 0 || to >= ordered.length) return null;

@@ -1,4 +1,4 @@
-import { memo, useCallback, useMemo, useState } from "react";
+import { memo, useCallback, useMemo } from "react";
 import { AnimatePresence } from "framer-motion";
 import { Calendar } from "lucide-react";
 import {
@@ -6,16 +6,16 @@ import {
   DeleteCorner,
   EmptyState,
   RefusalText,
+  useCardDeletions,
   useCreateRequest,
-  useRefusals,
+  type CardDeletions,
   useScrollIntoViewWhen,
   useSectionSearch,
 } from "../controls";
 import { today } from "../frame/dates";
 import { meetingDisplayName } from "../frame/main/displayNames";
 import { useNavigation } from "../frame/navigation";
-import { usePlaceKeyedCards, useCardShown, type CardShown } from "../frame/shared/placeKeyedCards";
-import { VirtualCardGrid } from "../frame/shared/VirtualCardGrid";
+import { PlaceKeyedCardGrid, useCardShown, type CardShown } from "../frame/shared/placeKeyedCards";
 import { SectionLabel } from "../frame/shared/SectionLabel";
 import { SplitView } from "../frame/shared/SplitView";
 import { PANE_WIDTHS } from "../frame/shared/storedWidth";
@@ -87,9 +87,7 @@ export function MeetingsSection({ projectId }: { projectId: string }) {
 
 /**
  * The groups of notes, each a card grid that draws only the rows near the view once it is long.
- * Whatever a card shows of a deletion belongs to its note, not to the card, which a search or a
- * scroll may give to another note: the note asking "Delete?" and each refused note's refusal are
- * kept here, and one deletion serves every card.
+ * One deletion state serves every group's cards.
  */
 export function MeetingGroups({
   groups,
@@ -102,20 +100,9 @@ export function MeetingGroups({
   openId: string | null;
   stacked: boolean;
 }) {
-  const [confirming, setConfirming] = useState<string | null>(null);
-  const onConfirmingChange = useCallback(
-    (id: string, now: boolean) => setConfirming((was) => (now ? id : was === id ? null : was)),
-    [],
-  );
-  const { refusals, handlersFor } = useRefusals();
-  const remove = useDeleteMeeting();
-  const deleteNote = remove.mutateAsync;
-  const onDelete = useCallback(
-    (id: string) => {
-      const handlers = handlersFor(id);
-      deleteNote({ id, projectId }).then(handlers.onSuccess, handlers.onError);
-    },
-    [deleteNote, handlersFor, projectId],
+  const deleteNote = useDeleteMeeting().mutateAsync;
+  const deletions = useCardDeletions(
+    useCallback((id: string) => deleteNote({ id, projectId }), [deleteNote, projectId]),
   );
   return (
     <>
@@ -124,10 +111,7 @@ export function MeetingGroups({
           key={group.when}
           group={group}
           openId={openId}
-          confirming={confirming}
-          refusals={refusals}
-          onConfirmingChange={onConfirmingChange}
-          onDelete={onDelete}
+          deletions={deletions}
           stacked={stacked}
         />
       ))}
@@ -138,18 +122,12 @@ export function MeetingGroups({
 function MeetingGroupCards({
   group,
   openId,
-  confirming,
-  refusals,
-  onConfirmingChange,
-  onDelete,
+  deletions: { confirming, refusals, onConfirmingChange, onDelete },
   stacked,
 }: {
   group: MeetingGroup;
   openId: string | null;
-  confirming: string | null;
-  refusals: ReadonlyMap<string, string>;
-  onConfirmingChange: (id: string, confirming: boolean) => void;
-  onDelete: (id: string) => void;
+  deletions: CardDeletions;
   stacked: boolean;
 }) {
   const draw = useCallback(
@@ -166,19 +144,10 @@ function MeetingGroupCards({
     ),
     [openId, confirming, refusals, onConfirmingChange, onDelete],
   );
-  const cards = usePlaceKeyedCards(group.notes, draw);
-  const open = openId === null ? undefined : group.notes.find((note) => note.id === openId);
   return (
-    <section className="mb-6" aria-label={MEETING_GROUPS[group.when].label} {...cards.focus}>
+    <section className="mb-6" aria-label={MEETING_GROUPS[group.when].label}>
       <MeetingGroupLabel group={group.when} />
-      <VirtualCardGrid
-        items={group.notes}
-        keyOf={cards.keyOf}
-        card={cards.card}
-        revealKey={open && cards.keyOf(open)}
-        revealId={openId ?? undefined}
-        stacked={stacked}
-      />
+      <PlaceKeyedCardGrid items={group.notes} draw={draw} openId={openId} stacked={stacked} />
     </section>
   );
 }

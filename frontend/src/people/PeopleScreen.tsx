@@ -7,7 +7,7 @@ import {
   DeleteCorner,
   EmptyState,
   RefusalText,
-  useRefusals,
+  useCardDeletions,
   useScrollIntoViewWhen,
   useOneSendAtATime,
   useSectionSearch,
@@ -15,8 +15,7 @@ import {
   quickAddKeys,
 } from "../controls";
 import { useNavigation } from "../frame/navigation";
-import { usePlaceKeyedCards, useCardShown, type CardShown } from "../frame/shared/placeKeyedCards";
-import { VirtualCardGrid } from "../frame/shared/VirtualCardGrid";
+import { PlaceKeyedCardGrid, useCardShown, type CardShown } from "../frame/shared/placeKeyedCards";
 import { SidePane } from "../frame/shared/SidePane";
 import { PANE_WIDTHS } from "../frame/shared/storedWidth";
 import { ActorEditor } from "./ActorEditor";
@@ -132,11 +131,7 @@ export function ActorCardList({
   return <ActorCards shown={shown} projectId={projectId} openId={openId} />;
 }
 
-/**
- * The people found, as a card grid that draws only the rows near the view once it is long. What a
- * card shows of a deletion belongs to its person, not to the card, which a search or a scroll may
- * give to another person: the person asking "Delete?" and each refusal are kept here.
- */
+/** The people found, as a card grid that draws only the rows near the view once it is long. */
 function ActorCards({
   shown,
   projectId,
@@ -146,19 +141,9 @@ function ActorCards({
   projectId: string;
   openId: string | null;
 }) {
-  const [confirming, setConfirming] = useState<string | null>(null);
-  const onConfirmingChange = useCallback(
-    (id: string, now: boolean) => setConfirming((was) => (now ? id : was === id ? null : was)),
-    [],
-  );
-  const { refusals, handlersFor } = useRefusals();
   const deleteActor = useDeleteActor().mutateAsync;
-  const onDelete = useCallback(
-    (id: string) => {
-      const handlers = handlersFor(id);
-      deleteActor({ id, projectId }).then(handlers.onSuccess, handlers.onError);
-    },
-    [deleteActor, handlersFor, projectId],
+  const { confirming, refusals, onConfirmingChange, onDelete } = useCardDeletions(
+    useCallback((id: string) => deleteActor({ id, projectId }), [deleteActor, projectId]),
   );
   const draw = useCallback(
     (actor: Actor, onShown: CardShown) => (
@@ -174,19 +159,7 @@ function ActorCards({
     ),
     [openId, confirming, refusals, onConfirmingChange, onDelete],
   );
-  const cards = usePlaceKeyedCards(shown, draw);
-  const open = openId === null ? undefined : shown.find((actor) => actor.id === openId);
-  return (
-    <div {...cards.focus}>
-      <VirtualCardGrid
-        items={shown}
-        keyOf={cards.keyOf}
-        card={cards.card}
-        revealKey={open && cards.keyOf(open)}
-        revealId={openId ?? undefined}
-      />
-    </div>
-  );
+  return <PlaceKeyedCardGrid items={shown} draw={draw} openId={openId} />;
 }
 
 // Drawn again only when its own person, openness or deletion state changes. A card is drawn for one

@@ -143,6 +143,51 @@ describe("the list", () => {
   });
 });
 
+describe("the list of years of stand-ups", () => {
+  const DAY = 86400000;
+  const dayBefore = (n: number) =>
+    new Date(Date.UTC(2024, 5, 30) - n * DAY).toISOString().slice(0, 10);
+  const days = Array.from({ length: 600 }, (_, i) => dayBefore(i));
+  const pane = () => screen.getByTestId("screen-standups").firstElementChild as HTMLElement;
+  const rowOf = (day: string) =>
+    screen.queryByRole("button", { name: fullDate(day) }) ??
+    screen.queryByRole("button", { name: `Delete ${fullDate(day)}` });
+  // The rows drawn and those standing in as room, in rows.
+  const listRows = () => {
+    let rows = pane().querySelectorAll("[data-standup]").length;
+    for (const gap of pane().querySelectorAll<HTMLElement>("div[aria-hidden]"))
+      rows += parseFloat(gap.style.height) / 42;
+    return rows;
+  };
+
+  it("draws the rows near the view at the height of all, the open and the focused row wherever they are", async () => {
+    renderScreen(days, dayBefore(300));
+    await screen.findByRole("button", { name: fullDate(dayBefore(0)) });
+    expect(pane().querySelectorAll("[data-standup]").length).toBeLessThan(200);
+    expect(listRows()).toBe(600);
+    // Every month keeps its label, whether or not its rows are drawn.
+    expect(screen.getAllByRole("region").length).toBe(new Set(days.map((d) => d.slice(0, 7))).size);
+    expect(rowOf(dayBefore(300))?.getAttribute("aria-current")).toBe("true");
+    expect(rowOf(dayBefore(250))).toBeNull();
+
+    const held = rowOf(dayBefore(5))!;
+    held.focus();
+    pane().scrollTop = 25000;
+    fireEvent.scroll(pane());
+    await waitFor(() => expect(rowOf(dayBefore(599))).not.toBeNull());
+    expect(rowOf(dayBefore(40))).toBeNull();
+    expect(document.activeElement).toBe(held);
+    expect(rowOf(dayBefore(300))?.getAttribute("aria-current")).toBe("true");
+    expect(listRows()).toBe(600);
+
+    held.blur();
+    pane().scrollTop = 0;
+    fireEvent.scroll(pane());
+    await waitFor(() => expect(rowOf(dayBefore(30))).not.toBeNull());
+    expect(rowOf(dayBefore(599))).toBeNull();
+  });
+});
+
 describe("the day pane", () => {
   it("writes today's standup from the header, with a first note to write in", async () => {
     const user = userEvent.setup();

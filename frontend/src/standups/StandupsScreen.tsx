@@ -1,4 +1,4 @@
-import { useCallback, useState } from "react";
+import { useCallback, useMemo, useRef, useState, type ReactNode } from "react";
 import { CalendarDays, Trash2 } from "lucide-react";
 import {
   DateField,
@@ -7,6 +7,7 @@ import {
   dayOrRaw,
   groupByMonth,
   useOneSendAtATime,
+  type MonthGroup,
 } from "../controls";
 import { OwnerBlocks, useNodeTree, usePendingFocus } from "../editor";
 import { errorText } from "../frame/data";
@@ -18,6 +19,7 @@ import {
   SELECTED_SURFACE,
   joinClasses,
 } from "../frame/shared/classes";
+import { useDrawnStretch } from "../frame/shared/drawnStretch";
 import { LoadedFailure, loadedOf } from "../frame/shared/LoadFailure";
 import { SidePane } from "../frame/shared/SidePane";
 import { PANE_WIDTHS } from "../frame/shared/storedWidth";
@@ -44,7 +46,7 @@ export function StandupsScreen({ projectId }: { projectId: string }) {
   const selectedDay = isStandupDay(selectedPageId, todayText) ? selectedPageId : null;
   const openToday = useCallback(() => selectPage(today()), [selectPage]);
   useNewHeaderAction("new-standup", "Today's standup", openToday, "Write today's standup");
-  const groups = groupByMonth(standups);
+  const groups = useMemo(() => groupByMonth(standups), [standups]);
 
   return (
     <div className="flex h-full min-h-0 w-full" data-testid="screen-standups">
@@ -55,29 +57,18 @@ export function StandupsScreen({ projectId }: { projectId: string }) {
           <EmptyState message={"No standups yet \u2014 write today's."} />
         ) : (
           <>
-            {groups.map((group) => (
-              <section key={group.key} aria-label={group.label}>
-                <h3 className={joinClasses(SECTION_LABEL, "px-4 py-2")}>{group.label}</h3>
-                {group.entries.map((standup) => {
-                  const day = standup.day;
-                  return (
-                    <StandupRow
-                      key={standup.id}
-                      label={dayOrRaw(standup, fullDate)}
-                      open={day !== null && day === selectedDay}
-                      onOpen={day === null ? undefined : () => selectPage(day)}
-                      onDelete={() => {
-                        setRefusal(null);
-                        remove.mutate(
-                          { id: standup.id, projectId },
-                          { onError: (error) => setRefusal(errorText(error)) },
-                        );
-                      }}
-                    />
-                  );
-                })}
-              </section>
-            ))}
+            <StandupList
+              groups={groups}
+              selectedDay={selectedDay}
+              onOpen={selectPage}
+              onDelete={(id) => {
+                setRefusal(null);
+                remove.mutate(
+                  { id, projectId },
+                  { onError: (error) => setRefusal(errorText(error)) },
+                );
+              }}
+            />
             {refusal && (
               <p role="alert" className="px-4 py-2 text-2xs text-red-400">
                 {refusal}
@@ -94,6 +85,89 @@ export function StandupsScreen({ projectId }: { projectId: string }) {
           onClose={deselectPage}
         />
       )}
+    </div>
+  );
+}
+
+// Years of stand-ups make thousands of rows: the list draws only the rows near the visible part
+// of its pane, the others standing in as empty room of their height, so the list keeps its height
+// and its scroll bar. Every row and month label has a fixed height, which places each row without
+// drawing it. The row holding the focus and the open day's row are drawn wherever they are; Tab
+// reaches every row all the same, as a row that takes the focus is scrolled into view, which draws
+// the rows around it, and the drawn part reaches well past the view on both sides.
+const ROW_HEIGHT = 42;
+const LABEL_HEIGHT = 32;
+const REACH = 20 * ROW_HEIGHT;
+const STEP = 10 * ROW_HEIGHT;
+
+function StandupList({
+  groups,
+  selectedDay,
+  onOpen,
+  onDelete,
+}: {
+  groups: readonly MonthGroup<Standup>[];
+  selectedDay: string | null;
+  onOpen: (day: string) => void;
+  onDelete: (id: string) => void;
+}) {
+  const list = useRef<HTMLDivElement>(null);
+  const { top, bottom } = useDrawnStretch(list, REACH, STEP);
+  const [focusedId, setFocusedId] = useState<string | null>(null);
+  let at = 0;
+  const sections = groups.map((group) => {
+    at += LABEL_HEIGHT;
+    const rows: ReactNode[] = [];
+    let skipped = 0;
+    const standIn = () => {
+      if (skipped === 0) return;
+      rows.push(
+        <div key={`gap-${rows.length}`} aria-hidden style={{ height: skipped * ROW_HEIGHT }} />,
+      );
+      skipped = 0;
+    };
+    for (const standup of group.entries) {
+      const rowTop = at;
+      at += ROW_HEIGHT;
+      const day = standup.day;
+      const open = day !== null && day === selectedDay;
+      const near = rowTop < bottom && rowTop + ROW_HEIGHT > top;
+      if (!near && !open && standup.id !== focusedId) {
+        skipped += 1;
+        continue;
+      }
+      standIn();
+      rows.push(
+        <div key={standup.id} data-standup={standup.id}>
+          <StandupRow
+            label={dayOrRaw(standup, fullDate)}
+            open={open}
+            onOpen={day === null ? undefined : () => onOpen(day)}
+            onDelete={() => onDelete(standup.id)}
+          />
+        </div>,
+      );
+    }
+    standIn();
+    return (
+      <section key={group.key} aria-label={group.label}>
+        <h3 className={joinClasses(SECTION_LABEL, "h-8 px-4 py-2")}>{group.label}</h3>
+        {rows}
+      </section>
+    );
+  });
+  return (
+    <div
+      ref={list}
+      onFocus={(event) => {
+        const row = (event.target as Element).closest("[data-standup]");
+        setFocusedId(row?.getAttribute("data-standup") ?? null);
+      }}
+      onBlur={(event) => {
+        if (!event.currentTarget.contains(event.relatedTarget as Node | null)) setFocusedId(null);
+      }}
+    >
+      {sections}
     </div>
   );
 }

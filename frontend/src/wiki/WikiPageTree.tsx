@@ -1,18 +1,11 @@
-import {
-  useCallback,
-  useEffect,
-  useMemo,
-  useRef,
-  useState,
-  type ReactNode,
-  type RefObject,
-} from "react";
+import { useCallback, useMemo, useRef, useState, type ReactNode } from "react";
 import * as ContextMenu from "@radix-ui/react-context-menu";
 import * as Popover from "@radix-ui/react-popover";
 import { AnimatePresence, LazyMotion, domAnimation, m } from "framer-motion";
 import { ChevronRight, FileText, Pencil, Plus, Trash2 } from "lucide-react";
 import { wikiPageDisplayName } from "../frame/main/displayNames";
 import { joinClasses } from "../frame/shared/classes";
+import { useDrawnStretch } from "../frame/shared/drawnStretch";
 import { pagesByParent, type WikiPage } from "./model";
 import { PageTitleInput, rowIndent } from "./PageTitleInput";
 import { useCreateWikiPage, useDeleteWikiPage, useRenameWikiPage } from "./queries";
@@ -90,38 +83,6 @@ interface TreeView {
   host: TreeHost;
 }
 
-function useDrawnStretch(list: RefObject<HTMLUListElement | null>) {
-  const [stretch, setStretch] = useState({ start: 0, end: 2 * OVERSCAN });
-  useEffect(() => {
-    const tree = list.current;
-    const scroller = tree?.parentElement;
-    if (!tree || !scroller) return;
-    let frame = 0;
-    const measure = () => {
-      frame = 0;
-      const top = scroller.scrollTop - (tree.offsetTop - scroller.offsetTop);
-      const first = Math.max(0, Math.floor(top / ROW_HEIGHT) - OVERSCAN);
-      const start = first - (first % STEP);
-      const shown = Math.ceil(scroller.clientHeight / ROW_HEIGHT);
-      const last = start + shown + 2 * OVERSCAN + STEP;
-      const end = last - (last % STEP);
-      setStretch((was) => (was.start === start && was.end === end ? was : { start, end }));
-    };
-    const later = () => {
-      if (frame === 0) frame = requestAnimationFrame(measure);
-    };
-    measure();
-    scroller.addEventListener("scroll", later, { passive: true });
-    window.addEventListener("resize", later);
-    return () => {
-      if (frame !== 0) cancelAnimationFrame(frame);
-      scroller.removeEventListener("scroll", later);
-      window.removeEventListener("resize", later);
-    };
-  }, [list]);
-  return stretch;
-}
-
 /** The ids of the pages below `id` in the tree. */
 function descendantsOf(children: ReadonlyMap<string | null, readonly WikiPage[]>, id: string) {
   const found = new Set<string>();
@@ -152,7 +113,9 @@ export function WikiPageTree({
   const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(() => new Set());
   const children = useMemo(() => pagesByParent(pages), [pages]);
   const shape = useMemo(() => shapeOf(children, collapsed), [children, collapsed]);
-  const { start, end } = useDrawnStretch(list);
+  const stretch = useDrawnStretch(list, OVERSCAN * ROW_HEIGHT, STEP * ROW_HEIGHT);
+  const start = Math.floor(stretch.top / ROW_HEIGHT);
+  const end = Math.ceil(stretch.bottom / ROW_HEIGHT);
   const [focusedId, setFocusedId] = useState<string | null>(null);
   const held = focusedId === null ? null : (shape.index.get(focusedId) ?? null);
   const toggle = useCallback(

@@ -353,6 +353,54 @@ describe("the search", () => {
     expect(await screen.findByRole("heading", { level: 1, name: "Plan B" })).toBeTruthy();
   });
 
+  it("reads the pages with their blocks once, as the field opens, and then only searches on each key", async () => {
+    renderSection([
+      wirePage("a", { title: "Roadmap", position: 0, nodes: [body("the budget plan")] }),
+      wirePage("b", { title: "Budget", position: 1 }),
+    ]);
+    await screen.findByText("Roadmap");
+    expect(core.sent("list_wiki_pages_with_nodes")).toEqual([]);
+    act(() => useHeaderSearch.getState().toggle());
+    await waitFor(() => expect(core.sent("list_wiki_pages_with_nodes")).toHaveLength(1));
+    const heading = () => screen.getByRole("heading", { level: 2 }).textContent;
+    for (const [typed, found] of [
+      ["b", '2 results for "b"'],
+      ["bu", '2 results for "bu"'],
+      ["bud plan", '0 results for "bud plan"'],
+      ["Road", '1 result for "Road"'],
+    ]) {
+      act(() => useHeaderSearch.getState().setQuery(typed));
+      expect(heading()).toBe(found);
+    }
+    expect(core.sent("list_wiki_pages_with_nodes")).toHaveLength(1);
+  });
+
+  it("draws only the results near the view of a search that finds many pages, at the height of all", async () => {
+    const user = userEvent.setup();
+    renderSection(
+      Array.from({ length: 600 }, (_, i) => wirePage(`p${i}`, { title: `Page ${i}`, position: i })),
+    );
+    await screen.findByText("Page 0");
+    act(() => useHeaderSearch.getState().setQuery("page"));
+    await screen.findByRole("heading", { level: 2, name: '600 results for "page"' });
+    const results = screen.getByRole("region", { name: "Search results" });
+    const list = results.querySelector("ul")!;
+    const drawn = () => within(results).getAllByRole("button");
+    expect(drawn().length).toBeLessThan(200);
+    // The room above and below the drawn results is that of the results not drawn.
+    const height = (count: number) => count * 36 + (count - 1) * 4;
+    const room = () => parseFloat(list.style.paddingTop) + parseFloat(list.style.paddingBottom);
+    expect(room() + height(drawn().length)).toBe(height(600));
+
+    results.scrollTop = 500 * 40;
+    fireEvent.scroll(results);
+    await waitFor(() => expect(within(results).queryByText("Page 500")).not.toBeNull());
+    expect(within(results).queryByText("Page 0")).toBeNull();
+    expect(room() + height(drawn().length)).toBe(height(600));
+    await user.click(within(results).getByText("Page 500"));
+    expect(useNavigation.getState().selectedPageId).toBe("p500");
+  });
+
   it("says when nothing matches", async () => {
     renderSection([wirePage("a", { title: "Roadmap" })]);
     await screen.findByText("Roadmap");

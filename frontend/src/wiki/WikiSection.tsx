@@ -23,7 +23,10 @@ export function WikiSection({ projectId }: { projectId: string }) {
   const query = typed.toLowerCase();
   const clearSearch = useHeaderSearch((s) => s.clear);
   const pages = useWikiPages(projectId);
-  const searchList = useWikiSearchList(projectId, query !== "");
+  // The pages with their blocks are read as the search field opens, before the first key: a
+  // large wiki takes a while to read, and the keys then only look through what was read.
+  const searchOpen = useHeaderSearch((s) => s.isOpen);
+  const searchList = useWikiSearchList(projectId, searchOpen || query !== "");
   const selectedPageId = useNavigation((s) => s.selectedPageId);
   const selectPage = useNavigation((s) => s.selectPage);
   const page = pages.data?.find((p) => p.id === selectedPageId);
@@ -34,7 +37,7 @@ export function WikiSection({ projectId }: { projectId: string }) {
       <WikiSearchResults
         query={query}
         typed={typed}
-        list={searchList.data}
+        index={searchList.data}
         pages={pages.data ?? []}
         onOpen={(id) => {
           selectPage(id);

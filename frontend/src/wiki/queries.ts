@@ -8,6 +8,7 @@ import { withRecord } from "../frame/shared/records";
 import { usePendingFocus } from "../editor/pendingFocus";
 import { wikiApi } from "./api";
 import { toWikiPage, wikiSubtreeIds, type WikiPage } from "./model";
+import { indexPages } from "./search";
 
 const readPages = (pages: readonly WikiPage[] | null | undefined): WikiPage[] =>
   (pages ?? []).map(toWikiPage);
@@ -28,10 +29,14 @@ export function useWikiPages(projectId: string | null | undefined) {
   });
 }
 
+/**
+ * The pages with their blocks, each with its search text. The texts are worked out as the list
+ * arrives and kept with it, so neither a key nor opening the section again works them out anew.
+ */
 export function useWikiSearchList(projectId: string, enabled: boolean) {
   return useQuery({
     queryKey: wikiSearchKey(projectId),
-    queryFn: () => wikiApi.listWithNodes(projectId),
+    queryFn: () => wikiApi.listWithNodes(projectId).then(indexPages),
     staleTime: SECTION_LIST_FRESH_MS,
     enabled,
   });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { WikiPageWithNodes } from "./model";
-import { pageSearchText, resultsHeading, searchPages, searchSnippet } from "./search";
+import { indexPages, pageSearchText, resultsHeading, searchPages, searchSnippet } from "./search";
 
 const text = (t: string) => ({ type: "urn:qd:node:rtt:text", text: t });
 const paragraph = (...children: unknown[]) => ({
@@ -72,20 +72,44 @@ const page = (id: string, title: string, nodes: unknown[] = []): WikiPageWithNod
 
 describe("searchPages", () => {
   const pages = [
-    page("a", "Roadmap", [group(paragraph(text("The budget is tight")))]),
+    page("a", "Roadmap", [group(paragraph(text("The Budget is tight")))]),
     page("b", "Budget"),
-    page("c", "Notes", [group(paragraph(text("nothing")))]),
+    page("c", "Notes", [{ type: "urn:qd:node:heading", content: { level: 2, text: "Q3 costs" } }]),
+    page("d", "Files", [
+      group({ type: "urn:qd:node:rtt:markdown-file", attrs: { path: "/a/q3.md" } }),
+    ]),
+    page("e", "Mixed", [group(paragraph(text("alpha")), paragraph(text("beta")))]),
+    page("f", "Empty"),
   ];
+  const index = indexPages(pages);
 
-  it("matches titles and bodies in list order, with a snippet only for a body match", () => {
-    expect(searchPages(pages, "budget").map((hit) => [hit.page.id, hit.snippet])).toEqual([
-      ["a", "The budget is tight"],
-      ["b", null],
-    ]);
+  // The query comes trimmed and lower-cased; titles and texts match whatever their case.
+  it.each([
+    [
+      "budget",
+      [
+        ["a", "The Budget is tight"],
+        ["b", null],
+      ],
+    ],
+    ["roadmap", [["a", null]]],
+    [
+      "q3",
+      [
+        ["c", "Q3 costs"],
+        ["d", "/a/q3.md"],
+      ],
+    ],
+    ["alpha beta", [["e", "alpha beta"]]],
+    ["level", []],
+    ["2", []],
+    ["", []],
+  ])("%j finds %j, in list order, a snippet only for a text match", (query, hits) => {
+    expect(searchPages(index, query).map((hit) => [hit.page.id, hit.snippet])).toEqual(hits);
   });
 
-  it("finds nothing for an empty query", () => {
-    expect(searchPages(pages, "")).toEqual([]);
+  it("hands back the page records it was given", () => {
+    expect(searchPages(index, "empty")[0].page).toBe(pages[5]);
   });
 
   it.each([

@@ -72,32 +72,27 @@ export interface WikiSearchHit {
   snippet: string | null;
 }
 
-interface PageText {
+/** A page with its search text, worked out once for each page list that arrives. */
+export interface IndexedPage {
+  page: WikiPageWithNodes;
   text: string;
   lower: string;
   title: string;
 }
 
-// Each keystroke searches again; a page's text is worked out once for each page record the
-// search list holds.
-const pageTexts = new WeakMap<WikiPageWithNodes, PageText>();
-
-function textOf(page: WikiPageWithNodes): PageText {
-  let known = pageTexts.get(page);
-  if (known === undefined) {
+// Run when the list arrives, not on a key: each key then only looks through the texts.
+export function indexPages(pages: readonly WikiPageWithNodes[]): IndexedPage[] {
+  return pages.map((page) => {
     const text = pageSearchText(page.nodes);
-    known = { text, lower: text.toLowerCase(), title: page.title.toLowerCase() };
-    pageTexts.set(page, known);
-  }
-  return known;
+    return { page, text, lower: text.toLowerCase(), title: page.title.toLowerCase() };
+  });
 }
 
 /** Pages whose title or text holds `query` (already trimmed and lower-cased), in list order. */
-export function searchPages(pages: readonly WikiPageWithNodes[], query: string): WikiSearchHit[] {
+export function searchPages(pages: readonly IndexedPage[], query: string): WikiSearchHit[] {
   const hits: WikiSearchHit[] = [];
   if (query === "") return hits;
-  for (const page of pages) {
-    const { text, lower, title } = textOf(page);
+  for (const { page, text, lower, title } of pages) {
     const snippet = searchSnippet(text, query, lower);
     if (snippet !== null || title.includes(query)) hits.push({ page, snippet });
   }

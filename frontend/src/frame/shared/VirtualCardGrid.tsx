@@ -1,7 +1,15 @@
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { observeElementRect, useVirtualizer, type Range } from "@tanstack/react-virtual";
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+} from "react";
+import { useVirtualizer, type Range } from "@tanstack/react-virtual";
 import { CardGrid } from "./CardGrid";
-import { rangeReachingFocus, scrollParent } from "./virtualRange";
+import { observePaneRect, rangeReachingFocus, scrollParent } from "./virtualRange";
 
 // Up to this many cards the grid is drawn whole; a longer one draws only the rows of cards near
 // the visible part of the pane that scrolls it, the rest being room of the height they take.
@@ -97,12 +105,23 @@ function LongCardGrid<T>({
     return () => cancelAnimationFrame(frame);
   }, []);
 
+  // Until the grid has been placed its columns are not known, and nothing of the list is worked
+  // out; then its first row is drawn alone and measured, and its height taken for every row not
+  // yet drawn, so that the rows filling the view are drawn at once rather than a few at a time.
+  const [placed, setPlaced] = useState(false);
+  const [typical, setTypical] = useState<number | null>(null);
   const columns = stacked ? 1 : Math.max(1, Math.floor((width + GAP) / (MIN_CARD + GAP)));
-  const rowCount = Math.ceil(items.length / columns);
+  const rowCount = placed ? Math.ceil(items.length / columns) : 0;
+  // The row of a card by its key, only looked up for the card to show or the focused one.
   const rowOfKey = useMemo(() => {
-    const rows = new Map<string, number>();
-    items.forEach((item, at) => rows.set(keyOf(item), Math.floor(at / columns)));
-    return rows;
+    let rows: Map<string, number> | undefined;
+    return (key: string) => {
+      if (rows === undefined) {
+        rows = new Map();
+        items.forEach((item, at) => rows!.set(keyOf(item), Math.floor(at / columns)));
+      }
+      return rows.get(key);
+    };
   }, [items, keyOf, columns]);
   const rowOf = useRef(rowOfKey);
   rowOf.current = rowOfKey;
@@ -113,6 +132,9 @@ function LongCardGrid<T>({
   useLayoutEffect(() => {
     const el = grid.current;
     if (!el) return;
+    if (!placed) setPlaced(true);
+    const first = typical === null ? el.querySelector("[data-index]") : null;
+    if (first) setTypical(first.getBoundingClientRect().height || ROW_ESTIMATE);
     const pane = scrollingPane(el);
     if (pane !== scroller) setScroller(pane);
     if (pane) {
@@ -134,24 +156,22 @@ function LongCardGrid<T>({
   const virtualizer = useVirtualizer<HTMLElement, HTMLDivElement>({
     count: rowCount,
     getScrollElement: () => scroller,
-    estimateSize: () => ROW_ESTIMATE,
+    estimateSize: useCallback(() => typical ?? ROW_ESTIMATE, [typical]),
     gap: GAP,
     overscan,
     scrollMargin: margin,
-    // Where the pane has no layout of its own (no style sheet), the window's height stands in.
-    observeElementRect: (instance, cb) =>
-      observeElementRect(instance, (rect) =>
-        cb(rect.height > 0 ? rect : { width: rect.width, height: window.innerHeight }),
-      ),
+    observeElementRect: observePaneRect,
     rangeExtractor: (range: Range) =>
-      rangeReachingFocus(
-        range,
-        focusedKey.current === null ? undefined : rowOf.current.get(focusedKey.current),
-        FOCUS_REACH,
-      ),
+      typical === null
+        ? [0]
+        : rangeReachingFocus(
+            range,
+            focusedKey.current === null ? undefined : rowOf.current(focusedKey.current),
+            FOCUS_REACH,
+          ),
   });
 
-  const revealRow = revealKey === undefined ? undefined : rowOfKey.get(revealKey);
+  const revealRow = revealKey === undefined ? undefined : rowOfKey(revealKey);
   useLayoutEffect(() => {
     if (revealRow !== undefined && scroller)
       virtualizer.scrollToIndex(revealRow, { align: "auto" });

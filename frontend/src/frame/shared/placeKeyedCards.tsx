@@ -8,6 +8,7 @@ import {
   type FocusEvent,
   type ReactNode,
 } from "react";
+import { VirtualCardGrid } from "./VirtualCardGrid";
 
 /**
  * How a card drawn by `usePlaceKeyedCards` tells of itself: the element holding all of it that can
@@ -134,4 +135,36 @@ export function usePlaceKeyedCards<T>(
     [elements, holderOf],
   );
   return { keyOf, card, focus };
+}
+
+/**
+ * The cards of a list of records as a `VirtualCardGrid` of place-keyed cards (above), inside an
+ * element that follows the focus among them. The open record's card, when it is in the list, is
+ * scrolled to as it opens.
+ */
+export function PlaceKeyedCardGrid<T extends { id: string }>({
+  items,
+  draw,
+  openId,
+  stacked = false,
+}: {
+  items: readonly T[];
+  draw: (item: T, onShown: CardShown) => ReactNode;
+  openId: string | null;
+  stacked?: boolean;
+}) {
+  const cards = usePlaceKeyedCards(items, draw);
+  const open = openId === null ? undefined : items.find((item) => item.id === openId);
+  return (
+    <div {...cards.focus}>
+      <VirtualCardGrid
+        items={items}
+        keyOf={cards.keyOf}
+        card={cards.card}
+        revealKey={open && cards.keyOf(open)}
+        revealId={openId ?? undefined}
+        stacked={stacked}
+      />
+    </div>
+  );
 }

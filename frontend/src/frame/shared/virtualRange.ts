@@ -1,4 +1,9 @@
-import { defaultRangeExtractor, type Range } from "@tanstack/react-virtual";
+import {
+  defaultRangeExtractor,
+  observeElementRect,
+  type Range,
+  type Virtualizer,
+} from "@tanstack/react-virtual";
 
 /** The nearest ancestor of `element` that scrolls vertically, or null when none does. */
 export function scrollParent(element: Element): HTMLElement | null {
@@ -27,4 +32,17 @@ export function rangeReachingFocus(
     last = Math.max(last, focused);
   }
   return Array.from({ length: last - first + 1 }, (_, i) => first + i);
+}
+
+/**
+ * The size of a virtual list's scrolling pane as the virtualiser observes it, except that where the
+ * pane has no height of its own (no style sheet) the window's height stands in.
+ */
+export function observePaneRect<E extends Element>(
+  instance: Virtualizer<HTMLElement, E>,
+  cb: (rect: { width: number; height: number }) => void,
+) {
+  return observeElementRect(instance, (rect) =>
+    cb(rect.height > 0 ? rect : { width: rect.width, height: window.innerHeight }),
+  );
 }
