@@ -353,7 +353,7 @@ describe("the search", () => {
     expect(await screen.findByRole("heading", { level: 1, name: "Plan B" })).toBeTruthy();
   });
 
-  it("reads the pages with their blocks once, as the field opens, and then only searches on each key", async () => {
+  it("reads the pages with their blocks once a query is typed, and then only searches on each key", async () => {
     renderSection([
       wirePage("a", { title: "Roadmap", position: 0, nodes: [body("the budget plan")] }),
       wirePage("b", { title: "Budget", position: 1 }),
@@ -361,10 +361,12 @@ describe("the search", () => {
     await screen.findByText("Roadmap");
     expect(core.sent("list_wiki_pages_with_nodes")).toEqual([]);
     act(() => useHeaderSearch.getState().toggle());
+    expect(core.sent("list_wiki_pages_with_nodes")).toEqual([]);
+    act(() => useHeaderSearch.getState().setQuery("b"));
     await waitFor(() => expect(core.sent("list_wiki_pages_with_nodes")).toHaveLength(1));
     const heading = () => screen.getByRole("heading", { level: 2 }).textContent;
+    await waitFor(() => expect(heading()).toBe('2 results for "b"'));
     for (const [typed, found] of [
-      ["b", '2 results for "b"'],
       ["bu", '2 results for "bu"'],
       ["bud plan", '0 results for "bud plan"'],
       ["Road", '1 result for "Road"'],

@@ -23,10 +23,9 @@ export function WikiSection({ projectId }: { projectId: string }) {
   const query = typed.toLowerCase();
   const clearSearch = useHeaderSearch((s) => s.clear);
   const pages = useWikiPages(projectId);
-  // The pages with their blocks are read as the search field opens, before the first key: a
-  // large wiki takes a while to read, and the keys then only look through what was read.
-  const searchOpen = useHeaderSearch((s) => s.isOpen);
-  const searchList = useWikiSearchList(projectId, searchOpen || query !== "");
+  // The pages with their blocks are read while a query is typed, once per read: the keys then
+  // only look through what was read.
+  const searchList = useWikiSearchList(projectId, query !== "");
   const selectedPageId = useNavigation((s) => s.selectedPageId);
   const selectPage = useNavigation((s) => s.selectPage);
   const page = pages.data?.find((p) => p.id === selectedPageId);
