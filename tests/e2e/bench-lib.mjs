@@ -314,12 +314,18 @@ export async function seedBlockPage(app, projectId, title, blocks, text) {
 // Puts the caret at the end of the block whose text begins with `text` (brought into view first),
 // in its editor.
 export async function focusBlock(browser, text) {
-  await browser.execute((wanted) => {
-    const block = [...document.querySelectorAll("article [data-node-id]")].find((element) =>
-      element.textContent.startsWith(wanted),
-    );
-    block.scrollIntoView({ block: "center" });
-  }, text);
+  // A page's rows may be in place before the text of those far from the view is drawn in them.
+  await waitFor(
+    () =>
+      browser.execute((wanted) => {
+        const block = [...document.querySelectorAll("article [data-node-id]")].find((element) =>
+          element.textContent.startsWith(wanted),
+        );
+        block?.scrollIntoView({ block: "center" });
+        return block !== undefined;
+      }, text),
+    { timeoutMs: 30000, what: `the block ${text}` },
+  );
   const editor = await browser.$(
     `//article//div[@data-node-id][starts-with(., "${text}")]//*[contains(@class, "rich-text")]`,
   );

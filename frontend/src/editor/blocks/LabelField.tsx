@@ -43,6 +43,7 @@ export function LabelField({
   return (
     <input
       autoFocus
+      dir="auto"
       value={text}
       placeholder={placeholder}
       className={`min-w-0 flex-1 rounded border border-neutral-700 bg-neutral-900 px-2 py-0.5 text-sm text-neutral-100 outline-none focus:border-neutral-500 ${className ?? ""}`}

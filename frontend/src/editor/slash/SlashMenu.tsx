@@ -448,6 +448,7 @@ export function SlashMenuView(view: ViewProps) {
           {listExpanded ? (
             <input
               ref={searchField}
+              dir="auto"
               aria-label={searchPlaceholders[view.expanded as ListCommandId]}
               placeholder={searchPlaceholders[view.expanded as ListCommandId]}
               value={view.search}
