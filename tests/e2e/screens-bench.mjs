@@ -157,8 +157,10 @@ async function benchWriting(browser) {
         ),
       );
       await sleep(300);
-      // A block not moved before, over the one after it.
-      const moved = count / 2 - 2 - 2 * round;
+      // A block not moved before, over the one after it: above the middle while there are such
+      // blocks, below it after that (the small page has too few for many rounds).
+      const above = count / 2 - 2 - 2 * round;
+      const moved = above >= 1 ? above : count / 2 + 1 + 2 * round;
       await holdDragOver(browser, `Block ${moved}:`, `Block ${moved + 1}:`);
       times["moved block"][size].push(
         await timeEdit(browser, ["release"], ["first", [`Block ${moved + 1}:`, `Block ${moved}:`]]),
