@@ -29,6 +29,17 @@ async function focusOn(browser, css, what) {
 // The focused control's ring, drawn two pixels wide just outside its box: for each side of the
 // box, the share of a four-pixel strip beside it that has the theme's ring colour. A ring cut off
 // by a container that clips its content leaves the strips on that side without it.
+// With the focus on the title `title`: Enter opens its field `field`, `added` is typed at its end
+// and Enter stores it, the focus coming back to the title.
+async function renameByKey(browser, title, field, added, what) {
+  await browser.keys('Enter');
+  await focusOn(browser, field, `the ${what} field`);
+  await browser.keys('End');
+  await type(browser, added);
+  await browser.keys('Enter');
+  await focusOn(browser, title, `the ${what} after Enter`);
+}
+
 async function ringSides(browser, name) {
   const look = await browser.execute(() => {
     const box = document.activeElement.getBoundingClientRect();
@@ -119,12 +130,7 @@ describe('titles and the thread panel by keyboard alone', () => {
     await browser.keys('Tab');
     await focusOn(browser, meetingTitle, "the meeting's title after Tab");
     await ringInEveryTheme(browser, 'meeting title');
-    await browser.keys('Enter');
-    await focusOn(browser, 'input[aria-label="Meeting title"]', 'the title field');
-    await browser.keys('End');
-    await type(browser, ' two');
-    await browser.keys('Enter');
-    await focusOn(browser, meetingTitle, "the meeting's title after Enter");
+    await renameByKey(browser, meetingTitle, 'input[aria-label="Meeting title"]', ' two', "meeting's title");
     await waitFor(async () => (await app.instance.invoke('get_meeting', { id: ids.note })).ok?.title === 'Weekly sync two', {
       what: 'the new title stored',
     });
@@ -146,12 +152,7 @@ describe('titles and the thread panel by keyboard alone', () => {
     const topicTitle = '[data-testid="topic-detail"] h1 button';
     await browser.keys(['Shift', 'Tab']);
     await focusOn(browser, topicTitle, "the topic's name after Shift+Tab");
-    await browser.keys('Enter');
-    await focusOn(browser, 'input[aria-label="Topic name"]', 'the name field');
-    await browser.keys('End');
-    await type(browser, ' plans');
-    await browser.keys('Enter');
-    await focusOn(browser, topicTitle, "the topic's name after Enter");
+    await renameByKey(browser, topicTitle, 'input[aria-label="Topic name"]', ' plans', "topic's name");
     await waitFor(async () => (await app.instance.invoke('get_topic', { id: ids.topic })).ok?.name === 'Pricing plans', {
       what: 'the new name stored',
     });
@@ -186,12 +187,7 @@ describe('titles and the thread panel by keyboard alone', () => {
     }
     await focusOn(browser, threadTitle, "the thread's name");
     await ringInEveryTheme(browser, 'thread name');
-    await browser.keys('Enter');
-    await focusOn(browser, 'input[aria-label="Thread name"]', 'the thread name field');
-    await browser.keys('End');
-    await type(browser, ' two');
-    await browser.keys('Enter');
-    await focusOn(browser, threadTitle, "the thread's name after Enter");
+    await renameByKey(browser, threadTitle, 'input[aria-label="Thread name"]', ' two', "thread's name");
     await waitFor(
       async () => ((await app.instance.invoke('list_threads', { topicId: ids.topic })).ok ?? []).some((t) => t.name === 'Options two'),
       { what: 'the thread renamed' },

@@ -21,6 +21,10 @@ import {
   type DateValue,
 } from "@internationalized/date";
 
+// The calendar's two month steps.
+const CALENDAR_STEP =
+  "rounded p-1 text-neutral-400 outline-none hover:text-neutral-100 focus-visible:ring-1 focus-visible:ring-edge";
+
 // The years a person plans in; a date outside them is a slip of the keyboard (the year 1, 20266).
 export const FIRST_PLANNED_YEAR = 1900;
 export const LAST_PLANNED_YEAR = 2199;
@@ -197,17 +201,11 @@ export function DateField({
           <Dialog aria-label={label} className="outline-none">
             <Calendar className="text-xs text-neutral-200">
               <header className="mb-1 flex items-center gap-1">
-                <Button
-                  slot="previous"
-                  className="rounded p-1 text-neutral-400 outline-none hover:text-neutral-100 focus-visible:ring-1 focus-visible:ring-edge"
-                >
+                <Button slot="previous" className={CALENDAR_STEP}>
                   <ChevronLeft aria-hidden className="h-3.5 w-3.5" />
                 </Button>
                 <Heading className="flex-1 text-center text-xs font-medium" />
-                <Button
-                  slot="next"
-                  className="rounded p-1 text-neutral-400 outline-none hover:text-neutral-100 focus-visible:ring-1 focus-visible:ring-edge"
-                >
+                <Button slot="next" className={CALENDAR_STEP}>
                   <ChevronRight aria-hidden className="h-3.5 w-3.5" />
                 </Button>
               </header>
