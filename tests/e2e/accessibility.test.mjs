@@ -413,5 +413,15 @@ describe('accessibility of every screen', () => {
         ),
       { what: 'the person stored with both names' },
     );
+
+    // A section chosen in the palette opens with the focus on its first control.
+    await browser.keys(['Control', 'k']);
+    await focusOn('[cmdk-input]', 'the palette');
+    await type(browser, 'Reminders');
+    await waitFor(() => browser.execute(() => document.querySelector('[cmdk-item][aria-selected="true"]') !== null), {
+      what: 'a palette entry',
+    });
+    await browser.keys('Enter');
+    await focusOn('[data-testid="screen-reminders"] :is(button, input, textarea)', 'the first control of the reminders');
   });
 });

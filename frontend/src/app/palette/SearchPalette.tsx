@@ -94,14 +94,19 @@ const sameParts = (a: readonly unknown[], b: readonly unknown[]) =>
 const join = <T,>(results: readonly { data?: readonly T[] }[]): T[] =>
   results.flatMap((result) => result.data ?? []);
 
-// The item chosen opens in its screen once its data is in: the focus goes to its title, which
-// the next key edits or leaves by Tab into the item, rather than to the page's body.
-function focusOpenedTitle(framesLeft = 60) {
+// What is chosen opens in its screen once its data is in, and the focus goes there rather than
+// to the page's body: to an item's title, which the next key edits or leaves by Tab into the
+// item; to the first control of a section or a project's screen.
+const OPENED_TITLE = "main h1 button";
+const OPENED_SCREEN =
+  'main :is(button, input, textarea, a[href], [tabindex="0"], [contenteditable="true"])';
+
+function focusOpened(selector: string, framesLeft = 60) {
   requestAnimationFrame(() => {
-    const title = document.querySelector<HTMLElement>("main h1 button");
-    if (title) title.focus();
+    const target = document.querySelector<HTMLElement>(selector);
+    if (target) target.focus();
     else if (framesLeft > 0 && document.activeElement === document.body)
-      focusOpenedTitle(framesLeft - 1);
+      focusOpened(selector, framesLeft - 1);
   });
 }
 
@@ -203,7 +208,7 @@ export function SearchPalette({
     else if (choice.kind === "navigate") navigateTo(choice.target);
     else selectSection(choice.section);
     onClose();
-    if (choice.kind === "navigate") focusOpenedTitle();
+    focusOpened(choice.kind === "navigate" ? OPENED_TITLE : OPENED_SCREEN);
   };
 
   // Moves the highlight as the list library does, over every listed item and not only the drawn
