@@ -28,12 +28,24 @@ export function programPath() {
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
+// WebKit's driver answers "stale element" when an element it was about to hand back is taken out
+// of the page in that same moment, as a list redraws: the element looked for is simply not there yet.
+function isStaleElement(error) {
+  return error?.name === 'stale element reference' || /stale element/i.test(String(error?.message ?? ''));
+}
+
 // Waits until `check` answers something truthy (async allowed); throws after `timeoutMs`, naming
-// `what` (a text, or a function asked at that moment, to tell what was seen instead).
+// `what` (a text, or a function asked at that moment, to tell what was seen instead). A check that
+// met a stale element is asked again; any other error ends the wait.
 export async function waitFor(check, { timeoutMs = 10000, intervalMs = 50, what = 'condition' } = {}) {
   const start = Date.now();
   for (;;) {
-    const value = await check();
+    let value;
+    try {
+      value = await check();
+    } catch (error) {
+      if (!isStaleElement(error)) throw error;
+    }
     if (value) return value;
     if (Date.now() - start > timeoutMs) {
       throw new Error(`timed out waiting for ${typeof what === 'function' ? what() : what}`);
