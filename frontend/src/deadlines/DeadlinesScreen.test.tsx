@@ -54,6 +54,22 @@ function show() {
 }
 
 const card = (name: string) => screen.getByRole("button", { name });
+// The long lists look cards up by their label: working out the role and name of every element
+// of a page of hundreds of cards takes jsdom seconds a query.
+const cardNamed = (name: string) =>
+  Array.from(document.querySelectorAll<HTMLButtonElement>("button[aria-label]")).find(
+    (button) => button.getAttribute("aria-label") === name,
+  ) ?? null;
+const cardNames = () =>
+  Array.from(document.querySelectorAll('button[aria-pressed="false"]')).map((button) =>
+    button.getAttribute("aria-label"),
+  );
+const foundCard = (name: string) =>
+  waitFor(() => {
+    const found = cardNamed(name);
+    expect(found).not.toBeNull();
+    return found!;
+  });
 const dueOf = (name: string) => within(card(name)).getByTestId("deadline-due");
 
 describe("deadlineProblem", () => {
@@ -144,18 +160,16 @@ describe("a long list of deadlines", () => {
       deadlineRecord({ id: `d${i}`, name: name(i), date: dayFromToday(i) }),
     );
     show();
-    await screen.findByRole("button", { name: name(0) });
-    const drawn = screen
-      .getAllByRole("button", { pressed: false })
-      .map((button) => button.getAttribute("aria-label"));
+    await foundCard(name(0));
+    const drawn = cardNames();
     expect(drawn.length).toBeLessThan(count);
     expect(drawn).toEqual(Array.from({ length: drawn.length }, (_, i) => name(i)));
-    expect(screen.queryByRole("button", { name: name(count - 1) })).toBeNull();
+    expect(cardNamed(name(count - 1))).toBeNull();
 
     act(() => useHeaderSearch.getState().setQuery(name(count - 1)));
-    expect(await screen.findByRole("button", { name: name(count - 1) })).toBeTruthy();
+    await foundCard(name(count - 1));
     act(() => useHeaderSearch.getState().setQuery(""));
-    await waitFor(() => expect(screen.queryByRole("button", { name: name(count - 1) })).toBeNull());
+    await waitFor(() => expect(cardNamed(name(count - 1))).toBeNull());
   });
 });
 
@@ -173,26 +187,22 @@ describe("the focus on a deadline card", () => {
       stored = records;
       await act(() => client.invalidateQueries({ queryKey: queryKeys.deadlines("p1") }));
     };
-    await screen.findByRole("button", { name: name(2) });
-    act(() => card(name(2)).focus());
-    expect(document.activeElement).toBe(card(name(2)));
+    const focused = await foundCard(name(2));
+    act(() => focused.focus());
+    expect(document.activeElement).toBe(focused);
 
     // An earlier deadline comes first: the focused one is now the third card, still focused.
     await reread([
       deadlineRecord({ id: "first", name: "Sooner", date: dayFromToday(0) }),
       ...stored,
     ]);
-    await screen.findByRole("button", { name: "Sooner" });
+    await foundCard("Sooner");
     expect(document.activeElement?.getAttribute("aria-label")).toBe(name(2));
     // Its card is drawn a place later, as the card it held before shows the one before it.
-    const labels = () =>
-      screen
-        .getAllByRole("button", { pressed: false })
-        .map((button) => button.getAttribute("aria-label"));
-    expect(labels().slice(0, 4)).toEqual(["Sooner", name(0), name(1), name(2)]);
+    expect(cardNames().slice(0, 4)).toEqual(["Sooner", name(0), name(1), name(2)]);
 
     await reread(stored.filter((record) => record.id !== "d2"));
-    await waitFor(() => expect(screen.queryByRole("button", { name: name(2) })).toBeNull());
+    await waitFor(() => expect(cardNamed(name(2))).toBeNull());
     expect(document.activeElement).toBe(document.body);
   });
 });
