@@ -11,6 +11,9 @@
 //   List/list_tasks_with_content/10000
 //                        list_tasks over tasks that each hold a checklist and a note of a heading
 //                        and three paragraphs; floor as above.
+//   List/list_wiki_pages_with_nodes/5000
+//                        the wiki's search list over pages of one block each, as the window
+//                        makes them; floor as above.
 //   CreateTask/10000, /100000
 //                        create_task beside that many tasks; floor: one fs::write_atomic of a
 //                        file of a task's size in the same folder. The two sizes side by side
@@ -179,6 +182,24 @@ domain::WikiPage sample_page(int i) {
   page.created_at = instant(i);
   page.updated_at = page.created_at;
   page.nodes = written_content(page.id, service::ContextType::Wiki, 4, page.created_at);
+  return page;
+}
+
+// A page as the window's wiki makes one: at the top of the project, holding one block of a line
+// of words.
+domain::WikiPage sample_one_block_page(int i) {
+  domain::WikiPage page;
+  page.id = numbered("page", i);
+  page.project_id = "p1";
+  page.title = "Page " + std::to_string(i);
+  page.position = i;
+  page.created_at = instant(i);
+  page.updated_at = page.created_at;
+  page.nodes = demo::context_content(
+      page.id, service::ContextType::Wiki,
+      {demo::paragraph_node({demo::text_node("Notes on page " + std::to_string(i) +
+                                             " and the pages beside it")})},
+      page.created_at);
   return page;
 }
 
@@ -491,6 +512,10 @@ const std::vector<ListCase>& list_cases() {
          seed_in_p1(data, "p1/wiki", count, sample_page);
          seed_other_projects(data);
        },
+       R"({"projectId":"p1"})", in_folder("p1/wiki")},
+      // The wiki's search reads every page with its nodes: a folder of pages of one block each.
+      {"list_wiki_pages_with_nodes", 5000,
+       [](Seeding& data, int count) { seed_in_p1(data, "p1/wiki", count, sample_one_block_page); },
        R"({"projectId":"p1"})", in_folder("p1/wiki")},
       {"list_meetings", 1000,
        [](Seeding& data, int count) { seed_in_p1(data, "p1/meetings", count, sample_meeting); },
