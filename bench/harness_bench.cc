@@ -197,8 +197,8 @@ domain::WikiPage sample_one_block_page(int i) {
   page.updated_at = page.created_at;
   page.nodes = demo::context_content(
       page.id, service::ContextType::Wiki,
-      {demo::paragraph_node({demo::text_node("Notes on page " + std::to_string(i) +
-                                             " and the pages beside it")})},
+      {demo::paragraph_node(
+          {demo::text_node("Notes on page " + std::to_string(i) + " and the pages beside it")})},
       page.created_at);
   return page;
 }
