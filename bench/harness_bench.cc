@@ -25,6 +25,10 @@
 //                        child of the one before (a chain) or all at the top; floor: one
 //                        fs::write_atomic of a file of the page's size beside it. The two shapes
 //                        side by side show whether a create grows with the depth.
+//   UpdateNodeContent/1000
+//                        update_node_content of the content group of the middle block of a
+//                        page of that many blocks (a block and its content group each); floor:
+//                        one fs::write_atomic of a file of the page's size beside it.
 //   FirstList/plain/10000, /with_content/10000
 //                        the first list_tasks of a harness just started over that many tasks
 //                        (a call of another kind before it, so that the start is not counted);
@@ -155,6 +159,30 @@ domain::WikiPage sample_node_page(int count, bool chain) {
     node.created_at = instant(i);
     node.updated_at = node.created_at;
     page.nodes.push_back(std::move(node));
+  }
+  return page;
+}
+
+// A page of `count` blocks as the window writes them: each a block at the top holding a content
+// group of one paragraph.
+domain::WikiPage sample_block_page(int count) {
+  domain::WikiPage page;
+  page.id = "page-blocks";
+  page.project_id = "p1";
+  page.title = "A long page";
+  page.created_at = instant(0);
+  page.updated_at = page.created_at;
+  for (int i = 0; i < count; ++i) {
+    domain::NodeList block = demo::context_content(
+        numbered("block", i), service::ContextType::Wiki,
+        {demo::paragraph_node({demo::text_node("Block " + std::to_string(i) +
+                                               ": a sentence of ordinary length about it")})},
+        instant(i));
+    for (std::optional<domain::Node>& node : block) {
+      node->context_id = page.id;
+      page.nodes.push_back(std::move(node));
+    }
+    page.nodes[page.nodes.size() - 2]->position = i;
   }
   return page;
 }
@@ -732,8 +760,10 @@ void run_create_node(benchmark::State& state, bool chain) {
     state.SkipWithError("no harness, or create_node failed");
     return;
   }
-  const std::string probe = harness.seeding().folder("p1/wiki") + "/floor-probe.bin";
-  const std::string probe_bytes(harness.seeding().record_bytes(), 'x');
+  const std::string folder = harness.seeding().folder("p1/wiki");
+  const std::string probe = folder + "/floor-probe.bin";
+  // The page's own size: the average of the files written would count the project's too.
+  const std::string probe_bytes(std::filesystem::file_size(folder + "/page-nodes.json"), 'x');
   bench::side_by_side(
       state, {.floor = [&] { return store::fs::write_atomic(probe, probe_bytes).has_value(); },
               .measure = [&] { return harness.call(call) > 0; }});
@@ -754,6 +784,36 @@ BENCHMARK(BM_CreateNodeChain)
 BENCHMARK(BM_CreateNodeFlat)
     ->Name("CreateNode/flat")
     ->Arg(10000)
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// The save of one block's text in the middle of a long page.
+void BM_UpdateNodeContent(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  Harness harness("update", [&](Seeding& data) {
+    data.project("p1");
+    data.put("p1/wiki", sample_block_page(count));
+  });
+  const std::string call =
+      R"({"cmd":"update_node_content","args":{"contextId":"page-blocks","contextType":"wiki","id":")" +
+      numbered("block", count / 2) +
+      R"(-cg","content":{"nodes":[{"type":"paragraph","children":[{"type":"text","text":"Block written again, a sentence of ordinary length"}]}]}}})";
+  if (!harness.ready() || harness.call(call) == 0) {
+    state.SkipWithError("no harness, or update_node_content failed");
+    return;
+  }
+  const std::string folder = harness.seeding().folder("p1/wiki");
+  const std::string probe = folder + "/floor-probe.bin";
+  const std::string probe_bytes(std::filesystem::file_size(folder + "/page-blocks.json"), 'x');
+  bench::side_by_side(
+      state, {.floor = [&] { return store::fs::write_atomic(probe, probe_bytes).has_value(); },
+              .measure = [&] { return harness.call(call) > 0; }});
+  std::filesystem::remove(probe);
+}
+BENCHMARK(BM_UpdateNodeContent)
+    ->Name("UpdateNodeContent")
+    ->Arg(1000)
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
