@@ -1,6 +1,7 @@
 #include "service/node_tree.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <queue>
@@ -52,11 +53,27 @@ ServiceResult<domain::Node> place_new_node(const Service& service, std::string_v
   return node;
 }
 
-// Appends `node` to the list as the one entry the change set, its updatedAt the owner's.
-void append_new_node(store::NodeListEdit& edit, domain::Node node) {
-  edit.updated_at = node.updated_at;
-  edit.nodes.emplace_back(std::move(node));
-  edit.touched.push_back(edit.nodes.size() - 1);
+// Runs `place` over the owner's list: it checks the list and makes the new node (moving other
+// nodes only once the node is made), or refuses. The node goes at the end of the list, which is
+// written with the node's updatedAt as the owner's; the answer is the node as written.
+ServiceResult<domain::Node> insert_node(
+    const Service& service, std::string_view context_id, ContextType context_type,
+    const std::function<ServiceResult<domain::Node>(domain::NodeList&)>& place) {
+  std::optional<domain::Node> made;
+  auto changed = change_context_nodes(service.repositories(), context_id, context_type,
+                                      [&](store::NodeListEdit& edit) -> ServiceResult<void> {
+                                        auto node = place(edit.nodes);
+                                        if (!node)
+                                          return std::unexpected(std::move(node.error()));
+                                        made = *node;
+                                        edit.updated_at = node->updated_at;
+                                        edit.nodes.emplace_back(std::move(*node));
+                                        edit.touched.push_back(edit.nodes.size() - 1);
+                                        return {};
+                                      });
+  if (!changed)
+    return std::unexpected(std::move(changed.error()));
+  return std::move(*made);
 }
 
 // The node of a list's entry: context lists hold nodes, stored lists present optional ones.
@@ -119,11 +136,9 @@ ServiceResult<domain::Node> create(const Service& service, const CreateNodeReque
     return std::unexpected(root_refused(request.type, request.context_type));
 
   RecordLocks::Guard guard = lock_owner(service, request.context_type, request.context_id);
-  std::optional<domain::Node> made;
-  auto changed = change_context_nodes(
-      service.repositories(), request.context_id, request.context_type,
-      [&](store::NodeListEdit& edit) -> ServiceResult<void> {
-        domain::NodeList& list = edit.nodes;
+  return insert_node(
+      service, request.context_id, request.context_type,
+      [&](domain::NodeList& list) -> ServiceResult<domain::Node> {
         if (request.parent_id) {
           auto parent = find_node(list, *request.parent_id);
           if (parent == list.end())
@@ -144,17 +159,9 @@ ServiceResult<domain::Node> create(const Service& service, const CreateNodeReque
         }
         ContentMap content =
             request.content ? request.content : ContentMap(definition->default_content);
-        auto node = place_new_node(service, request.type, request.parent_id, request.context_id,
-                                   request.context_type, std::move(content), position);
-        if (!node)
-          return std::unexpected(std::move(node.error()));
-        made = *node;
-        append_new_node(edit, std::move(*node));
-        return {};
+        return place_new_node(service, request.type, request.parent_id, request.context_id,
+                              request.context_type, std::move(content), position);
       });
-  if (!changed)
-    return std::unexpected(std::move(changed.error()));
-  return std::move(*made);
 }
 
 ServiceResult<domain::Node> create_after(const Service& service, std::string_view context_id,
@@ -165,11 +172,9 @@ ServiceResult<domain::Node> create_after(const Service& service, std::string_vie
     return invalid("unknown node type: " + std::string(node_type));
 
   RecordLocks::Guard guard = lock_owner(service, context_type, context_id);
-  std::optional<domain::Node> made;
-  auto changed = change_context_nodes(
-      service.repositories(), context_id, context_type,
-      [&](store::NodeListEdit& edit) -> ServiceResult<void> {
-        domain::NodeList& list = edit.nodes;
+  return insert_node(
+      service, context_id, context_type,
+      [&](domain::NodeList& list) -> ServiceResult<domain::Node> {
         auto anchor = find_node(list, after_id);
         if (anchor == list.end())
           return invalid("node not found: " + std::string(after_id));
@@ -181,23 +186,17 @@ ServiceResult<domain::Node> create_after(const Service& service, std::string_vie
         std::int64_t place = (*anchor)->position == kTop ? kTop : (*anchor)->position + 1;
         if (!parent && !allowed_in_context(*definition, context_type))
           return std::unexpected(root_refused(node_type, context_type));
-        // Made before any sibling moves, so that a failure leaves the list as it was.
         auto node = place_new_node(service, node_type, parent, context_id, context_type,
                                    ContentMap(definition->default_content), place);
         if (!node)
-          return std::unexpected(std::move(node.error()));
+          return node;
         for (std::optional<domain::Node>& sibling : list) {
           if (sibling->parent_id == parent && sibling->position >= place &&
               sibling->position < kTop)
             ++sibling->position;
         }
-        made = *node;
-        append_new_node(edit, std::move(*node));
-        return {};
+        return node;
       });
-  if (!changed)
-    return std::unexpected(std::move(changed.error()));
-  return std::move(*made);
 }
 
 ServiceResult<void> update_content(const Service& service, std::string_view context_id,
