@@ -76,6 +76,22 @@ ServiceResult<domain::Node> insert_node(
   return std::move(*made);
 }
 
+// Runs `change` over the owner's list with the index of its first node carrying `node_id`:
+// "not found" when none does.
+ServiceResult<void> change_node(
+    const Service& service, std::string_view context_id, ContextType context_type,
+    std::string_view node_id,
+    const std::function<ServiceResult<void>(store::NodeListEdit&, std::size_t)>& change) {
+  return change_context_nodes(service.repositories(), context_id, context_type,
+                              [&](store::NodeListEdit& edit) -> ServiceResult<void> {
+                                auto node = find_node(edit.nodes, node_id);
+                                if (node == edit.nodes.end())
+                                  return not_found();
+                                return change(edit,
+                                              static_cast<std::size_t>(node - edit.nodes.begin()));
+                              });
+}
+
 // The node of a list's entry: context lists hold nodes, stored lists present optional ones.
 const domain::Node& node_of(const domain::Node& node) {
   return node;
@@ -208,29 +224,25 @@ ServiceResult<void> update_content(const Service& service, std::string_view cont
   ContentMap old_content;
   ContentMap new_content;
   std::set<std::string, std::less<>> other_embeds;
-  auto changed = change_context_nodes(
-      service.repositories(), context_id, context_type,
-      [&](store::NodeListEdit& edit) -> ServiceResult<void> {
-        domain::NodeList& list = edit.nodes;
-        auto node = find_node(list, node_id);
-        if (node == list.end())
-          return not_found();
+  auto changed =
+      change_node(service, context_id, context_type, node_id,
+                  [&](store::NodeListEdit& edit, std::size_t index) -> ServiceResult<void> {
+                    domain::NodeList& list = edit.nodes;
+                    auto node = list.begin() + static_cast<std::ptrdiff_t>(index);
+                    tracks_embeds = references != nullptr && is_content_group((*node)->type);
+                    if (tracks_embeds) {
+                      old_content = (*node)->content;
+                      other_embeds = embeds_of_other_blocks(list, index);
+                      new_content = content;
+                    }
 
-        std::size_t index = static_cast<std::size_t>(node - list.begin());
-        tracks_embeds = references != nullptr && is_content_group((*node)->type);
-        if (tracks_embeds) {
-          old_content = (*node)->content;
-          other_embeds = embeds_of_other_blocks(list, index);
-          new_content = content;
-        }
-
-        gocompat::json::GoTime now = service.clock().now();
-        (*node)->content = std::move(content);
-        (*node)->updated_at = now;
-        edit.touched.push_back(index);
-        edit.updated_at = now;
-        return {};
-      });
+                    gocompat::json::GoTime now = service.clock().now();
+                    (*node)->content = std::move(content);
+                    (*node)->updated_at = now;
+                    edit.touched.push_back(index);
+                    edit.updated_at = now;
+                    return {};
+                  });
   if (!changed)
     return std::unexpected(std::move(changed.error()));
   // Only now that the content is stored may references (and files whose last reference goes)
@@ -244,29 +256,26 @@ ServiceResult<void> move_node(const Service& service, std::string_view context_i
                               ContextType context_type, std::string_view node_id,
                               std::optional<std::string> new_parent_id, std::int64_t position) {
   RecordLocks::Guard guard = lock_owner(service, context_type, context_id);
-  return change_context_nodes(
-      service.repositories(), context_id, context_type,
-      [&](store::NodeListEdit& edit) -> ServiceResult<void> {
-        domain::NodeList& list = edit.nodes;
-        auto node = find_node(list, node_id);
-        if (node == list.end())
-          return not_found();
+  return change_node(service, context_id, context_type, node_id,
+                     [&](store::NodeListEdit& edit, std::size_t index) -> ServiceResult<void> {
+                       domain::NodeList& list = edit.nodes;
+                       auto node = list.begin() + static_cast<std::ptrdiff_t>(index);
+                       if (new_parent_id) {
+                         // A parent inside the node's own subtree would cut the subtree off every
+                         // root.
+                         std::vector<std::string> below = subtree_ids_of((*node)->id, list);
+                         if (std::ranges::find(below, *new_parent_id) != below.end())
+                           return invalid("a node cannot be moved under itself or its descendants");
+                       }
 
-        if (new_parent_id) {
-          // A parent inside the node's own subtree would cut the subtree off every root.
-          std::vector<std::string> below = subtree_ids_of((*node)->id, list);
-          if (std::ranges::find(below, *new_parent_id) != below.end())
-            return invalid("a node cannot be moved under itself or its descendants");
-        }
-
-        gocompat::json::GoTime now = service.clock().now();
-        (*node)->parent_id = std::move(new_parent_id);
-        (*node)->position = position;
-        (*node)->updated_at = now;
-        edit.touched.push_back(static_cast<std::size_t>(node - list.begin()));
-        edit.updated_at = now;
-        return {};
-      });
+                       gocompat::json::GoTime now = service.clock().now();
+                       (*node)->parent_id = std::move(new_parent_id);
+                       (*node)->position = position;
+                       (*node)->updated_at = now;
+                       edit.touched.push_back(index);
+                       edit.updated_at = now;
+                       return {};
+                     });
 }
 
 std::vector<std::string> subtree_ids(std::string_view node_id,
