@@ -11,6 +11,9 @@
 //   List/list_tasks_with_content/10000
 //                        list_tasks over tasks that each hold a checklist and a note of a heading
 //                        and three paragraphs; floor as above.
+//   List/list_wiki_pages_with_nodes/5000
+//                        the wiki's search list over pages of one block each, as the window
+//                        makes them; floor as above.
 //   CreateTask/10000, /100000
 //                        create_task beside that many tasks; floor: one fs::write_atomic of a
 //                        file of a task's size in the same folder. The two sizes side by side
@@ -22,6 +25,10 @@
 //                        child of the one before (a chain) or all at the top; floor: one
 //                        fs::write_atomic of a file of the page's size beside it. The two shapes
 //                        side by side show whether a create grows with the depth.
+//   UpdateNodeContent/1000
+//                        update_node_content of the content group of the middle block of a
+//                        page of that many blocks (a block and its content group each); floor:
+//                        one fs::write_atomic of a file of the page's size beside it.
 //   FirstList/plain/10000, /with_content/10000
 //                        the first list_tasks of a harness just started over that many tasks
 //                        (a call of another kind before it, so that the start is not counted);
@@ -156,6 +163,30 @@ domain::WikiPage sample_node_page(int count, bool chain) {
   return page;
 }
 
+// A page of `count` blocks as the window writes them: each a block at the top holding a content
+// group of one paragraph.
+domain::WikiPage sample_block_page(int count) {
+  domain::WikiPage page;
+  page.id = "page-blocks";
+  page.project_id = "p1";
+  page.title = "A long page";
+  page.created_at = instant(0);
+  page.updated_at = page.created_at;
+  for (int i = 0; i < count; ++i) {
+    domain::NodeList block = demo::context_content(
+        numbered("block", i), service::ContextType::Wiki,
+        {demo::paragraph_node({demo::text_node("Block " + std::to_string(i) +
+                                               ": a sentence of ordinary length about it")})},
+        instant(i));
+    for (std::optional<domain::Node>& node : block) {
+      node->context_id = page.id;
+      page.nodes.push_back(std::move(node));
+    }
+    page.nodes[page.nodes.size() - 2]->position = i;
+  }
+  return page;
+}
+
 domain::Project sample_project(std::string id, int i) {
   domain::Project project;
   project.name = "Project " + std::to_string(i) + " of the company";
@@ -179,6 +210,24 @@ domain::WikiPage sample_page(int i) {
   page.created_at = instant(i);
   page.updated_at = page.created_at;
   page.nodes = written_content(page.id, service::ContextType::Wiki, 4, page.created_at);
+  return page;
+}
+
+// A page as the window's wiki makes one: at the top of the project, holding one block of a line
+// of words.
+domain::WikiPage sample_one_block_page(int i) {
+  domain::WikiPage page;
+  page.id = numbered("page", i);
+  page.project_id = "p1";
+  page.title = "Page " + std::to_string(i);
+  page.position = i;
+  page.created_at = instant(i);
+  page.updated_at = page.created_at;
+  page.nodes = demo::context_content(
+      page.id, service::ContextType::Wiki,
+      {demo::paragraph_node(
+          {demo::text_node("Notes on page " + std::to_string(i) + " and the pages beside it")})},
+      page.created_at);
   return page;
 }
 
@@ -492,6 +541,10 @@ const std::vector<ListCase>& list_cases() {
          seed_other_projects(data);
        },
        R"({"projectId":"p1"})", in_folder("p1/wiki")},
+      // The wiki's search reads every page with its nodes: a folder of pages of one block each.
+      {"list_wiki_pages_with_nodes", 5000,
+       [](Seeding& data, int count) { seed_in_p1(data, "p1/wiki", count, sample_one_block_page); },
+       R"({"projectId":"p1"})", in_folder("p1/wiki")},
       {"list_meetings", 1000,
        [](Seeding& data, int count) { seed_in_p1(data, "p1/meetings", count, sample_meeting); },
        R"({"projectId":"p1"})", in_folder("p1/meetings")},
@@ -707,8 +760,10 @@ void run_create_node(benchmark::State& state, bool chain) {
     state.SkipWithError("no harness, or create_node failed");
     return;
   }
-  const std::string probe = harness.seeding().folder("p1/wiki") + "/floor-probe.bin";
-  const std::string probe_bytes(harness.seeding().record_bytes(), 'x');
+  const std::string folder = harness.seeding().folder("p1/wiki");
+  const std::string probe = folder + "/floor-probe.bin";
+  // The page's own size: the average of the files written would count the project's too.
+  const std::string probe_bytes(std::filesystem::file_size(folder + "/page-nodes.json"), 'x');
   bench::side_by_side(
       state, {.floor = [&] { return store::fs::write_atomic(probe, probe_bytes).has_value(); },
               .measure = [&] { return harness.call(call) > 0; }});
@@ -729,6 +784,36 @@ BENCHMARK(BM_CreateNodeChain)
 BENCHMARK(BM_CreateNodeFlat)
     ->Name("CreateNode/flat")
     ->Arg(10000)
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// The save of one block's text in the middle of a long page.
+void BM_UpdateNodeContent(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  Harness harness("update", [&](Seeding& data) {
+    data.project("p1");
+    data.put("p1/wiki", sample_block_page(count));
+  });
+  const std::string call =
+      R"({"cmd":"update_node_content","args":{"contextId":"page-blocks","contextType":"wiki","id":")" +
+      numbered("block", count / 2) +
+      R"(-cg","content":{"nodes":[{"type":"paragraph","children":[{"type":"text","text":"Block written again, a sentence of ordinary length"}]}]}}})";
+  if (!harness.ready() || harness.call(call) == 0) {
+    state.SkipWithError("no harness, or update_node_content failed");
+    return;
+  }
+  const std::string folder = harness.seeding().folder("p1/wiki");
+  const std::string probe = folder + "/floor-probe.bin";
+  const std::string probe_bytes(std::filesystem::file_size(folder + "/page-blocks.json"), 'x');
+  bench::side_by_side(
+      state, {.floor = [&] { return store::fs::write_atomic(probe, probe_bytes).has_value(); },
+              .measure = [&] { return harness.call(call) > 0; }});
+  std::filesystem::remove(probe);
+}
+BENCHMARK(BM_UpdateNodeContent)
+    ->Name("UpdateNodeContent")
+    ->Arg(1000)
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

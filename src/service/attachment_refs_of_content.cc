@@ -103,13 +103,13 @@ std::vector<std::string> content_embed_ids(const gocompat::json::ContentMap& fir
   return out;
 }
 
-std::set<std::string, std::less<>> embeds_of_other_blocks(std::span<const domain::Node> nodes,
+std::set<std::string, std::less<>> embeds_of_other_blocks(const domain::NodeList& nodes,
                                                           std::size_t except) {
   std::set<std::string, std::less<>> out;
   for (std::size_t i = 0; i < nodes.size(); ++i) {
-    if (i == except || !is_content_group(nodes[i].type))
+    if (i == except || !nodes[i] || !is_content_group(nodes[i]->type))
       continue;
-    out.merge(content_embeds(nodes[i].content));
+    out.merge(content_embeds(nodes[i]->content));
   }
   return out;
 }

@@ -42,8 +42,8 @@ std::vector<std::string> content_embed_ids(const gocompat::json::ContentMap& fir
                                            const gocompat::json::ContentMap& second);
 
 // The ids embedded in any content-group node of `nodes` other than the one with index `except`:
-// what the owner still shows when one block changes. Pure.
-std::set<std::string, std::less<>> embeds_of_other_blocks(std::span<const domain::Node> nodes,
+// what the owner still shows when one block changes. Absent entries embed nothing. Pure.
+std::set<std::string, std::less<>> embeds_of_other_blocks(const domain::NodeList& nodes,
                                                           std::size_t except);
 
 // After one block's content went from `old_content` to `new_content`: adds a reference for each

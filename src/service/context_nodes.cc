@@ -57,7 +57,118 @@ void flatten_into(domain::Node root, std::vector<domain::Node>& out) {
   }
 }
 
+// `stored` as a context list without moving anything out of it: a copy of each node, nested
+// children flattened after their parents. REQUIRES: no entry is absent.
+domain::NodeList flattened_copy(const domain::NodeList& stored) {
+  std::vector<domain::Node> flat;
+  flat.reserve(stored.size());
+  for (const auto& entry : stored)
+    flatten_into(*entry, flat);
+  domain::NodeList out;
+  out.reserve(flat.size());
+  for (domain::Node& node : flat)
+    out.emplace_back(std::move(node));
+  return out;
+}
+
+// Runs `change` over `stored` as a context list: NullNode for an absent entry, and a stored list
+// that nests children changed as its flattened copy, which replaces it only when the change
+// succeeds.
+ServiceResult<void> change_as_context_list(store::NodeListEdit& edit, const ContextChange& change,
+                                           ContextType context_type, std::string_view context_id) {
+  bool nested = false;
+  for (const auto& entry : edit.nodes) {
+    if (!entry.has_value())
+      return std::unexpected(
+          ServiceError(ServiceError::NullNode{context_type, std::string(context_id)}));
+    nested = nested || !entry->children.empty();
+  }
+  if (!nested)
+    return change(edit);
+  domain::NodeList flat = flattened_copy(edit.nodes);
+  store::NodeListEdit flat_edit{flat};
+  if (auto changed = change(flat_edit); !changed)
+    return changed;
+  edit.nodes = std::move(flat);
+  edit.touched = std::move(flat_edit.touched);
+  edit.updated_at = flat_edit.updated_at;
+  return {};
+}
+
+// save_context_nodes of a list already in the store's form.
+ServiceResult<domain::NodeList> save_node_list(const store::Repositories& repositories,
+                                               std::string_view context_id,
+                                               ContextType context_type, domain::NodeList list,
+                                               std::optional<GoTime> updated_at) {
+  switch (context_type) {
+    case ContextType::Wiki:
+      return from_store(repositories.wiki().set_nodes(context_id, std::move(list), updated_at));
+    case ContextType::Meeting:
+      return from_store(repositories.meetings().set_nodes(context_id, std::move(list), updated_at));
+    case ContextType::Project:
+      return from_store(repositories.projects().set_nodes(context_id, std::move(list), updated_at));
+    case ContextType::Topic:
+      return from_store(repositories.topics().set_nodes(context_id, std::move(list), updated_at));
+    case ContextType::Standup:
+      return from_store(repositories.standups().set_nodes(context_id, std::move(list)));
+    case ContextType::Task: {
+      auto task = repositories.tasks().get(context_id);
+      if (!task)
+        return store_failure(std::move(task.error()));
+      task->nodes = std::move(list);
+      auto written = repositories.tasks().update(std::move(*task));
+      if (!written)
+        return store_failure(std::move(written.error()));
+      return std::move(written->nodes);
+    }
+  }
+  return not_found();
+}
+
+// change_context_nodes through a node owner's own change in place.
+template <class Record>
+ServiceResult<void> change_in_store(const store::NodeRepository<Record>& owners,
+                                    std::string_view context_id, ContextType context_type,
+                                    const ContextChange& change) {
+  std::optional<ServiceError> refused;
+  auto written = owners.change_nodes(context_id, [&](store::NodeListEdit& edit) {
+    auto changed = change_as_context_list(edit, change, context_type, context_id);
+    if (!changed)
+      refused = std::move(changed.error());
+    return changed.has_value();
+  });
+  if (refused)
+    return std::unexpected(std::move(*refused));
+  if (!written)
+    return store_failure(std::move(written.error()));
+  return {};
+}
+
 }  // namespace
+
+ServiceResult<void> change_context_nodes(const store::Repositories& repositories,
+                                         std::string_view context_id, ContextType context_type,
+                                         const ContextChange& change) {
+  switch (context_type) {
+    case ContextType::Wiki:
+      return change_in_store(repositories.wiki(), context_id, context_type, change);
+    case ContextType::Meeting:
+      return change_in_store(repositories.meetings(), context_id, context_type, change);
+    default:
+      break;
+  }
+  auto stored = stored_nodes(repositories, context_id, context_type);
+  if (!stored)
+    return std::unexpected(std::move(stored.error()));
+  store::NodeListEdit edit{*stored};
+  if (auto changed = change_as_context_list(edit, change, context_type, context_id); !changed)
+    return changed;
+  auto written = save_node_list(repositories, context_id, context_type, std::move(edit.nodes),
+                                edit.updated_at);
+  if (!written)
+    return std::unexpected(std::move(written.error()));
+  return {};
+}
 
 ServiceError unknown_context_type(std::string_view text) {
   return ServiceError::Invalid{"unknown context type: " + std::string(text)};
@@ -96,29 +207,7 @@ ServiceResult<domain::NodeList> save_context_nodes(const store::Repositories& re
   list.reserve(nodes.size());
   for (domain::Node& node : nodes)
     list.emplace_back(std::move(node));
-  switch (context_type) {
-    case ContextType::Wiki:
-      return from_store(repositories.wiki().set_nodes(context_id, std::move(list), updated_at));
-    case ContextType::Meeting:
-      return from_store(repositories.meetings().set_nodes(context_id, std::move(list), updated_at));
-    case ContextType::Project:
-      return from_store(repositories.projects().set_nodes(context_id, std::move(list), updated_at));
-    case ContextType::Topic:
-      return from_store(repositories.topics().set_nodes(context_id, std::move(list), updated_at));
-    case ContextType::Standup:
-      return from_store(repositories.standups().set_nodes(context_id, std::move(list)));
-    case ContextType::Task: {
-      auto task = repositories.tasks().get(context_id);
-      if (!task)
-        return store_failure(std::move(task.error()));
-      task->nodes = std::move(list);
-      auto written = repositories.tasks().update(std::move(*task));
-      if (!written)
-        return store_failure(std::move(written.error()));
-      return std::move(written->nodes);
-    }
-  }
-  return not_found();
+  return save_node_list(repositories, context_id, context_type, std::move(list), updated_at);
 }
 
 ServiceResult<void> ensure_context_record(const store::Repositories& repositories,

@@ -3,6 +3,7 @@
 // changed list back, making sure a wiki page or meeting note exists before nodes go into it, and
 // the lock that makes one owner's load-change-save a single step.
 
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,21 @@ ServiceResult<std::vector<domain::Node>> load_context_nodes(const store::Reposit
 ServiceResult<domain::NodeList> save_context_nodes(
     const store::Repositories& repositories, std::string_view context_id, ContextType context_type,
     std::vector<domain::Node> nodes, std::optional<gocompat::json::GoTime> updated_at);
+
+// One change of an owner's node list, over the list as loading gives it (every entry present,
+// with empty `children`, in stored order) and telling the store what it set
+// (store::NodeListEdit). It either changes the list and succeeds, or answers its error having
+// left the list exactly as it was.
+using ContextChange = std::function<ServiceResult<void>(store::NodeListEdit&)>;
+
+// Loads the owner's node list, runs `change` over it and saves what it leaves, with
+// `edit.updated_at` as the time given to the save (see save_context_nodes): the answers of
+// load_context_nodes, then of `change` (nothing written after a refusal), then of the save.
+// Wiki pages and meeting notes are changed in the record the store keeps, without a copy of
+// their list (store::NodeRepository::change_nodes). The caller holds the owner lock.
+ServiceResult<void> change_context_nodes(const store::Repositories& repositories,
+                                         std::string_view context_id, ContextType context_type,
+                                         const ContextChange& change);
 
 // Creates a missing wiki page (titled with its id, top level, position 0) or meeting note (dated
 // the zero instant) in `project_id`; an existing one is left untouched. Every other context type

@@ -1,8 +1,10 @@
 #include "service/node_tree.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <numeric>
+#include <queue>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -25,9 +27,10 @@ ServiceError root_refused(std::string_view type, ContextType context) {
                                " is not allowed as root in context " + word_of(context)};
 }
 
-std::vector<domain::Node>::iterator find_node(std::vector<domain::Node>& nodes,
-                                              std::string_view id) {
-  return std::ranges::find_if(nodes, [&](const domain::Node& n) { return n.id == id; });
+// The first entry of a context list carrying `id`, or the list's end.
+domain::NodeList::iterator find_node(domain::NodeList& nodes, std::string_view id) {
+  return std::ranges::find_if(nodes,
+                              [&](const std::optional<domain::Node>& n) { return n->id == id; });
 }
 
 ServiceResult<domain::Node> place_new_node(const Service& service, std::string_view type,
@@ -50,20 +53,88 @@ ServiceResult<domain::Node> place_new_node(const Service& service, std::string_v
   return node;
 }
 
-ServiceResult<domain::Node> insert_node(const Service& service, std::string_view context_id,
-                                        ContextType context_type, std::vector<domain::Node> list) {
-  std::string new_id = list.back().id;
-  gocompat::json::GoTime at = list.back().updated_at;
-  auto written =
-      save_context_nodes(service.repositories(), context_id, context_type, std::move(list), at);
-  if (!written)
-    return std::unexpected(std::move(written.error()));
-  // The store gives back what it wrote; answer the new node from it, never another one.
-  for (auto entry = written->rbegin(); entry != written->rend(); ++entry) {
-    if (entry->has_value() && (*entry)->id == new_id)
-      return std::move(**entry);
+// Runs `place` over the owner's list: it checks the list and makes the new node (moving other
+// nodes only once the node is made), or refuses. The node goes at the end of the list, which is
+// written with the node's updatedAt as the owner's; the answer is the node as written.
+ServiceResult<domain::Node> insert_node(
+    const Service& service, std::string_view context_id, ContextType context_type,
+    const std::function<ServiceResult<domain::Node>(domain::NodeList&)>& place) {
+  std::optional<domain::Node> made;
+  auto changed = change_context_nodes(service.repositories(), context_id, context_type,
+                                      [&](store::NodeListEdit& edit) -> ServiceResult<void> {
+                                        auto node = place(edit.nodes);
+                                        if (!node)
+                                          return std::unexpected(std::move(node.error()));
+                                        made = *node;
+                                        edit.updated_at = node->updated_at;
+                                        edit.nodes.emplace_back(std::move(*node));
+                                        edit.touched.push_back(edit.nodes.size() - 1);
+                                        return {};
+                                      });
+  if (!changed)
+    return std::unexpected(std::move(changed.error()));
+  return std::move(*made);
+}
+
+// Runs `change` over the owner's list with the index of its first node carrying `node_id`:
+// "not found" when none does.
+ServiceResult<void> change_node(
+    const Service& service, std::string_view context_id, ContextType context_type,
+    std::string_view node_id,
+    const std::function<ServiceResult<void>(store::NodeListEdit&, std::size_t)>& change) {
+  return change_context_nodes(service.repositories(), context_id, context_type,
+                              [&](store::NodeListEdit& edit) -> ServiceResult<void> {
+                                auto node = find_node(edit.nodes, node_id);
+                                if (node == edit.nodes.end())
+                                  return not_found();
+                                return change(edit,
+                                              static_cast<std::size_t>(node - edit.nodes.begin()));
+                              });
+}
+
+// The node of a list's entry: context lists hold nodes, stored lists present optional ones.
+const domain::Node& node_of(const domain::Node& node) {
+  return node;
+}
+const domain::Node& node_of(const std::optional<domain::Node>& entry) {
+  return *entry;
+}
+
+// subtree_ids over either form of list. The passes over the list are not repeated: a node is
+// found in the pass in which its parent's id was collected when it stands after the node that
+// collected that id, else in the next, so the ids are taken in the order of (pass, place) as
+// the passes would take them, each id at the first node that would collect it.
+template <class List>
+std::vector<std::string> subtree_ids_of(std::string_view node_id, const List& nodes) {
+  std::unordered_multimap<std::string_view, std::size_t> children;
+  children.reserve(nodes.size());
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (const std::optional<std::string>& parent = node_of(nodes[i]).parent_id)
+      children.emplace(*parent, i);
   }
-  return not_found();
+  // (pass, place) of a node's collection; the given id counts as collected before the first.
+  using Found = std::pair<std::size_t, std::ptrdiff_t>;
+  std::priority_queue<Found, std::vector<Found>, std::greater<>> pending;
+  std::unordered_set<std::string_view> collected{node_id};
+  std::vector<std::string> out{std::string(node_id)};
+  const auto push_children = [&](std::string_view id, Found at) {
+    auto [first, last] = children.equal_range(id);
+    for (auto it = first; it != last; ++it) {
+      const auto place = static_cast<std::ptrdiff_t>(it->second);
+      pending.push({place > at.second ? at.first : at.first + 1, place});
+    }
+  };
+  push_children(node_id, {1, -1});
+  while (!pending.empty()) {
+    const Found at = pending.top();
+    pending.pop();
+    const domain::Node& node = node_of(nodes[static_cast<std::size_t>(at.second)]);
+    if (!collected.insert(node.id).second)
+      continue;
+    out.push_back(node.id);
+    push_children(node.id, at);
+  }
+  return out;
 }
 
 bool child_allowed(std::string_view parent_type, std::string_view type) {
@@ -81,35 +152,32 @@ ServiceResult<domain::Node> create(const Service& service, const CreateNodeReque
     return std::unexpected(root_refused(request.type, request.context_type));
 
   RecordLocks::Guard guard = lock_owner(service, request.context_type, request.context_id);
-  auto list = load_context_nodes(service.repositories(), request.context_id, request.context_type);
-  if (!list)
-    return std::unexpected(std::move(list.error()));
+  return insert_node(
+      service, request.context_id, request.context_type,
+      [&](domain::NodeList& list) -> ServiceResult<domain::Node> {
+        if (request.parent_id) {
+          auto parent = find_node(list, *request.parent_id);
+          if (parent == list.end())
+            return invalid("parent node not found: " + *request.parent_id);
+          if (!child_allowed((*parent)->type, request.type))
+            return invalid("node type " + request.type + " is not allowed as child of " +
+                           (*parent)->type);
+        }
 
-  if (request.parent_id) {
-    auto parent = find_node(*list, *request.parent_id);
-    if (parent == list->end())
-      return invalid("parent node not found: " + *request.parent_id);
-    if (!child_allowed(parent->type, request.type))
-      return invalid("node type " + request.type + " is not allowed as child of " + parent->type);
-  }
-
-  ContentMap content = request.content ? request.content : ContentMap(definition->default_content);
-  std::int64_t position = request.position;
-  if (position < 0) {
-    std::int64_t greatest = -1;
-    for (const domain::Node& node : *list) {
-      if (node.parent_id == request.parent_id)
-        greatest = std::max(greatest, node.position);
-    }
-    position = greatest == std::numeric_limits<std::int64_t>::max() ? greatest : greatest + 1;
-  }
-
-  auto node = place_new_node(service, request.type, request.parent_id, request.context_id,
-                             request.context_type, std::move(content), position);
-  if (!node)
-    return std::unexpected(std::move(node.error()));
-  list->push_back(std::move(*node));
-  return insert_node(service, request.context_id, request.context_type, std::move(*list));
+        std::int64_t position = request.position;
+        if (position < 0) {
+          std::int64_t greatest = -1;
+          for (const std::optional<domain::Node>& node : list) {
+            if (node->parent_id == request.parent_id)
+              greatest = std::max(greatest, node->position);
+          }
+          position = greatest == std::numeric_limits<std::int64_t>::max() ? greatest : greatest + 1;
+        }
+        ContentMap content =
+            request.content ? request.content : ContentMap(definition->default_content);
+        return place_new_node(service, request.type, request.parent_id, request.context_id,
+                              request.context_type, std::move(content), position);
+      });
 }
 
 ServiceResult<domain::Node> create_after(const Service& service, std::string_view context_id,
@@ -120,63 +188,63 @@ ServiceResult<domain::Node> create_after(const Service& service, std::string_vie
     return invalid("unknown node type: " + std::string(node_type));
 
   RecordLocks::Guard guard = lock_owner(service, context_type, context_id);
-  auto list = load_context_nodes(service.repositories(), context_id, context_type);
-  if (!list)
-    return std::unexpected(std::move(list.error()));
-  auto anchor = find_node(*list, after_id);
-  if (anchor == list->end())
-    return invalid("node not found: " + std::string(after_id));
+  return insert_node(
+      service, context_id, context_type,
+      [&](domain::NodeList& list) -> ServiceResult<domain::Node> {
+        auto anchor = find_node(list, after_id);
+        if (anchor == list.end())
+          return invalid("node not found: " + std::string(after_id));
 
-  std::optional<std::string> parent = anchor->parent_id;
-  // Positions come from files and may sit at the top of the range; the steps
-  // stop there instead of overflowing.
-  constexpr std::int64_t kTop = std::numeric_limits<std::int64_t>::max();
-  std::int64_t place = anchor->position == kTop ? kTop : anchor->position + 1;
-  if (!parent && !allowed_in_context(*definition, context_type))
-    return std::unexpected(root_refused(node_type, context_type));
-  for (domain::Node& node : *list) {
-    if (node.parent_id == parent && node.position >= place && node.position < kTop)
-      ++node.position;
-  }
-
-  auto node = place_new_node(service, node_type, std::move(parent), context_id, context_type,
-                             ContentMap(definition->default_content), place);
-  if (!node)
-    return std::unexpected(std::move(node.error()));
-  list->push_back(std::move(*node));
-  return insert_node(service, context_id, context_type, std::move(*list));
+        std::optional<std::string> parent = (*anchor)->parent_id;
+        // Positions come from files and may sit at the top of the range; the steps
+        // stop there instead of overflowing.
+        constexpr std::int64_t kTop = std::numeric_limits<std::int64_t>::max();
+        std::int64_t place = (*anchor)->position == kTop ? kTop : (*anchor)->position + 1;
+        if (!parent && !allowed_in_context(*definition, context_type))
+          return std::unexpected(root_refused(node_type, context_type));
+        auto node = place_new_node(service, node_type, parent, context_id, context_type,
+                                   ContentMap(definition->default_content), place);
+        if (!node)
+          return node;
+        for (std::optional<domain::Node>& sibling : list) {
+          if (sibling->parent_id == parent && sibling->position >= place &&
+              sibling->position < kTop)
+            ++sibling->position;
+        }
+        return node;
+      });
 }
 
 ServiceResult<void> update_content(const Service& service, std::string_view context_id,
                                    ContextType context_type, std::string_view node_id,
                                    ContentMap content) {
   RecordLocks::Guard guard = lock_owner(service, context_type, context_id);
-  auto list = load_context_nodes(service.repositories(), context_id, context_type);
-  if (!list)
-    return std::unexpected(std::move(list.error()));
-  auto node = find_node(*list, node_id);
-  if (node == list->end())
-    return not_found();
-
-  std::size_t index = static_cast<std::size_t>(node - list->begin());
   AttachmentReferences* references = service.attachment_references();
-  bool tracks_embeds = references != nullptr && is_content_group(node->type);
+  bool tracks_embeds = false;
   ContentMap old_content;
+  ContentMap new_content;
   std::set<std::string, std::less<>> other_embeds;
-  if (tracks_embeds) {
-    old_content = node->content;
-    other_embeds = embeds_of_other_blocks(*list, index);
-  }
+  auto changed =
+      change_node(service, context_id, context_type, node_id,
+                  [&](store::NodeListEdit& edit, std::size_t index) -> ServiceResult<void> {
+                    domain::NodeList& list = edit.nodes;
+                    auto node = list.begin() + static_cast<std::ptrdiff_t>(index);
+                    tracks_embeds = references != nullptr && is_content_group((*node)->type);
+                    if (tracks_embeds) {
+                      old_content = (*node)->content;
+                      other_embeds = embeds_of_other_blocks(list, index);
+                      new_content = content;
+                    }
 
-  gocompat::json::GoTime now = service.clock().now();
-  node->content = std::move(content);
-  node->updated_at = now;
-  ContentMap new_content = tracks_embeds ? node->content : ContentMap();
-
-  auto written =
-      save_context_nodes(service.repositories(), context_id, context_type, std::move(*list), now);
-  if (!written)
-    return std::unexpected(std::move(written.error()));
+                    gocompat::json::GoTime now = service.clock().now();
+                    (*node)->content = std::move(content);
+                    (*node)->updated_at = now;
+                    edit.touched.push_back(index);
+                    edit.updated_at = now;
+                    return {};
+                  });
+  if (!changed)
+    return std::unexpected(std::move(changed.error()));
   // Only now that the content is stored may references (and files whose last reference goes)
   // follow it.
   if (tracks_embeds)
@@ -188,78 +256,45 @@ ServiceResult<void> move_node(const Service& service, std::string_view context_i
                               ContextType context_type, std::string_view node_id,
                               std::optional<std::string> new_parent_id, std::int64_t position) {
   RecordLocks::Guard guard = lock_owner(service, context_type, context_id);
-  auto list = load_context_nodes(service.repositories(), context_id, context_type);
-  if (!list)
-    return std::unexpected(std::move(list.error()));
-  auto node = find_node(*list, node_id);
-  if (node == list->end())
-    return not_found();
+  return change_node(service, context_id, context_type, node_id,
+                     [&](store::NodeListEdit& edit, std::size_t index) -> ServiceResult<void> {
+                       domain::NodeList& list = edit.nodes;
+                       auto node = list.begin() + static_cast<std::ptrdiff_t>(index);
+                       if (new_parent_id) {
+                         // A parent inside the node's own subtree would cut the subtree off every
+                         // root.
+                         std::vector<std::string> below = subtree_ids_of((*node)->id, list);
+                         if (std::ranges::find(below, *new_parent_id) != below.end())
+                           return invalid("a node cannot be moved under itself or its descendants");
+                       }
 
-  if (new_parent_id) {
-    // A parent inside the node's own subtree would cut the subtree off every root.
-    std::unordered_multimap<std::string_view, std::string_view> children;
-    for (const domain::Node& n : *list) {
-      if (n.parent_id)
-        children.emplace(*n.parent_id, n.id);
-    }
-    std::unordered_set<std::string_view> below{node->id};
-    std::vector<std::string_view> pending{node->id};
-    while (!pending.empty()) {
-      std::string_view id = pending.back();
-      pending.pop_back();
-      auto [first, last] = children.equal_range(id);
-      for (auto it = first; it != last; ++it) {
-        if (below.insert(it->second).second)
-          pending.push_back(it->second);
-      }
-    }
-    if (below.contains(*new_parent_id))
-      return invalid("a node cannot be moved under itself or its descendants");
-  }
-
-  gocompat::json::GoTime now = service.clock().now();
-  node->parent_id = std::move(new_parent_id);
-  node->position = position;
-  node->updated_at = now;
-  auto written =
-      save_context_nodes(service.repositories(), context_id, context_type, std::move(*list), now);
-  if (!written)
-    return std::unexpected(std::move(written.error()));
-  return {};
+                       gocompat::json::GoTime now = service.clock().now();
+                       (*node)->parent_id = std::move(new_parent_id);
+                       (*node)->position = position;
+                       (*node)->updated_at = now;
+                       edit.touched.push_back(index);
+                       edit.updated_at = now;
+                       return {};
+                     });
 }
 
 std::vector<std::string> subtree_ids(std::string_view node_id,
                                      const std::vector<domain::Node>& nodes) {
-  std::vector<std::string> out{std::string(node_id)};
-  std::unordered_set<std::string> collected{out.front()};
-  bool added = true;
-  while (added) {
-    added = false;
-    for (const domain::Node& node : nodes) {
-      if (node.parent_id && collected.contains(*node.parent_id) && !collected.contains(node.id)) {
-        collected.insert(node.id);
-        out.push_back(node.id);
-        added = true;
-      }
-    }
-  }
-  return out;
+  return subtree_ids_of(node_id, nodes);
 }
 
 ServiceResult<void> remove(const Service& service, std::string_view context_id,
                            ContextType context_type, std::string_view node_id) {
   RecordLocks::Guard guard = lock_owner(service, context_type, context_id);
-  auto list = load_context_nodes(service.repositories(), context_id, context_type);
-  if (!list)
-    return std::unexpected(std::move(list.error()));
-  std::vector<std::string> ids = subtree_ids(node_id, *list);
-  std::unordered_set<std::string_view> gone(ids.begin(), ids.end());
-  std::erase_if(*list, [&](const domain::Node& n) { return gone.contains(n.id); });
-  auto written = save_context_nodes(service.repositories(), context_id, context_type,
-                                    std::move(*list), std::nullopt);
-  if (!written)
-    return std::unexpected(std::move(written.error()));
-  return {};
+  return change_context_nodes(
+      service.repositories(), context_id, context_type,
+      [&](store::NodeListEdit& edit) -> ServiceResult<void> {
+        std::vector<std::string> ids = subtree_ids_of(node_id, edit.nodes);
+        std::unordered_set<std::string_view> gone(ids.begin(), ids.end());
+        std::erase_if(edit.nodes,
+                      [&](const std::optional<domain::Node>& n) { return gone.contains(n->id); });
+        return {};
+      });
 }
 
 ServiceResult<std::vector<domain::Node>> get_tree(const Service& service,

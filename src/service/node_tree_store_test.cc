@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "service/backlinks.h"
 #include "service/node_tree.h"
 #include "service/testing/content_builders.h"
 #include "service/wiki.h"
 #include "store/clock.h"
+#include "store/codec/record_reader.h"
 #include "store/ids.h"
 #include "store/store.h"
 
@@ -95,6 +98,62 @@ TEST_F(OverStore, TaskNodesKeepTheTasksOwnFields) {
   EXPECT_EQ(stored->title, "Write");
   EXPECT_EQ(stored->position, made->position);
   EXPECT_EQ(stored->nodes.size(), 1u);
+}
+
+// Every change of a page's list refused by a rule, after changes that the store made in the
+// record it keeps: the file stays as it was, and what the store gives is what the file holds.
+TEST_F(OverStore, RefusedChangesLeaveThePageAsItsFileHoldsIt) {
+  auto page = wiki::create(*service, "p", std::nullopt, "Home");
+  ASSERT_TRUE(page.has_value());
+  CreateNodeRequest block{"urn:qd:node:wiki-block", std::nullopt, page->id,
+                          ContextType::Wiki,        std::nullopt, -1};
+  auto root = create(*service, block);
+  ASSERT_TRUE(root.has_value());
+  CreateNodeRequest group{
+      "urn:qd:node:wiki-content-group", root->id, page->id, ContextType::Wiki, std::nullopt, -1};
+  auto child = create(*service, group);
+  ASSERT_TRUE(child.has_value());
+  ASSERT_TRUE(update_content(*service, page->id, ContextType::Wiki, child->id,
+                             content(R"({"nodes":[{"type":"paragraph"}]})")));
+  ASSERT_TRUE(
+      create_after(*service, page->id, ContextType::Wiki, root->id, "urn:qd:node:wiki-block"));
+  const fs::path file = folder / "p" / "wiki" / (page->id + ".json");
+  const auto bytes_of = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = bytes_of();
+
+  const auto outcome = [](auto result) -> ServiceResult<void> {
+    if (result)
+      return {};
+    return std::unexpected(result.error());
+  };
+  CreateNodeRequest orphan = group;
+  orphan.parent_id = "ghost";
+  CreateNodeRequest refused_child = block;
+  refused_child.parent_id = root->id;
+  const std::vector<std::pair<std::string, ServiceResult<void>>> refusals = {
+      {"parent node not found: ghost", outcome(create(*service, orphan))},
+      {"node type urn:qd:node:wiki-block is not allowed as child of urn:qd:node:wiki-block",
+       outcome(create(*service, refused_child))},
+      {"node not found: ghost", outcome(create_after(*service, page->id, ContextType::Wiki, "ghost",
+                                                     "urn:qd:node:wiki-block"))},
+      {"not found", update_content(*service, page->id, ContextType::Wiki, "ghost", std::nullopt)},
+      {"not found", move_node(*service, page->id, ContextType::Wiki, "ghost", std::nullopt, 1)},
+      {"a node cannot be moved under itself or its descendants",
+       move_node(*service, page->id, ContextType::Wiki, root->id, child->id, 0)},
+  };
+  for (const auto& [text, result] : refusals) {
+    SCOPED_TRACE(text);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().display(), text);
+    EXPECT_EQ(bytes_of(), before);
+    auto kept = data->wiki().get(page->id);
+    auto read = store::codec::wiki_page::parse(before);
+    ASSERT_TRUE(kept.has_value() && read.has_value());
+    EXPECT_TRUE(*kept == *read);
+  }
 }
 
 }  // namespace

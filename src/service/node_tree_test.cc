@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <thread>
 
@@ -250,6 +251,61 @@ TEST_F(Tree, RemoveTakesTheWholeSubtree) {
   EXPECT_EQ(f.store->wiki_.writes["p1"], writes + 1);
   EXPECT_EQ(subtree_ids("x", {node("y", "t", "x"), node("x"), node("z", "t", "y")}),
             (std::vector<std::string>{"x", "y", "z"}));
+}
+
+// The collection as the passes make it: over the whole list again and again, each node whose
+// parent is collected and whose own id is not yet collected taken at once, until a pass takes
+// none.
+std::vector<std::string> ids_by_passes(std::string_view start,
+                                       const std::vector<domain::Node>& nodes) {
+  std::vector<std::string> out{std::string(start)};
+  for (bool added = true; added;) {
+    added = false;
+    for (const domain::Node& n : nodes) {
+      const bool under = n.parent_id && std::ranges::find(out, *n.parent_id) != out.end();
+      if (under && std::ranges::find(out, n.id) == out.end()) {
+        out.push_back(n.id);
+        added = true;
+      }
+    }
+  }
+  return out;
+}
+
+TEST(SubtreeIds, TakesTheIdsInTheOrderOfRepeatedPasses) {
+  std::vector<std::vector<domain::Node>> lists = {
+      {},
+      {node("x")},
+      // Children stored before and after their parents, an id carried twice, a loop through the
+      // start and one beside it, a node that is its own parent.
+      {node("c", "t", "b"), node("b", "t", "x"), node("x"), node("d", "t", "x"),
+       node("e", "t", "c"), node("b", "t", "d"), node("f", "t", "b"), node("x", "t", "f"),
+       node("g", "t", "g"), node("h", "t", "i"), node("i", "t", "h"), node("j", "t", "e")},
+  };
+  // Lists of a few ids drawn again and again, so that repeats, loops and long ways up abound.
+  unsigned seed = 12345;
+  const auto next = [&seed](unsigned below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::vector<domain::Node> nodes;
+    const unsigned size = 1 + next(40);
+    const unsigned names = 1 + next(size + 2);
+    for (unsigned i = 0; i < size; ++i) {
+      const unsigned parent = next(names + 1);
+      nodes.push_back(node("n" + std::to_string(next(names)), "t",
+                           parent == names
+                               ? std::nullopt
+                               : std::optional<std::string>("n" + std::to_string(parent))));
+    }
+    lists.push_back(std::move(nodes));
+  }
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    SCOPED_TRACE(i);
+    for (const char* start : {"x", "n0", "n1", "ghost"})
+      EXPECT_EQ(subtree_ids(start, lists[i]), ids_by_passes(start, lists[i])) << start;
+  }
 }
 
 TEST_F(Tree, GetTreeOrdersAndLeavesOutWhatNoRootReaches) {

@@ -214,7 +214,7 @@ StoreResult<std::shared_ptr<const Record>> read_into_memory(RecordMemory& memory
     memory.forget(path);
     return std::unexpected(StoreError::Decode{path, std::move(record.error())});
   }
-  auto shared = std::make_shared<const Record>(std::move(*record));
+  std::shared_ptr<const Record> shared = std::make_shared<Record>(std::move(*record));
   // Bytes that changed while they were read are no version to keep.
   if (read->stamp)
     memory.keep(path, *read->stamp, shared, read->bytes, now);
@@ -232,7 +232,8 @@ void keep_written(RecordMemory& memory, std::span<const EncodedFile> files,
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (i < stamps.size() && stamps[i]) {
       if (auto record = Codec<Record>::parse(files[i].bytes)) {
-        memory.keep(files[i].path, *stamps[i], std::make_shared<const Record>(std::move(*record)),
+        memory.keep(files[i].path, *stamps[i],
+                    std::shared_ptr<const Record>(std::make_shared<Record>(std::move(*record))),
                     files[i].bytes, now);
         continue;
       }
@@ -249,14 +250,15 @@ StoreResult<std::shared_ptr<const Record>> read_held(const HeldFile& file) {
   auto record = Codec<Record>::parse(file.bytes);
   if (!record)
     return std::unexpected(StoreError::Decode{file.path, std::move(record.error())});
-  return std::make_shared<const Record>(std::move(*record));
+  return std::shared_ptr<const Record>(std::make_shared<Record>(std::move(*record)));
 }
 
 template <class Record>
 void keep_held(RecordMemory& memory, const std::string& path, const std::string& bytes,
                const fs::FileStamp& stamp) {
   if (auto record = Codec<Record>::parse(bytes))
-    memory.keep(path, stamp, std::make_shared<const Record>(std::move(*record)), bytes,
+    memory.keep(path, stamp,
+                std::shared_ptr<const Record>(std::make_shared<Record>(std::move(*record))), bytes,
                 fs::file_time_now_ns());
   else
     memory.forget(path);
@@ -337,6 +339,77 @@ StoreResult<void> write_record(const KindStore& kind, const std::string& path,
     return std::unexpected(std::move(bytes.error()));
   const EncodedFile file{path, std::move(*bytes)};
   return write_encoded<Record>(kind, std::span<const EncodedFile>(&file, 1));
+}
+
+namespace {
+
+// The entries `touched` names and `updated_at`, as a read of a file holding them gives them back:
+// each put through the record's encoding and decoding on its own. False when that fails.
+template <class Record>
+bool read_back_touched(Record& record, std::span<const std::size_t> touched,
+                       const std::optional<gocompat::json::GoTime>& updated_at) {
+  Record probe;
+  probe.nodes.reserve(touched.size());
+  for (std::size_t index : touched)
+    probe.nodes.push_back(record.nodes[index]);
+  if (updated_at)
+    probe.updated_at = *updated_at;
+  auto bytes = codec::to_indented_json(probe);
+  if (!bytes)
+    return false;
+  auto read = Codec<Record>::parse(*bytes);
+  if (!read || read->nodes.size() != touched.size())
+    return false;
+  for (std::size_t i = 0; i < touched.size(); ++i)
+    record.nodes[touched[i]] = std::move(read->nodes[i]);
+  if (updated_at)
+    record.updated_at = read->updated_at;
+  return true;
+}
+
+}  // namespace
+
+template <class Record>
+StoreResult<bool> change_nodes_at(const KindStore& kind, const std::string& path,
+                                  const NodeListChange& change) {
+  auto read = read_shared<Record>(kind, path);
+  if (!read)
+    return std::unexpected(std::move(read.error()));
+  // Every holder of a kept record takes it under the kind's lock, which the caller holds
+  // exclusively: when the memory's reference is the only other one, no reader can meet the
+  // record while it changes. Kept records are made mutable for this.
+  std::shared_ptr<const Record> kept = std::move(*read);
+  std::shared_ptr<Record> record = kept.use_count() <= 2 ? std::const_pointer_cast<Record>(kept)
+                                                         : std::make_shared<Record>(*kept);
+  kept.reset();
+  NodeListEdit edit{record->nodes};
+  if (!change(edit))
+    return false;
+  RecordMemory& memory = kind.memory();
+  memory.forget(path);
+  if (edit.updated_at)
+    record->updated_at = *edit.updated_at;
+  auto bytes = encode_record(path, *record);
+  if (!bytes)
+    return std::unexpected(std::move(bytes.error()));
+  if (held_for(kind) != nullptr) {
+    // Held files are kept as decoded from their bytes when they are written.
+    const EncodedFile file{path, std::move(*bytes)};
+    if (auto written = write_encoded<Record>(kind, std::span<const EncodedFile>(&file, 1));
+        !written)
+      return std::unexpected(std::move(written.error()));
+    return true;
+  }
+  const fs::BatchFile batch{path, *bytes};
+  std::vector<std::optional<fs::FileStamp>> stamps;
+  auto written = fs::write_atomic_batch(std::span<const fs::BatchFile>(&batch, 1), {}, &stamps);
+  if (!stamps.empty() && stamps.front() &&
+      read_back_touched(*record, edit.touched, edit.updated_at))
+    memory.keep(path, *stamps.front(), std::shared_ptr<const Record>(std::move(record)), *bytes,
+                fs::file_time_now_ns());
+  if (!written)
+    return std::unexpected(fs::io_error_at(std::move(written.error())));
+  return true;
 }
 
 template <class Record>
@@ -644,5 +717,11 @@ ORDELIN_RECORD_FILES(domain::Status)
 ORDELIN_RECORD_FILES(domain::TaskGroup)
 
 #undef ORDELIN_RECORD_FILES
+
+template StoreResult<bool> change_nodes_at<domain::WikiPage>(const KindStore&, const std::string&,
+                                                             const NodeListChange&);
+template StoreResult<bool> change_nodes_at<domain::MeetingNote>(const KindStore&,
+                                                                const std::string&,
+                                                                const NodeListChange&);
 
 }  // namespace store::kinds

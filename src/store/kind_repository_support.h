@@ -26,6 +26,7 @@
 
 #include "store/fs.h"
 #include "store/kind_store.h"
+#include "store/node_repository.h"
 #include "store/store_error.h"
 
 namespace store::kinds {
@@ -65,6 +66,18 @@ StoreResult<void> write_record(const std::string& path, const Record& record);
 template <class Record>
 StoreResult<void> write_record(const KindStore& kind, const std::string& path,
                                const Record& record);
+
+// Runs `change` over the nodes of the record file at `path` and, when it answers true, gives
+// the record `edit.updated_at` (when set) and writes it as `write_record` does; the answer and
+// errors as NodeRepository::change_nodes gives them for a record that exists. The record
+// changed is the one the memory keeps, where it is, when nothing but the memory holds it (else a
+// copy), and the memory keeps it afterwards as a read of the new file gives it: only the entries
+// the change names and the new updatedAt are taken through the file's encoding and back, the
+// rest being as decoded from the file already. REQUIRES: the caller holds the kind's lock
+// exclusively. Made for the kinds whose records own a node list and an updatedAt.
+template <class Record>
+StoreResult<bool> change_nodes_at(const KindStore& kind, const std::string& path,
+                                  const NodeListChange& change);
 
 // A record file's path and its new bytes, as `encode_record` gave them.
 struct EncodedFile {

@@ -93,6 +93,12 @@ StoreResult<domain::NodeList> NodeFileRepository<Record>::set_nodes(
 }
 
 template <class Record>
+StoreResult<bool> NodeFileRepository<Record>::change_nodes(std::string_view id,
+                                                           const NodeListChange& change) const {
+  return kinds::change_nodes_by_id<Record>(kind_, kFolder<Record>, id, change);
+}
+
+template <class Record>
 StoreResult<void> NodeFileRepository<Record>::remove(std::string_view id) const {
   return kinds::remove_by_id(kind_, kFolder<Record>, id);
 }

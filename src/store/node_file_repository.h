@@ -71,6 +71,8 @@ class NodeFileRepository : public NodeInterface<Record>::type {
   StoreResult<domain::NodeList> set_nodes(
       std::string_view id, domain::NodeList nodes,
       std::optional<gocompat::json::GoTime> updated_at) const override;
+  // Changes the record it keeps in place (kinds::change_nodes_at).
+  StoreResult<bool> change_nodes(std::string_view id, const NodeListChange& change) const override;
   // NotFound when no project holds it or the file is gone; Io with the
   // path for any other removal failure.
   StoreResult<void> remove(std::string_view id) const override;

@@ -3,6 +3,8 @@
 // (wiki pages, meeting notes, topics) have in common; the contract every
 // repository keeps is set out in store/repositories.h.
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -16,6 +18,23 @@
 #include "store/store_error.h"
 
 namespace store {
+
+// What a change of a record's node list in place (NodeRepository::change_nodes) works on and
+// tells back.
+struct NodeListEdit {
+  // The stored list, entries and nested children as read; the change alters it where it is.
+  domain::NodeList& nodes;
+  // The index, in the changed list, of every entry the change added or gave a text, content or
+  // time of its own (not one moved from another entry of the list). Positions are numbers that
+  // the file holds exactly and need no naming; nor do entries only moved or removed.
+  std::vector<std::size_t> touched = {};
+  // What the record's updatedAt becomes; absent: it stays.
+  std::optional<gocompat::json::GoTime> updated_at = std::nullopt;
+};
+
+// Changes the list and answers true to have the record written; or answers false, having left
+// the list exactly as it was, and nothing is written.
+using NodeListChange = std::function<bool(NodeListEdit&)>;
 
 // `Record` has an id, a projectId, createdAt, updatedAt and nodes.
 template <class Record>
@@ -82,6 +101,27 @@ class NodeRepository {
   virtual StoreResult<domain::NodeList> set_nodes(
       std::string_view id, domain::NodeList nodes,
       std::optional<gocompat::json::GoTime> updated_at) const = 0;
+  // Runs `change` over the nodes of the record of `id` and writes the record when it answers
+  // true: true when written, false when the change declined. A record that does not exist is
+  // changed as an empty list, and NotFound answered when the change would write it; any other
+  // failure to read it is answered before the change runs. The file repositories change the
+  // record they keep where it is, under the kind's lock, and decode only the entries the change
+  // names; this default gets the record, changes its copy and sets its nodes.
+  virtual StoreResult<bool> change_nodes(std::string_view id, const NodeListChange& change) const {
+    auto record = get(id);
+    if (!record && !record.error().template is<StoreError::NotFound>())
+      return std::unexpected(std::move(record.error()));
+    domain::NodeList none;
+    NodeListEdit edit{record ? record->nodes : none};
+    if (!change(edit))
+      return false;
+    if (!record)
+      return not_found();
+    auto written = set_nodes(id, std::move(edit.nodes), edit.updated_at);
+    if (!written)
+      return std::unexpected(std::move(written.error()));
+    return true;
+  }
   virtual StoreResult<void> remove(std::string_view id) const = 0;
 };
 

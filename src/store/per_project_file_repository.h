@@ -201,6 +201,25 @@ StoreResult<domain::NodeList> set_nodes_by_id(const KindStore& kind, std::string
   return std::move(written->nodes);
 }
 
+// NodeRepository::change_nodes for the record of `id` in the first project holding it
+// (`change_nodes_at`), under the kind's write lock.
+template <class Record>
+StoreResult<bool> change_nodes_by_id(const KindStore& kind, std::string_view folder_name,
+                                     std::string_view id, const NodeListChange& change) {
+  auto guard = lock::write(kind);
+  auto path = find_record_path(kind.folder(), folder_name, id);
+  if (!path) {
+    if (!path.error().is<StoreError::NotFound>())
+      return std::unexpected(std::move(path.error()));
+    domain::NodeList none;
+    NodeListEdit edit{none};
+    if (!change(edit))
+      return false;
+    return not_found();
+  }
+  return change_nodes_at<Record>(kind, *path, change);
+}
+
 // Removes the record file of `id` from the first project holding it:
 // NotFound when none does or the file is gone, Io with the path for any other
 // failure.

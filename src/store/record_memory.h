@@ -30,7 +30,9 @@
 // Thread-safe: one mutex guards the entries, held only to look up or change
 // them. Records are kept as shared immutable values, so a caller copies one
 // after the lock is dropped; the kind's lock is what keeps the program's own
-// writers from running beside its readers.
+// writers from running beside its readers. (One writer, holding that lock
+// exclusively, changes a kept record in place when no reader holds it:
+// kinds::change_nodes_at.)
 
 #include <cstdint>
 #include <functional>
