@@ -3,12 +3,12 @@
 // finds its field, which of several occurrences counts, which JSON kinds a
 // target accepts, and the number check of free values. Pure; thread-safe.
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <initializer_list>
 #include <iterator>
-#include <expected>
 #include <optional>
 #include <span>
 #include <string_view>
