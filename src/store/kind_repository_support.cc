@@ -545,8 +545,8 @@ std::vector<std::shared_ptr<const Record>> read_all_listed(const KindStore& kind
     if (!records[i])
       unkept.push_back(i);
   }
-  const std::size_t readers =
-      std::min({usable_processors(), kMostReaders, unkept.size() / kFilesPerReader});
+  const std::size_t wanted = std::min(kMostReaders, unkept.size() / kFilesPerReader);
+  const std::size_t readers = wanted > 1 ? std::min(usable_processors(), wanted) : 1;
   std::atomic<std::size_t> next{0};
   const auto read_some = [&] {
     for (std::size_t k = next++; k < unkept.size(); k = next++) {
