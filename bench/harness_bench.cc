@@ -18,6 +18,9 @@
 //                        create_task beside that many tasks; floor: one fs::write_atomic of a
 //                        file of a task's size in the same folder. The two sizes side by side
 //                        show whether a create grows with the folder.
+//   FirstCreateTask/100000
+//                        the first create_task of a harness just started beside that many tasks;
+//                        floor: listing and reading every task file.
 //   DeleteProject/100000 delete_project of the project of that many tasks, once; floor: removing
 //                        the same task files one by one afterwards.
 //   CreateNode/chain/10000, /flat/10000
@@ -706,6 +709,44 @@ BENCHMARK(BM_CreateTask)
     ->Arg(10000)
     ->Arg(kLargeFolder)
     ->Iterations(30)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// The first create_task of a harness just started beside the large folder (a call of another kind
+// before it, so that the start is not counted). The create places the task after the last of all
+// tasks, and a task file that does not decode fails it, so it reads every file; floor: listing
+// and reading those files (bench/list_read_floor.h).
+void BM_FirstCreateTask(benchmark::State& state) {
+  Harness& harness = large_harness();
+  if (!harness.ready()) {
+    state.SkipWithError("no harness");
+    return;
+  }
+  const std::string tasks = harness.seeding().folder("tasks");
+  bench::side_by_side(
+      state,
+      {.floor =
+           [&] {
+             bench::FloorRead read;
+             return bench::list_and_read(tasks, read) &&
+                    read.files >= static_cast<std::size_t>(kLargeFolder);
+           },
+       .measure =
+           [&] {
+             return harness.call(
+                        R"({"cmd":"create_task","args":{"projectId":"p1","title":"New","startNow":true}})") >
+                    0;
+           },
+       .prepare_measure =
+           [&] {
+             harness.restart();
+             static_cast<void>(harness.call(R"({"cmd":"list_statuses"})"));
+           }});
+}
+BENCHMARK(BM_FirstCreateTask)
+    ->Name("FirstCreateTask")
+    ->Arg(kLargeFolder)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

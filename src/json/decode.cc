@@ -115,7 +115,10 @@ std::expected<void, JsonError> check_kinds(const History& history, std::string_v
 }
 
 std::expected<void, JsonError> check_float64_tree(const ScannedValue& value) {
-  std::vector<const ScannedValue*> pending{&value};
+  // Room for a content value's few dozen children at once.
+  std::vector<const ScannedValue*> pending;
+  pending.reserve(32);
+  pending.push_back(&value);
   while (!pending.empty()) {
     const ScannedValue* v = pending.back();
     pending.pop_back();

@@ -3,9 +3,12 @@
 // finds its field, which of several occurrences counts, which JSON kinds a
 // target accepts, and the number check of free values. Pure; thread-safe.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -24,8 +27,93 @@ enum class DecodePass : std::uint8_t { Checking = 0, Building = 1 };
 // scanned tree, never copies), with the pass in which they are decoded.
 // Invariant: at least one occurrence ("a history holds at least one
 // occurrence" is the text of a fault when it does not hold).
+// The occurrences of one history in document order. A field is almost always given once, and a
+// record's reading makes a history for every field, element and member it meets: the first two
+// occurrences are held in place, so that most histories allocate nothing.
+class OccurrenceList {
+ public:
+  using value_type = const ScannedValue*;
+  using const_iterator = const value_type*;
+  using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+  OccurrenceList() = default;
+  OccurrenceList(std::initializer_list<value_type> values) { assign(values.begin(), values.end()); }
+  OccurrenceList(const OccurrenceList& other) { assign(other.begin(), other.end()); }
+  OccurrenceList(OccurrenceList&& other) noexcept { take(other); }
+  OccurrenceList& operator=(const OccurrenceList& other) {
+    if (this != &other)
+      assign(other.begin(), other.end());
+    return *this;
+  }
+  OccurrenceList& operator=(OccurrenceList&& other) noexcept {
+    if (this != &other) {
+      spilled_.clear();
+      spilled_.shrink_to_fit();
+      take(other);
+    }
+    return *this;
+  }
+  ~OccurrenceList() = default;
+
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  const value_type* data() const noexcept { return spilled_.empty() ? held_ : spilled_.data(); }
+  const_iterator begin() const noexcept { return data(); }
+  const_iterator end() const noexcept { return data() + size_; }
+  const_reverse_iterator rbegin() const noexcept { return const_reverse_iterator(end()); }
+  const_reverse_iterator rend() const noexcept { return const_reverse_iterator(begin()); }
+  value_type operator[](std::size_t i) const noexcept { return data()[i]; }
+  value_type front() const noexcept { return data()[0]; }
+  value_type back() const noexcept { return data()[size_ - 1]; }
+  operator std::span<const ScannedValue* const>() const noexcept { return {data(), size_}; }
+
+  void push_back(value_type value) {
+    if (spilled_.empty() && size_ < kHeld) {
+      held_[size_++] = value;
+      return;
+    }
+    if (spilled_.empty())
+      spilled_.assign(held_, held_ + size_);
+    spilled_.push_back(value);
+    ++size_;
+  }
+  void reserve(std::size_t count) {
+    if (count > kHeld && spilled_.empty()) {
+      spilled_.reserve(count);
+      spilled_.assign(held_, held_ + size_);
+    }
+  }
+  void clear() noexcept {
+    spilled_.clear();
+    size_ = 0;
+  }
+  template <class It>
+  void assign(It first, It last) {
+    clear();
+    for (; first != last; ++first)
+      push_back(*first);
+  }
+
+ private:
+  static constexpr std::size_t kHeld = 2;
+
+  void take(OccurrenceList& other) noexcept {
+    size_ = other.size_;
+    std::copy(other.held_, other.held_ + kHeld, held_);
+    spilled_ = std::move(other.spilled_);
+    other.spilled_.clear();
+    other.size_ = 0;
+  }
+
+  // Invariant: spilled_ is empty, and the first size_ of held_ are the occurrences, or spilled_
+  // holds all size_ of them.
+  value_type held_[kHeld] = {};
+  std::size_t size_ = 0;
+  std::vector<value_type> spilled_;
+};
+
 struct History {
-  std::vector<const ScannedValue*> occurrences;
+  OccurrenceList occurrences;
   DecodePass pass = DecodePass::Checking;
 };
 

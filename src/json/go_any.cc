@@ -228,7 +228,10 @@ std::expected<GoAny, JsonError> go_any_from_tree(const ScannedValue& value) {
     GoAny* to;
   };
   GoAny result;
-  std::vector<Task> work{{&value, &result}};
+  // Content values hold a few dozen values: room for them at once, not a regrowth at every size.
+  std::vector<Task> work;
+  work.reserve(32);
+  work.push_back({&value, &result});
   while (!work.empty()) {
     const Task task = work.back();
     work.pop_back();

@@ -33,15 +33,21 @@ namespace detail {
 // A chain of blocks handed out front to back. Nodes placed here are never
 // destroyed one by one: they own nothing (only a root owns storage, and a
 // root is never placed here), so releasing the blocks releases the tree.
+//
+// Records are scanned one after another, each tree dropped once decoded: each
+// thread keeps the last released block of a modest size for the next tree, so
+// that a folder's reading scans into pages already in use instead of taking
+// fresh ones from the system for every file.
 class TreeStorage {
  public:
-  TreeStorage() = default;
+  // `input_bytes`: the size of the text scanned, which the first block is sized from.
+  explicit TreeStorage(std::size_t input_bytes) : next_capacity_(first_capacity(input_bytes)) {}
   TreeStorage(const TreeStorage&) = delete;
   TreeStorage& operator=(const TreeStorage&) = delete;
   ~TreeStorage() {
     while (head_ != nullptr) {
       Block* next = head_->next;
-      ::operator delete(head_);
+      release(head_);
       head_ = next;
     }
   }
@@ -65,20 +71,60 @@ class TreeStorage {
   };
   static constexpr std::size_t kHeader =
       (sizeof(Block) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+  static constexpr std::size_t kMaxBlock = std::size_t{1} << 20;
+  static constexpr std::size_t kMinBlock = 4096 - kHeader;
+  // The largest block a thread keeps for its next tree.
+  static constexpr std::size_t kSpareMax = std::size_t{256} << 10;
+
+  // Indented record text holds a value every twenty bytes or so, each node
+  // forty bytes: a block twice the input holds most trees whole.
+  static std::size_t first_capacity(std::size_t input_bytes) {
+    const std::size_t wanted = input_bytes < kMaxBlock / 2 ? input_bytes * 2 : kMaxBlock;
+    return wanted < kMinBlock ? kMinBlock : wanted;
+  }
+
+  // The block a thread keeps, freed with the thread.
+  struct Spare {
+    Block* block = nullptr;
+    Spare() = default;
+    Spare(const Spare&) = delete;
+    Spare& operator=(const Spare&) = delete;
+    ~Spare() { ::operator delete(block); }
+  };
+  static Spare& spare() {
+    thread_local Spare kept;
+    return kept;
+  }
+
+  static void release(Block* block) {
+    Spare& kept = spare();
+    if (block->capacity <= kSpareMax &&
+        (kept.block == nullptr || kept.block->capacity < block->capacity)) {
+      std::swap(kept.block, block);
+    }
+    ::operator delete(block);
+  }
 
   void grow(std::size_t at_least) {
-    next_capacity_ = next_capacity_ < kMaxBlock ? next_capacity_ * 2 : kMaxBlock;
     const std::size_t capacity = at_least > next_capacity_ ? at_least : next_capacity_;
-    void* raw = ::operator new(kHeader + capacity);
-    Block* block = new (raw) Block{head_, capacity};
+    next_capacity_ = next_capacity_ < kMaxBlock / 2 ? next_capacity_ * 2 : kMaxBlock;
+    Block* block = nullptr;
+    Spare& kept = spare();
+    if (kept.block != nullptr && kept.block->capacity >= capacity) {
+      block = kept.block;
+      kept.block = nullptr;
+      block->next = head_;
+    } else {
+      void* raw = ::operator new(kHeader + capacity);
+      block = new (raw) Block{head_, capacity};
+    }
     head_ = block;
     used_ = 0;
   }
 
-  static constexpr std::size_t kMaxBlock = std::size_t{1} << 20;
   Block* head_ = nullptr;
   std::size_t used_ = 0;
-  std::size_t next_capacity_ = 2048;
+  std::size_t next_capacity_;
 };
 
 void release_tree_storage(TreeStorage* storage) noexcept {
@@ -117,9 +163,68 @@ struct Frame {
   std::size_t child_begin;  // first pending child in values_ or members_
 };
 
+// The pending children and open frames of a scan. A thread keeps one set from
+// scan to scan, so that scanning many small texts does not grow fresh vectors
+// for each.
+struct Pending {
+  std::vector<Frame> frames;
+  std::vector<ScannedValue> values;    // pending elements of the open arrays
+  std::vector<ScannedMember> members;  // pending members of the open objects
+  bool in_use = false;
+
+  // Empties the set; what a large text grew is given back rather than kept.
+  void clear() {
+    clear_keeping(frames);
+    clear_keeping(values);
+    clear_keeping(members);
+  }
+
+ private:
+  static constexpr std::size_t kKeptBytes = std::size_t{64} << 10;
+  template <class T>
+  static void clear_keeping(std::vector<T>& pending) {
+    if (pending.capacity() * sizeof(T) > kKeptBytes)
+      std::vector<T>().swap(pending);
+    else
+      pending.clear();
+  }
+};
+
+// The thread's kept set while no scan of the thread uses it, else a set of its own.
+class PendingLease {
+ public:
+  PendingLease() {
+    thread_local Pending kept;
+    if (!kept.in_use) {
+      kept.in_use = true;
+      pending_ = &kept;
+    } else {
+      own_ = std::make_unique<Pending>();
+      pending_ = own_.get();
+    }
+  }
+  PendingLease(const PendingLease&) = delete;
+  PendingLease& operator=(const PendingLease&) = delete;
+  ~PendingLease() {
+    pending_->clear();
+    if (!own_)
+      pending_->in_use = false;
+  }
+  Pending& get() { return *pending_; }
+
+ private:
+  Pending* pending_ = nullptr;
+  std::unique_ptr<Pending> own_;
+};
+
 class Scanner {
  public:
-  explicit Scanner(std::string_view input) : in_(input), n_(input.size()) {}
+  Scanner(std::string_view input, Pending& pending)
+      : in_(input),
+        n_(input.size()),
+        frames_(pending.frames),
+        values_(pending.values),
+        members_(pending.members) {}
 
   std::expected<ScannedValue, JsonError> run();
 
@@ -180,7 +285,7 @@ class Scanner {
     using T = typename std::iterator_traits<It>::value_type;
     static_assert(sizeof(detail::NodeListHeader) % alignof(T) == 0);
     if (!storage_)
-      storage_ = std::make_unique<detail::TreeStorage>();
+      storage_ = std::make_unique<detail::TreeStorage>(n_);
     const auto count = static_cast<std::size_t>(last - first);
     char* raw = storage_->allocate(sizeof(detail::NodeListHeader) + count * sizeof(T));
     new (raw) detail::NodeListHeader{count, storage_.get()};
@@ -194,9 +299,9 @@ class Scanner {
   std::size_t n_;
   std::unique_ptr<detail::TreeStorage> storage_;
   std::size_t pos_ = 0;
-  std::vector<Frame> frames_;
-  std::vector<ScannedValue> values_;    // pending elements of the open arrays
-  std::vector<ScannedMember> members_;  // pending members of the open objects
+  std::vector<Frame>& frames_;
+  std::vector<ScannedValue>& values_;    // pending elements of the open arrays
+  std::vector<ScannedMember>& members_;  // pending members of the open objects
 };
 
 std::expected<std::string_view, JsonError> Scanner::scan_string_span() {
@@ -453,7 +558,8 @@ std::expected<ScannedValue, JsonError> Scanner::run() {
 }  // namespace
 
 std::expected<ScannedValue, JsonError> scan(std::string_view input) {
-  Scanner scanner(input);
+  PendingLease pending;
+  Scanner scanner(input, pending.get());
   return scanner.run();
 }
 

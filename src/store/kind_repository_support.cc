@@ -1,10 +1,14 @@
 #include "store/kind_repository_support.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -525,10 +529,11 @@ StoreResult<std::vector<SharedRecord<Record>>> load_folder_shared(const KindStor
     std::erase_if(**listed, [](const fs::StampedPath& one) { return held_file(one.path); });
 
   loaded.reserve(paths.size() + held_here.size());
-  for (fs::StampedPath& one : **listed) {
-    std::shared_ptr<const Record> record;
-    if (one.stamp)
-      record = memory.find<Record>(one.path, *one.stamp);
+  std::vector<std::shared_ptr<const Record>> records =
+      read_all_listed<Record>(kind, std::span<const fs::StampedPath>(**listed));
+  for (std::size_t i = 0; i < (*listed)->size(); ++i) {
+    fs::StampedPath& one = (**listed)[i];
+    std::shared_ptr<const Record> record = std::move(records[i]);
     if (!record) {
       // A file whose query failed is read all the same, so that it answers
       // the read's own error (or its record, when it came back meanwhile).
@@ -580,6 +585,61 @@ StoreResult<std::shared_ptr<const Record>> read_listed(const KindStore& kind,
       return kept;
   }
   return read_into_memory<Record>(kind.memory(), file.path);
+}
+
+namespace {
+
+// The processors this thread may run on, at least one.
+std::size_t usable_processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0)
+    return 1;
+  const int count = CPU_COUNT(&set);
+  return count > 0 ? static_cast<std::size_t>(count) : 1;
+}
+
+// Below this many files to read, threads cost more than they save.
+constexpr std::size_t kFilesPerReader = 64;
+// A folder's first reading shares the machine with the window and the rest of the program.
+constexpr std::size_t kMostReaders = 4;
+
+}  // namespace
+
+template <class Record>
+std::vector<std::shared_ptr<const Record>> read_all_listed(const KindStore& kind,
+                                                           std::span<const fs::StampedPath> files) {
+  RecordMemory& memory = kind.memory();
+  std::vector<std::shared_ptr<const Record>> records(files.size());
+  std::vector<std::size_t> unkept;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (files[i].stamp)
+      records[i] = memory.find<Record>(files[i].path, *files[i].stamp);
+    if (!records[i])
+      unkept.push_back(i);
+  }
+  const std::size_t wanted = std::min(kMostReaders, unkept.size() / kFilesPerReader);
+  const std::size_t readers = wanted > 1 ? std::min(usable_processors(), wanted) : 1;
+  std::atomic<std::size_t> next{0};
+  const auto read_some = [&] {
+    for (std::size_t k = next++; k < unkept.size(); k = next++) {
+      auto read = read_into_memory<Record>(memory, files[unkept[k]].path);
+      if (read)
+        records[unkept[k]] = std::move(*read);
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (std::size_t r = 1; r < readers; ++r) {
+    try {
+      helpers.emplace_back(read_some);
+    } catch (const std::system_error&) {
+      break;  // no thread to be had: this one reads the rest
+    }
+  }
+  read_some();
+  for (std::thread& helper : helpers)
+    helper.join();
+  return records;
 }
 
 bool holds_writes(const KindStore& kind) {
@@ -680,27 +740,29 @@ StoreResult<void> remove_record_file(const KindStore& kind, const std::string& p
   return removed;
 }
 
-#define ORDELIN_RECORD_FILES(Record)                                                           \
-  template StoreResult<Record> read_record<Record>(const std::string&);                        \
-  template StoreResult<void> write_record<Record>(const std::string&, const Record&);          \
-  template StoreResult<std::string> encode_record<Record>(const std::string&, const Record&);  \
-  template StoreResult<void> create_in_folder<Record>(const std::string&, std::string_view,    \
-                                                      const Record&);                          \
-  template StoreResult<std::vector<LoadedRecord<Record>>> load_folder_with_paths<Record>(      \
-      const std::string&, LoadPolicy);                                                         \
-  template StoreResult<Record> read_record<Record>(const KindStore&, const std::string&);      \
-  template StoreResult<std::shared_ptr<const Record>> read_shared<Record>(const KindStore&,    \
-                                                                          const std::string&); \
-  template StoreResult<void> write_record<Record>(const KindStore&, const std::string&,        \
-                                                  const Record&);                              \
-  template StoreResult<void> write_encoded<Record>(const KindStore&,                           \
-                                                   std::span<const EncodedFile>);              \
-  template StoreResult<void> create_in_folder<Record>(const KindStore&, const std::string&,    \
-                                                      std::string_view, const Record&);        \
-  template StoreResult<std::vector<SharedRecord<Record>>> load_folder_shared<Record>(          \
-      const KindStore&, const std::string&, LoadPolicy);                                       \
-  template StoreResult<std::shared_ptr<const Record>> read_listed<Record>(const KindStore&,    \
-                                                                          const fs::StampedPath&);
+#define ORDELIN_RECORD_FILES(Record)                                                               \
+  template StoreResult<Record> read_record<Record>(const std::string&);                            \
+  template StoreResult<void> write_record<Record>(const std::string&, const Record&);              \
+  template StoreResult<std::string> encode_record<Record>(const std::string&, const Record&);      \
+  template StoreResult<void> create_in_folder<Record>(const std::string&, std::string_view,        \
+                                                      const Record&);                              \
+  template StoreResult<std::vector<LoadedRecord<Record>>> load_folder_with_paths<Record>(          \
+      const std::string&, LoadPolicy);                                                             \
+  template StoreResult<Record> read_record<Record>(const KindStore&, const std::string&);          \
+  template StoreResult<std::shared_ptr<const Record>> read_shared<Record>(const KindStore&,        \
+                                                                          const std::string&);     \
+  template StoreResult<void> write_record<Record>(const KindStore&, const std::string&,            \
+                                                  const Record&);                                  \
+  template StoreResult<void> write_encoded<Record>(const KindStore&,                               \
+                                                   std::span<const EncodedFile>);                  \
+  template StoreResult<void> create_in_folder<Record>(const KindStore&, const std::string&,        \
+                                                      std::string_view, const Record&);            \
+  template StoreResult<std::vector<SharedRecord<Record>>> load_folder_shared<Record>(              \
+      const KindStore&, const std::string&, LoadPolicy);                                           \
+  template StoreResult<std::shared_ptr<const Record>> read_listed<Record>(const KindStore&,        \
+                                                                          const fs::StampedPath&); \
+  template std::vector<std::shared_ptr<const Record>> read_all_listed<Record>(                     \
+      const KindStore&, std::span<const fs::StampedPath>);
 
 ORDELIN_RECORD_FILES(domain::Project)
 ORDELIN_RECORD_FILES(domain::Actor)

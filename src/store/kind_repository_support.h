@@ -188,6 +188,15 @@ template <class Record>
 StoreResult<std::shared_ptr<const Record>> read_listed(const KindStore& kind,
                                                        const fs::StampedPath& file);
 
+// `read_listed` of every file of `files`, one result per file in their order: the record, or
+// null where the read or decode failed (the caller reads that file again with `read_listed` for
+// its error, in its turn). A listing with many files the memory does not hold is read and decoded
+// on a few threads at once (a first reading of a folder after a start is mostly waiting for
+// pages and system calls); the files' records are those one read after another gives, each kept.
+template <class Record>
+std::vector<std::shared_ptr<const Record>> read_all_listed(const KindStore& kind,
+                                                           std::span<const fs::StampedPath> files);
+
 // True while the calling thread holds its record writes back (the batch described below), so
 // that what the folders hold is not yet what this thread reads.
 bool holds_writes(const KindStore& kind);
@@ -230,17 +239,24 @@ StoreResult<bool> follow_listing(const KindStore& kind, const std::string& folde
     kind.memory().forget(path);
   }
   std::ranges::sort(listed.files, {}, &fs::StampedPath::path);
-  for (const fs::StampedPath& one : listed.files) {
-    auto record = read_listed<Record>(kind, one);
+  std::vector<std::shared_ptr<const Record>> records =
+      read_all_listed<Record>(kind, std::span<const fs::StampedPath>(listed.files));
+  for (std::size_t i = 0; i < listed.files.size(); ++i) {
+    const fs::StampedPath& one = listed.files[i];
+    std::shared_ptr<const Record> record = std::move(records[i]);
     if (!record) {
-      index.clear();
-      return std::unexpected(std::move(record.error()));
+      auto read = read_listed<Record>(kind, one);
+      if (!read) {
+        index.clear();
+        return std::unexpected(std::move(read.error()));
+      }
+      record = std::move(*read);
     }
-    if (!is_named_by_id(one.path, (*record)->id)) {
+    if (!is_named_by_id(one.path, record->id)) {
       index.remove(one.path);
       continue;
     }
-    index.put(one.path, std::move(*record));
+    index.put(one.path, std::move(record));
   }
   index.version = listed.version;
   return true;

@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -461,6 +463,80 @@ TEST_F(TaskFileRepositoryTest, RemoveAllTasksEndsAtTheFirstFileThatStays) {
   auto single = tasks.remove("b");
   ASSERT_FALSE(single.has_value());
   EXPECT_TRUE(single.error().is<StoreError::Io>());
+}
+
+// A folder large enough to be read on several threads at once (when the test may run on more
+// than one processor) answers every list and create as one read after another does: the records
+// in task order, the first broken file in name order failing them all, and a copy of a record
+// under another name passed over.
+TEST_F(TaskFileRepositoryTest, ALargeFolderAnswersAsOneReadAfterAnother) {
+  constexpr int kMany = 700;
+  const auto id_of = [](int i) {
+    char id[16];
+    std::snprintf(id, sizeof id, "t%04d", i);
+    return std::string(id);
+  };
+  struct Case {
+    const char* name;
+    std::vector<int> broken;   // the tasks whose files hold no record
+    bool copy_beside = false;  // a conflict copy of a task beside its file
+  };
+  const std::vector<Case> cases = {
+      {"whole", {}, true},
+      {"first broken", {0}},
+      {"one broken in the middle", {350}},
+      {"last broken", {kMany - 1}},
+      {"broken early and late", {650, 40, 41}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataFolder data;
+    std::unique_ptr<KindStore> store = data.kind("tasks");
+    TaskFileRepository repository{*store};
+    for (int i = 0; i < kMany; ++i) {
+      // Positions fall as the names rise, so that task order is not the files' order.
+      data.put("tasks/" + id_of(i) + ".json",
+               task(id_of(i), i % 2 == 0 ? "even" : "odd", 1024.0 * (kMany - i), at_seconds(i)));
+    }
+    for (int i : c.broken)
+      put_file(data.at("tasks/" + id_of(i) + ".json"), i % 2 == 0 ? "{" : R"({"title": 5})");
+    if (c.copy_beside)
+      data.put("tasks/" + id_of(3) + " (copy).json", task(id_of(3), "even", 1, at_seconds(1)));
+
+    if (c.broken.empty()) {
+      auto all = repository.list_all();
+      ASSERT_TRUE(all.has_value()) << all.error().display();
+      ASSERT_EQ(all->size(), static_cast<std::size_t>(kMany));
+      for (int i = 0; i < kMany; ++i) {
+        const domain::Task& listed = (*all)[static_cast<std::size_t>(kMany - 1 - i)];
+        EXPECT_EQ(listed,
+                  task(id_of(i), i % 2 == 0 ? "even" : "odd", 1024.0 * (kMany - i), at_seconds(i)));
+      }
+      auto odd = repository.list_for_project("odd");
+      ASSERT_TRUE(odd.has_value());
+      EXPECT_EQ(odd->size(), static_cast<std::size_t>(kMany / 2));
+      EXPECT_EQ(odd->front().id, id_of(kMany - 1));
+      auto made = repository.create(domain::Task{});
+      ASSERT_TRUE(made.has_value()) << made.error().display();
+      EXPECT_EQ(made->position, 1024.0 * kMany + 1024.0);
+      continue;
+    }
+    const std::string first_broken =
+        data.at("tasks/" + id_of(*std::min_element(c.broken.begin(), c.broken.end())) + ".json");
+    const auto expect_first_broken = [&](const StoreError& e) {
+      const auto* decode = e.get_if<StoreError::Decode>();
+      ASSERT_NE(decode, nullptr) << e.display();
+      EXPECT_EQ(decode->path, first_broken);
+    };
+    // Twice: the second reading meets the records the first kept.
+    for (int round = 0; round < 2; ++round) {
+      expect_first_broken(repository.list_all().error());
+      expect_first_broken(repository.list_for_project("even").error());
+      auto made = repository.create(domain::Task{});
+      ASSERT_FALSE(made.has_value());
+      expect_first_broken(made.error());
+    }
+  }
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ using History = gocompat::json::de::History;
 using DecodePass = gocompat::json::de::DecodePass;
 
 // The list of a field's values in document order; may be empty while it is being gathered.
-using Occurrences = std::vector<const gocompat::json::ScannedValue*>;
+using Occurrences = gocompat::json::de::OccurrenceList;
 
 // A history of one occurrence in `pass`. REQUIRES: `value` outlives the history.
 inline History single_occurrence(const gocompat::json::ScannedValue& value, DecodePass pass) {

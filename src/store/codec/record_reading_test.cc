@@ -175,6 +175,85 @@ TEST(RecordReading, CheckingPassSeesEveryOccurrenceAndReportsTheFirstGroupMet) {
   });
 }
 
+// A field given many times: the first occurrences of a history are held apart from the rest, so
+// every count on both sides of that keeps document order, the last word and every check.
+TEST(RecordReading, ManyRepeatsOfOneFieldKeepTheirOrder) {
+  const auto titled = [](std::string_view title) {
+    return R"({"id":"","projectId":"","priority":"","title":")" + std::string(title) +
+           R"(","position":0,)" + std::string(kZeroTimes) + "}";
+  };
+  const auto with_deadline = [](std::string_view deadline) {
+    return R"({"id":"","projectId":"","deadlineId":")" + std::string(deadline) +
+           R"(","priority":"","title":"","position":0,)" + std::string(kZeroTimes) + "}";
+  };
+  const auto depends = [](std::string_view list) {
+    return R"({"id":"","projectId":"","priority":"","dependsOn":)" + std::string(list) +
+           R"(,"title":"","position":0,)" + std::string(kZeroTimes) + "}";
+  };
+  run_cases({
+      {"task", R"({"title":"1"})", titled("1")},
+      {"task", R"({"title":"1","title":"2"})", titled("2")},
+      {"task", R"({"title":"1","title":"2","title":"3"})", titled("3")},
+      {"task", R"({"title":"1","TITLE":"2","title":"3","Title":"4","title":"5","title":"6"})",
+       titled("6")},
+      // The bad value in the fifth occurrence fails the read though a later one is good.
+      {"task", R"({"title":"1","title":"2","title":"3","title":"4","title":5,"title":"6"})",
+       "error: cannot read number into string"},
+      {"task", R"({"deadlineId":"a","deadlineId":"b","deadlineId":null,"deadlineId":"c"})",
+       with_deadline("c")},
+      {"task", R"({"deadlineId":"a","deadlineId":"b","deadlineId":"c","deadlineId":null})",
+       kZeroTask},
+      {"task",
+       R"({"deadlineId":"a","deadlineId":"b","deadlineId":"c","deadlineId":5,)"
+       R"("deadlineId":null})",
+       "error: cannot read number into string"},
+      // Element histories past the held ones: index 0 met four times, index 1 twice.
+      {"task",
+       R"({"dependsOn":["a","b"],"dependsOn":["c"],"dependsOn":["d"],)"
+       R"("dependsOn":["e",null]})",
+       depends(R"(["e","b"])")},
+      {"task", R"({"dependsOn":["a"],"dependsOn":["b"],"dependsOn":["c"],"dependsOn":[7]})",
+       "error: cannot read number into string"},
+  });
+}
+
+// Records far larger than the usual file, read between small ones on one thread: what one
+// reading leaves for the next (its scan's lists, its tree's storage) never shows in another.
+TEST(RecordReading, HugeRecordsBetweenSmallOnesReadWhole) {
+  const auto items = [](int count, std::string_view text) {
+    std::string list = "[";
+    for (int i = 0; i < count; ++i) {
+      if (i > 0)
+        list += ",";
+      list += R"({"id":"c)" + std::to_string(i) + R"(","text":")" + std::string(text) +
+              R"(","done":)" + (i % 2 == 0 ? "true" : "false") + "}";
+    }
+    return list + "]";
+  };
+  const auto checklist = [](std::string_view list) {
+    return R"({"id":"","projectId":"","priority":"","title":"","position":0,"checklist":)" +
+           std::string(list) + "," + std::string(kZeroTimes) + "}";
+  };
+  const std::string small = R"({"title":"s","checklist":[{"id":"x"}]})";
+  const std::string small_read =
+      R"({"id":"","projectId":"","priority":"","title":"s",)"
+      R"("position":0,"checklist":[{"id":"x","text":"","done":false}],)" +
+      std::string(kZeroTimes) + "}";
+  // Invalid UTF-8 in a text is read as the replacement character, in a huge record as in any.
+  const std::string bad_text =
+      "a\xFF"
+      "b";
+  for (int count : {1, 2000, 40000, 3}) {
+    SCOPED_TRACE(count);
+    EXPECT_EQ(read_back("task", small), small_read);
+    EXPECT_EQ(read_back("task", R"({"checklist":)" + items(count, bad_text) + "}"),
+              checklist(items(count,
+                              "a\xEF\xBF\xBD"
+                              "b")));
+    EXPECT_EQ(read_back("task", small), small_read);
+  }
+}
+
 TEST(RecordReading, PlainValues) {
   run_cases({
       {"taskgroup", R"({"name": "a", "name": null})", R"({"id":"","projectId":"","name":"a"})"},
