@@ -15,7 +15,8 @@ async function styleSheet(candidates: string[]): Promise<string> {
     base: sources,
     loadStylesheet: async (id, base) => {
       if (id.startsWith("@fontsource/")) return { path: id, base, content: "" };
-      const path = id === "tailwindcss" ? join(modules, "tailwindcss/index.css") : resolve(base, id);
+      const path =
+        id === "tailwindcss" ? join(modules, "tailwindcss/index.css") : resolve(base, id);
       return { path, base: dirname(path), content: readFileSync(path, "utf8") };
     },
   });
