@@ -5,11 +5,13 @@ import {
   useCallback,
   useContext,
   useEffect,
+  useLayoutEffect,
   useMemo,
   useRef,
   useState,
   type MutableRefObject,
   type ReactNode,
+  type RefObject,
 } from "react";
 import {
   closestCenter,
@@ -75,7 +77,8 @@ export interface NodeTreeProps {
 export function NodeTree(props: NodeTreeProps) {
   const { nodes, projectId, contextId, contextType, definitions, depth = 0, flat = false } = props;
   const ordered = useMemo(() => byPosition(nodes), [nodes]);
-  const drawn = useDrawnCount(depth === 0 ? ordered.length : 0);
+  const list = useRef<HTMLDivElement>(null);
+  const drawn = useDrawnCount(depth === 0 ? ordered.length : 0, list);
   const latest = useRef(ordered);
   latest.current = ordered;
   if (ordered.length === 0) return null;
@@ -84,7 +87,7 @@ export function NodeTree(props: NodeTreeProps) {
   if (depth > 0) return <Level rows={rows} {...shared} />;
   return (
     <TopRows.Provider value={rows}>
-      <TopLevelDrag ordered={latest} {...shared} />
+      <TopLevelDrag ordered={latest} list={list} {...shared} />
     </TopRows.Provider>
   );
 }
@@ -114,18 +117,30 @@ function TopLevel(props: LevelProps) {
   return <Level rows={useContext(TopRows)} {...props} />;
 }
 
-// A long page shows its first blocks at once and draws the rest after them, a batch at a time,
-// in the background: the page can be read and typed in while they come.
-const FIRST_DRAWN = 40;
+// A long page shows at once the blocks that fill the window, and draws the rest after them, a
+// batch at a time, in the background: the page can be read and typed in while they come. Every
+// block drawn before the first frame costs that frame its drawing, and the window holds about
+// this many blocks of one or two lines.
+const FIRST_DRAWN = 20;
 const DRAWN_BATCH = 120;
 
 // Nested levels (a total of 0) and short pages are drawn whole from the start.
-function useDrawnCount(total: number): number {
+function useDrawnCount(total: number, list: RefObject<HTMLElement>): number {
   const [drawn, setDrawn] = useState(() => (total <= FIRST_DRAWN ? Infinity : FIRST_DRAWN));
   const all = drawn === Infinity;
+  useLayoutEffect(() => {
+    if (all) return;
+    // Blocks that end above the window's bottom leave the view part empty: more are drawn before
+    // the frame is shown. A list not laid out (hidden, or no layout at all) waits for the batches.
+    const box = list.current?.getBoundingClientRect();
+    if (box && box.height > 0 && box.bottom < window.innerHeight)
+      setDrawn((at) => (at + FIRST_DRAWN >= total ? Infinity : at + FIRST_DRAWN));
+  }, [all, drawn, total, list]);
   useEffect(() => {
     if (all) return;
-    startTransition(() => setDrawn(drawn + DRAWN_BATCH >= total ? Infinity : drawn + DRAWN_BATCH));
+    startTransition(() =>
+      setDrawn((at) => (at + DRAWN_BATCH >= total ? Infinity : at + DRAWN_BATCH)),
+    );
   }, [all, drawn, total]);
   return drawn;
 }
@@ -136,10 +151,13 @@ const sameIds = (ids: readonly string[], nodes: readonly NodeModel[]) =>
 
 const TopLevelDrag = memo(function TopLevelDrag({
   ordered,
+  list,
   ...level
 }: LevelProps & {
   /** The level's blocks in order as they are now, read when a drag starts and ends. */
   ordered: { readonly current: readonly NodeModel[] };
+  /** The element holding the level's rows. */
+  list: RefObject<HTMLDivElement>;
 }) {
   // The sortable list's order is taken as a drag starts, not at every change of the blocks: a
   // new order draws every row's sortable state again, which a long page feels at every new,
@@ -149,7 +167,6 @@ const TopLevelDrag = memo(function TopLevelDrag({
   const { contextId, contextType } = level;
   const move = useMoveRoots(contextId, contextType);
   const sensors = useSensors(useSensor(PointerDragSensor, { distance: 8 }));
-  const list = useRef<HTMLDivElement>(null);
   const stopScrolling = useRef<() => void>(() => {});
   useEffect(() => () => stopScrolling.current(), []);
   // A deleted block lets the next one slide under a resting pointer: a second quick click must not

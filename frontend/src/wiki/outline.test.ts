@@ -81,6 +81,21 @@ describe("the outline", () => {
     expect(outline.counts).toEqual({ g1: 4, g2: 0 });
   });
 
+  it("follows a group whose content was replaced, and a content shared by two groups", () => {
+    const before = group("g1", 0, heading(1, text("Old")), paragraph("one two"));
+    const other = group("g2", 1, paragraph("three"));
+    expect(countWords([before, other])).toBe(4);
+    expect(pageOutline([before, other]).headings.map((h) => h.text)).toEqual(["Old"]);
+    // The same group, as a save leaves it: a new content, the other group's content the same.
+    const after = { ...before, content: { nodes: [heading(2, text("New")), heading(3)] } };
+    expect(countWords([after, other])).toBe(2);
+    const outline = pageOutline([after, other]);
+    expect(outline.headings.map((h) => [h.key, h.text])).toEqual([["g1:0", "New"]]);
+    expect(outline.counts).toEqual({ g1: 2, g2: 0 });
+    const twin = { ...after, id: "g3" };
+    expect(pageOutline([after, twin]).headings.map((h) => h.key)).toEqual(["g1:0", "g3:0"]);
+  });
+
   it("finds a heading's element only when the editor holds as many headings as the outline", () => {
     const article = document.createElement("article");
     article.innerHTML =

@@ -29,13 +29,34 @@ export function contentGroups(tree: readonly TreeNode[]): TreeNode[] {
   return groups;
 }
 
+// What each content group holds is worked out once per content: every change of a block works
+// the page's count and outline out again, and every other group's content is the same object as
+// before it (a content is never changed in place, only replaced).
+function perContent<T>(work: (content: unknown) => T): (content: unknown) => T {
+  const known = new WeakMap<object, T>();
+  return (content) => {
+    if (content === null || typeof content !== "object") return work(content);
+    let value = known.get(content);
+    if (value === undefined) {
+      value = work(content);
+      known.set(content, value);
+    }
+    return value;
+  };
+}
+
+const wordsOf = perContent((content) => {
+  let words = 0;
+  for (const node of contentNodes(content))
+    words += nodePlainText(node)
+      .split(/\s+/)
+      .filter((word) => word !== "").length;
+  return words;
+});
+
 export function countWords(groups: readonly TreeNode[]): number {
   let words = 0;
-  for (const group of groups)
-    for (const node of contentNodes(group.content))
-      words += nodePlainText(node)
-        .split(/\s+/)
-        .filter((word) => word !== "").length;
+  for (const group of groups) words += wordsOf(group.content);
   return words;
 }
 
@@ -66,29 +87,37 @@ function headingLevel(node: Record<string, unknown>): number {
     : 1;
 }
 
+/** A group's level 1 to 3 headings: the count, empty ones included, and those with a text. */
+const headingsOf = perContent((content) => {
+  const named: { nth: number; level: OutlineLevel; text: string }[] = [];
+  let nth = 0;
+  for (const raw of contentNodes(content)) {
+    if (raw === null || typeof raw !== "object") continue;
+    const node = raw as Record<string, unknown>;
+    if (node.type !== HEADING) continue;
+    const level = headingLevel(node);
+    if (level > 3) continue;
+    const children = Array.isArray(node.children) ? node.children : [];
+    const text = inlineText(children).replace(/\s+/g, " ").trim();
+    if (text !== "") named.push({ nth, level: level as OutlineLevel, text });
+    nth += 1;
+  }
+  return { count: nth, named };
+});
+
 export function pageOutline(groups: readonly TreeNode[]): Outline {
   const headings: OutlineEntry[] = [];
   const counts: Record<string, number> = {};
   for (const group of groups) {
-    let nth = 0;
-    for (const raw of contentNodes(group.content)) {
-      if (raw === null || typeof raw !== "object") continue;
-      const node = raw as Record<string, unknown>;
-      if (node.type !== HEADING) continue;
-      const level = headingLevel(node);
-      if (level > 3) continue;
-      const children = Array.isArray(node.children) ? node.children : [];
-      const text = inlineText(children).replace(/\s+/g, " ").trim();
-      if (text !== "")
-        headings.push({
-          key: `${group.id}:${nth}`,
-          level: level as OutlineLevel,
-          text,
-          target: { groupId: group.id, nth },
-        });
-      nth += 1;
-    }
-    counts[group.id] = nth;
+    const { count, named } = headingsOf(group.content);
+    for (const { nth, level, text } of named)
+      headings.push({
+        key: `${group.id}:${nth}`,
+        level,
+        text,
+        target: { groupId: group.id, nth },
+      });
+    counts[group.id] = count;
   }
   return { headings, counts };
 }
