@@ -14,8 +14,17 @@ interface Waiting {
   timer: ReturnType<typeof setTimeout> | null;
 }
 
+/**
+ * How far outside its scrolled area an element counts as away: wider than the near margin, so an
+ * element at its edge does not come and go as the area scrolls a little.
+ */
+export const AWAY_MARGIN = "2400px 0px";
+
 const observers = new WeakMap<Element, IntersectionObserver>();
 let pageObserver: IntersectionObserver | null = null;
+const awayObservers = new WeakMap<Element, IntersectionObserver>();
+let pageAwayObserver: IntersectionObserver | null = null;
+const awayCalls = new WeakMap<Element, () => void>();
 const waiting = new WeakMap<Element, Waiting>();
 
 // Elements already asked about, with their scrolled area: the many blocks of one page share
@@ -110,4 +119,41 @@ export function useNearViewport(
     };
   }, [near, ref]);
   return near || initially;
+}
+
+function awayObserverFor(root: Element | null): IntersectionObserver {
+  const known = root ? awayObservers.get(root) : pageAwayObserver;
+  if (known) return known;
+  const observer = new IntersectionObserver(
+    (entries) => {
+      for (const entry of entries) if (!entry.isIntersecting) awayCalls.get(entry.target)?.();
+    },
+    { root, rootMargin: AWAY_MARGIN },
+  );
+  if (root) awayObservers.set(root, observer);
+  else pageAwayObserver = observer;
+  return observer;
+}
+
+/**
+ * Calls `onAway` each time the element goes farther from the visible part of its scrolled area
+ * than `AWAY_MARGIN` (and at once when it is that far as it is put in the page). Where the page
+ * cannot tell, it is never called.
+ */
+export function useAwayFromView(ref: RefObject<Element | null>, onAway: () => void): void {
+  const latest = useRef(onAway);
+  useEffect(() => {
+    latest.current = onAway;
+  });
+  useEffect(() => {
+    const element = ref.current;
+    if (!element || typeof IntersectionObserver === "undefined") return;
+    const observer = awayObserverFor(scrollRoot(element));
+    awayCalls.set(element, () => latest.current());
+    observer.observe(element);
+    return () => {
+      observer.unobserve(element);
+      awayCalls.delete(element);
+    };
+  }, [ref]);
 }
