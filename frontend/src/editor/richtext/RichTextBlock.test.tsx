@@ -376,6 +376,8 @@ describe("a long page's blocks away from view", () => {
     return undo;
   });
 
+  afterEach(() => void vi.useRealTimers());
+
   const staticText = (groupId: string) =>
     document.querySelector(`[data-node-id="${groupId}"] .rich-static`)?.textContent ?? null;
 
@@ -432,9 +434,13 @@ describe("a long page's blocks away from view", () => {
       scrollNear("z-g");
       const editor = await editorReady("z-g");
       await use(editor);
+      vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
       scrollAway("z-g");
+      // Long past the wait before an editor goes back to its drawing.
+      await act(() => vi.advanceTimersByTimeAsync(5000));
+      vi.useRealTimers();
       if (drawn) {
-        await waitFor(() => expect(staticText("z-g")).toBe("Last block"));
+        expect(staticText("z-g")).toBe("Last block");
         expect(editorOf("z-g")).toBeUndefined();
         // Back near, a new editor holds the same text, with nothing to undo and nothing written.
         scrollNear("z-g");
@@ -444,7 +450,6 @@ describe("a long page's blocks away from view", () => {
         expect(updates()).toEqual([]);
         return;
       }
-      await new Promise((resolve) => setTimeout(resolve, 20));
       expect(editorOf("z-g")).toBe(editor);
       expect(staticText("z-g")).toBeNull();
       if (editor.getText() !== "Last block") {

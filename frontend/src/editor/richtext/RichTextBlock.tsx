@@ -406,12 +406,21 @@ function RichTextEditor({
   // Far away, an editor with nothing to keep gives its place back to the drawing, which shows the
   // same document: nothing in it was changed, and the caret and the menus are elsewhere.
   const root = useRef<HTMLDivElement>(null);
-  useAwayFromView(root, () => {
+  const away = useRef(false);
+  const releasable = () => {
     const live = state.current;
-    if (live.edited || live.dirty || live.unread || slash.live.spot) return;
-    if (root.current?.contains(document.activeElement)) return;
-    if (usePendingFocus.getState().pendingFocusId === node.id) return;
-    release();
+    if (!away.current || !live.mounted) return false;
+    if (live.edited || live.dirty || live.unread || slash.live.spot) return false;
+    if (root.current?.contains(document.activeElement)) return false;
+    return usePendingFocus.getState().pendingFocusId !== node.id;
+  };
+  const releaseIfAway = useRef(() => {});
+  releaseIfAway.current = () => {
+    if (releasable()) release();
+  };
+  useAwayFromView(root, (isAway) => {
+    away.current = isAway;
+    if (isAway) releaseLater(() => releaseIfAway.current());
   });
 
   return (
@@ -452,6 +461,29 @@ function RichTextEditor({
       </button>
     </div>
   );
+}
+
+// Editors go back to their drawings a while after they went away and one at a time: scrolling
+// takes many away together, and typing at the place scrolled to goes on meanwhile.
+const RELEASE_AFTER_MS = 1000;
+const RELEASE_GAP_MS = 30;
+const releases: (() => void)[] = [];
+let releasing = false;
+
+function releaseLater(release: () => void): void {
+  setTimeout(() => {
+    releases.push(release);
+    if (!releasing) releaseNext();
+  }, RELEASE_AFTER_MS);
+}
+
+function releaseNext(): void {
+  releasing = true;
+  setTimeout(() => {
+    releases.shift()?.();
+    if (releases.length > 0) releaseNext();
+    else releasing = false;
+  }, RELEASE_GAP_MS);
 }
 
 /**

@@ -24,7 +24,7 @@ const observers = new WeakMap<Element, IntersectionObserver>();
 let pageObserver: IntersectionObserver | null = null;
 const awayObservers = new WeakMap<Element, IntersectionObserver>();
 let pageAwayObserver: IntersectionObserver | null = null;
-const awayCalls = new WeakMap<Element, () => void>();
+const awayCalls = new WeakMap<Element, (away: boolean) => void>();
 const waiting = new WeakMap<Element, Waiting>();
 
 // Elements already asked about, with their scrolled area: the many blocks of one page share
@@ -126,7 +126,7 @@ function awayObserverFor(root: Element | null): IntersectionObserver {
   if (known) return known;
   const observer = new IntersectionObserver(
     (entries) => {
-      for (const entry of entries) if (!entry.isIntersecting) awayCalls.get(entry.target)?.();
+      for (const entry of entries) awayCalls.get(entry.target)?.(!entry.isIntersecting);
     },
     { root, rootMargin: AWAY_MARGIN },
   );
@@ -136,11 +136,14 @@ function awayObserverFor(root: Element | null): IntersectionObserver {
 }
 
 /**
- * Calls `onAway` each time the element goes farther from the visible part of its scrolled area
- * than `AWAY_MARGIN` (and at once when it is that far as it is put in the page). Where the page
- * cannot tell, it is never called.
+ * Calls `onAway(true)` each time the element goes farther from the visible part of its scrolled
+ * area than `AWAY_MARGIN` (at once when it is that far as it is put in the page), and
+ * `onAway(false)` when it comes back within it. Where the page cannot tell, it is never called.
  */
-export function useAwayFromView(ref: RefObject<Element | null>, onAway: () => void): void {
+export function useAwayFromView(
+  ref: RefObject<Element | null>,
+  onAway: (away: boolean) => void,
+): void {
   const latest = useRef(onAway);
   useEffect(() => {
     latest.current = onAway;
@@ -149,7 +152,7 @@ export function useAwayFromView(ref: RefObject<Element | null>, onAway: () => vo
     const element = ref.current;
     if (!element || typeof IntersectionObserver === "undefined") return;
     const observer = awayObserverFor(scrollRoot(element));
-    awayCalls.set(element, () => latest.current());
+    awayCalls.set(element, (away) => latest.current(away));
     observer.observe(element);
     return () => {
       observer.unobserve(element);
