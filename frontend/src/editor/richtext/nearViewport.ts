@@ -20,10 +20,6 @@ interface Waiting {
  */
 export const AWAY_MARGIN = "2400px 0px";
 
-const observers = new WeakMap<Element, IntersectionObserver>();
-let pageObserver: IntersectionObserver | null = null;
-const awayObservers = new WeakMap<Element, IntersectionObserver>();
-let pageAwayObserver: IntersectionObserver | null = null;
 const awayCalls = new WeakMap<Element, (away: boolean) => void>();
 const waiting = new WeakMap<Element, Waiting>();
 
@@ -52,9 +48,23 @@ function scrollRoot(element: Element): Element | null {
   return found;
 }
 
-function observerFor(root: Element | null): IntersectionObserver {
-  const known = root ? observers.get(root) : pageObserver;
-  if (known) return known;
+/** One observer for each scrolled area (null: the page itself), made by `make` on first use. */
+function observerPerArea(
+  make: (root: Element | null) => IntersectionObserver,
+): (root: Element | null) => IntersectionObserver {
+  const made = new WeakMap<Element, IntersectionObserver>();
+  let page: IntersectionObserver | null = null;
+  return (root) => {
+    const known = root ? made.get(root) : page;
+    if (known) return known;
+    const observer = make(root);
+    if (root) made.set(root, observer);
+    else page = observer;
+    return observer;
+  };
+}
+
+const observerFor = observerPerArea((root) => {
   const observer = new IntersectionObserver(
     (entries) => {
       for (const entry of entries) {
@@ -77,10 +87,8 @@ function observerFor(root: Element | null): IntersectionObserver {
     },
     { root, rootMargin: MARGIN },
   );
-  if (root) observers.set(root, observer);
-  else pageObserver = observer;
   return observer;
-}
+});
 
 /**
  * Whether the element has come near the visible part of its scrolled area; once true it stays
@@ -121,19 +129,15 @@ export function useNearViewport(
   return near || initially;
 }
 
-function awayObserverFor(root: Element | null): IntersectionObserver {
-  const known = root ? awayObservers.get(root) : pageAwayObserver;
-  if (known) return known;
-  const observer = new IntersectionObserver(
-    (entries) => {
-      for (const entry of entries) awayCalls.get(entry.target)?.(!entry.isIntersecting);
-    },
-    { root, rootMargin: AWAY_MARGIN },
-  );
-  if (root) awayObservers.set(root, observer);
-  else pageAwayObserver = observer;
-  return observer;
-}
+const awayObserverFor = observerPerArea(
+  (root) =>
+    new IntersectionObserver(
+      (entries) => {
+        for (const entry of entries) awayCalls.get(entry.target)?.(!entry.isIntersecting);
+      },
+      { root, rootMargin: AWAY_MARGIN },
+    ),
+);
 
 /**
  * Calls `onAway(true)` each time the element goes farther from the visible part of its scrolled
