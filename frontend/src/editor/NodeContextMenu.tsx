@@ -25,6 +25,17 @@ const LONG_PRESS_MS = 700;
 // A press by touch or pen opens the menu of the innermost node under it, not of its ancestors too.
 const claimedPresses = new WeakSet<Event>();
 
+// Whether the last thing the person did was a key rather than the pointer: a menu opened from the
+// keyboard puts the focus on its first item, one opened by the mouse on the menu itself. The menu
+// is made only after the key that opens it, so it cannot tell this by itself.
+let keyboardLast = false;
+if (typeof document !== "undefined") {
+  const byPointer = () => void (keyboardLast = false);
+  document.addEventListener("keydown", () => void (keyboardLast = true), { capture: true });
+  document.addEventListener("pointerdown", byPointer, { capture: true });
+  document.addEventListener("pointermove", byPointer, { capture: true });
+}
+
 type Point = { x: number; y: number };
 
 interface NodeContextMenuProps {
@@ -112,7 +123,16 @@ function OpenMenu({
         <span ref={anchor} hidden />
       </ContextMenu.Trigger>
       <ContextMenu.Portal>
-        <ContextMenu.Content className={PANEL}>
+        <ContextMenu.Content
+          className={PANEL}
+          // Come to by keys, the focus goes on from the menu to its first item.
+          onFocus={(event) => {
+            if (!keyboardLast || event.target !== event.currentTarget) return;
+            event.currentTarget
+              .querySelector<HTMLElement>('[role="menuitem"]')
+              ?.focus({ preventScroll: true });
+          }}
+        >
           {childDefinitions.length > 0 && (
             <ContextMenu.Sub>
               <ContextMenu.SubTrigger className={ITEM}>
