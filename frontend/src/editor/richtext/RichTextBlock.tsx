@@ -300,6 +300,7 @@ function RichTextEditor({
       "aria-keyshortcuts": `${MOVE_SHORTCUTS} ${MENU_SHORTCUTS} ${TOOLBAR_SHORTCUT}`,
     },
     handleKeyDown: (view: EditorView, event: KeyboardEvent) => {
+      lastKeyAt = performance.now();
       if (slash.live.spot) return slashKeys.current(event);
       if (event.key === "Enter" && (event.shiftKey || event.ctrlKey || event.metaKey)) {
         event.preventDefault();
@@ -463,12 +464,15 @@ function RichTextEditor({
   );
 }
 
-// Editors go back to their drawings a while after they went away and one at a time: scrolling
-// takes many away together, and typing at the place scrolled to goes on meanwhile.
+// Editors go back to their drawings a while after they went away, one at a time and only while
+// no key is being typed: scrolling takes many away together, and the person types at the place
+// scrolled to meanwhile.
 const RELEASE_AFTER_MS = 1000;
 const RELEASE_GAP_MS = 30;
+const TYPING_QUIET_MS = 1000;
 const releases: (() => void)[] = [];
 let releasing = false;
+let lastKeyAt = -Infinity;
 
 function releaseLater(release: () => void): void {
   setTimeout(() => {
@@ -479,11 +483,15 @@ function releaseLater(release: () => void): void {
 
 function releaseNext(): void {
   releasing = true;
-  setTimeout(() => {
-    releases.shift()?.();
-    if (releases.length > 0) releaseNext();
-    else releasing = false;
-  }, RELEASE_GAP_MS);
+  const typing = performance.now() - lastKeyAt < TYPING_QUIET_MS;
+  setTimeout(
+    () => {
+      if (performance.now() - lastKeyAt >= TYPING_QUIET_MS) releases.shift()?.();
+      if (releases.length > 0) releaseNext();
+      else releasing = false;
+    },
+    typing ? TYPING_QUIET_MS : RELEASE_GAP_MS,
+  );
 }
 
 /**
