@@ -112,6 +112,30 @@ describe("the right-click menu", () => {
     await waitFor(() => expect(screen.queryByRole("dialog", { name: "Set Reminder" })).toBeNull());
   });
 
+  it.each([
+    [
+      "the mouse, on the menu",
+      (text: Element) => {
+        fireEvent.pointerDown(text);
+        fireEvent.contextMenu(text);
+      },
+      "menu",
+    ],
+    [
+      "Shift+F10, on its first item",
+      (text: Element) => fireEvent.keyDown(text, { key: "F10", shiftKey: true }),
+      "menuitem",
+    ],
+  ])("opened by %s, puts the focus", async (_how, open, role) => {
+    core = installFakeNodeCore(wireBlock("wiki", "w", "a", 0, text("x")));
+    renderTree({ contextId: "w", contextType: "wiki", projectId: "p" });
+    await waitFor(() => expect(editorOf("a-g")).toBeDefined());
+    open(document.querySelector('[data-node-id="a-g"] .ProseMirror')!);
+    const menu = await screen.findByRole("menu");
+    await waitFor(() => expect(document.activeElement?.getAttribute("role")).toBe(role));
+    expect(menu.contains(document.activeElement)).toBe(true);
+  });
+
   it("deletes the block of the text it was opened on", async () => {
     const menu = await openMenu({ contextId: "w", contextType: "wiki", projectId: "p" });
     fireEvent.click(within(menu).getByText("Delete"));

@@ -54,13 +54,8 @@ import {
   type NodeModel,
 } from "./model";
 import { NodeContextMenu } from "./NodeContextMenu";
-import {
-  useCreateNode,
-  useDeleteNode,
-  useMoveNode,
-  useMoveRoots,
-  useUpdateNodeContent,
-} from "./queries";
+import { useMoveRoots } from "./queries";
+import { TreeChangesProvider, useTreeChanges } from "./treeChanges";
 import "./richtext/editor.css";
 
 export interface NodeTreeProps {
@@ -86,9 +81,11 @@ export function NodeTree(props: NodeTreeProps) {
   const shared = { projectId, contextId, contextType, definitions, depth, flat };
   if (depth > 0) return <Level rows={rows} {...shared} />;
   return (
-    <TopRows.Provider value={rows}>
-      <TopLevelDrag ordered={latest} list={list} {...shared} />
-    </TopRows.Provider>
+    <TreeChangesProvider contextId={contextId} contextType={contextType}>
+      <TopRows.Provider value={rows}>
+        <TopLevelDrag ordered={latest} list={list} {...shared} />
+      </TopRows.Provider>
+    </TreeChangesProvider>
   );
 }
 
@@ -394,10 +391,7 @@ const NodeBody = memo(function NodeBody(props: ItemProps) {
   const [isEditing, setEditing] = useState(false);
   const [reminderOpen, setReminderOpen] = useState(false);
   const ReminderForm = slashForms.get("reminder");
-  const update = useUpdateNodeContent(contextId, contextType);
-  const create = useCreateNode(contextId, contextType);
-  const remove = useDeleteNode(contextId, contextType);
-  const move = useMoveNode(contextId, contextType);
+  const { update, create, remove, move } = useTreeChanges();
 
   const reminderBlocked = contextType === "task" && !projectId;
   const openReminder = () => {
@@ -438,9 +432,9 @@ const NodeBody = memo(function NodeBody(props: ItemProps) {
       <NodeContextMenu
         childDefinitions={childDefinitions}
         reminderBlocked={reminderBlocked}
-        onAdd={(type) => create.mutate({ type, parentId: node.id, position: -1 })}
+        onAdd={(type) => create({ type, parentId: node.id, position: -1 })}
         onSetReminder={openReminder}
-        onDelete={() => remove.mutate({ id: deleteTarget })}
+        onDelete={() => remove({ id: deleteTarget })}
       >
         <div>
           <BlockBoundary node={node}>
@@ -453,19 +447,17 @@ const NodeBody = memo(function NodeBody(props: ItemProps) {
               depth={depth}
               onToggleEdit={() => setEditing((editing) => !editing)}
               onContentChange={(content) =>
-                update.mutateAsync({ id: node.id, content }).then(
+                update({ id: node.id, content }).then(
                   () => true,
                   () => false,
                 )
               }
               onAddChild={(type, position) =>
-                create.mutate({ type, parentId: node.id, position: position ?? -1 })
+                create({ type, parentId: node.id, position: position ?? -1 })
               }
-              onDelete={() => remove.mutate({ id: node.id })}
+              onDelete={() => remove({ id: node.id })}
               onSetReminder={openReminder}
-              onMove={(newParentId, position) =>
-                move.mutate({ id: node.id, newParentId, position })
-              }
+              onMove={(newParentId, position) => move({ id: node.id, newParentId, position })}
             />
           </BlockBoundary>
         </div>

@@ -1,10 +1,11 @@
 import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { Editor } from "@tiptap/core";
 import { saveTracker } from "../../frame/data";
 import { READ_ONLY_NOTICE } from "../BlockBoundary";
 import { installFakeNodeCore, wireBlock, type FakeNodeCore } from "../testing/fakeNodeCore";
 import { editorOf, renderTree } from "../testing/renderTree";
-import { drawBlocksStatically, scrollNear } from "../testing/staticBlocks";
+import { drawBlocksStatically, scrollAway, scrollNear } from "../testing/staticBlocks";
 
 const PAGE = "page-1";
 const wiki = { contextId: PAGE, contextType: "wiki", projectId: "p1" };
@@ -375,6 +376,8 @@ describe("a long page's blocks away from view", () => {
     return undo;
   });
 
+  afterEach(() => void vi.useRealTimers());
+
   const staticText = (groupId: string) =>
     document.querySelector(`[data-node-id="${groupId}"] .rich-static`)?.textContent ?? null;
 
@@ -404,4 +407,55 @@ describe("a long page's blocks away from view", () => {
     const editor = await editorReady("z-g");
     await waitFor(() => expect(editor.isFocused).toBe(true));
   });
+
+  it.each([
+    ["only read", (_editor: Editor) => {}, true],
+    [
+      "typed in, saved and left",
+      (editor: Editor) => {
+        act(() => void editor.commands.insertContent("Now "));
+        blur("z-g");
+      },
+      false,
+    ],
+    [
+      "holding the caret",
+      async (editor: Editor) => {
+        act(() => void editor.commands.focus());
+        await waitFor(() => expect(editor.isFocused).toBe(true));
+      },
+      false,
+    ],
+  ])(
+    "scrolled far away again, give their editor back to the drawing only when %s",
+    async (_what, use, drawn) => {
+      renderTree(wiki);
+      await waitFor(() => expect(staticText("z-g")).toBe("Last block"));
+      scrollNear("z-g");
+      const editor = await editorReady("z-g");
+      await use(editor);
+      vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+      scrollAway("z-g");
+      // Long past the wait before an editor goes back to its drawing.
+      await act(() => vi.advanceTimersByTimeAsync(5000));
+      vi.useRealTimers();
+      if (drawn) {
+        expect(staticText("z-g")).toBe("Last block");
+        expect(editorOf("z-g")).toBeUndefined();
+        // Back near, a new editor holds the same text, with nothing to undo and nothing written.
+        scrollNear("z-g");
+        const again = await editorReady("z-g");
+        expect(again.getText()).toBe("Last block");
+        expect(again.can().undo()).toBe(false);
+        expect(updates()).toEqual([]);
+        return;
+      }
+      expect(editorOf("z-g")).toBe(editor);
+      expect(staticText("z-g")).toBeNull();
+      if (editor.getText() !== "Last block") {
+        act(() => void editor.commands.undo());
+        expect(editor.getText()).toBe("Last block");
+      }
+    },
+  );
 });

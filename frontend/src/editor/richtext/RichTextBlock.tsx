@@ -36,7 +36,7 @@ import {
 import { blockKey, MENU_SHORTCUTS, MOVE_SHORTCUTS, type BlockKey } from "./blockKeys";
 import { BubbleToolbar, TOOLBAR_SHORTCUT } from "./BubbleToolbar";
 import { blockEditorExtensions, editorSchema } from "./extensions";
-import { useNearViewport } from "./nearViewport";
+import { useAwayFromView, useNearViewport } from "./nearViewport";
 import { isSaveNow } from "./saveNow";
 import { StaticDocument } from "./StaticDocument";
 import { TypingSaver } from "./typingSave";
@@ -75,10 +75,23 @@ type FocusIn = MutableRefObject<((where: Where) => void) | null>;
  * that cannot be opened throws here, so the block's boundary shows it read-only and no editor
  * (and so no save) ever exists for it. Far from the visible part of the page the block is drawn
  * from its document without an editor; the editor takes its place as it comes near, or at once
- * when it is to take the focus or is focused or clicked.
+ * when it is to take the focus or is focused or clicked. An editor never written in goes back to
+ * the drawing once it is far away again: a long page read from end to end keeps only the editors
+ * near the view, and those that hold edits (with their undo).
  */
 export function RichTextBlock(props: BlockProps) {
   const [opened] = useState(() => openDocument(props.node.content));
+  // Each time its editor goes back to the drawing, the block's text starts again as it was opened.
+  const [round, setRound] = useState(0);
+  const release = useCallback(() => setRound((count) => count + 1), []);
+  return <BlockText key={round} {...props} opened={opened} release={release} />;
+}
+
+function BlockText({
+  opened,
+  release,
+  ...props
+}: BlockProps & { opened: OpenedDocument; release: () => void }) {
   const holder = useRef<HTMLDivElement>(null);
   const [entry, setEntry] = useState<Entry | null>(null);
   const focusWanted = usePendingFocus((s) => s.pendingFocusId === props.node.id);
@@ -102,6 +115,7 @@ export function RichTextBlock(props: BlockProps) {
         entry={entry}
         drawnHeight={drawnHeight}
         focusIn={focusIn}
+        release={release}
       />
     );
   return (
@@ -138,6 +152,8 @@ interface Live {
   unread: boolean;
   /** Set while a malformed stored content has not been edited: nothing is written over it. */
   keepStored: boolean;
+  /** The document has been changed since the editor opened: it has something to undo. */
+  edited: boolean;
   editor: Editor | null;
 }
 
@@ -150,11 +166,14 @@ function RichTextEditor({
   entry,
   drawnHeight = null,
   focusIn,
+  release,
 }: BlockProps & {
   opened: OpenedDocument;
   entry: Entry | null;
   drawnHeight?: number | null;
   focusIn: FocusIn;
+  /** Puts the block's drawing back in place of the editor. */
+  release: () => void;
 }) {
   const marker = useSaveTracker();
   const state = useRef<Live>({
@@ -163,6 +182,7 @@ function RichTextEditor({
     sent: 0,
     unread: false,
     keepStored: opened.malformed,
+    edited: false,
     editor: null,
   });
   const latest = useRef({ node, onContentChange });
@@ -280,6 +300,7 @@ function RichTextEditor({
       "aria-keyshortcuts": `${MOVE_SHORTCUTS} ${MENU_SHORTCUTS} ${TOOLBAR_SHORTCUT}`,
     },
     handleKeyDown: (view: EditorView, event: KeyboardEvent) => {
+      lastKeyAt = performance.now();
       if (slash.live.spot) return slashKeys.current(event);
       if (event.key === "Enter" && (event.shiftKey || event.ctrlKey || event.metaKey)) {
         event.preventDefault();
@@ -305,6 +326,7 @@ function RichTextEditor({
     onTransaction: ({ transaction }) => {
       if (transaction.docChanged) {
         state.current.dirty = true;
+        state.current.edited = true;
         state.current.keepStored = false;
         marker.changed();
         typing.typed();
@@ -382,8 +404,29 @@ function RichTextEditor({
     usePendingFocus.getState().clearPendingFocus();
   }, [pendingFocusId, node.id, editor]);
 
+  // Far away, an editor with nothing to keep gives its place back to the drawing, which shows the
+  // same document: nothing in it was changed, and the caret and the menus are elsewhere.
+  const root = useRef<HTMLDivElement>(null);
+  const away = useRef(false);
+  const releasable = () => {
+    const live = state.current;
+    if (!away.current || !live.mounted) return false;
+    if (live.edited || live.dirty || live.unread || slash.live.spot) return false;
+    if (root.current?.contains(document.activeElement)) return false;
+    return usePendingFocus.getState().pendingFocusId !== node.id;
+  };
+  const releaseIfAway = useRef(() => {});
+  releaseIfAway.current = () => {
+    if (releasable()) release();
+  };
+  useAwayFromView(root, (isAway) => {
+    away.current = isAway;
+    if (isAway) releaseLater(() => releaseIfAway.current());
+  });
+
   return (
     <div
+      ref={root}
       {...{ [BLOCK_TEXT]: node.id }}
       className="group/rich relative w-full rounded-md transition-colors hover:bg-neutral-900/50"
       style={heldHeight === null ? undefined : { minHeight: heldHeight }}
@@ -418,6 +461,36 @@ function RichTextEditor({
         <Trash2 size={13} />
       </button>
     </div>
+  );
+}
+
+// Editors go back to their drawings a while after they went away, one at a time and only while
+// no key is being typed: scrolling takes many away together, and the person types at the place
+// scrolled to meanwhile.
+const RELEASE_AFTER_MS = 1000;
+const RELEASE_GAP_MS = 30;
+const TYPING_QUIET_MS = 1000;
+const releases: (() => void)[] = [];
+let releasing = false;
+let lastKeyAt = -Infinity;
+
+function releaseLater(release: () => void): void {
+  setTimeout(() => {
+    releases.push(release);
+    if (!releasing) releaseNext();
+  }, RELEASE_AFTER_MS);
+}
+
+function releaseNext(): void {
+  releasing = true;
+  const typing = performance.now() - lastKeyAt < TYPING_QUIET_MS;
+  setTimeout(
+    () => {
+      if (performance.now() - lastKeyAt >= TYPING_QUIET_MS) releases.shift()?.();
+      if (releases.length > 0) releaseNext();
+      else releasing = false;
+    },
+    typing ? TYPING_QUIET_MS : RELEASE_GAP_MS,
   );
 }
 

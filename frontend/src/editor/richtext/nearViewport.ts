@@ -14,8 +14,13 @@ interface Waiting {
   timer: ReturnType<typeof setTimeout> | null;
 }
 
-const observers = new WeakMap<Element, IntersectionObserver>();
-let pageObserver: IntersectionObserver | null = null;
+/**
+ * How far outside its scrolled area an element counts as away: wider than the near margin, so an
+ * element at its edge does not come and go as the area scrolls a little.
+ */
+export const AWAY_MARGIN = "2400px 0px";
+
+const awayCalls = new WeakMap<Element, (away: boolean) => void>();
 const waiting = new WeakMap<Element, Waiting>();
 
 // Elements already asked about, with their scrolled area: the many blocks of one page share
@@ -43,9 +48,23 @@ function scrollRoot(element: Element): Element | null {
   return found;
 }
 
-function observerFor(root: Element | null): IntersectionObserver {
-  const known = root ? observers.get(root) : pageObserver;
-  if (known) return known;
+/** One observer for each scrolled area (null: the page itself), made by `make` on first use. */
+function observerPerArea(
+  make: (root: Element | null) => IntersectionObserver,
+): (root: Element | null) => IntersectionObserver {
+  const made = new WeakMap<Element, IntersectionObserver>();
+  let page: IntersectionObserver | null = null;
+  return (root) => {
+    const known = root ? made.get(root) : page;
+    if (known) return known;
+    const observer = make(root);
+    if (root) made.set(root, observer);
+    else page = observer;
+    return observer;
+  };
+}
+
+const observerFor = observerPerArea((root) => {
   const observer = new IntersectionObserver(
     (entries) => {
       for (const entry of entries) {
@@ -68,10 +87,8 @@ function observerFor(root: Element | null): IntersectionObserver {
     },
     { root, rootMargin: MARGIN },
   );
-  if (root) observers.set(root, observer);
-  else pageObserver = observer;
   return observer;
-}
+});
 
 /**
  * Whether the element has come near the visible part of its scrolled area; once true it stays
@@ -110,4 +127,40 @@ export function useNearViewport(
     };
   }, [near, ref]);
   return near || initially;
+}
+
+const awayObserverFor = observerPerArea(
+  (root) =>
+    new IntersectionObserver(
+      (entries) => {
+        for (const entry of entries) awayCalls.get(entry.target)?.(!entry.isIntersecting);
+      },
+      { root, rootMargin: AWAY_MARGIN },
+    ),
+);
+
+/**
+ * Calls `onAway(true)` each time the element goes farther from the visible part of its scrolled
+ * area than `AWAY_MARGIN` (at once when it is that far as it is put in the page), and
+ * `onAway(false)` when it comes back within it. Where the page cannot tell, it is never called.
+ */
+export function useAwayFromView(
+  ref: RefObject<Element | null>,
+  onAway: (away: boolean) => void,
+): void {
+  const latest = useRef(onAway);
+  useEffect(() => {
+    latest.current = onAway;
+  });
+  useEffect(() => {
+    const element = ref.current;
+    if (!element || typeof IntersectionObserver === "undefined") return;
+    const observer = awayObserverFor(scrollRoot(element));
+    awayCalls.set(element, (away) => latest.current(away));
+    observer.observe(element);
+    return () => {
+      observer.unobserve(element);
+      awayCalls.delete(element);
+    };
+  }, [ref]);
 }
