@@ -86,11 +86,7 @@ export function NodeTree(props: NodeTreeProps) {
   const rows = drawn < ordered.length ? ordered.slice(0, drawn) : ordered;
   const shared = { projectId, contextId, contextType, definitions, depth, flat };
   if (depth > 0) return <Level rows={rows} {...shared} />;
-  return (
-    <TopRows.Provider value={rows}>
-      <TopLevelDrag ordered={latest} {...shared} />
-    </TopRows.Provider>
-  );
+  return <TopLevelDrag rows={rows} ordered={latest} {...shared} />;
 }
 
 type LevelProps = Omit<ItemProps, "node">;
@@ -107,15 +103,6 @@ function Level({ rows, ...shared }: LevelProps & { rows: readonly NodeModel[] })
       ))}
     </div>
   );
-}
-
-// The top level's rows reach its drawing past the drag context: an edit of one block's content
-// draws the rows again (each skipping unless its own block changed) but not the drag context and
-// the sortable state of every row, which only a change of the blocks or their order touches.
-const TopRows = createContext<readonly NodeModel[]>([]);
-
-function TopLevel(props: LevelProps) {
-  return <Level rows={useContext(TopRows)} {...props} />;
 }
 
 // A long page shows its first blocks at once and draws the rest after them, a batch at a time,
@@ -138,10 +125,15 @@ const idsOf = (nodes: readonly NodeModel[]) => nodes.map((n) => n.id);
 const sameIds = (ids: readonly string[], nodes: readonly NodeModel[]) =>
   ids.length === nodes.length && nodes.every((n, i) => n.id === ids[i]);
 
+// The rows come as they are: the drag context drawn again with them leaves the sortable state
+// of the rows as it was (only a drag changes it), while a context carrying them would have every
+// change of the tree look through the whole page's drawing for its readers.
 const TopLevelDrag = memo(function TopLevelDrag({
+  rows,
   ordered,
   ...level
 }: LevelProps & {
+  rows: readonly NodeModel[];
   /** The level's blocks in order as they are now, read when a drag starts and ends. */
   ordered: { readonly current: readonly NodeModel[] };
 }) {
@@ -218,7 +210,7 @@ const TopLevelDrag = memo(function TopLevelDrag({
           <DragReachContext.Provider value={reach}>
             <DragDescription.Provider value={describedBy}>
               <div ref={list} {...clicks}>
-                <TopLevel {...level} />
+                <Level rows={rows} {...level} />
               </div>
             </DragDescription.Provider>
           </DragReachContext.Provider>
