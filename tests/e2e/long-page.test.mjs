@@ -140,4 +140,24 @@ describe('a long page', { timeout: 240000 }, () => {
     await openPage(browser);
     assert.deepEqual(await drawnBlocks(browser), expected);
   });
+
+  // The web view finds what a change of the focus restyles by the class, id or tag of the element
+  // whose state changed; a state on a :where() group names none, and each change of the focus
+  // then looks through every element of the window, which a long page feels at every new,
+  // deleted or moved block.
+  test('ties no focus state to a group that names no class of its own', async () => {
+    const { browser } = app.instance;
+    const unnamed = await browser.execute(() => {
+      const found = [];
+      const walk = (rules) => {
+        for (const rule of rules) {
+          if (/:where\([^)]*\):focus/.test(rule.selectorText ?? '')) found.push(rule.selectorText);
+          if (rule.cssRules) walk(rule.cssRules);
+        }
+      };
+      for (const sheet of document.styleSheets) walk(sheet.cssRules);
+      return found;
+    });
+    assert.deepEqual(unnamed, []);
+  });
 });

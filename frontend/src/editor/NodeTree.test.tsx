@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { QueryClientProvider } from "@tanstack/react-query";
-import { beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { registerBlockComponents } from "./blockRegistry";
 import { queryKeys } from "../frame/data";
 import { AddBlockButton } from "./AddBlockButton";
@@ -16,6 +16,19 @@ import {
   treeClient,
   type TreeScreenProps,
 } from "./testing/renderTree";
+
+// Every open rich-text editor marks its saves once each time it is drawn: the count of its draws.
+const editorDraws = vi.hoisted(() => ({ count: 0 }));
+vi.mock("../frame/data", async (importOriginal) => {
+  const data = await importOriginal<typeof import("../frame/data")>();
+  return {
+    ...data,
+    useSaveTracker: () => {
+      editorDraws.count += 1;
+      return data.useSaveTracker();
+    },
+  };
+});
 
 let core: FakeNodeCore;
 const text = (value: string) => ({
@@ -285,6 +298,24 @@ describe("adding blocks", () => {
     // Plain Enter stays inside the block: a new paragraph, no new block.
     act(() => void fireEvent.keyDown(editorOf("a-g")!.view.dom, { key: "Enter" }));
     expect(core.sent("create_node_after")).toHaveLength(1);
+  });
+});
+
+describe("the cost of a new block", () => {
+  it("draws none of the page's other open editors again as the new one takes the focus", async () => {
+    const ids = Array.from({ length: 12 }, (_, at) => `b${at}`);
+    core = installFakeNodeCore(ids.flatMap((id, at) => wireBlock("wiki", "w", id, at, text(id))));
+    renderTree({ contextId: "w", contextType: "wiki", projectId: "p" });
+    await waitFor(() => expect(editorOf("b11-g")).toBeDefined());
+    await act(() => new Promise((done) => setTimeout(done, 30)));
+    const before = editorDraws.count;
+    act(() => void fireEvent.keyDown(editorOf("b5-g")!.view.dom, { key: "Enter", shiftKey: true }));
+    await waitFor(() => expect(document.querySelectorAll(".ProseMirror")).toHaveLength(13));
+    const group = core.nodes.find((n) => n.parentId !== undefined && !ids.includes(n.parentId))!;
+    await waitFor(() => expect(editorOf(group.id)?.isFocused).toBe(true));
+    await act(() => new Promise((done) => setTimeout(done, 30)));
+    // The new editor's own draws and the left one's, whatever the page's length.
+    expect(editorDraws.count - before).toBeLessThan(ids.length);
   });
 });
 

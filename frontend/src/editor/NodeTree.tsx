@@ -5,6 +5,7 @@ import {
   useCallback,
   useContext,
   useEffect,
+  useId,
   useLayoutEffect,
   useMemo,
   useRef,
@@ -41,6 +42,7 @@ import { startEdgeScroll } from "../frame/shared/edgeScroll";
 import { slashForms } from "./slash/sources";
 import { BlockBoundary } from "./BlockBoundary";
 import { BlockMover, stepMoves, type MoveBlock } from "./blockMove";
+import { DragReach, DragReachContext, useInDragReach } from "./dragReach";
 import type { BlockProps } from "./blockProps";
 import {
   byPosition,
@@ -82,9 +84,7 @@ export function NodeTree(props: NodeTreeProps) {
   if (depth > 0) return <Level rows={rows} {...shared} />;
   return (
     <TreeChangesProvider contextId={contextId} contextType={contextType}>
-      <TopRows.Provider value={rows}>
-        <TopLevelDrag ordered={latest} list={list} {...shared} />
-      </TopRows.Provider>
+      <TopLevelDrag rows={rows} ordered={latest} list={list} {...shared} />
     </TreeChangesProvider>
   );
 }
@@ -103,15 +103,6 @@ function Level({ rows, ...shared }: LevelProps & { rows: readonly NodeModel[] })
       ))}
     </div>
   );
-}
-
-// The top level's rows reach its drawing past the drag context: an edit of one block's content
-// draws the rows again (each skipping unless its own block changed) but not the drag context and
-// the sortable state of every row, which only a change of the blocks or their order touches.
-const TopRows = createContext<readonly NodeModel[]>([]);
-
-function TopLevel(props: LevelProps) {
-  return <Level rows={useContext(TopRows)} {...props} />;
 }
 
 // A long page shows at once the blocks that fill the window, and draws the rest after them, a
@@ -146,11 +137,16 @@ const idsOf = (nodes: readonly NodeModel[]) => nodes.map((n) => n.id);
 const sameIds = (ids: readonly string[], nodes: readonly NodeModel[]) =>
   ids.length === nodes.length && nodes.every((n, i) => n.id === ids[i]);
 
+// The rows come as they are: the drag context drawn again with them leaves the sortable state
+// of the rows as it was (only a drag changes it), while a context carrying them would have every
+// change of the tree look through the whole page's drawing for its readers.
 const TopLevelDrag = memo(function TopLevelDrag({
+  rows,
   ordered,
   list,
   ...level
 }: LevelProps & {
+  rows: readonly NodeModel[];
   /** The level's blocks in order as they are now, read when a drag starts and ends. */
   ordered: { readonly current: readonly NodeModel[] };
   /** The element holding the level's rows. */
@@ -161,6 +157,10 @@ const TopLevelDrag = memo(function TopLevelDrag({
   // deleted or moved block, and between drags nothing reads it. The drag's start draws them all
   // anyway, and the new order goes with it.
   const [items, setItems] = useState(() => idsOf(ordered.current));
+  const [reach] = useState(() => new DragReach());
+  useEffect(() => () => reach.dispose(), [reach]);
+  // The drag library's instructions, named by the rows out of reach that draw their handle alone.
+  const describedBy = `block-drag-${useId()}`;
   const { contextId, contextType } = level;
   const move = useMoveRoots(contextId, contextType);
   const sensors = useSensors(useSensor(PointerDragSensor, { distance: 8 }));
@@ -171,11 +171,13 @@ const TopLevelDrag = memo(function TopLevelDrag({
   const clicks = useSteadyClicks();
 
   const onDragStart = (event: DragStartEvent) => {
+    reach.begin();
     if (!sameIds(items, ordered.current)) setItems(idsOf(ordered.current));
     stopScrolling.current();
     stopScrolling.current = startEdgeScroll(list.current, event.activatorEvent);
   };
   const onDragEnd = (event: DragEndEvent) => {
+    reach.end();
     stopScrolling.current();
     const id = String(event.active.id);
     const moves = dropMoves(ordered.current, id, event.over ? String(event.over.id) : null);
@@ -204,20 +206,28 @@ const TopLevelDrag = memo(function TopLevelDrag({
 
   return (
     <DndContext
+      id={describedBy}
       sensors={sensors}
       collisionDetection={closestCenter}
       // dnd-kit scrolls by fractions of a pixel, which the web view draws off the real scroll.
       autoScroll={false}
       onDragStart={onDragStart}
       onDragEnd={onDragEnd}
-      onDragCancel={() => stopScrolling.current()}
+      onDragCancel={() => {
+        reach.end();
+        stopScrolling.current();
+      }}
       accessibility={{ screenReaderInstructions: { draggable: MOVE_INSTRUCTIONS } }}
     >
       <SortableContext items={items} strategy={verticalListSortingStrategy}>
         <BlockMover.Provider value={moveBlock}>
-          <div ref={list} {...clicks}>
-            <TopLevel {...level} />
-          </div>
+          <DragReachContext.Provider value={reach}>
+            <DragDescription.Provider value={describedBy}>
+              <div ref={list} {...clicks}>
+                <Level rows={rows} {...level} />
+              </div>
+            </DragDescription.Provider>
+          </DragReachContext.Provider>
         </BlockMover.Provider>
       </SortableContext>
       <MoveNote announce={announce} />
@@ -267,13 +277,57 @@ function sameItem(a: ItemProps, b: ItemProps): boolean {
 }
 
 const NodeItem = memo(function NodeItem(props: ItemProps) {
-  if (props.depth === 0) return <SortableNodeItem {...props} />;
+  if (props.depth === 0) return <TopRow {...props} />;
   return <NodeBody {...props} />;
 }, sameItem);
 
-function SortableNodeItem(props: ItemProps) {
+/** The id of the drag context's instructions for the rows of its level. */
+const DragDescription = createContext<string | undefined>(undefined);
+
+function TopRow(props: ItemProps) {
+  const row = useRef<HTMLDivElement>(null);
+  // Only the rows a drag can reach are members of the sortable list (see DragReach); the others
+  // draw the same handle, and take their part as they come near. The body stays as it is.
+  const inReach = useInDragReach(row);
+  const describedBy = useContext(DragDescription);
+  const resting = useMemo(
+    () => ({ ...RESTING_HANDLE, "aria-describedby": describedBy ?? "" }),
+    [describedBy],
+  );
   // The handle is for the mouse: the keyboard moves a block from its text, and Tab goes from one
   // block's text to the next.
+  const label = isBlockType(props.node.type) ? "Drag to move the block" : "Drag to move";
+  return (
+    <div ref={row} {...{ [CLICK_UNIT]: `node:${props.node.id}` }} className="group/node relative">
+      {inReach ? (
+        <SortableHandle id={props.node.id} row={row} label={label} />
+      ) : (
+        <DragHandle attributes={resting} label={label} />
+      )}
+      <NodeBody {...props} />
+    </div>
+  );
+}
+
+// The attributes the drag library gives a sortable row's handle while no drag goes on.
+const RESTING_HANDLE = {
+  role: "button",
+  tabIndex: -1,
+  "aria-disabled": false,
+  "aria-pressed": undefined,
+  "aria-roledescription": "sortable",
+};
+
+/** The row's part in the sortable list: its handle, and its place and look while dragged. */
+function SortableHandle({
+  id,
+  row,
+  label,
+}: {
+  id: string;
+  row: RefObject<HTMLDivElement | null>;
+  label: string;
+}) {
   const {
     attributes,
     listeners,
@@ -282,31 +336,40 @@ function SortableNodeItem(props: ItemProps) {
     transform,
     transition,
     isDragging,
-  } = useSortable({ id: props.node.id, attributes: { tabIndex: -1 } });
+  } = useSortable({ id, attributes: { tabIndex: -1 } });
+  useLayoutEffect(() => {
+    setNodeRef(row.current);
+    return () => setNodeRef(null);
+  }, [row, setNodeRef]);
+  // Written on the row itself, which the body shares: drawing the row again would draw the body.
+  const moved = CSS.Transform.toString(transform && { ...transform, x: 0 }) ?? "";
+  useLayoutEffect(() => {
+    const style = row.current?.style;
+    if (!style) return;
+    style.transform = moved;
+    style.transition = transition ?? "";
+    style.opacity = isDragging ? "0.4" : "";
+    style.zIndex = isDragging ? "10" : "";
+  }, [row, moved, transition, isDragging]);
+  useLayoutEffect(() => {
+    const element = row.current;
+    return () => {
+      if (element)
+        for (const name of ["transform", "transition", "opacity", "z-index"])
+          element.style.removeProperty(name);
+    };
+  }, [row]);
   return (
-    <div
-      ref={setNodeRef}
-      {...{ [CLICK_UNIT]: `node:${props.node.id}` }}
-      className="group/node relative"
-      style={{
-        transform: CSS.Transform.toString(transform && { ...transform, x: 0 }),
-        transition,
-        opacity: isDragging ? 0.4 : undefined,
-        zIndex: isDragging ? 10 : undefined,
-      }}
-    >
-      <DragHandle
-        setRef={setActivatorNodeRef}
-        attributes={attributes}
-        listeners={listeners}
-        label={isBlockType(props.node.type) ? "Drag to move the block" : "Drag to move"}
-      />
-      <NodeBody {...props} />
-    </div>
+    <DragHandle
+      setRef={setActivatorNodeRef}
+      attributes={attributes}
+      listeners={listeners}
+      label={label}
+    />
   );
 }
 
-// Its own memo: a drag's start and end draw every row's sortable state again, and the handles of
+// Its own memo: every step of a drag draws each sortable row's state again, and the handles of
 // all but the dragged row stay as they were.
 const DragHandle = memo(function DragHandle({
   setRef,
@@ -314,9 +377,9 @@ const DragHandle = memo(function DragHandle({
   listeners,
   label,
 }: {
-  setRef: (element: HTMLElement | null) => void;
+  setRef?: (element: HTMLElement | null) => void;
   attributes: DraggableAttributes;
-  listeners: DraggableSyntheticListeners;
+  listeners?: DraggableSyntheticListeners;
   label: string;
 }) {
   return (
@@ -382,8 +445,8 @@ function ReminderLayer({ onClose, children }: { onClose: () => void; children: R
   );
 }
 
-// Its own memo too: the sortable row above it is drawn again whenever the level's order or a drag
-// changes, and the block inside need not be.
+// Its own memo too: the row around it is drawn again as it comes within a drag's reach or leaves
+// it, and the block inside need not be.
 const NodeBody = memo(function NodeBody(props: ItemProps) {
   const { node, projectId, contextId, contextType, definitions, depth, flat } = props;
   const entry = blockRegistry.get(node.type) as ComponentType<BlockProps> | undefined;

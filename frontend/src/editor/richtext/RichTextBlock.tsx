@@ -397,12 +397,14 @@ function RichTextEditor({
     };
   }, [typing]);
 
-  const pendingFocusId = usePendingFocus((s) => s.pendingFocusId);
+  // Whether the focus is wanted here, not for which block: a new block would otherwise draw every
+  // open editor of the page again, once as it asks for the focus and once as it takes it.
+  const focusWanted = usePendingFocus((s) => s.pendingFocusId === node.id);
   useEffect(() => {
-    if (pendingFocusId !== node.id || !editor || editor.isDestroyed) return;
+    if (!focusWanted || !editor || editor.isDestroyed) return;
     editor.commands.focus("end");
     usePendingFocus.getState().clearPendingFocus();
-  }, [pendingFocusId, node.id, editor]);
+  }, [focusWanted, editor]);
 
   // Far away, an editor with nothing to keep gives its place back to the drawing, which shows the
   // same document: nothing in it was changed, and the caret and the menus are elsewhere.

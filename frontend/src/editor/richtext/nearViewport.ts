@@ -28,7 +28,7 @@ const waiting = new WeakMap<Element, Waiting>();
 const roots = new WeakMap<Element, Element | null>();
 
 /** The nearest ancestor that scrolls vertically, or null for the page itself. */
-function scrollRoot(element: Element): Element | null {
+export function scrollRoot(element: Element): Element | null {
   const passed: Element[] = [];
   let found: Element | null = null;
   for (let at = element.parentElement; at; at = at.parentElement) {
