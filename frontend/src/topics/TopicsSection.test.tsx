@@ -374,6 +374,13 @@ describe("the thread panel", () => {
     await user.click(await screen.findByRole("button", { name: /^Plan/ }));
     await screen.findByTestId("overlay-panel");
     await waitFor(() => expect(composerEditor()).toBeDefined());
+    // The composer takes the caret a frame after its editor is made: a click before that frame
+    // would have its focus taken away.
+    await waitFor(() =>
+      expect(document.activeElement).toBe(
+        screen.getByTestId("message-composer").querySelector(".ProseMirror"),
+      ),
+    );
     return user;
   }
 
