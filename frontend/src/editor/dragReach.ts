@@ -1,5 +1,5 @@
 import { createContext, useContext, useEffect, useState, type RefObject } from "react";
-import { scrollRoot } from "./richtext/nearViewport";
+import { observerPerArea, scrollRoot } from "./richtext/nearViewport";
 
 // How far outside its scrolled area a row is within reach of a drag: a screen or so, so that a
 // drag carried to the edge finds the rows that scroll in already there to be dropped on.
@@ -59,22 +59,15 @@ export const DragReachContext = createContext<DragReach | null>(null);
 type Report = (inReach: boolean) => void;
 
 const reports = new WeakMap<Element, Report>();
-const observers = new WeakMap<Element, IntersectionObserver>();
-let pageObserver: IntersectionObserver | null = null;
-
-function observerFor(root: Element | null): IntersectionObserver {
-  const known = root ? observers.get(root) : pageObserver;
-  if (known) return known;
-  const observer = new IntersectionObserver(
-    (entries) => {
-      for (const entry of entries) reports.get(entry.target)?.(entry.isIntersecting);
-    },
-    { root, rootMargin: MARGIN },
-  );
-  if (root) observers.set(root, observer);
-  else pageObserver = observer;
-  return observer;
-}
+const observerFor = observerPerArea(
+  (root) =>
+    new IntersectionObserver(
+      (entries) => {
+        for (const entry of entries) reports.get(entry.target)?.(entry.isIntersecting);
+      },
+      { root, rootMargin: MARGIN },
+    ),
+);
 
 /**
  * Whether the row is within reach of a drag of its level: near the visible part of its scrolled

@@ -49,7 +49,7 @@ export function scrollRoot(element: Element): Element | null {
 }
 
 /** One observer for each scrolled area (null: the page itself), made by `make` on first use. */
-function observerPerArea(
+export function observerPerArea(
   make: (root: Element | null) => IntersectionObserver,
 ): (root: Element | null) => IntersectionObserver {
   const made = new WeakMap<Element, IntersectionObserver>();
